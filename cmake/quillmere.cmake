@@ -1,0 +1,73 @@
+# Helpers shared by every target of our own: warnings, include roots and the
+# one-library-per-folder layout.
+
+# Engine headers are included as "eng/<area>/<file>.hpp". The include root holds
+# only a link to engine/, so engine code cannot reach the game's sources.
+set(QUILLMERE_ENGINE_INCLUDE "${CMAKE_BINARY_DIR}/engine_include")
+file(MAKE_DIRECTORY "${QUILLMERE_ENGINE_INCLUDE}")
+if(NOT EXISTS "${QUILLMERE_ENGINE_INCLUDE}/eng")
+  file(CREATE_LINK "${PROJECT_SOURCE_DIR}/engine" "${QUILLMERE_ENGINE_INCLUDE}/eng" SYMBOLIC)
+endif()
+
+function(quillmere_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# eng_library(<area> [SOURCES ...] DEPS ...): the engine library engine/<area>,
+# target eng_<area>, alias eng::<area>. Without SOURCES every .cpp of the
+# folder is taken.
+function(eng_library area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  set(target eng_${area})
+  if(ARG_SOURCES)
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC "${QUILLMERE_ENGINE_INCLUDE}")
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    quillmere_warnings(${target})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${QUILLMERE_ENGINE_INCLUDE}")
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(eng::${area} ALIAS ${target})
+  set_property(GLOBAL APPEND PROPERTY ENG_LIBRARIES ${target})
+endfunction()
+
+# quillmere_module(<name> [SOURCES ...] DEPS ...): the game module src/<name>,
+# target quillmere_<name>, alias quillmere::<name>. Headers are included as
+# "<name>/<file>.hpp". Without SOURCES every .cpp of the folder is taken.
+function(quillmere_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    list(FILTER ARG_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+  endif()
+  set(target quillmere_${name})
+  if(ARG_SOURCES)
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    quillmere_warnings(${target})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(quillmere::${name} ALIAS ${target})
+  set_property(GLOBAL APPEND PROPERTY QUILLMERE_MODULES ${target})
+endfunction()
+
+# Adds every immediate subfolder of the current source folder that has a
+# CMakeLists.txt, in name order.
+function(quillmere_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
