@@ -1,0 +1,104 @@
+// Loadout slots and change locks, Reforge with its tokens, and the Reforge mark.
+#include "profile/loadouts.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace quillmere::profile {
+namespace {
+
+constexpr std::string_view REFORGE_DIAMOND = "\u25C6";
+constexpr std::string_view TIMES_SIGN = "\u00D7";
+// From this many Reforges the mark is the diamond and the count.
+constexpr std::uint32_t COUNTED_MARK_FROM = 4;
+
+bool contains(const std::vector<std::string>& list, std::string_view id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+}  // namespace
+
+ArmoryResult loadout_change_lock(const Profile& profile, std::size_t loadout) {
+  if (loadout >= LOADOUT_CHANGE_LEVELS.size() || profile.reforges != 0) {
+    return std::nullopt;
+  }
+  const std::uint32_t needed = LOADOUT_CHANGE_LEVELS[loadout];
+  if (player_level(profile) < needed) {
+    return ArmoryError{ArmoryErrorKind::RequiresLevel, needed};
+  }
+  return std::nullopt;
+}
+
+std::uint32_t loadout_slot_count(const Profile& profile) {
+  const std::uint32_t level = player_level(profile);
+  const auto by_level = static_cast<std::uint32_t>(
+      std::count_if(LOADOUT_SLOT_LEVELS.begin(), LOADOUT_SLOT_LEVELS.end(),
+                    [level](std::uint32_t slot_level) { return level >= slot_level; }));
+  const std::uint32_t count = saturating_add(BASE_LOADOUT_SLOTS + by_level, profile.reforges);
+  return std::min<std::uint32_t>(count, LOADOUT_COUNT);
+}
+
+std::optional<std::uint32_t> next_slot_level(const Profile& profile) {
+  if (loadout_slot_count(profile) >= LOADOUT_COUNT) {
+    return std::nullopt;
+  }
+  const std::uint32_t level = player_level(profile);
+  for (const std::uint32_t slot_level : LOADOUT_SLOT_LEVELS) {
+    if (level < slot_level) {
+      return slot_level;
+    }
+  }
+  return std::nullopt;
+}
+
+ArmoryResult reforge(Profile& profile) {
+  if (profile.reforges >= MAX_REFORGES) {
+    return ArmoryError{ArmoryErrorKind::AlreadyAtLimit};
+  }
+  if (player_level(profile) < REFORGE_LEVEL) {
+    return ArmoryError{ArmoryErrorKind::RequiresLevel, REFORGE_LEVEL};
+  }
+  profile.reforges += 1;
+  profile.tokens = saturating_add(profile.tokens, 1);
+  profile.xp = 0;
+  profile.spent = 0;
+  profile.unlocked.clear();
+  profile.perks_owned.clear();
+  profile.primaries.clear();
+  profile.secondaries.clear();
+  profile.specials.clear();
+  profile.loadouts = default_loadouts();
+  profile.active = 0;
+  return std::nullopt;
+}
+
+ArmoryResult spend_reforge_token(Profile& profile, std::string_view id) {
+  if (profile.tokens == 0) {
+    return ArmoryError{ArmoryErrorKind::NoReforgeTokens};
+  }
+  if (contains(profile.permanent, id)) {
+    return ArmoryError{ArmoryErrorKind::AlreadyOwned};
+  }
+  profile.tokens -= 1;
+  profile.permanent.emplace_back(id);
+  return std::nullopt;
+}
+
+std::string champion_display_name(std::uint8_t slot, std::uint32_t reforges) {
+  const unsigned number = static_cast<unsigned>(slot) + 1;
+  if (reforges == 0) {
+    return fmt::format("Champion {}", number);
+  }
+  std::string mark;
+  if (reforges < COUNTED_MARK_FROM) {
+    for (std::uint32_t i = 0; i < reforges; ++i) {
+      mark += REFORGE_DIAMOND;
+    }
+  } else {
+    mark = fmt::format("{}{}{}", REFORGE_DIAMOND, TIMES_SIGN, reforges);
+  }
+  return fmt::format("Champion {} {}", number, mark);
+}
+
+}  // namespace quillmere::profile
