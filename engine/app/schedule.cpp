@@ -1,0 +1,155 @@
+// Ordering and running the systems of a schedule.
+#include "eng/app/schedule.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <queue>
+
+#include "eng/core/check.hpp"
+
+namespace eng {
+
+SystemGroup& SystemGroup::run_if(Condition condition) {
+  for (std::size_t i : members_) schedule_->specs_[i].conditions_.push_back(condition);
+  schedule_->built_ = false;
+  return *this;
+}
+
+SystemGroup& SystemGroup::in_set(SystemSet set) {
+  for (std::size_t i : members_) schedule_->specs_[i].sets_.emplace_back(set.name);
+  schedule_->built_ = false;
+  return *this;
+}
+
+SystemGroup& SystemGroup::before(SystemSet set) {
+  for (std::size_t i : members_) schedule_->specs_[i].before_.push_back({std::string(set.name), true});
+  schedule_->built_ = false;
+  return *this;
+}
+
+SystemGroup& SystemGroup::after(SystemSet set) {
+  for (std::size_t i : members_) schedule_->specs_[i].after_.push_back({std::string(set.name), true});
+  schedule_->built_ = false;
+  return *this;
+}
+
+SystemGroup& SystemGroup::after_system(std::string_view name) {
+  for (std::size_t i : members_) schedule_->specs_[i].after_.push_back({std::string(name), false});
+  schedule_->built_ = false;
+  return *this;
+}
+
+SystemGroup& SystemGroup::before_system(std::string_view name) {
+  for (std::size_t i : members_) schedule_->specs_[i].before_.push_back({std::string(name), false});
+  schedule_->built_ = false;
+  return *this;
+}
+
+SystemGroup Schedule::add(std::initializer_list<SystemSpec> specs) {
+  std::vector<std::size_t> members;
+  for (const SystemSpec& spec : specs) {
+    members.push_back(specs_.size());
+    specs_.push_back(spec);
+  }
+  built_ = false;
+  return SystemGroup(*this, std::move(members));
+}
+
+SystemGroup Schedule::add(SystemSpec spec) {
+  specs_.push_back(std::move(spec));
+  built_ = false;
+  return SystemGroup(*this, {specs_.size() - 1});
+}
+
+std::optional<std::vector<std::size_t>> Schedule::targets(const SystemSpec::Order& order) const {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    const SystemSpec& s = specs_[i];
+    const bool hit = order.is_set
+                         ? std::find(s.sets_.begin(), s.sets_.end(), order.target) != s.sets_.end()
+                         : s.system_->name() == order.target;
+    if (hit) found.push_back(i);
+  }
+  // An empty set is fine (nothing joined it yet); an unknown system is not.
+  if (!order.is_set && found.empty()) return std::nullopt;
+  return found;
+}
+
+std::optional<std::string> Schedule::build() {
+  const std::size_t n = specs_.size();
+  std::vector<std::vector<std::size_t>> next(n);
+  std::vector<std::size_t> incoming(n, 0);
+  auto edge = [&](std::size_t from, std::size_t to) {
+    if (from == to) return;
+    next[from].push_back(to);
+    ++incoming[to];
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const SystemSpec& s = specs_[i];
+    for (const auto* list : {&s.after_, &s.before_}) {
+      const bool is_after = list == &s.after_;
+      for (const SystemSpec::Order& order : *list) {
+        const auto found = targets(order);
+        if (!found) {
+          return "in schedule " + name_ + ": system " + s.system_->name() + " is ordered " +
+                 (is_after ? "after" : "before") + " unknown system " + order.target;
+        }
+        for (std::size_t j : *found) is_after ? edge(j, i) : edge(i, j);
+      }
+    }
+  }
+  // Kahn's algorithm, always taking the earliest-registered ready system.
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (incoming[i] == 0) ready.push(i);
+  }
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  while (!ready.empty()) {
+    const std::size_t i = ready.top();
+    ready.pop();
+    order.push_back(i);
+    for (std::size_t j : next[i]) {
+      if (--incoming[j] == 0) ready.push(j);
+    }
+  }
+  if (order.size() != n) {
+    std::string names;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (incoming[i] == 0) continue;
+      if (!names.empty()) names += ", ";
+      names += specs_[i].system_->name();
+    }
+    return "in schedule " + name_ + ": ordering cycle among systems " + names;
+  }
+  order_ = std::move(order);
+  built_ = true;
+  return std::nullopt;
+}
+
+void Schedule::run(World& world) {
+  if (!built_) {
+    const auto error = build();
+    CHECK(!error, error->c_str());
+  }
+  for (std::size_t i : order_) {
+    const SystemSpec& spec = specs_[i];
+    bool runs = true;
+    for (const Condition& condition : spec.conditions_) {
+      if (!condition(world)) {
+        runs = false;
+        break;
+      }
+    }
+    if (runs) spec.system_->run(world);
+  }
+}
+
+std::vector<std::string> Schedule::order() const {
+  std::vector<std::string> names;
+  for (std::size_t i : order_) names.push_back(specs_[i].system_->name());
+  return names;
+}
+
+}  // namespace eng
+

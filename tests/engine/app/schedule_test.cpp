@@ -1,0 +1,132 @@
+// System ordering: registration order by default, before/after and sets
+// honoured, cycles and unknown targets reported.
+#include "eng/app/schedule.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eng/app/app.hpp"
+
+namespace {
+
+struct Trace {
+  std::vector<std::string> order;
+};
+
+void alpha(eng::ResMut<Trace> t) { t->order.push_back("alpha"); }
+void beta(eng::ResMut<Trace> t) { t->order.push_back("beta"); }
+void gamma(eng::ResMut<Trace> t) { t->order.push_back("gamma"); }
+void delta(eng::ResMut<Trace> t) { t->order.push_back("delta"); }
+
+constexpr eng::SystemSet LATE{"late"};
+
+std::vector<std::string> run_once(eng::App& app) {
+  app.insert_resource(Trace{});
+  app.update();
+  return app.world().resource<Trace>()->order;
+}
+
+TEST(ScheduleOrder, RegistrationOrderWithoutConstraints) {
+  eng::App app;
+  app.add_systems(eng::Update, {eng::system<gamma>(), eng::system<alpha>(), eng::system<beta>()});
+  EXPECT_EQ(run_once(app), (std::vector<std::string>{"gamma", "alpha", "beta"}));
+}
+
+TEST(ScheduleOrder, BeforeAndAfterAreHonoured) {
+  eng::App app;
+  app.add_systems(eng::Update, {eng::system<alpha>().after<gamma>(), eng::system<beta>(),
+                                eng::system<gamma>(), eng::system<delta>().before<beta>()});
+  EXPECT_EQ(run_once(app), (std::vector<std::string>{"gamma", "alpha", "delta", "beta"}));
+}
+
+TEST(ScheduleOrder, SetsOrderTheirMembersAndMayBeEmpty) {
+  eng::App app;
+  app.add_systems(eng::Update, {eng::system<alpha>().in_set(LATE), eng::system<beta>().in_set(LATE),
+                                eng::system<gamma>().before(LATE),
+                                eng::system<delta>().after(eng::SystemSet{"nobody"})});
+  EXPECT_EQ(run_once(app), (std::vector<std::string>{"gamma", "alpha", "beta", "delta"}));
+}
+
+TEST(ScheduleOrder, GroupOrderingAppliesToEveryMember) {
+  eng::App app;
+  app.add_systems(eng::Update, {eng::system<alpha>(), eng::system<beta>()}).after<gamma>();
+  app.add_systems(eng::Update, eng::system<gamma>());
+  EXPECT_EQ(run_once(app), (std::vector<std::string>{"gamma", "alpha", "beta"}));
+}
+
+TEST(ScheduleOrder, NamesComeFromTheFunction) {
+  eng::Schedule s("Update");
+  s.add(eng::system<alpha>());
+  ASSERT_FALSE(s.build());
+  EXPECT_EQ(s.order(), std::vector<std::string>{"{anonymous}::alpha"});
+}
+
+TEST(ScheduleErrors, CycleAndUnknownSystemAreReported) {
+  eng::Schedule cycle("Update");
+  cycle.add({eng::system<alpha>().after<beta>(), eng::system<beta>().after<gamma>(),
+             eng::system<gamma>().after<alpha>(), eng::system<delta>()});
+  const auto cycle_error = cycle.build();
+  ASSERT_TRUE(cycle_error);
+  EXPECT_NE(cycle_error->find("ordering cycle"), std::string::npos) << *cycle_error;
+  EXPECT_NE(cycle_error->find("alpha"), std::string::npos);
+  EXPECT_EQ(cycle_error->find("delta"), std::string::npos);
+
+  eng::Schedule unknown("Update");
+  unknown.add(eng::system<alpha>().after<beta>());
+  const auto unknown_error = unknown.build();
+  ASSERT_TRUE(unknown_error);
+  EXPECT_NE(unknown_error->find("unknown system {anonymous}::beta"), std::string::npos)
+      << *unknown_error;
+}
+
+TEST(ScheduleErrorsDeathTest, AnOrderingFaultStopsTheAppAtStartUp) {
+  EXPECT_DEATH(
+      {
+        eng::App app;
+        app.insert_resource(Trace{});
+        app.add_systems(eng::Update, eng::system<alpha>().after<beta>());
+        app.update();
+      },
+      "unknown system");
+}
+
+TEST(ScheduleErrorsDeathTest, AMissingResourceNamesSystemAndType) {
+  EXPECT_DEATH(
+      {
+        eng::App app;
+        app.add_systems(eng::Update, eng::system<alpha>());
+        app.update();
+      },
+      "alpha needs the missing resource .*Trace");
+}
+
+TEST(FrameOrder, SchedulesRunInTheirFixedOrderAndStartupOnce) {
+  eng::App app;
+  app.insert_resource(Trace{});
+  auto mark = [](std::string text) {
+    return [text](eng::ResMut<Trace> t) { t->order.push_back(text); };
+  };
+  for (const auto& [label, text] :
+       std::vector<std::pair<eng::ScheduleLabel, std::string>>{{eng::Last, "Last"},
+                                                               {eng::PostUpdate, "PostUpdate"},
+                                                               {eng::Update, "Update"},
+                                                               {eng::StateTransition, "StateTransition"},
+                                                               {eng::PreUpdate, "PreUpdate"},
+                                                               {eng::First, "First"},
+                                                               {eng::PostStartup, "PostStartup"},
+                                                               {eng::Startup, "Startup"},
+                                                               {eng::PreStartup, "PreStartup"}}) {
+    app.add_systems(label, eng::system(mark(text), text));
+  }
+  app.update();
+  app.update();
+  EXPECT_EQ(app.world().resource<Trace>()->order,
+            (std::vector<std::string>{"PreStartup", "Startup",
+                                      "PostStartup", "First", "PreUpdate", "StateTransition",
+                                      "Update", "PostUpdate", "Last", "First", "PreUpdate",
+                                      "StateTransition", "Update", "PostUpdate", "Last"}));
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Systems in an App: parameters, change detection per system, commands at
+// the sync point, messages and run conditions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eng/app/app.hpp"
+#include "eng/app/system_param.hpp"
+
+namespace {
+
+struct Score {
+  int value = 0;
+};
+struct Log {
+  std::vector<std::string> lines;
+};
+struct Unit {
+  int id = 0;
+};
+struct Ping {
+  int n = 0;
+};
+
+TEST(SystemParams, ResMutWritesAndResReads) {
+  eng::App app;
+  app.insert_resource(Score{1}).insert_resource(Log{});
+  app.add_systems(eng::Update, {eng::system([](eng::ResMut<Score> s) { s->value += 1; }, "inc"),
+                                eng::system(
+                                    [](eng::Res<Score> s, eng::ResMut<Log> log) {
+                                      log->lines.push_back(std::to_string(s->value));
+                                    },
+                                    "read")});
+  app.update();
+  app.update();
+  EXPECT_EQ(app.world().resource<Log>()->lines, (std::vector<std::string>{"2", "3"}));
+}
+
+TEST(SystemParams, OptionalResourceIsEmptyWhenMissing) {
+  eng::App app;
+  app.insert_resource(Log{});
+  app.add_systems(eng::Update, eng::system(
+                                   [](eng::Option<eng::Res<Score>> s, eng::ResMut<Log> log) {
+                                     log->lines.push_back(s ? std::to_string(s->value) : "none");
+                                   },
+                                   "opt"));
+  app.update();
+  app.insert_resource(Score{5});
+  app.update();
+  EXPECT_EQ(app.world().resource<Log>()->lines, (std::vector<std::string>{"none", "5"}));
+}
+
+TEST(SystemParams, LocalStateIsPerSystem) {
+  eng::App app;
+  app.insert_resource(Log{});
+  auto counting = [](eng::Local<int> n, eng::ResMut<Log> log) {
+    log->lines.push_back(std::to_string(++*n));
+  };
+  app.add_systems(eng::Update, {eng::system(counting, "one"), eng::system(counting, "two")});
+  app.update();
+  app.update();
+  EXPECT_EQ(app.world().resource<Log>()->lines, (std::vector<std::string>{"1", "1", "2", "2"}));
+}
+
+TEST(ChangeDetection, ResourceChangeIsSeenOncePerSystem) {
+  eng::App app;
+  app.insert_resource(Score{}).insert_resource(Log{});
+  struct Writes {
+    bool now = false;
+  };
+  app.insert_resource(Writes{});
+  // The writer takes mutable access only on the path that writes.
+  auto writer = [](eng::Res<Writes> w, eng::ResMut<Score> s) {
+    if (w->now) s->value += 1;
+  };
+  auto watcher = [](eng::Res<Score> s, eng::ResMut<Log> log, eng::Local<int> frame) {
+    ++*frame;
+    if (s.is_changed()) log->lines.push_back("frame " + std::to_string(*frame));
+  };
+  app.add_systems(eng::Update, {eng::system(writer, "writer"), eng::system(watcher, "watcher")});
+  app.update();  // first run: the resource is new to the watcher
+  app.update();
+  app.world().resource_mut<Writes>()->now = true;
+  app.update();
+  app.world().resource_mut<Writes>()->now = false;
+  app.update();
+  app.update();
+  EXPECT_EQ(app.world().resource<Log>()->lines, (std::vector<std::string>{"frame 1", "frame 3"}));
+}
+
+TEST(ChangeDetection, AddedComponentIsSeenOnceByEachSystemWhenItRuns) {
+  eng::App app;
+  struct Seen {
+    std::vector<int> early, late;
+  };
+  app.insert_resource(Seen{});
+  auto early = [](eng::Query<const Unit&, eng::Added<Unit>> q, eng::ResMut<Seen> s) {
+    for (auto [e, u] : q) s->early.push_back(u.id);
+  };
+  auto spawner = [](eng::Commands cmd, eng::Local<int> n) {
+    if (++*n == 1) cmd.spawn(Unit{7});
+  };
+  auto late = [](eng::Query<const Unit&, eng::Added<Unit>> q, eng::ResMut<Seen> s) {
+    for (auto [e, u] : q) s->late.push_back(u.id);
+  };
+  app.add_systems(eng::Update, {eng::system(early, "early"), eng::system(spawner, "spawner"),
+                                eng::system(late, "late")});
+  for (int i = 0; i < 3; ++i) app.update();
+  // The late system sees it in the frame it was made, the early one a frame later.
+  EXPECT_EQ(app.world().resource<Seen>()->early, std::vector<int>{7});
+  EXPECT_EQ(app.world().resource<Seen>()->late, std::vector<int>{7});
+}
+
+TEST(Commands, AppliedInOrderAtTheSyncPointAfterTheSystem) {
+  eng::App app;
+  app.insert_resource(Log{});
+  auto maker = [](eng::Commands cmd, eng::Query<const Unit&> units, eng::ResMut<Log> log) {
+    const eng::Entity a = cmd.spawn(Unit{1});
+    EXPECT_FALSE(a.is_null());  // the id is known at once
+    cmd.entity(a).insert(Unit{2});
+    const eng::Entity b = cmd.spawn(Unit{3});
+    cmd.despawn(b);
+    log->lines.push_back("units seen inside: " + std::to_string(units.count()));
+  };
+  auto reader = [](eng::Query<const Unit&> units, eng::ResMut<Log> log) {
+    for (auto [e, u] : units) log->lines.push_back("unit " + std::to_string(u.id));
+  };
+  app.add_systems(eng::Startup, eng::system(maker, "maker"));
+  app.add_systems(eng::Startup, eng::system(reader, "reader"));
+  app.update();
+  EXPECT_EQ(app.world().resource<Log>()->lines,
+            (std::vector<std::string>{"units seen inside: 0", "unit 2"}));
+}
+
+TEST(Commands, SpawnChildAndRecursiveDespawn) {
+  eng::App app;
+  struct Root {};
+  eng::Entity root, child;
+  app.add_systems(eng::Startup, eng::system(
+                                    [&](eng::Commands cmd) {
+                                      root = cmd.spawn(Root{});
+                                      child = cmd.spawn_child(root, Unit{1});
+                                    },
+                                    "build"));
+  app.add_systems(eng::Update, eng::system(
+                                   [](eng::Commands cmd, eng::Query<eng::With<Root>> roots) {
+                                     for (auto [e] : roots) cmd.despawn(e);
+                                   },
+                                   "clear"));
+  app.update();
+  EXPECT_FALSE(app.world().is_alive(root));
+  EXPECT_FALSE(app.world().is_alive(child));
+}
+
+TEST(Messages, ReadOncePerReaderAndDroppedAfterTheNextFrame) {
+  eng::App app;
+  app.add_message<Ping>();
+  app.insert_resource(Log{});
+  struct Frame {
+    int n = 0;
+  };
+  app.insert_resource(Frame{});
+  auto writer = [](eng::MessageWriter<Ping> out, eng::ResMut<Frame> f) {
+    if (++f->n == 1) out.write(Ping{f->n});
+  };
+  auto reader = [](std::string name) {
+    return [name](eng::MessageReader<Ping> in, eng::ResMut<Log> log, eng::Local<int> frame) {
+      ++*frame;
+      in.read([&](const Ping& p) {
+        log->lines.push_back(name + " frame " + std::to_string(*frame) + " got " + std::to_string(p.n));
+      });
+    };
+  };
+  // One reader before the writer (sees it next frame), one after (same frame).
+  app.add_systems(eng::Update, {eng::system(reader("before"), "before"), eng::system(writer, "writer"),
+                                eng::system(reader("after"), "after")});
+  for (int i = 0; i < 4; ++i) app.update();
+  EXPECT_EQ(app.world().resource<Log>()->lines,
+            (std::vector<std::string>{"after frame 1 got 1", "before frame 2 got 1"}));
+  EXPECT_TRUE(app.world().resource<eng::Messages<Ping>>()->is_empty());
+}
+
+TEST(Conditions, CombinationsAndResourceExists) {
+  eng::App app;
+  app.insert_resource(Log{});
+  struct Flag {};
+  auto mark = [](std::string text) {
+    return [text](eng::ResMut<Log> log) { log->lines.push_back(text); };
+  };
+  app.add_systems(eng::Update, eng::system(mark("has"), "has").run_if(eng::resource_exists<Flag>()));
+  app.add_systems(eng::Update, eng::system(mark("not"), "not").run_if(!eng::resource_exists<Flag>()));
+  app.add_systems(eng::Update,
+                  eng::system(mark("both"), "both")
+                      .run_if(eng::resource_exists<Flag>() && eng::resource_exists<Log>()));
+  app.update();
+  app.insert_resource(Flag{});
+  app.update();
+  EXPECT_EQ(app.world().resource<Log>()->lines, (std::vector<std::string>{"not", "has", "both"}));
+}
+
+TEST(AppExitMessage, EndsTheDefaultRunnerWithItsCode) {
+  eng::App app;
+  app.add_systems(eng::Update, eng::system(
+                                   [](eng::MessageWriter<eng::AppExit> exit, eng::Local<int> n) {
+                                     if (++*n == 3) exit.write(eng::AppExit{4});
+                                   },
+                                   "quit_on_third"));
+  EXPECT_EQ(app.run(), 4);
+}
+
+}  // namespace
