@@ -7,6 +7,9 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev
+  libsdl2-dev libepoxy-dev libstb-dev libtinygltf-dev libopenal-dev
+  libfreetype-dev fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri mesa-utils sox
 )
 
 missing=()
