@@ -1,0 +1,138 @@
+// Slab ray tests, segment tests, line of sight and aim assist over the arena's boxes.
+#include "arena/arena_queries.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <glm/geometric.hpp>
+#include <glm/vector_relational.hpp>
+
+namespace quillmere::arena {
+
+namespace {
+
+inline constexpr float PARALLEL_EPSILON = 1e-6f;
+inline constexpr float POINT_SEGMENT_LENGTH = 1e-5f;
+inline constexpr float PI = 3.14159265358979f;
+inline constexpr float TWO_PI = 6.28318530717959f;
+inline constexpr float AIM_ASSIST_RANGE_M = 35.0f;
+
+bool usable_length(float length) {
+  const float inverse = 1.0f / length;
+  return std::isfinite(inverse) && inverse > 0.0f;
+}
+
+// True when some arena box is entered within max_distance.
+bool any_box_within(const Arena& arena, glm::vec3 origin, glm::vec3 direction, float max_distance) {
+  return std::any_of(arena.boxes.begin(), arena.boxes.end(), [&](const ArenaBox& box) {
+    const std::optional<RayHit> hit = ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
+    return hit && hit->t <= max_distance;
+  });
+}
+
+}  // namespace
+
+glm::vec3 box_min_m(const ArenaBox& box) { return glm::vec3(box.min) / 100.0f; }
+glm::vec3 box_max_m(const ArenaBox& box) { return glm::vec3(box.max) / 100.0f; }
+
+std::optional<RayHit> ray_box_slab(glm::vec3 origin, glm::vec3 direction, glm::vec3 box_min,
+                                   glm::vec3 box_max) {
+  float near = 0.0f;
+  float far = std::numeric_limits<float>::max();
+  glm::vec3 normal{0.0f};
+  for (int a = 0; a < 3; ++a) {
+    if (std::abs(direction[a]) < PARALLEL_EPSILON) {
+      if (origin[a] < box_min[a] || origin[a] > box_max[a]) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    const float inverse = 1.0f / direction[a];
+    const float t1 = (box_min[a] - origin[a]) * inverse;
+    const float t2 = (box_max[a] - origin[a]) * inverse;
+    const float entry = std::min(t1, t2);
+    // Strictly later entries only: on a tie the earlier axis keeps the normal.
+    if (entry > near) {
+      near = entry;
+      normal = glm::vec3(0.0f);
+      normal[a] = t1 <= t2 ? -1.0f : 1.0f;
+    }
+    far = std::min(far, std::max(t1, t2));
+    if (near > far) {
+      return std::nullopt;
+    }
+  }
+  return RayHit{near, normal};
+}
+
+std::optional<float> segment_hits_box(glm::vec3 start, glm::vec3 end, glm::vec3 box_min, glm::vec3 box_max) {
+  const float length = glm::length(end - start);
+  if (length < POINT_SEGMENT_LENGTH) {
+    const bool inside = glm::all(glm::lessThanEqual(box_min, start)) && glm::all(glm::lessThanEqual(start, box_max));
+    return inside ? std::optional<float>(0.0f) : std::nullopt;
+  }
+  const std::optional<RayHit> hit = ray_box_slab(start, (end - start) / length, box_min, box_max);
+  if (!hit || hit->t / length > 1.0f) {
+    return std::nullopt;
+  }
+  return hit->t / length;
+}
+
+std::optional<RayHit> nearest_box_hit(const Arena& arena, glm::vec3 origin, glm::vec3 direction,
+                                      float max_distance) {
+  std::optional<RayHit> nearest;
+  for (const ArenaBox& box : arena.boxes) {
+    const std::optional<RayHit> hit = ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
+    if (hit && hit->t <= max_distance && (!nearest || hit->t < nearest->t)) {
+      nearest = hit;
+    }
+  }
+  return nearest;
+}
+
+bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min, glm::vec3 target_max) {
+  const glm::vec3 centre = (target_min + target_max) * 0.5f;
+  const float distance = glm::length(centre - eye);
+  const glm::vec3 direction = usable_length(distance) ? (centre - eye) / distance : glm::vec3(0.0f, 1.0f, 0.0f);
+  return !any_box_within(arena, eye, direction, distance);
+}
+
+float yaw_correction(float yaw_to, float view_yaw) {
+  float correction = std::fmod(yaw_to - view_yaw, TWO_PI);
+  if (correction > PI) {
+    correction -= TWO_PI;
+  } else if (correction < -PI) {
+    correction += TWO_PI;
+  }
+  return correction;
+}
+
+std::optional<AimCorrection> aim_assist_candidate(glm::vec3 eye, float view_yaw, float view_pitch,
+                                                  const Arena& arena, glm::vec3 target_position) {
+  const glm::vec3 to_target = target_position + glm::vec3(0.0f, 1.0f, 0.0f) - eye;
+  const float distance = glm::length(to_target);
+  const bool usable = usable_length(distance);
+  float yaw_to = std::atan2(-0.0f, -0.0f);
+  float pitch_to = 0.0f;
+  if (usable) {
+    yaw_to = std::atan2(-to_target.x / distance, -to_target.z / distance);
+    pitch_to = std::asin(std::clamp(to_target.y / distance, -1.0f, 1.0f));
+  }
+  const AimCorrection correction{yaw_correction(yaw_to, view_yaw), pitch_to - view_pitch};
+  if (!(distance < AIM_ASSIST_RANGE_M)) {
+    return std::nullopt;
+  }
+  // About 1.4 m of lateral tolerance at the target, clamped to 0.04..0.16 rad.
+  const float cone = std::min(0.16f, std::max(0.04f, std::atan(1.4f / std::max(distance, 0.1f))));
+  if (!(std::sqrt(correction.pitch * correction.pitch + correction.yaw * correction.yaw) < cone)) {
+    return std::nullopt;
+  }
+  const glm::vec3 direction = usable ? to_target / distance : glm::vec3(0.0f);
+  if (any_box_within(arena, eye, direction, distance)) {
+    return std::nullopt;
+  }
+  return correction;
+}
+
+}  // namespace quillmere::arena
