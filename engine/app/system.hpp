@@ -100,7 +100,10 @@ class ExclusiveSystem final : public System {
     const Tick this_run = world.increment_change_tick();
     world.set_last_run_tick(last_run_);
     fn_(world);
-    last_run_ = this_run;
+    // Its own writes carry the world's tick after this_run; moving the world
+    // on once more keeps them out of its next run while later writes count.
+    (void)this_run;
+    last_run_ = world.increment_change_tick();
   }
 
  private:

@@ -7,9 +7,12 @@
 // Terms: `T&` (write: marks the component changed as it is handed out),
 // `const T&` (read), `Option<T&>` / `Option<const T&>` (a pointer, null when
 // absent); filters contribute no item. Iteration follows the insertion order
-// of the first required term's components.
+// of the first required term's components. A query reads raw storage arrays
+// taken when it is made, so no structural change may happen while it lives
+// (systems defer those through Commands).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <tuple>
@@ -43,7 +46,10 @@ struct ChangeWindow {
 
 namespace detail {
 
-enum class TermRole { Data, Filter };
+inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+enum class Presence { Required, Optional, Excluded };
+enum class Check { None, Added, Changed };
 
 template <class Term>
 struct TermTraits;
@@ -52,11 +58,12 @@ template <class T>
 struct TermTraits<T&> {
   using Component = T;
   using Item = T&;
-  static constexpr bool required = true, is_data = true, writes = true, excluded = false;
-  static bool accepts(const Storage<T>*, std::size_t, const ChangeWindow&) { return true; }
-  static Item fetch(Storage<T>* s, std::size_t slot, const ChangeWindow& w) {
-    s->mark_changed(slot, w.this_run);
-    return s->value_at(slot);
+  static constexpr Presence presence = Presence::Required;
+  static constexpr Check check = Check::None;
+  static constexpr bool is_data = true, writes = true;
+  static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick now) {
+    v.changed[slot] = now;
+    return *v.values[slot];
   }
 };
 
@@ -64,10 +71,11 @@ template <class T>
 struct TermTraits<const T&> {
   using Component = T;
   using Item = const T&;
-  static constexpr bool required = true, is_data = true, writes = false, excluded = false;
-  static bool accepts(const Storage<T>*, std::size_t, const ChangeWindow&) { return true; }
-  static Item fetch(Storage<T>* s, std::size_t slot, const ChangeWindow&) {
-    return s->value_at(slot);
+  static constexpr Presence presence = Presence::Required;
+  static constexpr Check check = Check::None;
+  static constexpr bool is_data = true, writes = false;
+  static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick) {
+    return *v.values[slot];
   }
 };
 
@@ -75,11 +83,13 @@ template <class T>
 struct TermTraits<Option<T&>> {
   using Component = T;
   using Item = T*;
-  static constexpr bool required = false, is_data = true, writes = true, excluded = false;
-  static Item fetch(Storage<T>* s, std::size_t slot, const ChangeWindow& w) {
-    if (slot == Storage<T>::npos) return nullptr;
-    s->mark_changed(slot, w.this_run);
-    return &s->value_at(slot);
+  static constexpr Presence presence = Presence::Optional;
+  static constexpr Check check = Check::None;
+  static constexpr bool is_data = true, writes = true;
+  static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick now) {
+    if (slot == npos) return nullptr;
+    v.changed[slot] = now;
+    return &*v.values[slot];
   }
 };
 
@@ -87,47 +97,34 @@ template <class T>
 struct TermTraits<Option<const T&>> {
   using Component = T;
   using Item = const T*;
-  static constexpr bool required = false, is_data = true, writes = false, excluded = false;
-  static Item fetch(Storage<T>* s, std::size_t slot, const ChangeWindow&) {
-    return slot == Storage<T>::npos ? nullptr : &s->value_at(slot);
+  static constexpr Presence presence = Presence::Optional;
+  static constexpr Check check = Check::None;
+  static constexpr bool is_data = true, writes = false;
+  static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick) {
+    return slot == npos ? nullptr : &*v.values[slot];
   }
 };
 
-template <class T>
-struct TermTraits<With<T>> {
+template <class T, Presence P, Check C>
+struct FilterTraits {
   using Component = T;
-  static constexpr bool required = true, is_data = false, writes = false, excluded = false;
-  static bool accepts(const Storage<T>*, std::size_t, const ChangeWindow&) { return true; }
+  static constexpr Presence presence = P;
+  static constexpr Check check = C;
+  static constexpr bool is_data = false, writes = false;
 };
 
 template <class T>
-struct TermTraits<Without<T>> {
-  using Component = T;
-  static constexpr bool required = false, is_data = false, writes = false, excluded = true;
-};
-
+struct TermTraits<With<T>> : FilterTraits<T, Presence::Required, Check::None> {};
 template <class T>
-struct TermTraits<Added<T>> {
-  using Component = T;
-  static constexpr bool required = true, is_data = false, writes = false, excluded = false;
-  static bool accepts(const Storage<T>* s, std::size_t slot, const ChangeWindow& w) {
-    return w.is_new(s->added_at(slot));
-  }
-};
-
+struct TermTraits<Without<T>> : FilterTraits<T, Presence::Excluded, Check::None> {};
 template <class T>
-struct TermTraits<Changed<T>> {
-  using Component = T;
-  static constexpr bool required = true, is_data = false, writes = false, excluded = false;
-  static bool accepts(const Storage<T>* s, std::size_t slot, const ChangeWindow& w) {
-    return w.is_new(s->changed_at(slot));
-  }
-};
+struct TermTraits<Added<T>> : FilterTraits<T, Presence::Required, Check::Added> {};
+template <class T>
+struct TermTraits<Changed<T>> : FilterTraits<T, Presence::Required, Check::Changed> {};
 
 template <class... Ts>
 struct TypeList {};
 
-// The data terms of a query, as a type list, for building its item tuple.
 template <class List, class... Terms>
 struct DataTerms;
 template <class... Done>
@@ -150,36 +147,44 @@ struct ItemTuple<TypeList<Data...>> {
 
 template <class... Terms>
 constexpr std::size_t first_required() {
-  constexpr bool flags[] = {TermTraits<Terms>::required...};
+  constexpr bool flags[] = {TermTraits<Terms>::presence == Presence::Required...};
   for (std::size_t i = 0; i < sizeof...(Terms); ++i) {
     if (flags[i]) return i;
   }
   return sizeof...(Terms);
 }
 
+template <class T>
+typename Storage<T>::View view_of(World& world) {
+  Storage<T>* s = world.storage<T>();
+  return s == nullptr ? typename Storage<T>::View{} : s->view();
+}
+
 }  // namespace detail
 
 template <class... Terms>
 class Query {
-  static_assert(sizeof...(Terms) > 0, "a query needs at least one term");
+  static constexpr std::size_t term_count = sizeof...(Terms);
   static constexpr std::size_t driver = detail::first_required<Terms...>();
-  static_assert(driver < sizeof...(Terms),
+  static_assert(term_count > 0, "a query needs at least one term");
+  static_assert(driver < term_count,
                 "a query needs a required term (T&, const T&, With, Added or Changed)");
 
-  using Storages = std::tuple<Storage<typename detail::TermTraits<Terms>::Component>*...>;
+  using Views = std::tuple<typename Storage<typename detail::TermTraits<Terms>::Component>::View...>;
   using DataList = typename detail::DataTerms<detail::TypeList<>, Terms...>::type;
+  using Slots = std::array<std::size_t, term_count>;
 
  public:
   using Item = typename detail::ItemTuple<DataList>::type;
 
   Query(World& world, ChangeWindow window)
-      : storages_{world.storage<typename detail::TermTraits<Terms>::Component>()...},
+      : views_{detail::view_of<typename detail::TermTraits<Terms>::Component>(world)...},
         window_(window) {}
 
   class Iterator {
    public:
     Iterator(const Query* q, std::size_t slot) : q_(q), slot_(slot) { skip(); }
-    Item operator*() const { return q_->item_at_driver_slot(slot_); }
+    Item operator*() const { return q_->item(slots_); }
     Iterator& operator++() {
       ++slot_;
       skip();
@@ -189,14 +194,26 @@ class Query {
 
    private:
     void skip() {
-      while (slot_ < q_->end_slot_ && !q_->matches_driver_slot(slot_)) ++slot_;
+      const std::size_t end = q_->end_slot();
+      while (slot_ < end && !q_->match(slot_, slots_)) ++slot_;
     }
     const Query* q_;
     std::size_t slot_;
+    Slots slots_{};
   };
 
   Iterator begin() const { return Iterator(this, 0); }
-  Iterator end() const { return Iterator(this, end_slot_); }
+  Iterator end() const { return Iterator(this, end_slot()); }
+
+  // fn(entity, items...) for every match: the tightest loop, for hot paths.
+  template <class F>
+  void for_each(F&& fn) const {
+    const std::size_t n = end_slot();
+    Slots slots{};
+    for (std::size_t slot = 0; slot < n; ++slot) {
+      if (match(slot, slots)) std::apply(fn, item(slots));
+    }
+  }
 
   bool is_empty() const { return begin() == end(); }
   std::size_t count() const {
@@ -213,94 +230,84 @@ class Query {
     return *it;
   }
   std::optional<Item> get(Entity e) const {
-    auto* d = std::get<driver>(storages_);
-    if (d == nullptr) return std::nullopt;
-    const std::size_t slot = d->slot_of(e);
-    if (slot == std::remove_pointer_t<decltype(d)>::npos || !matches_driver_slot(slot)) {
-      return std::nullopt;
-    }
-    return item_at_driver_slot(slot);
+    Slots slots{};
+    if (!find(e, slots)) return std::nullopt;
+    return item(slots);
   }
   bool contains(Entity e) const {
-    auto* d = std::get<driver>(storages_);
-    if (d == nullptr) return false;
-    const std::size_t slot = d->slot_of(e);
-    return slot != std::remove_pointer_t<decltype(d)>::npos && matches_driver_slot(slot);
+    Slots slots{};
+    return find(e, slots);
   }
 
  private:
+  std::size_t end_slot() const { return std::get<driver>(views_).dense_size; }
+
+  bool find(Entity e, Slots& slots) const {
+    const auto& d = std::get<driver>(views_);
+    if (d.storage == nullptr) return false;
+    const std::size_t slot = d.find(e.index);
+    if (slot == detail::npos || d.entities[slot] != e) return false;
+    return match(slot, slots);
+  }
+
   template <std::size_t I>
-  bool term_matches(Entity e, std::size_t driver_slot) const {
-    using Term = std::tuple_element_t<I, std::tuple<Terms...>>;
-    using Traits = detail::TermTraits<Term>;
-    const auto* s = std::get<I>(storages_);
-    if constexpr (Traits::excluded) {
-      return s == nullptr || !s->contains(e);
-    } else if constexpr (!Traits::required) {
+  bool match_term(Entity e, std::size_t driver_slot, Slots& slots) const {
+    using Traits = detail::TermTraits<std::tuple_element_t<I, std::tuple<Terms...>>>;
+    const auto& v = std::get<I>(views_);
+    const std::size_t slot = I == driver ? driver_slot : v.find(e.index);
+    slots[I] = slot;
+    if constexpr (Traits::presence == detail::Presence::Excluded) {
+      return slot == detail::npos;
+    } else if constexpr (Traits::presence == detail::Presence::Optional) {
       return true;
     } else {
-      if (s == nullptr) return false;
-      const std::size_t slot = I == driver ? driver_slot : s->slot_of(e);
-      if (slot == std::remove_cvref_t<decltype(*s)>::npos) return false;
-      return Traits::accepts(s, slot, window_);
+      if (slot == detail::npos) return false;
+      if constexpr (Traits::check == detail::Check::Added) return window_.is_new(v.added[slot]);
+      if constexpr (Traits::check == detail::Check::Changed) return window_.is_new(v.changed[slot]);
+      return true;
     }
   }
 
   template <std::size_t... I>
-  bool matches_all(Entity e, std::size_t driver_slot, std::index_sequence<I...>) const {
-    return (term_matches<I>(e, driver_slot) && ...);
+  bool match_all(Entity e, std::size_t driver_slot, Slots& slots, std::index_sequence<I...>) const {
+    return (match_term<I>(e, driver_slot, slots) && ...);
   }
 
-  bool matches_driver_slot(std::size_t slot) const {
-    const Entity e = std::get<driver>(storages_)->entity_at(slot);
+  bool match(std::size_t slot, Slots& slots) const {
+    const Entity e = std::get<driver>(views_).entities[slot];
     if (e.is_null()) return false;
-    return matches_all(e, slot, std::index_sequence_for<Terms...>{});
+    return match_all(e, slot, slots, std::index_sequence_for<Terms...>{});
   }
+
+  // Positions of the data terms among all terms, in order.
+  static constexpr auto data_positions = [] {
+    constexpr bool is_data[] = {detail::TermTraits<Terms>::is_data...};
+    std::array<std::size_t, std::tuple_size_v<Item> - 1> positions{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < term_count; ++i) {
+      if (is_data[i]) positions[n++] = i;
+    }
+    return positions;
+  }();
 
   template <std::size_t I>
-  auto fetch_term(Entity e, std::size_t driver_slot) const {
-    using Term = std::tuple_element_t<I, std::tuple<Terms...>>;
-    auto* s = std::get<I>(storages_);
-    if constexpr (!detail::TermTraits<Term>::required) {
-      const std::size_t slot =
-          s == nullptr ? std::remove_pointer_t<decltype(s)>::npos : s->slot_of(e);
-      return std::tuple<typename detail::TermTraits<Term>::Item>(
-          detail::TermTraits<Term>::fetch(s, slot, window_));
-    } else {
-      const std::size_t slot = I == driver ? driver_slot : s->slot_of(e);
-      return std::tuple<typename detail::TermTraits<Term>::Item>(
-          detail::TermTraits<Term>::fetch(s, slot, window_));
-    }
+  decltype(auto) fetch(const Slots& slots) const {
+    using Traits = detail::TermTraits<std::tuple_element_t<I, std::tuple<Terms...>>>;
+    return Traits::fetch(std::get<I>(views_), slots[I], window_.this_run);
   }
 
-  template <std::size_t I>
-  auto fetch_if_data(Entity e, std::size_t driver_slot) const {
-    using Term = std::tuple_element_t<I, std::tuple<Terms...>>;
-    if constexpr (detail::TermTraits<Term>::is_data) {
-      return fetch_term<I>(e, driver_slot);
-    } else {
-      return std::tuple<>{};
-    }
+  template <std::size_t... J>
+  Item item_at(const Slots& slots, std::index_sequence<J...>) const {
+    const Entity e = std::get<driver>(views_).entities[slots[driver]];
+    return Item(e, fetch<data_positions[J]>(slots)...);
   }
 
-  template <std::size_t... I>
-  Item item_at(Entity e, std::size_t driver_slot, std::index_sequence<I...>) const {
-    return std::tuple_cat(std::tuple<Entity>(e), fetch_if_data<I>(e, driver_slot)...);
+  Item item(const Slots& slots) const {
+    return item_at(slots, std::make_index_sequence<std::tuple_size_v<Item> - 1>{});
   }
 
-  Item item_at_driver_slot(std::size_t slot) const {
-    const Entity e = std::get<driver>(storages_)->entity_at(slot);
-    return item_at(e, slot, std::index_sequence_for<Terms...>{});
-  }
-
-  std::size_t driver_size() const {
-    const auto* d = std::get<driver>(storages_);
-    return d == nullptr ? 0 : d->dense_size();
-  }
-
-  Storages storages_;
+  Views views_;
   ChangeWindow window_;
-  std::size_t end_slot_ = driver_size();
 };
 
 }  // namespace eng

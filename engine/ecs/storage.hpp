@@ -77,6 +77,29 @@ class Storage final : public StorageBase {
   Tick changed_at(std::size_t slot) const { return changed_[slot]; }
   void mark_changed(std::size_t slot, Tick tick) { changed_[slot] = tick; }
 
+  // Raw arrays for query iteration, valid until the next structural change.
+  struct View {
+    Storage* storage = nullptr;
+    const std::uint32_t* sparse = nullptr;
+    std::size_t sparse_size = 0;
+    const Entity* entities = nullptr;
+    std::optional<T>* values = nullptr;
+    const Tick* added = nullptr;
+    Tick* changed = nullptr;
+    std::size_t dense_size = 0;
+
+    // Slot of the live entity with this index (queries only meet live ones).
+    std::size_t find(std::uint32_t index) const {
+      if (index >= sparse_size) return npos;
+      const std::uint32_t s = sparse[index];
+      return s == absent ? npos : s - 1;
+    }
+  };
+  View view() {
+    return View{this,           sparse_.data(),  sparse_.size(),  entities_.data(),
+                values_.data(), added_.data(),   changed_.data(), entities_.size()};
+  }
+
  private:
   void compact() {
     std::size_t out = 0;

@@ -176,7 +176,10 @@ class World {
 
   // ---- change ticks
   Tick change_tick() const { return change_tick_; }
-  Tick increment_change_tick() { return ++change_tick_; }
+  // Starts a system run: returns the run's tick and moves the world past it,
+  // so changes made after the run (by later systems, commands or code
+  // outside systems) are newer than anything the run saw.
+  Tick increment_change_tick() { return change_tick_++; }
   // The last tick at which the currently running system ran before; systems
   // that take the world directly read it for their change filters.
   Tick last_run_tick() const { return last_run_tick_; }

@@ -96,8 +96,9 @@ TEST(Query, SingleAndGet) {
 TEST(Query, WriteTermsMarkChangedReadTermsDoNot) {
   eng::World w;
   const eng::Entity e = w.spawn(A{1}, B{1});
-  const eng::Tick spawned = w.change_tick();
+  const eng::Tick spawned = w.increment_change_tick();
   const eng::Tick now = w.increment_change_tick();
+  ASSERT_GT(now, spawned);
   for (auto [entity, a, b] : eng::Query<A&, const B&>(w, {spawned, now})) a.v = 2;
   EXPECT_EQ(w.storage<A>()->changed_at(w.storage<A>()->slot_of(e)), now);
   EXPECT_EQ(w.storage<B>()->changed_at(w.storage<B>()->slot_of(e)), spawned);

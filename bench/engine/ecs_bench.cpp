@@ -1,0 +1,102 @@
+// ECS hot paths: query iteration, spawning and despawning.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "eng/ecs/query.hpp"
+#include "eng/ecs/world.hpp"
+
+namespace {
+
+struct Position {
+  float x = 0, y = 0, z = 0;
+};
+struct Velocity {
+  float x = 1, y = 0, z = 0;
+};
+
+void query_two_components(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  eng::World world;
+  for (int i = 0; i < n; ++i) world.spawn(Position{}, Velocity{float(i), 0, 0});
+  for (auto _ : state) {
+    const eng::Tick now = world.increment_change_tick();
+    for (auto [e, p, v] : eng::Query<Position&, const Velocity&>(world, {now - 1, now})) {
+      p.x += v.x * 0.016f;
+      p.y += v.y * 0.016f;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(query_two_components)->Arg(100000);
+
+void query_with_filter(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  struct Dead {};
+  eng::World world;
+  for (int i = 0; i < n; ++i) {
+    const eng::Entity e = world.spawn(Position{}, Velocity{});
+    if (i % 10 == 0) world.insert(e, Dead{});
+  }
+  for (auto _ : state) {
+    const eng::Tick now = world.increment_change_tick();
+    for (auto [e, p, v] : eng::Query<Position&, const Velocity&, eng::Without<Dead>>(world, {now - 1, now})) {
+      p.x += v.x;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(query_with_filter)->Arg(100000);
+
+void spawn_then_despawn(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  eng::World world;
+  std::vector<eng::Entity> entities(n);
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) entities[i] = world.spawn(Position{}, Velocity{});
+    for (int i = 0; i < n; ++i) world.despawn(entities[i]);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(spawn_then_despawn)->Arg(100000);
+
+}  // namespace
+
+namespace {
+void query_two_components_read_only(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  eng::World world;
+  for (int i = 0; i < n; ++i) world.spawn(Position{}, Velocity{float(i), 0, 0});
+  for (auto _ : state) {
+    float sum = 0;
+    const eng::Tick now = world.increment_change_tick();
+    for (auto [e, p, v] : eng::Query<const Position&, const Velocity&>(world, {now - 1, now})) {
+      sum += p.x + v.x;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(query_two_components_read_only)->Arg(100000)->Arg(10000);
+}  // namespace
+
+namespace {
+void query_two_components_for_each(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  eng::World world;
+  for (int i = 0; i < n; ++i) world.spawn(Position{}, Velocity{float(i), 0, 0});
+  for (auto _ : state) {
+    const eng::Tick now = world.increment_change_tick();
+    eng::Query<Position&, const Velocity&>(world, {now - 1, now})
+        .for_each([](eng::Entity, Position& p, const Velocity& v) {
+          p.x += v.x * 0.016f;
+          p.y += v.y * 0.016f;
+        });
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(query_two_components_for_each)->Arg(100000);
+}  // namespace
