@@ -2,6 +2,7 @@
 #include "arena/arena_queries.hpp"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -81,18 +82,15 @@ TEST(SegmentHitsBox, HitsUpToTheEndAndTreatsPointsWithBoundsIncluded) {
 
 class ArenaQueries : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { arena_ = new Arena(build_arena_boxes()); }
-  static void TearDownTestSuite() {
-    delete arena_;
-    arena_ = nullptr;
-  }
+  static void SetUpTestSuite() { arena_ = std::make_unique<Arena>(build_arena_boxes()); }
+  static void TearDownTestSuite() { arena_.reset(); }
   static const Arena& arena() { return *arena_; }
 
  private:
-  static Arena* arena_;
+  static std::unique_ptr<Arena> arena_;
 };
 
-Arena* ArenaQueries::arena_ = nullptr;
+std::unique_ptr<Arena> ArenaQueries::arena_;
 
 TEST_F(ArenaQueries, NearestHitFindsTheDeckWithinTheDistanceOnly) {
   const std::optional<RayHit> hit = nearest_box_hit(arena(), {0, 5, 0}, {0, -1, 0}, 100.0f);

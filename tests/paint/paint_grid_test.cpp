@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -99,22 +100,22 @@ TEST_F(PaintGridTest, AnEqualStampStillPaints) {
 TEST_F(PaintGridTest, PaintsAFaceFromUpToThirtyCentimetresBehindIt) {
   struct Case {
     std::int32_t x;
-    std::uint32_t wall_cells;
+    std::optional<std::uint32_t> exact_cells;  // none: some cells
+    bool paints;
   };
   // The west centre block's west face is the plane x = -500 cm.
-  const Case cases[] = {{-480, 51}, {-470, 0xFFFFFFFF}, {-469, 0}};
+  const Case cases[] = {{-480, 51u, true}, {-470, std::nullopt, true}, {-469, 0u, false}};
   for (const Case& c : cases) {
     PaintGrid fresh = paint_grid_new(arena());
     const std::uint32_t count = paint_splat(fresh, arena(), splat_at(c.x, 100, 400, 100, 0, 16));
-    std::uint32_t on_face = 0;
+    std::uint32_t on_wall = 0;
     for (const std::uint32_t pos : fresh.changed) {
-      on_face += arena().mask[pos] == arena::MASK_WALL ? 1 : 0;
+      on_wall += arena().mask[pos] == arena::MASK_WALL ? 1 : 0;
     }
-    EXPECT_EQ(on_face, count) << "x " << c.x;
-    if (c.wall_cells == 0xFFFFFFFF) {
-      EXPECT_GT(count, 0u) << "x " << c.x;
-    } else {
-      EXPECT_EQ(count, c.wall_cells) << "x " << c.x;
+    EXPECT_EQ(on_wall, count) << "x " << c.x;
+    EXPECT_EQ(count > 0, c.paints) << "x " << c.x;
+    if (c.exact_cells) {
+      EXPECT_EQ(count, *c.exact_cells) << "x " << c.x;
     }
   }
 }
