@@ -1,0 +1,45 @@
+// The team pings on show, the callout subtitle lines and the timers that pace pinging.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace quillmere::callouts {
+
+enum class PingKind : std::uint8_t { Enemy = 0, Push = 1, Hold = 2, Core = 3, Moving = 4, Backup = 5 };
+
+struct PingRecord {
+  // Row of the arena's places holding the ping point.
+  std::uint64_t place = 0;
+  // Metres.
+  glm::vec3 position{0.0f};
+  float seconds_left = 0.0f;
+  std::uint8_t slot = 0;
+  PingKind kind = PingKind::Enemy;
+};
+
+struct CalloutLine {
+  std::string text;
+  glm::vec4 colour{1.0f};
+  float seconds_left = 0.0f;
+};
+
+struct Pings {
+  // At most one per slot, in the order placed.
+  std::vector<PingRecord> active;
+  // Oldest first, at most four.
+  std::vector<CalloutLine> lines;
+  // Seconds left of each ping the local player sent recently.
+  std::vector<float> recent;
+  // Per team: bots of that team do not ping while it is above 0.
+  std::array<float, 2> bot_cooldown{};
+  // Seconds in which a second press counts as a double press; 0 when none is pending.
+  float double_press = 0.0f;
+};
+
+}  // namespace quillmere::callouts
