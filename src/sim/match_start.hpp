@@ -1,0 +1,56 @@
+// Match start: every per-match resource back to its start value and one champion entity per
+// slot record on its team's spawn line.
+#pragma once
+
+#include <cstdint>
+
+#include <glm/vec3.hpp>
+
+#include "eng/app/system_param.hpp"
+#include "events/event_bus.hpp"
+#include "hud_state/death_recap.hpp"
+#include "hud_state/kill_feed.hpp"
+#include "hud_state/map_view.hpp"
+#include "hud_state/paused.hpp"
+#include "hud_state/pings.hpp"
+#include "match_setup/match_setup.hpp"
+#include "paint/paint_grid.hpp"
+#include "profile/profile.hpp"
+#include "sim/champion.hpp"
+#include "sim/intel.hpp"
+#include "sim/match_clock.hpp"
+#include "sim/match_xp.hpp"
+
+namespace quillmere::sim {
+
+// The launch options match start obeys, filled by the application shell at start-up.
+struct MatchStartOptions {
+  // "--full-meter": every champion starts with a full special meter.
+  bool full_meter = false;
+  // "--bot-pilot": a bot brain steers the local champion too.
+  bool bot_pilot = false;
+  // "--paused": the match opens with the pause overlay.
+  bool paused = false;
+  // "--map-open": the match opens with the big map.
+  bool map_open = false;
+};
+
+// Team 0 at x = -31 facing east, team 1 at x = +31 facing west, 2.6 m apart along z.
+glm::vec3 spawn_line_point(std::uint8_t team, std::uint8_t team_index);
+float team_start_yaw(std::uint8_t team);
+
+// The champion a slot record starts the match as; stats are filled by the caller.
+Champion start_champion(const SlotRecord& record, bool full_meter);
+
+// Facing the champion's yaw, aiming 10 m ahead at its own height.
+Intent start_intent(const Champion& champion);
+
+// Runs once on entering the match state.
+void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<MatchStartOptions> options,
+                 eng::Res<profile::Profile> profile, eng::ResMut<paint::PaintGrid> grid,
+                 eng::ResMut<MatchClock> clock, eng::ResMut<ui::KillFeed> kill_feed, eng::ResMut<ui::Paused> paused,
+                 eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp, eng::ResMut<abilities::Intel> intel,
+                 eng::ResMut<deathcam::DeathRecap> recap, eng::ResMut<callouts::Pings> pings,
+                 eng::ResMut<minimap::MapView> map_view, eng::ResMut<net::EventBus> bus);
+
+}  // namespace quillmere::sim
