@@ -180,7 +180,7 @@ bool is_number_byte(char byte) {
          byte == 'E';
 }
 
-std::string library_message(const nlohmann::detail::exception& error) {
+std::string library_message(const Json::exception& error) {
   // "[json.exception.parse_error.101] parse error at line 1, column 2: <message>"
   std::string_view text = error.what();
   if (const auto end = text.find("] "); end != std::string_view::npos) {
@@ -484,7 +484,7 @@ class ProfileDecoder {
   }
 
   bool parse_error(std::size_t position, const std::string& /*last_token*/,
-                   const nlohmann::detail::exception& error) {
+                   const Json::exception& error) {
     if (root_end_) {
       // Only whitespace may follow the document: point at the first other byte.
       std::size_t at = *root_end_;
