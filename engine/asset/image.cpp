@@ -1,0 +1,82 @@
+// Image construction and decoding with stb_image.
+#include "eng/asset/image.hpp"
+
+#include <limits>
+
+#include "stb_image.h"
+
+namespace eng {
+
+std::size_t bytes_per_pixel(ImageFormat format) { return format == ImageFormat::Rgba16Float ? 8 : 4; }
+
+std::optional<std::size_t> Image::byte_size(std::uint32_t width, std::uint32_t height,
+                                            std::uint32_t layers, ImageFormat format) {
+  constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max();
+  std::size_t size = bytes_per_pixel(format);
+  for (const std::size_t factor : {std::size_t{width}, std::size_t{height}, std::size_t{layers}}) {
+    if (factor != 0 && size > MAX / factor) return std::nullopt;
+    size *= factor;
+  }
+  return size;
+}
+
+std::optional<Image> Image::from_pixels(std::uint32_t width, std::uint32_t height, ImageFormat format,
+                                        std::vector<std::uint8_t> data, std::uint32_t layers) {
+  if (width == 0 || height == 0 || layers == 0) return std::nullopt;
+  const auto size = byte_size(width, height, layers, format);
+  if (!size || *size != data.size()) return std::nullopt;
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.layers = layers;
+  image.format = format;
+  image.data = std::move(data);
+  return image;
+}
+
+Image Image::filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
+                    std::uint8_t b, std::uint8_t a, ImageFormat format) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.format = format == ImageFormat::Rgba16Float ? ImageFormat::Rgba8Srgb : format;
+  image.data.resize(std::size_t{width} * height * 4);
+  for (std::size_t i = 0; i < image.data.size(); i += 4) {
+    image.data[i] = r;
+    image.data[i + 1] = g;
+    image.data[i + 2] = b;
+    image.data[i + 3] = a;
+  }
+  return image;
+}
+
+ImageDecodeResult decode_image(std::span<const std::uint8_t> bytes, ImageFormat format) {
+  ImageDecodeResult result;
+  if (format == ImageFormat::Rgba16Float) {
+    result.error = "files decode to 8-bit formats only";
+    return result;
+  }
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    result.error = bytes.empty() ? "empty file" : "file too large";
+    return result;
+  }
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                          &channels, 4);
+  if (pixels == nullptr) {
+    const char* reason = stbi_failure_reason();
+    result.error = std::string("not a readable image: ") + (reason != nullptr ? reason : "unknown");
+    return result;
+  }
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  std::vector<std::uint8_t> data(pixels, pixels + size);
+  stbi_image_free(pixels);
+  result.image = Image::from_pixels(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                    format, std::move(data));
+  if (!result.image) result.error = "decoded image has no pixels";
+  return result;
+}
+
+}  // namespace eng

@@ -1,0 +1,63 @@
+// The engine's one CPU image type: decoded files (PNG, JPEG) and pixel buffers made at run
+// time. The renderer uploads these as GPU textures and re-uploads them when
+// Assets<Image>::get_mut marks them modified; it uses no image type of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+enum class ImageFormat : std::uint8_t {
+  Rgba8Srgb,    // colour textures (decoded files default to this)
+  Rgba8Linear,  // data textures: normal maps, masks
+  Rgba16Float,  // HDR; 8 bytes per pixel, half floats in native byte order
+};
+
+std::size_t bytes_per_pixel(ImageFormat format);
+
+enum class ImageFilter : std::uint8_t { Linear, Nearest };
+enum class ImageWrap : std::uint8_t { Repeat, ClampToEdge, MirroredRepeat };
+
+struct ImageSampler {
+  ImageFilter mag_filter = ImageFilter::Linear;
+  ImageFilter min_filter = ImageFilter::Linear;
+  ImageWrap wrap_u = ImageWrap::Repeat;
+  ImageWrap wrap_v = ImageWrap::Repeat;
+  bool mipmaps = true;
+  friend bool operator==(const ImageSampler&, const ImageSampler&) = default;
+};
+
+struct Image {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t layers = 1;  // 6 for a cube image: +x, -x, +y, -y, +z, -z, one after another
+  ImageFormat format = ImageFormat::Rgba8Srgb;
+  std::vector<std::uint8_t> data;  // rows top to bottom, layers one after another
+  ImageSampler sampler;
+
+  // width x height x layers x bytes per pixel, or nothing when that overflows.
+  static std::optional<std::size_t> byte_size(std::uint32_t width, std::uint32_t height,
+                                              std::uint32_t layers, ImageFormat format);
+  // Nothing when a side or the layer count is 0 or `data` has the wrong size.
+  static std::optional<Image> from_pixels(std::uint32_t width, std::uint32_t height, ImageFormat format,
+                                          std::vector<std::uint8_t> data, std::uint32_t layers = 1);
+  // Every pixel set to one RGBA8 colour.
+  static Image filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
+                      std::uint8_t b, std::uint8_t a, ImageFormat format = ImageFormat::Rgba8Srgb);
+};
+
+struct ImageDecodeResult {
+  std::optional<Image> image;
+  std::string error;
+};
+
+// PNG or JPEG (anything stb_image reads) into RGBA8 of the given 8-bit format.
+ImageDecodeResult decode_image(std::span<const std::uint8_t> bytes,
+                               ImageFormat format = ImageFormat::Rgba8Srgb);
+
+}  // namespace eng
