@@ -62,7 +62,9 @@ inline MatchSetup practice_setup(modes::GameMode mode, float length) {
 inline void rebuild_mode_state(eng::Res<MatchSetup> setup, eng::Res<arena::Arena> arena,
                                eng::ResMut<modes::ModeState> state) {
   std::uint32_t per_team[2] = {0, 0};
-  for (const SlotRecord& record : setup->slots) ++per_team[record.team & 1];
+  for (const SlotRecord& record : setup->slots) {
+    if (record.team < 2) ++per_team[record.team];
+  }
   const auto mode = modes::mode_from_byte(setup->mode).value_or(modes::GameMode::PaintControl);
   *state = modes::new_mode_state(mode, per_team[0] > per_team[1] ? per_team[0] : per_team[1], &*arena);
 }
