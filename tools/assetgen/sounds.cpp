@@ -1,0 +1,394 @@
+// Sound synthesis from sweeps, filtered noise and envelopes; one small recipe per cue.
+#include "sounds.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "eng/core/check.hpp"
+
+namespace quillmere::assetgen {
+namespace {
+
+constexpr float TAU = 2.0F * std::numbers::pi_v<float>;
+constexpr float DT = 1.0F / static_cast<float>(SAMPLE_RATE);
+
+// xorshift32 white noise in -1..1; each recipe seeds its own so files never depend on order.
+struct Noise {
+  std::uint32_t state;
+  float next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state >> 8) / 8388608.0F - 1.0F;
+  }
+};
+
+struct LowPass {
+  float y = 0.0F;
+  float step(float x, float cutoff) {
+    y += (1.0F - std::exp(-TAU * cutoff * DT)) * (x - y);
+    return y;
+  }
+};
+
+// Band-pass biquad whose centre may move every sample.
+struct BandPass {
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  float step(float x, float centre, float q) {
+    const float w = TAU * std::clamp(centre, 20.0F, 18000.0F) * DT;
+    const float alpha = std::sin(w) / (2.0F * q);
+    const float a0 = 1.0F + alpha;
+    const float y = (alpha * x - alpha * x2 + 2.0F * std::cos(w) * y1 - (1.0F - alpha) * y2) / a0;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// A sine whose frequency may change every sample.
+struct Osc {
+  float phase = 0.0F;
+  float sine(float hz) {
+    phase = std::fmod(phase + hz * DT, 1.0F);
+    return std::sin(TAU * phase);
+  }
+  float saw(float hz) {
+    phase = std::fmod(phase + hz * DT, 1.0F);
+    return 2.0F * phase - 1.0F;
+  }
+};
+
+float decay(float t, float tau) { return std::exp(-t / tau); }
+
+// Short fade in and out so no cue starts or stops with a click.
+float edges(float t, float length, float in = 0.002F, float out = 0.01F) {
+  return std::clamp(t / in, 0.0F, 1.0F) * std::clamp((length - t) / out, 0.0F, 1.0F);
+}
+
+float sweep(float t, float from, float to, float tau) { return to + (from - to) * std::exp(-t / tau); }
+
+template <typename F>
+std::vector<float> render(float seconds, F&& sample) {
+  const auto count = static_cast<std::size_t>(seconds * static_cast<float>(SAMPLE_RATE));
+  std::vector<float> out(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const float t = static_cast<float>(i) * DT;
+    out[i] = sample(t) * edges(t, seconds);
+  }
+  return out;
+}
+
+void normalise(std::vector<float>& samples) {
+  float peak = 0.0F;
+  for (const float s : samples) {
+    peak = std::max(peak, std::abs(s));
+  }
+  CHECK(peak > 0.0F, "a synthesised sound is not silent");
+  for (float& s : samples) {
+    s *= PEAK / peak;
+  }
+}
+
+std::vector<float> shot() {
+  Osc pop, bubble;
+  Noise n{0x1234567U};
+  BandPass bp;
+  return render(0.12F, [&](float t) {
+    const float body = pop.sine(sweep(t, 900.0F, 160.0F, 0.012F)) * decay(t, 0.03F);
+    const float spray = bp.step(n.next(), sweep(t, 2200.0F, 500.0F, 0.03F), 1.5F) * decay(t, 0.025F);
+    const float wet = bubble.sine(1300.0F + 500.0F * std::sin(TAU * 60.0F * t)) *
+                      decay(std::abs(t - 0.04F), 0.006F) * 0.4F;
+    return body + 1.6F * spray + wet;
+  });
+}
+
+std::vector<float> beam() {
+  Osc o;
+  Noise n{0x2345678U};
+  LowPass lp;
+  return render(0.3F, [&](float t) {
+    const float f = sweep(t, 1800.0F, 320.0F, 0.09F) * (1.0F + 0.04F * std::sin(TAU * 38.0F * t));
+    const float zap = o.saw(f) * std::pow(1.0F - t / 0.3F, 1.5F);
+    const float sizzle = (n.next() - lp.step(n.next(), 3000.0F)) * 0.25F * decay(t, 0.12F);
+    return zap + sizzle;
+  });
+}
+
+std::vector<float> roll() {
+  Noise n{0x3456789U};
+  LowPass lp;
+  BandPass bp;
+  return render(0.25F, [&](float t) {
+    const float rumble = lp.step(n.next(), 900.0F) * (0.6F + 0.4F * std::sin(TAU * 28.0F * t));
+    const float gurgle = bp.step(n.next(), 500.0F + 300.0F * std::sin(TAU * 9.0F * t), 4.0F);
+    const float env = std::min(t / 0.03F, 1.0F) * (1.0F - t / 0.25F);
+    return (2.0F * rumble + gurgle) * env;
+  });
+}
+
+std::vector<float> splat() {
+  Osc thump;
+  Noise n{0x456789AU};
+  BandPass bp;
+  return render(0.2F, [&](float t) {
+    const float low = thump.sine(sweep(t, 160.0F, 70.0F, 0.03F)) * decay(t, 0.04F);
+    const float wet = bp.step(n.next(), sweep(t, 1400.0F, 600.0F, 0.05F), 1.2F) * decay(t, 0.05F);
+    return low + 2.0F * wet;
+  });
+}
+
+std::vector<float> bomb() {
+  Osc boom;
+  Noise n{0x56789ABU};
+  LowPass lp, lp2;
+  return render(0.8F, [&](float t) {
+    const float low = boom.sine(sweep(t, 90.0F, 34.0F, 0.15F)) * decay(t, 0.25F);
+    const float rumble = lp2.step(lp.step(n.next(), sweep(t, 1200.0F, 90.0F, 0.08F)), 400.0F) * decay(t, 0.2F);
+    const float crack = n.next() * decay(t, 0.006F);
+    return low + 3.0F * rumble + 0.3F * crack;
+  });
+}
+
+std::vector<float> whoosh() {
+  Noise n{0x6789ABCU};
+  BandPass bp;
+  return render(0.2F, [&](float t) {
+    const float shape = std::sin(std::numbers::pi_v<float> * t / 0.2F);
+    return bp.step(n.next(), 500.0F + 2000.0F * shape, 2.0F) * shape * shape;
+  });
+}
+
+std::vector<float> hit() {
+  Osc a, b;
+  Noise n{0x789ABCDU};
+  return render(0.08F, [&](float t) {
+    return (a.sine(2400.0F) + 0.5F * b.sine(3600.0F)) * decay(t, 0.015F) + n.next() * decay(t, 0.0008F);
+  });
+}
+
+std::vector<float> hurt() {
+  Osc o;
+  Noise n{0x89ABCDEU};
+  LowPass lp;
+  return render(0.25F, [&](float t) {
+    return o.sine(sweep(t, 130.0F, 60.0F, 0.08F)) * decay(t, 0.07F) +
+           2.0F * lp.step(n.next(), 400.0F) * decay(t, 0.05F);
+  });
+}
+
+std::vector<float> knock_out() {
+  Osc tone;
+  Noise n{0x9ABCDEFU};
+  BandPass bp;
+  return render(0.6F, [&](float t) {
+    const float burst = bp.step(n.next(), sweep(t, 2500.0F, 250.0F, 0.15F), 0.9F) * decay(t, 0.15F);
+    const float fall = tone.sine(880.0F * std::pow(0.25F, t / 0.6F));
+    const float square = fall > 0.0F ? 0.3F : -0.3F;
+    return 2.0F * burst + (0.5F * fall + square) * decay(t, 0.25F);
+  });
+}
+
+std::vector<float> jump() {
+  Osc o;
+  return render(0.15F, [&](float t) {
+    return o.sine(300.0F * std::pow(2.7F, t / 0.15F)) * std::min(t / 0.005F, 1.0F) * (1.0F - t / 0.15F);
+  });
+}
+
+// Water: filtered noise with a moving cutoff and a few bubbles gliding in pitch.
+std::vector<float> splash(bool into, std::uint32_t seed) {
+  Osc low, bubble;
+  Noise n{seed};
+  LowPass lp;
+  return render(0.3F, [&](float t) {
+    const float k = into ? t / 0.3F : 1.0F - t / 0.3F;
+    const float cutoff = 300.0F * std::pow(10.0F, 1.0F - k);
+    const float water = lp.step(n.next(), cutoff) * (into ? decay(t, 0.12F) : 0.3F + 0.7F * (t / 0.3F));
+    const float bub = bubble.sine(into ? 600.0F - 400.0F * k : 200.0F + 500.0F * (t / 0.3F)) *
+                      (0.5F + 0.5F * std::sin(TAU * 18.0F * t));
+    const float plunge = into ? low.sine(sweep(t, 220.0F, 80.0F, 0.06F)) * decay(t, 0.06F) : 0.0F;
+    return 2.5F * water + 0.3F * bub + plunge;
+  });
+}
+
+std::vector<float> tone(float seconds, float hz) {
+  Osc a, b;
+  return render(seconds, [&](float t) {
+    return (a.sine(hz) + 0.2F * b.sine(2.0F * hz)) * edges(t, seconds, 0.005F, 0.025F);
+  });
+}
+
+std::vector<float> horn() {
+  Osc a, b, c;
+  LowPass lp;
+  return render(1.0F, [&](float t) {
+    const float vib = 1.0F + 0.006F * std::sin(TAU * 5.0F * t);
+    const float chord = a.saw(233.0F * vib) + b.saw(294.0F * vib) + c.saw(349.0F * vib);
+    return lp.step(chord, 1800.0F) * edges(t, 1.0F, 0.03F, 0.15F);
+  });
+}
+
+std::vector<float> click() {
+  Osc o;
+  Noise n{0xABCDEF1U};
+  return render(0.03F, [&](float t) {
+    return o.sine(3000.0F) * decay(t, 0.004F) + 0.5F * n.next() * decay(t, 0.001F);
+  });
+}
+
+std::vector<float> step() {
+  Osc o;
+  Noise n{0xBCDEF12U};
+  LowPass lp;
+  return render(0.08F, [&](float t) {
+    return 2.0F * lp.step(n.next(), 500.0F) * decay(t, 0.018F) + 0.6F * o.sine(90.0F) * decay(t, 0.02F);
+  });
+}
+
+std::vector<float> land() {
+  Osc o;
+  Noise n{0xCDEF123U};
+  LowPass lp;
+  BandPass bp;
+  return render(0.2F, [&](float t) {
+    return o.sine(sweep(t, 110.0F, 50.0F, 0.04F)) * decay(t, 0.05F) +
+           2.0F * lp.step(n.next(), 800.0F) * decay(t, 0.06F) +
+           bp.step(n.next(), 1200.0F, 1.0F) * decay(std::abs(t - 0.02F), 0.03F);
+  });
+}
+
+std::vector<float> low_ink() {
+  Osc o;
+  LowPass lp;
+  return render(0.3F, [&](float t) {
+    const bool on = t < 0.08F || (t > 0.15F && t < 0.23F);
+    const float s = o.sine(660.0F) > 0.0F ? 1.0F : -1.0F;
+    return lp.step(on ? s : 0.0F, 2500.0F);
+  });
+}
+
+// Many voices: formant-like noise bands under slow random swells.
+float crowd_voices(float t, Noise& n, std::array<BandPass, 4>& bands, std::array<LowPass, 5>& swells,
+                   float excitement) {
+  constexpr float CENTRES[] = {350.0F, 750.0F, 1250.0F, 2600.0F};
+  constexpr float GAINS[] = {1.0F, 0.8F, 0.55F, 0.25F};
+  float voices = 0.0F;
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    const float wobble = 1.0F + 0.15F * excitement * std::sin(TAU * (0.7F + 0.3F * static_cast<float>(b)) * t);
+    const float swell = 1.0F + 6.0F * swells[b].step(n.next(), 1.5F);
+    voices += GAINS[b] * swell * bands[b].step(n.next(), CENTRES[b] * wobble, 1.8F);
+  }
+  const float clap = swells[4].step(n.next() > 0.9992F ? 1.0F : 0.0F, 200.0F);
+  return voices + excitement * 6.0F * clap * n.next();
+}
+
+std::vector<float> cheer() {
+  Noise n{0xDEF1234U};
+  std::array<BandPass, 4> bands{};
+  std::array<LowPass, 5> swells{};
+  Osc whoo;
+  BandPass formant;
+  return render(2.0F, [&](float t) {
+    const float env = std::min(t / 0.25F, 1.0F) * std::clamp((2.0F - t) / 0.9F, 0.0F, 1.0F);
+    const float pitch = 420.0F + 260.0F * std::sin(std::numbers::pi_v<float> * std::min(t / 1.2F, 1.0F));
+    const float shout = formant.step(whoo.saw(pitch) + 0.3F * n.next(), 900.0F, 2.0F);
+    return env * (crowd_voices(t, n, bands, swells, 1.0F) + 0.4F * shout);
+  });
+}
+
+std::vector<float> ping() {
+  Osc a, b, c;
+  return render(0.3F, [&](float t) {
+    return (a.sine(1568.0F) + 0.5F * b.sine(2349.0F) + 0.2F * c.sine(3136.0F)) * decay(t, 0.1F) *
+           std::min(t / 0.002F, 1.0F);
+  });
+}
+
+}  // namespace
+
+std::vector<float> synth_cue(std::size_t id) {
+  CHECK(id < SOUND_CUES.size(), "a sound exists for the cue");
+  std::vector<float> s;
+  switch (id) {
+    case 0: s = shot(); break;
+    case 1: s = beam(); break;
+    case 2: s = roll(); break;
+    case 3: s = splat(); break;
+    case 4: s = bomb(); break;
+    case 5: s = whoosh(); break;
+    case 6: s = hit(); break;
+    case 7: s = hurt(); break;
+    case 8: s = knock_out(); break;
+    case 9: s = jump(); break;
+    case 10: s = splash(true, 0xEF12345U); break;
+    case 11: s = splash(false, 0xF123456U); break;
+    case 12: s = tone(0.12F, 880.0F); break;
+    case 13: s = tone(0.4F, 1320.0F); break;
+    case 14: s = horn(); break;
+    case 15: s = click(); break;
+    case 16: s = step(); break;
+    case 17: s = land(); break;
+    case 18: s = low_ink(); break;
+    case 19: s = cheer(); break;
+    default: s = ping(); break;
+  }
+  normalise(s);
+  return s;
+}
+
+std::vector<float> crowd_loop() {
+  const auto length = static_cast<std::size_t>(CROWD_LOOP_SECONDS * static_cast<float>(SAMPLE_RATE));
+  const std::size_t fade = SAMPLE_RATE;
+  Noise n{0x13579BDU};
+  std::array<BandPass, 4> bands{};
+  std::array<LowPass, 5> swells{};
+  std::vector<float> raw(length + fade);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    raw[i] = crowd_voices(static_cast<float>(i) * DT, n, bands, swells, 0.3F);
+  }
+  // The head is cross-faded with what follows the tail, so the last sample leads
+  // straight into the first; equal power keeps the level steady through the fade.
+  std::vector<float> out(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(length));
+  for (std::size_t i = 0; i < fade; ++i) {
+    const float w = static_cast<float>(i) / static_cast<float>(fade);
+    out[i] = raw[i] * std::sqrt(w) + raw[length + i] * std::sqrt(1.0F - w);
+  }
+  normalise(out);
+  return out;
+}
+
+std::vector<std::uint8_t> encode_wav(std::span<const float> samples) {
+  std::vector<std::uint8_t> out;
+  const auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+  };
+  const auto u16 = [&](std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  const auto data_size = static_cast<std::uint32_t>(samples.size() * 2);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  u32(36 + data_size);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(SAMPLE_RATE);
+  u32(SAMPLE_RATE * 2);
+  u16(2);
+  u16(16);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  u32(data_size);
+  for (const float s : samples) {
+    const auto v = static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0F, 1.0F) * 32767.0F));
+    u16(static_cast<std::uint16_t>(v));
+  }
+  return out;
+}
+
+}  // namespace quillmere::assetgen
