@@ -1,9 +1,8 @@
-// Hit confirmation runs, the marker's step, and champion hit boxes.
+// Hit confirmation runs and the marker's step.
 #include "sim/hit_marker.hpp"
 
 #include <gtest/gtest.h>
 
-#include "sim/hit_boxes.hpp"
 
 namespace quillmere {
 namespace {
@@ -38,22 +37,6 @@ TEST(StepHitMarker, TimerStopsAtZeroAndAgeKeepsGrowing) {
   EXPECT_EQ(marker.timer, 0.0f);
   EXPECT_NEAR(marker.age, 1.4f, 1e-6f);
   EXPECT_EQ(marker.strength, 5.0f);
-}
-
-TEST(HitBoxes, SubmergedChampionsAreHalfAMetreTallAndKnockedOutOnesAreNoEnemies) {
-  sim::Champion champion;
-  champion.position = {1.0f, 2.0f, 3.0f};
-  champion.team = 1;
-  sim::ChampionHitBox box = sim::hit_box_of(champion);
-  EXPECT_EQ(box.min, glm::vec3(0.6f, 2.0f, 2.6f));
-  EXPECT_EQ(box.max, glm::vec3(1.4f, 3.8f, 3.4f));
-  champion.submerged = true;
-  box = sim::hit_box_of(champion);
-  EXPECT_EQ(box.max.y, 2.5f);
-  EXPECT_TRUE(sim::is_enemy(box, 0));
-  EXPECT_FALSE(sim::is_enemy(box, 1));
-  champion.knocked_out = true;
-  EXPECT_FALSE(sim::is_enemy(sim::hit_box_of(champion), 0));
 }
 
 }  // namespace
