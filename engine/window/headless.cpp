@@ -1,0 +1,18 @@
+// The headless plugin set.
+#include "eng/window/headless.hpp"
+
+#include "eng/app/minimal_plugins.hpp"
+#include "eng/audio/audio.hpp"
+#include "eng/input/input_plugin.hpp"
+#include "eng/transform/propagate.hpp"
+
+namespace eng {
+
+void HeadlessPlugins::build(App& app) {
+  app.add_plugins(MinimalPlugins{}, TransformPlugin{}, InputPlugin{}, AssetPlugin{assets},
+                  AudioPlugin{AudioOutputMode::Silent});
+  app.insert_resource(window_from_settings(window));
+  add_window_messages(app);
+}
+
+}  // namespace eng

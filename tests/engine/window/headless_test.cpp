@@ -1,0 +1,73 @@
+// The headless plugin set and the Window resource's size rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "eng/app/app.hpp"
+#include "eng/audio/audio.hpp"
+#include "eng/input/button_input.hpp"
+#include "eng/input/keyboard.hpp"
+#include "eng/input/touch.hpp"
+#include "eng/transform/transform.hpp"
+#include "eng/window/gl_context.hpp"
+#include "eng/window/headless.hpp"
+
+namespace {
+
+TEST(HeadlessPlugins, RunsFramesUntilExitWithTheWindowedResourcesButNoWindow) {
+  eng::App app;
+  app.add_plugin(eng::HeadlessPlugins{});
+  int frames = 0;
+  app.add_systems(eng::Update, eng::system(
+                                   [&frames](eng::MessageWriter<eng::AppExit> exit) {
+                                     if (++frames == 3) exit.write(eng::AppExit{7});
+                                   },
+                                   "exit_on_third_frame"));
+  EXPECT_EQ(app.run(), 7);
+  EXPECT_EQ(frames, 3);
+  const eng::World& w = app.world();
+  EXPECT_FALSE(w.has_resource<eng::GlContext>());
+  EXPECT_TRUE(w.has_resource<eng::ButtonInput<eng::KeyCode>>());
+  EXPECT_TRUE(w.has_resource<eng::Touches>());
+  EXPECT_TRUE(w.has_resource<eng::AssetServer>());
+  EXPECT_TRUE(w.has_resource<eng::Messages<eng::WindowResized>>());
+  EXPECT_STREQ(w.resource<eng::AudioOutput>()->backend_name(), "silent");
+  ASSERT_TRUE(w.has_resource<eng::Window>());
+  EXPECT_EQ(w.resource<eng::Window>()->size(), glm::vec2(1280.0f, 720.0f));
+}
+
+TEST(WindowSize, RequestsAreClampedAndTheScaleOverrideDividesTheLogicalSize) {
+  struct Case {
+    std::uint32_t width, height;
+    std::optional<float> override_scale;
+    glm::uvec2 physical;
+    glm::vec2 logical;
+  };
+  const Case cases[] = {
+      {1280, 720, std::nullopt, {1280, 720}, {1280.0f, 720.0f}},
+      {0, 0, std::nullopt, {1, 1}, {1.0f, 1.0f}},
+      {4294967295u, 10, std::nullopt, {eng::MAX_WINDOW_EXTENT, 10}, {16384.0f, 10.0f}},
+      {1280, 720, 2.0f, {1280, 720}, {640.0f, 360.0f}},
+      {1280, 720, 0.0f, {1280, 720}, {1280.0f, 720.0f}},  // unusable override: the platform's
+      {1280, 720, NAN, {1280, 720}, {1280.0f, 720.0f}},
+  };
+  for (const Case& c : cases) {
+    eng::WindowSettings settings;
+    settings.width = c.width;
+    settings.height = c.height;
+    settings.scale_factor_override = c.override_scale;
+    const eng::Window w = eng::window_from_settings(settings);
+    EXPECT_EQ(w.physical_size(), c.physical) << c.width;
+    EXPECT_EQ(w.size(), c.logical) << c.width;
+    EXPECT_FALSE(w.skips_drawing());
+  }
+  eng::Window minimised;
+  minimised.minimised = true;
+  EXPECT_TRUE(minimised.skips_drawing());
+  eng::Window zero_area;
+  zero_area.physical_height = 0;
+  EXPECT_TRUE(zero_area.skips_drawing());
+}
+
+}  // namespace
