@@ -9,6 +9,7 @@
 
 #include "hud_state/pings.hpp"
 #include "paint/paint_grid.hpp"
+#include "profile/catalogue.hpp"
 
 namespace quillmere::net {
 
@@ -22,17 +23,13 @@ struct Spawned {
   std::uint8_t spawn_index = 0;
 };
 
-// Damage sources: the loadout slot the shot, blast or device came from.
-inline constexpr std::uint8_t SOURCE_PRIMARY = 0;
-inline constexpr std::uint8_t SOURCE_SECONDARY = 1;
-inline constexpr std::uint8_t SOURCE_SPECIAL = 2;
-
 struct Hit {
   std::uint8_t victim = 0;
   std::uint8_t attacker = 0;
   // Health points before armour and modifiers.
   float damage = 0.0f;
-  std::uint8_t source = SOURCE_PRIMARY;
+  // The loadout slot the shot, blast or device came from.
+  profile::SlotKind source = profile::SlotKind::Primary;
   // Area damage: the victim's blast modifier applies.
   bool blast = false;
 };
@@ -40,7 +37,7 @@ struct Hit {
 struct Knockout {
   std::uint8_t victim = 0;
   std::uint8_t attacker = 0;
-  std::uint8_t source = SOURCE_PRIMARY;
+  profile::SlotKind source = profile::SlotKind::Primary;
 };
 
 enum class StatusKind : std::uint8_t { Marked = 0, Blind = 1, SlowDrain = 2 };

@@ -73,7 +73,7 @@ void emit_blast(MatchClock& clock, net::EventBus& bus, weapons::HitMarker& marke
 }
 
 void emit_blast(CombatParams& params, glm::vec3 position, float damage, float radius, float paint_radius,
-                std::uint8_t team, std::uint8_t slot, std::uint8_t source, const std::vector<ChampionHitBox>& boxes,
+                std::uint8_t team, std::uint8_t slot, profile::SlotKind source, const std::vector<ChampionHitBox>& boxes,
                 bool marks_hit) {
   const Blast blast{position, damage, radius, paint_radius, team, slot, source};
   emit_blast(*params.clock, *params.bus, *params.marker, blast, boxes, marks_hit);

@@ -37,7 +37,7 @@ struct Blast {
   float paint_radius = 0.0f;
   std::uint8_t team = 0;
   std::uint8_t slot = 0;
-  std::uint8_t source = net::SOURCE_PRIMARY;
+  profile::SlotKind source = profile::SlotKind::Primary;
 };
 
 // Reach beyond the blast radius, so a champion brushed by the edge still takes damage.
@@ -48,7 +48,7 @@ inline constexpr float BLAST_REACH_MARGIN = 0.4f;
 void emit_blast(MatchClock& clock, net::EventBus& bus, weapons::HitMarker& marker, const Blast& blast,
                 const std::vector<ChampionHitBox>& boxes, bool marks_hit);
 void emit_blast(CombatParams& params, glm::vec3 position, float damage, float radius, float paint_radius,
-                std::uint8_t team, std::uint8_t slot, std::uint8_t source, const std::vector<ChampionHitBox>& boxes,
+                std::uint8_t team, std::uint8_t slot, profile::SlotKind source, const std::vector<ChampionHitBox>& boxes,
                 bool marks_hit);
 
 }  // namespace quillmere::sim

@@ -123,7 +123,7 @@ TEST(StartMatch, NamesTakeEachSlotsReforgeCountAndTheLocalSlotIsRecorded) {
   EXPECT_EQ(runner.resource<MatchXp>().local_slot, 5);
 }
 
-net::SimEvent stale_event() { return net::Knockout{1, 2, net::SOURCE_PRIMARY}; }
+net::SimEvent stale_event() { return net::Knockout{1, 2, profile::SlotKind::Primary}; }
 
 TEST(StartMatch, AnOfflineMatchStartsWithEmptyEventListsAndAnOnlineOneKeepsThem) {
   for (const bool online : {false, true}) {

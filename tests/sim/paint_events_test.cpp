@@ -131,14 +131,14 @@ TEST(EmitBlast, FallsOffWithDistanceToTheBoxCentre) {
                         {reach, false, 0.0f}, {reach + 1.0f, false, 0.0f}};
   for (const Case& c : cases) {
     BlastFixture f;
-    f.blast({at, 50.0f, radius, 1.0f, 0, 2, net::SOURCE_SECONDARY}, {box_at({c.distance, 0.0f, 0.0f}, 5, 1)});
+    f.blast({at, 50.0f, radius, 1.0f, 0, 2, profile::SlotKind::Secondary}, {box_at({c.distance, 0.0f, 0.0f}, 5, 1)});
     const auto hits = hits_of(f.bus);
     ASSERT_EQ(hits.size(), c.hit ? 1u : 0u) << c.distance;
     if (!c.hit) continue;
     EXPECT_NEAR(hits[0].damage, 50.0f * c.share, 1e-2f) << c.distance;
     EXPECT_EQ(hits[0].victim, 5);
     EXPECT_EQ(hits[0].attacker, 2);
-    EXPECT_EQ(hits[0].source, net::SOURCE_SECONDARY);
+    EXPECT_EQ(hits[0].source, profile::SlotKind::Secondary);
     EXPECT_TRUE(hits[0].blast);
   }
 }
@@ -152,7 +152,7 @@ TEST(EmitBlast, PaintsFirstAndNeverHitsItsOwnerTeamOrTheKnockedOut) {
       box_at({0.0f, 0.0f, -0.5f}, 7, 1),
       box_at({0.5f, 0.0f, 0.5f}, 1, 1),
   };
-  f.blast({{0.0f, 0.9f, 0.0f}, 30.0f, 1.5f, 2.5f, 0, 2, net::SOURCE_SPECIAL}, boxes);
+  f.blast({{0.0f, 0.9f, 0.0f}, 30.0f, 1.5f, 2.5f, 0, 2, profile::SlotKind::Special}, boxes);
   ASSERT_EQ(f.bus.local.size(), 3u);
   const auto& splat = std::get<paint::PaintSplat>(f.bus.local[0]);
   EXPECT_EQ(splat.radius, 250);
@@ -167,12 +167,12 @@ TEST(EmitBlast, PaintsFirstAndNeverHitsItsOwnerTeamOrTheKnockedOut) {
 
 TEST(EmitBlast, WithoutDamageOnlyPaintsAndWithoutTheFlagLeavesTheMarker) {
   BlastFixture f;
-  f.blast({{0.0f, 0.9f, 0.0f}, 0.0f, 3.0f, 1.0f, 0, 2, net::SOURCE_PRIMARY}, {box_at({}, 5, 1)});
+  f.blast({{0.0f, 0.9f, 0.0f}, 0.0f, 3.0f, 1.0f, 0, 2, profile::SlotKind::Primary}, {box_at({}, 5, 1)});
   EXPECT_EQ(f.bus.local.size(), 1u);
   EXPECT_TRUE(hits_of(f.bus).empty());
 
   BlastFixture g;
-  g.blast({{0.0f, 0.9f, 0.0f}, 10.0f, 3.0f, 1.0f, 0, 2, net::SOURCE_PRIMARY}, {box_at({}, 5, 1)}, false);
+  g.blast({{0.0f, 0.9f, 0.0f}, 10.0f, 3.0f, 1.0f, 0, 2, profile::SlotKind::Primary}, {box_at({}, 5, 1)}, false);
   EXPECT_EQ(hits_of(g.bus).size(), 1u);
   EXPECT_EQ(g.marker.timer, 0.0f);
   EXPECT_EQ(g.marker.strength, 0.0f);
@@ -191,7 +191,7 @@ TEST(CombatParams, IsFetchedAsOneSystemParameter) {
   app.add_systems(eng::Update, eng::system(
                                    [](CombatParams params) {
                                      emit_paint_event(params, {0.0f, 0.0f, 0.0f}, 1.0f, 1, 6);
-                                     emit_blast(params, {}, 10.0f, 1.0f, 1.0f, 1, 6, net::SOURCE_PRIMARY,
+                                     emit_blast(params, {}, 10.0f, 1.0f, 1.0f, 1, 6, profile::SlotKind::Primary,
                                                 {box_at({}, 0, 0)}, true);
                                    },
                                    "emit_test_paint"));
