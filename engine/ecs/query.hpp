@@ -63,7 +63,7 @@ struct TermTraits<T&> {
   static constexpr bool is_data = true, writes = true;
   static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick now) {
     v.changed[slot] = now;
-    return *v.values[slot];
+    return detail::unwrap<T>(v.values[slot]);
   }
 };
 
@@ -75,7 +75,7 @@ struct TermTraits<const T&> {
   static constexpr Check check = Check::None;
   static constexpr bool is_data = true, writes = false;
   static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick) {
-    return *v.values[slot];
+    return detail::unwrap<T>(v.values[slot]);
   }
 };
 
@@ -89,7 +89,7 @@ struct TermTraits<Option<T&>> {
   static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick now) {
     if (slot == npos) return nullptr;
     v.changed[slot] = now;
-    return &*v.values[slot];
+    return &detail::unwrap<T>(v.values[slot]);
   }
 };
 
@@ -101,7 +101,7 @@ struct TermTraits<Option<const T&>> {
   static constexpr Check check = Check::None;
   static constexpr bool is_data = true, writes = false;
   static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick) {
-    return slot == npos ? nullptr : &*v.values[slot];
+    return slot == npos ? nullptr : &detail::unwrap<T>(v.values[slot]);
   }
 };
 

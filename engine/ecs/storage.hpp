@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,9 +23,30 @@ class StorageBase {
   virtual std::size_t size() const = 0;
 };
 
+namespace detail {
+// Values sit in place; a hole holds a default value (so a removed
+// component's resources are released at once). Types without a default
+// constructor sit in an optional instead.
+template <class T>
+inline constexpr bool stored_plain = std::is_default_constructible_v<T> && std::is_move_assignable_v<T>;
+template <class T>
+using StoredSlot = std::conditional_t<stored_plain<T>, T, std::optional<T>>;
+
+template <class T>
+T& unwrap(StoredSlot<T>& slot) {
+  if constexpr (stored_plain<T>) {
+    return slot;
+  } else {
+    return *slot;
+  }
+}
+}  // namespace detail
+
 template <class T>
 class Storage final : public StorageBase {
  public:
+  using Slot = detail::StoredSlot<T>;
+
   static constexpr std::uint32_t absent = 0;
 
   // Dense slot of e, or npos.
@@ -44,9 +66,9 @@ class Storage final : public StorageBase {
   // change, not as an addition.
   T& insert(Entity e, T value, Tick tick) {
     if (const std::size_t slot = slot_of(e); slot != npos) {
-      *values_[slot] = std::move(value);
+      detail::unwrap<T>(values_[slot]) = std::move(value);
       changed_[slot] = tick;
-      return *values_[slot];
+      return detail::unwrap<T>(values_[slot]);
     }
     if (e.index >= sparse_.size()) sparse_.resize(e.index + 1, absent);
     sparse_[e.index] = static_cast<std::uint32_t>(values_.size() + 1);
@@ -54,7 +76,7 @@ class Storage final : public StorageBase {
     values_.emplace_back(std::move(value));
     added_.push_back(tick);
     changed_.push_back(tick);
-    return *values_.back();
+    return detail::unwrap<T>(values_.back());
   }
 
   bool remove(Entity e) override {
@@ -62,7 +84,11 @@ class Storage final : public StorageBase {
     if (slot == npos) return false;
     sparse_[e.index] = absent;
     entities_[slot] = Entity::null();
-    values_[slot].reset();
+    if constexpr (detail::stored_plain<T>) {
+      values_[slot] = T{};
+    } else {
+      values_[slot].reset();
+    }
     ++holes_;
     if (holes_ > 64 && holes_ * 2 > values_.size()) compact();
     return true;
@@ -71,8 +97,10 @@ class Storage final : public StorageBase {
   // Raw dense access for queries; a slot whose entity is null is a hole.
   std::size_t dense_size() const { return entities_.size(); }
   Entity entity_at(std::size_t slot) const { return entities_[slot]; }
-  T& value_at(std::size_t slot) { return *values_[slot]; }
-  const T& value_at(std::size_t slot) const { return *values_[slot]; }
+  T& value_at(std::size_t slot) { return detail::unwrap<T>(values_[slot]); }
+  const T& value_at(std::size_t slot) const {
+    return detail::unwrap<T>(const_cast<Slot&>(values_[slot]));
+  }
   Tick added_at(std::size_t slot) const { return added_[slot]; }
   Tick changed_at(std::size_t slot) const { return changed_[slot]; }
   void mark_changed(std::size_t slot, Tick tick) { changed_[slot] = tick; }
@@ -83,7 +111,7 @@ class Storage final : public StorageBase {
     const std::uint32_t* sparse = nullptr;
     std::size_t sparse_size = 0;
     const Entity* entities = nullptr;
-    std::optional<T>* values = nullptr;
+    Slot* values = nullptr;
     const Tick* added = nullptr;
     Tick* changed = nullptr;
     std::size_t dense_size = 0;
@@ -123,7 +151,7 @@ class Storage final : public StorageBase {
 
   std::vector<std::uint32_t> sparse_;  // entity index -> dense slot + 1
   std::vector<Entity> entities_;
-  std::vector<std::optional<T>> values_;
+  std::vector<Slot> values_;
   std::vector<Tick> added_;
   std::vector<Tick> changed_;
   std::size_t holes_ = 0;
