@@ -54,7 +54,7 @@ void container(PropKit& k) {
     }
   }
   for (const float z : {-0.33F, -0.1F, 0.1F, 0.33F}) {
-    k.rod(Steel, {0.94F, -0.5F, z}, {0.94F, 0.5F, z}, 0.012F, STEEL);
+    k.rod(Steel, {0.935F, -0.5F, z}, {0.935F, 0.5F, z}, 0.012F, STEEL);
   }
   k.span(Painted, {-0.7F, 0.25F, 0.645F - 0.002F}, {-0.2F, 0.33F, 0.645F}, WHITE);
   k.span(Painted, {-0.7F, 0.25F, -0.645F}, {-0.2F, 0.33F, -0.643F}, WHITE);
@@ -71,8 +71,8 @@ void barrier(PropKit& k) {
                   Paint{.color = i % 2 == 0 ? CONCRETE : CONCRETE_DARK});
   }
   for (int i = 0; i < 6; ++i) {
-    const float x = -0.85F + 0.34F * static_cast<float>(i);
-    k.span(Painted, {x, 0.3F, -0.125F}, {x + 0.17F, 0.38F, 0.125F}, i % 2 == 0 ? YELLOW : BLACK);
+    const float x = -0.85F + 0.3F * static_cast<float>(i);
+    k.span(Painted, {x, 0.3F, -0.14F}, {x + 0.2F, 0.38F, 0.14F}, i % 2 == 0 ? YELLOW : BLACK);
   }
 }
 

@@ -56,9 +56,9 @@ void grandstand(PropKit& k) {
   k.span(Painted, {-0.6F, -0.05F, -0.372F}, {0.6F, -0.01F, -0.366F}, WHITE);
   k.span(Steel, {-0.6F, 0.04F, -0.42F}, {0.6F, 0.06F, -0.12F}, STEEL);
   for (int i = 0; i < 8; ++i) {
-    const float x = -0.5625F + 0.16F * static_cast<float>(i);
-    k.span(Painted, {x, BASE, 0.37F}, {x + 0.155F, -0.36F, 0.385F}, SEATS[static_cast<std::size_t>(i % 6)]);
-    k.span(Painted, {x + 0.02F, -0.405F, 0.385F}, {x + 0.135F, -0.39F, 0.388F}, WHITE);
+    const float x = -0.56F + 0.14F * static_cast<float>(i);
+    k.span(Painted, {x, BASE, 0.37F}, {x + 0.135F, -0.36F, 0.385F}, SEATS[static_cast<std::size_t>(i % 6)]);
+    k.span(Painted, {x + 0.015F, -0.405F, 0.385F}, {x + 0.12F, -0.39F, 0.388F}, WHITE);
   }
 }
 

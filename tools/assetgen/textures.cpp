@@ -27,7 +27,8 @@ float unit_hash(int x, int y, std::uint32_t seed) {
          16777216.0F;
 }
 
-int wrap(int v, int period) { return ((v % period) + period) % period; }
+// Periods are powers of two, so wrapping is a mask (two's complement keeps negatives right).
+int wrap(int v, int period) { return v & (period - 1); }
 
 // Value noise on a lattice that repeats every (px, py) cells, so images tile.
 float periodic_noise(float x, float y, int px, int py, std::uint32_t seed) {
@@ -47,6 +48,8 @@ float periodic_noise(float x, float y, int px, int py, std::uint32_t seed) {
 
 // Fractal noise in -1..1 over one repeat of the image (u, v in 0..1).
 float fbm(float u, float v, int period_x, int period_y, int octaves, std::uint32_t seed) {
+  CHECK((period_x & (period_x - 1)) == 0 && (period_y & (period_y - 1)) == 0,
+        "noise periods are powers of two");
   float sum = 0.0F;
   float amplitude = 1.0F;
   float norm = 0.0F;

@@ -12,9 +12,9 @@ namespace {
 
 enum Finish : int { Polymer, Metal, Rubber, Canopy, FINISH_COUNT };
 
-const glm::vec4 DARK = srgb(54, 57, 64);
-const glm::vec4 MID = srgb(122, 126, 134);
-const glm::vec4 LIGHT = srgb(196, 199, 205);
+const glm::vec4 DARK = srgb(56, 58, 62);
+const glm::vec4 MID = srgb(124, 126, 130);
+const glm::vec4 LIGHT = srgb(198, 200, 203);
 const glm::vec4 WHITE = srgb(234, 235, 237);
 const glm::vec4 BLACK = srgb(26, 27, 31);
 constexpr float HALF_PI = std::numbers::pi_v<float> / 2.0F;
@@ -104,8 +104,8 @@ void longshot(Kit& k) {
 
 void smg(Kit& k) {
   k.box(Polymer, {0.06F, 0.0F, 0.0F}, {0.82F, 0.2F, 0.13F}, DARK);
-  k.rod_x(Metal, -0.35F, -0.62F, 0.035F, 0.0F, LIGHT);
-  muzzle(k, -0.7F, 0.035F);
+  k.rod_x(Metal, -0.35F, -0.78F, 0.035F, 0.0F, LIGHT);
+  muzzle(k, -0.86F, 0.035F);
   k.box(Polymer, {-0.05F, -0.2F, 0.0F}, {0.1F, 0.26F, 0.07F}, MID);
   k.handle({0.2F, -0.25F}, 0.22F);
   k.box(Rubber, {-0.3F, -0.14F, 0.0F}, {0.07F, 0.16F, 0.07F}, BLACK);
