@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "eng/core/check.hpp"
+
 namespace quillmere::profile {
 namespace {
 
@@ -50,6 +52,76 @@ std::optional<std::uint32_t> next_slot_level(const Profile& profile) {
     }
   }
   return std::nullopt;
+}
+
+ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, SlotKind kind, std::size_t index) {
+  CHECK(loadout < profile.loadouts.size(), "loadout index past the list");
+  if (ArmoryResult locked = loadout_change_lock(profile, loadout)) {
+    return locked;
+  }
+  if (!owns_item(profile, kind, index)) {
+    return ArmoryError{ArmoryErrorKind::BuyThisFirst};
+  }
+  SavedLoadout& target = profile.loadouts[loadout];
+  std::string& slot = kind == SlotKind::Primary     ? target.primary
+                      : kind == SlotKind::Secondary ? target.secondary
+                                                    : target.special;
+  slot = item_row(kind, index).id;
+  return std::nullopt;
+}
+
+ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const PerkDef& perk) {
+  CHECK(loadout < profile.loadouts.size(), "loadout index past the list");
+  CHECK(perk.tier < PERK_POSITIONS, "perk tier past the perk positions");
+  if (ArmoryResult locked = loadout_change_lock(profile, loadout)) {
+    return locked;
+  }
+  std::string& position = profile.loadouts[loadout].perks[perk.tier];
+  if (position == perk.id) {
+    position.clear();
+    return std::nullopt;
+  }
+  if (!owns_perk(profile, perk)) {
+    return ArmoryError{ArmoryErrorKind::BuyThisFirst};
+  }
+  position = perk.id;
+  return std::nullopt;
+}
+
+bool loadout_has_item(const Profile& profile, std::size_t loadout, SlotKind kind, std::size_t index) {
+  CHECK(loadout < profile.loadouts.size(), "loadout index past the list");
+  const SavedLoadout& saved = profile.loadouts[loadout];
+  const std::string& id = kind == SlotKind::Primary     ? saved.primary
+                          : kind == SlotKind::Secondary ? saved.secondary
+                                                        : saved.special;
+  return id == item_row(kind, index).id;
+}
+
+std::optional<LevelReward> next_level_reward(const Profile& profile) {
+  const std::uint32_t level = player_level(profile);
+  std::optional<LevelReward> best;
+  // Candidates come in priority order, so only a strictly nearer one replaces the best.
+  const auto offer = [&](std::uint32_t at, auto&& text) {
+    if (at > level && (!best || at < best->level)) {
+      best = LevelReward{at, std::string(text)};
+    }
+  };
+  if (profile.reforges == 0) {
+    for (std::size_t i = 0; i < LOADOUT_CHANGE_LEVELS.size() && i < profile.loadouts.size(); ++i) {
+      offer(LOADOUT_CHANGE_LEVELS[i], fmt::format("change {}", profile.loadouts[i].name));
+    }
+  }
+  if (const std::optional<std::uint32_t> slot = next_slot_level(profile)) {
+    offer(*slot, "a new loadout slot");
+  }
+  for (const SlotKind kind : {SlotKind::Primary, SlotKind::Secondary, SlotKind::Special}) {
+    for (std::size_t index = 0; index < item_count(kind); ++index) {
+      const ItemRow row = item_row(kind, index);
+      offer(row.unlock_level, row.name);
+    }
+  }
+  offer(REFORGE_LEVEL, "Reforge");
+  return best;
 }
 
 ArmoryResult reforge(Profile& profile) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "profile/catalogue.hpp"
+#include "profile/perk_catalogue.hpp"
 #include "profile/profile.hpp"
 #include "profile/progression.hpp"
 
@@ -26,8 +28,26 @@ ArmoryResult loadout_change_lock(const Profile& profile, std::size_t loadout);
 std::uint32_t loadout_slot_count(const Profile& profile);
 std::optional<std::uint32_t> next_slot_level(const Profile& profile);
 
+// Puts an owned item into the loadout; the loadout index must be in the list.
+ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, SlotKind kind, std::size_t index);
+// The perk goes to the position of its tier; toggling the perk that sits
+// there empties the position, owned or not.
+ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const PerkDef& perk);
+bool loadout_has_item(const Profile& profile, std::size_t loadout, SlotKind kind, std::size_t index);
+
 ArmoryResult reforge(Profile& profile);
 ArmoryResult spend_reforge_token(Profile& profile, std::string_view id);
+
+struct LevelReward {
+  std::uint32_t level = 0;
+  std::string text;
+
+  bool operator==(const LevelReward&) const = default;
+};
+
+// The nearest reward above the current level; on equal levels the first of:
+// loadout changes, a new slot, items in table order, Reforge.
+std::optional<LevelReward> next_level_reward(const Profile& profile);
 
 // "Champion {n}", with the Reforge mark after a space once the player has Reforged.
 std::string champion_display_name(std::uint8_t slot, std::uint32_t reforges);

@@ -11,6 +11,9 @@ std::uint32_t xp_for_level(std::uint32_t level) {
   return 800 * (level - 1) + 60 * (level - 1) * (level - 2);
 }
 
+std::size_t primary(std::string_view id) { return parse_primary_id(id).value(); }
+const PerkDef& perk(std::string_view id) { return perk_def(parse_perk_id(id).value()); }
+
 Profile profile_at(std::uint32_t level, std::uint32_t reforges = 0) {
   Profile profile;
   profile.xp = xp_for_level(level);
@@ -65,6 +68,83 @@ TEST(LoadoutChangeLock, HoldsOnlyForReadyMadeLoadoutsBeforeTheFirstReforge) {
   }
 }
 
+TEST(EquipLoadoutItem, LockFirstThenOwnership) {
+  Profile locked = profile_at(14);
+  const Profile before = locked;
+  EXPECT_EQ(equip_loadout_item(locked, 2, SlotKind::Primary, primary("spitfire")),
+            (ArmoryError{ArmoryErrorKind::RequiresLevel, 15}));
+  EXPECT_EQ(equip_loadout_item(locked, 2, SlotKind::Primary, primary("anvil")),
+            (ArmoryError{ArmoryErrorKind::RequiresLevel, 15}));
+  EXPECT_EQ(locked, before);
+
+  Profile reforged = profile_at(1, 1);
+  EXPECT_EQ(equip_loadout_item(reforged, 2, SlotKind::Primary, primary("spitfire")), std::nullopt);
+  EXPECT_EQ(reforged.loadouts[2].primary, "spitfire");
+
+  Profile custom = profile_at(1);
+  EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Primary, primary("anvil")),
+            ArmoryError{ArmoryErrorKind::BuyThisFirst});
+  custom.permanent = {"anvil"};
+  EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Primary, primary("anvil")), std::nullopt);
+  EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Secondary, 1), std::nullopt);
+  EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Special, 0), std::nullopt);
+  EXPECT_EQ(custom.loadouts[6], (SavedLoadout{"Custom 7", "anvil", "pocket_burner", "shell", {"", "", ""}}));
+  EXPECT_TRUE(loadout_has_item(custom, 6, SlotKind::Primary, primary("anvil")));
+  EXPECT_FALSE(loadout_has_item(custom, 6, SlotKind::Primary, primary("spitfire")));
+  EXPECT_TRUE(loadout_has_item(custom, 6, SlotKind::Secondary, 1));
+}
+
+TEST(ToggleLoadoutPerk, GoesToItsTiersPosition) {
+  Profile profile = profile_at(1);
+  profile.perks_owned = {"sub_saver", "quick_refill"};
+  EXPECT_EQ(toggle_loadout_perk(profile, 5, perk("sub_saver")), std::nullopt);
+  EXPECT_EQ(profile.loadouts[5].perks, (LoadoutPerks{"", "sub_saver", ""}));
+  // Another perk of the tier replaces it.
+  EXPECT_EQ(toggle_loadout_perk(profile, 5, perk("quick_refill")), std::nullopt);
+  EXPECT_EQ(profile.loadouts[5].perks, (LoadoutPerks{"", "quick_refill", ""}));
+
+  EXPECT_EQ(toggle_loadout_perk(profile, 5, perk("hushed")), ArmoryError{ArmoryErrorKind::BuyThisFirst});
+  profile.permanent = {"hushed"};
+  EXPECT_EQ(toggle_loadout_perk(profile, 5, perk("hushed")), std::nullopt);
+  EXPECT_EQ(profile.loadouts[5].perks, (LoadoutPerks{"hushed", "quick_refill", ""}));
+}
+
+TEST(ToggleLoadoutPerk, EmptiesItsPositionEvenWhenNoLongerOwned) {
+  Profile profile = profile_at(5);
+  ASSERT_EQ(profile.loadouts[0].perks[2], "blast_liner");
+  EXPECT_EQ(toggle_loadout_perk(profile, 0, perk("blast_liner")), std::nullopt);
+  EXPECT_EQ(profile.loadouts[0].perks, (LoadoutPerks{"featherweight", "deep_tank", ""}));
+
+  Profile locked = profile_at(4);
+  EXPECT_EQ(toggle_loadout_perk(locked, 0, perk("blast_liner")),
+            (ArmoryError{ArmoryErrorKind::RequiresLevel, 5}));
+  EXPECT_EQ(locked.loadouts[0].perks[2], "blast_liner");
+}
+
+TEST(NextLevelReward, NearestAboveTheLevelWithTiesInCandidateOrder) {
+  struct Case {
+    std::uint32_t level;
+    std::uint32_t reforges;
+    std::optional<LevelReward> reward;
+  };
+  const Case cases[] = {
+      {1, 0, LevelReward{2, "Wasp"}},
+      {4, 0, LevelReward{5, "change Vanguard"}},
+      {9, 0, LevelReward{10, "change Skirmisher"}},
+      {9, 1, LevelReward{10, "Skimmer"}},
+      {20, 0, LevelReward{21, "Tidecaller"}},
+      {24, 0, LevelReward{25, "a new loadout slot"}},
+      {54, 0, LevelReward{55, "a new loadout slot"}},
+      {54, 2, LevelReward{55, "a new loadout slot"}},
+      {54, 3, LevelReward{55, "Reforge"}},  // ten slots already: no slot candidate
+      {55, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(next_level_reward(profile_at(c.level, c.reforges)), c.reward)
+        << "level " << c.level << " reforges " << c.reforges;
+  }
+}
+
 TEST(Reforge, RefusedAtTheLimitBeforeTheLevel) {
   Profile at_limit = profile_at(55, 10);
   const Profile before = at_limit;
@@ -111,6 +191,14 @@ TEST(Reforge, ResetsTheTrackAndKeepsCareerAndPermanentUnlocks) {
   EXPECT_EQ(profile, expected);
   EXPECT_EQ(player_level(profile), 1u);
   EXPECT_EQ(player_points(profile), 2u);
+}
+
+TEST(Reforge, TokensSaturateInsteadOfWrapping) {
+  Profile profile = profile_at(55);
+  profile.tokens = 4294967295u;
+  EXPECT_EQ(reforge(profile), std::nullopt);
+  EXPECT_EQ(profile.tokens, 4294967295u);
+  EXPECT_EQ(profile.reforges, 1u);
 }
 
 TEST(SpendReforgeToken, NeedsATokenAndAFreshId) {
