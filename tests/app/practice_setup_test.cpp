@@ -1,0 +1,66 @@
+// Practice set-up: the role shuffle, slot records and the draw order.
+#include "app/practice_setup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "profile/bot_loadout.hpp"
+
+namespace quillmere {
+namespace {
+
+TEST(PracticeSetup, SlotZeroIsTheLocalPlayerAndTeamsAlternate) {
+  GameRng rng{12345};
+  const profile::LoadoutItems local{3, 4, 5};
+  const MatchSetup setup = shuffle_practice_slots(local, 2, 60.0f, 4, rng);
+  ASSERT_EQ(setup.slots.size(), 8u);
+  const SlotRecord& first = setup.slots[0];
+  EXPECT_TRUE(first.controller.is_local());
+  EXPECT_EQ((profile::LoadoutItems{first.primary, first.secondary, first.special}), local);
+  EXPECT_EQ(first.reforges, 2u);
+  EXPECT_EQ(first.team, 0);
+  EXPECT_EQ(first.team_index, 0);
+  const SlotRecord& last = setup.slots[7];
+  EXPECT_TRUE(last.controller.is_bot());
+  EXPECT_EQ(last.team, 1);
+  EXPECT_EQ(last.team_index, 3);
+  EXPECT_EQ(last.reforges, 0u);
+  EXPECT_EQ(setup.length, 60.0f);
+  EXPECT_EQ(setup.mode, 4);
+  EXPECT_FALSE(setup.online);
+}
+
+// The same draws by hand: three shuffle draws, then three per bot slot.
+TEST(PracticeSetup, DrawsFollowTheFixedOrder) {
+  GameRng expected_rng{777};
+  std::array<std::uint8_t, 4> roles = PRACTICE_ROLES;
+  for (std::size_t i = 3; i >= 1; --i) std::swap(roles[i], roles[expected_rng.next() % (i + 1)]);
+  std::vector<profile::LoadoutItems> bots;
+  for (std::size_t s = 1; s < 8; ++s) bots.push_back(profile::pick_bot_loadout(expected_rng, roles[s / 2]));
+
+  GameRng rng{777};
+  const MatchSetup setup = shuffle_practice_slots({}, 0, 180.0f, 0, rng);
+  for (std::size_t s = 1; s < 8; ++s) {
+    const SlotRecord& r = setup.slots[s];
+    EXPECT_EQ((profile::LoadoutItems{r.primary, r.secondary, r.special}), bots[s - 1]) << s;
+  }
+  EXPECT_EQ(rng.state, expected_rng.state);
+
+  GameRng count_rng{777};
+  for (int i = 0; i < 24; ++i) count_rng.next();
+  EXPECT_EQ(rng.state, count_rng.state);  // 3 + 7 x 3 draws
+}
+
+TEST(PracticeSetup, SameSeedSameMatch) {
+  GameRng a{99}, b{99};
+  const MatchSetup x = shuffle_practice_slots({}, 0, 180.0f, 0, a);
+  const MatchSetup y = shuffle_practice_slots({}, 0, 180.0f, 0, b);
+  EXPECT_EQ(x.slots, y.slots);
+}
+
+TEST(PracticeSetup, DefaultLengthDependsOnPaintControl) {
+  EXPECT_EQ(default_match_length(0), 180.0f);
+  for (std::uint8_t mode = 1; mode < 5; ++mode) EXPECT_EQ(default_match_length(mode), 300.0f);
+}
+
+}  // namespace
+}  // namespace quillmere
