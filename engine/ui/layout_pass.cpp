@@ -147,6 +147,8 @@ void write_geometry(World& world, const UiLayoutCache& cache, std::vector<Comput
     cn.px_scale = cache.tree.px_scale;
     cn.border = {resolve_px(s.border.left, cn.px_scale), resolve_px(s.border.right, cn.px_scale),
                  resolve_px(s.border.top, cn.px_scale), resolve_px(s.border.bottom, cn.px_scale)};
+    cn.padding = {resolve_px(s.padding.left, cn.px_scale), resolve_px(s.padding.right, cn.px_scale),
+                  resolve_px(s.padding.top, cn.px_scale), resolve_px(s.padding.bottom, cn.px_scale)};
     for (std::uint32_t c : cache.tree.nodes[i].children) stack.push_back({c, cn.position});
   }
 }
@@ -193,9 +195,8 @@ void paint_pass(World& world, const UiLayoutCache& cache, std::vector<ComputedNo
   }
 }
 
-float content_width(const Style& s, const ComputedNode& cn) {
-  const float pad = resolve_px(s.padding.left, cn.px_scale) + resolve_px(s.padding.right, cn.px_scale);
-  return std::max(0.0f, cn.size.x - pad - cn.border.x - cn.border.y);
+float content_width(const ComputedNode& cn) {
+  return std::max(0.0f, cn.size.x - cn.padding.x - cn.padding.y - cn.border.x - cn.border.y);
 }
 
 // Glyph quads of every text node whose content, font, width or atlas moved.
@@ -205,7 +206,7 @@ void text_pass(World& world, const UiLayoutCache& cache, FontStore* fonts, const
     const Entity e = cache.entities[i];
     const TextLayout* tl = world.get<TextLayout>(e);
     const Justify justify = tl != nullptr ? tl->justify : Justify::Left;
-    const float box = content_width(cache.tree.nodes[i].style, nodes[i]);
+    const float box = content_width(nodes[i]);
     const float size_px = cache.fonts[i].size * cache.tree.px_scale;
     TextBlock block;
     if (fonts != nullptr) {

@@ -36,7 +36,8 @@ struct PixelRect {
 struct ComputedNode {
   glm::vec2 position{0.0f};  // top-left of the border box
   glm::vec2 size{0.0f};
-  glm::vec4 border{0.0f};  // left, right, top, bottom widths
+  glm::vec4 border{0.0f};   // left, right, top, bottom widths
+  glm::vec4 padding{0.0f};  // left, right, top, bottom
   PixelRect clip = PixelRect::unbounded();  // from clipping ancestors
   std::uint32_t stack_index = 0;            // paint order: higher draws later
   bool visible = true;                      // own and inherited visibility
@@ -44,6 +45,11 @@ struct ComputedNode {
 
   glm::vec2 center() const { return position + size * 0.5f; }
   PixelRect rect() const { return PixelRect{position, position + size}; }
+  // Inside border and padding.
+  PixelRect content_rect() const {
+    return PixelRect{position + glm::vec2(border.x + padding.x, border.z + padding.z),
+                     position + size - glm::vec2(border.y + padding.y, border.w + padding.w)};
+  }
   friend bool operator==(const ComputedNode&, const ComputedNode&) = default;
 };
 
