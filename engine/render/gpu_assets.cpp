@@ -1,0 +1,172 @@
+// Mesh and image uploads.
+#include "eng/render/gpu_assets.hpp"
+
+#include <cstring>
+#include <vector>
+
+#include "eng/render/shader_sources.hpp"
+
+namespace eng {
+
+namespace {
+
+template <class T>
+std::size_t byte_size(const std::vector<T>& v) {
+  return v.size() * sizeof(T);
+}
+
+// Points attribute `location` at a block of the bound buffer, or disables it
+// when the mesh lacks it (the shader then reads the constant default).
+template <class T>
+void attribute(GLuint location, GLint components, GLenum type, const std::vector<T>& data,
+               std::size_t& offset, bool integer = false) {
+  if (data.empty()) {
+    glDisableVertexAttribArray(location);
+    return;
+  }
+  glEnableVertexAttribArray(location);
+  const void* at = reinterpret_cast<const void*>(offset);
+  if (integer) {
+    glVertexAttribIPointer(location, components, type, 0, at);
+  } else {
+    glVertexAttribPointer(location, components, type, GL_FALSE, 0, at);
+  }
+  offset += byte_size(data);
+}
+
+template <class T>
+void copy_block(std::vector<std::uint8_t>& out, const std::vector<T>& data) {
+  if (data.empty()) return;
+  const std::size_t at = out.size();
+  out.resize(at + byte_size(data));
+  std::memcpy(out.data() + at, data.data(), byte_size(data));
+}
+
+GLint gl_filter(ImageFilter f) { return f == ImageFilter::Nearest ? GL_NEAREST : GL_LINEAR; }
+
+GLint gl_min_filter(const ImageSampler& s) {
+  if (!s.mipmaps) return gl_filter(s.min_filter);
+  return s.min_filter == ImageFilter::Nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+}
+
+GLint gl_wrap(ImageWrap m) {
+  switch (m) {
+    case ImageWrap::Repeat:
+      return GL_REPEAT;
+    case ImageWrap::ClampToEdge:
+      return GL_CLAMP_TO_EDGE;
+    case ImageWrap::MirroredRepeat:
+      return GL_MIRRORED_REPEAT;
+  }
+  return GL_REPEAT;
+}
+
+struct GlPixelFormat {
+  GLint internal;
+  GLenum type;
+};
+
+GlPixelFormat gl_pixel_format(ImageFormat f) {
+  switch (f) {
+    case ImageFormat::Rgba8Srgb:
+      return {GL_SRGB8_ALPHA8, GL_UNSIGNED_BYTE};
+    case ImageFormat::Rgba8Linear:
+      return {GL_RGBA8, GL_UNSIGNED_BYTE};
+    case ImageFormat::Rgba16Float:
+      return {GL_RGBA16F, GL_HALF_FLOAT};
+  }
+  return {GL_RGBA8, GL_UNSIGNED_BYTE};
+}
+
+}  // namespace
+
+bool upload_mesh(const Mesh& mesh, GpuMesh& gpu) {
+  if (mesh.positions.empty() || !is_well_formed(mesh)) {
+    gpu.count = 0;
+    return false;
+  }
+  if (gpu.vao == 0) glGenVertexArrays(1, &gpu.vao);
+  if (gpu.vbo == 0) glGenBuffers(1, &gpu.vbo);
+  std::vector<std::uint8_t> bytes;
+  copy_block(bytes, mesh.positions);
+  copy_block(bytes, mesh.normals);
+  copy_block(bytes, mesh.uv0);
+  copy_block(bytes, mesh.colors);
+  copy_block(bytes, mesh.tangents);
+  copy_block(bytes, mesh.joints);
+  copy_block(bytes, mesh.weights);
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+  std::size_t offset = 0;
+  attribute(ATTRIBUTE_POSITION, 3, GL_FLOAT, mesh.positions, offset);
+  attribute(ATTRIBUTE_NORMAL, 3, GL_FLOAT, mesh.normals, offset);
+  attribute(ATTRIBUTE_UV0, 2, GL_FLOAT, mesh.uv0, offset);
+  attribute(ATTRIBUTE_COLOR, 4, GL_FLOAT, mesh.colors, offset);
+  attribute(ATTRIBUTE_TANGENT, 4, GL_FLOAT, mesh.tangents, offset);
+  attribute(ATTRIBUTE_JOINTS, 4, GL_UNSIGNED_SHORT, mesh.joints, offset, true);
+  attribute(ATTRIBUTE_WEIGHTS, 4, GL_FLOAT, mesh.weights, offset);
+  gpu.indexed = !mesh.indices.empty();
+  if (gpu.indexed) {
+    if (gpu.ibo == 0) glGenBuffers(1, &gpu.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(byte_size(mesh.indices)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+  } else {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  glBindVertexArray(0);
+  gpu.count = static_cast<GLsizei>(mesh.element_count());
+  gpu.mode = mesh.topology == PrimitiveTopology::LineList ? GL_LINES : GL_TRIANGLES;
+  gpu.bounds = compute_aabb(mesh);
+  return true;
+}
+
+void release(GpuMesh& gpu) {
+  if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
+  if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
+  if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
+  gpu = GpuMesh{};
+}
+
+std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu) {
+  if (const auto error = validate_image(image)) {
+    release(gpu);
+    return error;
+  }
+  const bool cube = image_view(image) == ImageView::Cube;
+  const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  if (gpu.texture != 0 && gpu.target != target) release(gpu);
+  if (gpu.texture == 0) glGenTextures(1, &gpu.texture);
+  gpu.target = target;
+  glBindTexture(target, gpu.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const GlPixelFormat f = gl_pixel_format(image.format);
+  const std::size_t layer_bytes = std::size_t(image.width) * image.height * bytes_per_pixel(image.format);
+  const GLsizei w = GLsizei(image.width), h = GLsizei(image.height);
+  if (cube) {
+    for (std::uint32_t face = 0; face < 6; ++face) {
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, f.internal, w, h, 0, GL_RGBA, f.type,
+                   image.data.data() + face * layer_bytes);
+    }
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, f.internal, w, h, 0, GL_RGBA, f.type, image.data.data());
+  }
+  const ImageSampler& s = image.sampler;
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, gl_filter(s.mag_filter));
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, gl_min_filter(s));
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, gl_wrap(s.wrap_u));
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, gl_wrap(s.wrap_v));
+  // Cube faces meet at their edges; repeating there would show seams.
+  glTexParameteri(target, GL_TEXTURE_WRAP_R, cube ? GL_CLAMP_TO_EDGE : gl_wrap(s.wrap_u));
+  if (s.mipmaps) glGenerateMipmap(target);
+  glBindTexture(target, 0);
+  return std::nullopt;
+}
+
+void release(GpuImage& gpu) {
+  if (gpu.texture) glDeleteTextures(1, &gpu.texture);
+  gpu = GpuImage{};
+}
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+// GPU copies of meshes and images, uploaded from their CPU data.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "eng/asset/image.hpp"
+#include "eng/render/image_data.hpp"
+#include "eng/render/mesh.hpp"
+
+namespace eng {
+
+struct GpuMesh {
+  GLuint vao = 0;
+  GLuint vbo = 0;
+  GLuint ibo = 0;
+  GLsizei count = 0;  // indices, or vertices when not indexed
+  GLenum mode = GL_TRIANGLES;
+  bool indexed = false;
+  std::optional<Aabb> bounds;
+};
+
+// Uploads into `gpu`, reusing its buffers. False (and nothing drawable) for a
+// malformed or empty mesh.
+bool upload_mesh(const Mesh& mesh, GpuMesh& gpu);
+void release(GpuMesh& gpu);
+
+struct GpuImage {
+  GLuint texture = 0;
+  GLenum target = GL_TEXTURE_2D;
+};
+
+// Uploads into `gpu` (2-D or cube texture with the image's sampler). Returns
+// the validation error and leaves `gpu` empty when the data does not fit.
+std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu);
+void release(GpuImage& gpu);
+
+}  // namespace eng

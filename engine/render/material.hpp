@@ -1,0 +1,58 @@
+// The standard metallic-roughness material and what selects its shader.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <glm/glm.hpp>
+
+#include "eng/asset/handle.hpp"
+#include "eng/asset/image.hpp"
+#include "eng/render/mesh.hpp"
+
+namespace eng {
+
+// Blend and Add are drawn after opaque geometry, back to front, without depth writes.
+enum class AlphaMode { Opaque, Blend, Add };
+enum class FaceCulling { Back, None };
+
+struct StandardMaterial {
+  glm::vec4 base_color{1.0f};  // linear RGBA; times the texture and the vertex colour
+  std::optional<Handle<Image>> base_color_texture{};
+  float perceptual_roughness = 0.5f;
+  float metallic = 0.0f;
+  float reflectance = 0.5f;  // 0.5 is 4% specular at normal incidence
+  std::optional<Handle<Image>> normal_map_texture{};
+  bool flip_normal_map_y = false;
+  // Linear HDR colour added after exposure, so 1.0 reads as white on screen
+  // whatever the camera's EV; alpha unused.
+  glm::vec4 emissive{0.0f, 0.0f, 0.0f, 1.0f};
+  std::optional<Handle<Image>> emissive_texture{};
+  AlphaMode alpha_mode = AlphaMode::Opaque;
+  FaceCulling cull_mode = FaceCulling::Back;
+  bool double_sided = false;  // back faces lit with the flipped normal
+  bool unlit = false;
+  bool fog_enabled = true;
+};
+
+// Shader features; each combination is one program.
+enum ShaderFeature : std::uint32_t {
+  FEATURE_UNLIT = 1u << 0,
+  FEATURE_BASE_COLOR_TEXTURE = 1u << 1,
+  FEATURE_NORMAL_MAP = 1u << 2,
+  FEATURE_EMISSIVE_TEXTURE = 1u << 3,
+};
+inline constexpr std::uint32_t SHADER_VARIANT_COUNT = 16;
+
+// Feature bits of a material: an unlit material ignores its normal map.
+std::uint32_t shader_features(const StandardMaterial& material);
+
+// Renderable entity parts: the mesh and the material it is drawn with.
+struct Mesh3d {
+  Handle<Mesh> mesh;
+};
+struct MeshMaterial3d {
+  Handle<StandardMaterial> material;
+};
+
+}  // namespace eng

@@ -1,0 +1,91 @@
+// Mesh validation, bounds and tangent generation.
+#include "eng/render/mesh.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace eng {
+
+namespace {
+
+template <class T>
+bool absent_or_matches(const std::vector<T>& attribute, std::size_t count) {
+  return attribute.empty() || attribute.size() == count;
+}
+
+bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+bool is_well_formed(const Mesh& mesh) {
+  const std::size_t n = mesh.positions.size();
+  if (!absent_or_matches(mesh.normals, n) || !absent_or_matches(mesh.uv0, n) ||
+      !absent_or_matches(mesh.colors, n) || !absent_or_matches(mesh.tangents, n) ||
+      !absent_or_matches(mesh.joints, n) || !absent_or_matches(mesh.weights, n)) {
+    return false;
+  }
+  return std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                     [n](std::uint32_t i) { return i < n; });
+}
+
+std::optional<Aabb> compute_aabb(const Mesh& mesh) {
+  if (mesh.positions.empty()) return std::nullopt;
+  Aabb box{mesh.positions.front(), mesh.positions.front()};
+  for (const glm::vec3& p : mesh.positions) {
+    box.min = glm::min(box.min, p);
+    box.max = glm::max(box.max, p);
+  }
+  return box;
+}
+
+std::optional<TangentError> generate_tangents(Mesh& mesh) {
+  const std::size_t n = mesh.positions.size();
+  if (mesh.topology != PrimitiveTopology::TriangleList || mesh.element_count() % 3 != 0) {
+    return TangentError::NotTriangles;
+  }
+  if (n == 0 || mesh.normals.size() != n || mesh.uv0.size() != n) {
+    return TangentError::MissingAttribute;
+  }
+  if (!is_well_formed(mesh)) return TangentError::MissingAttribute;
+
+  std::vector<glm::vec3> tan(n, glm::vec3(0.0f));
+  std::vector<glm::vec3> bitan(n, glm::vec3(0.0f));
+  const std::size_t elements = mesh.element_count();
+  auto index = [&](std::size_t k) -> std::uint32_t {
+    return mesh.indices.empty() ? static_cast<std::uint32_t>(k) : mesh.indices[k];
+  };
+  for (std::size_t k = 0; k < elements; k += 3) {
+    const std::uint32_t i0 = index(k), i1 = index(k + 1), i2 = index(k + 2);
+    const glm::vec3 e1 = mesh.positions[i1] - mesh.positions[i0];
+    const glm::vec3 e2 = mesh.positions[i2] - mesh.positions[i0];
+    const glm::vec2 d1 = mesh.uv0[i1] - mesh.uv0[i0];
+    const glm::vec2 d2 = mesh.uv0[i2] - mesh.uv0[i0];
+    const float det = d1.x * d2.y - d2.x * d1.y;
+    // A triangle with no uv area says nothing about the tangent direction.
+    if (std::abs(det) < 1e-12f || !std::isfinite(det)) continue;
+    const float r = 1.0f / det;
+    const glm::vec3 t = (e1 * d2.y - e2 * d1.y) * r;
+    const glm::vec3 b = (e2 * d1.x - e1 * d2.x) * r;
+    if (!finite(t) || !finite(b)) continue;
+    for (const std::uint32_t i : {i0, i1, i2}) {
+      tan[i] += t;
+      bitan[i] += b;
+    }
+  }
+
+  std::vector<glm::vec4> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const glm::vec3 normal = mesh.normals[i];
+    const glm::vec3 t = tan[i] - normal * glm::dot(normal, tan[i]);
+    const float len = glm::length(t);
+    if (!(len > 1e-8f) || !std::isfinite(len)) return TangentError::Degenerate;
+    const glm::vec3 unit = t / len;
+    const float handedness = glm::dot(glm::cross(normal, unit), bitan[i]) < 0.0f ? -1.0f : 1.0f;
+    out[i] = glm::vec4(unit, handedness);
+  }
+  mesh.tangents = std::move(out);
+  return std::nullopt;
+}
+
+}  // namespace eng

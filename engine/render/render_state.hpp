@@ -1,0 +1,137 @@
+// The renderer's GL objects, asset caches and per-frame scratch (internal to
+// the render area: included only by its .cpp files).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "eng/asset/assets.hpp"
+#include "eng/ecs/world.hpp"
+#include "eng/render/camera.hpp"
+#include "eng/render/gl_program.hpp"
+#include "eng/render/gpu_assets.hpp"
+#include "eng/render/material.hpp"
+#include "eng/render/renderer.hpp"
+#include "eng/render/shader_sources.hpp"
+
+namespace eng {
+
+// GPU copies are made on first use and again after an AssetEvent says the
+// CPU copy was modified (dirty).
+struct MeshSlot {
+  GpuMesh gpu;
+  bool dirty = true;
+  bool drawable = false;
+};
+
+struct ImageSlot {
+  GpuImage gpu;
+  bool dirty = true;
+  bool warned = false;
+};
+
+// A material as drawn this frame: its program features after dropping
+// textures that are not (yet) available.
+struct MaterialSlot {
+  Handle<StandardMaterial> handle;
+  std::uint64_t frame = 0;
+  std::uint32_t features = 0;
+  AlphaMode alpha_mode = AlphaMode::Opaque;
+  bool cull_back = true;
+  std::array<GLuint, 3> textures{};  // base colour, normal map, emissive
+};
+
+struct DrawItem {
+  std::uint64_t key = 0;
+  float depth = 0.0f;  // distance along the view direction
+  std::uint32_t mesh = 0;      // dense index into RenderState::meshes
+  std::uint32_t material = 0;  // dense index into RenderState::materials
+  std::uint32_t model = 0;     // index into RenderState::models
+  std::uint32_t instance = 0;  // position in this frame's instance buffer
+};
+
+struct PointCandidate {
+  float distance2 = 0.0f;  // from the camera, for keeping the nearest
+  glm::vec4 position{0.0f};  // w: range
+  glm::vec4 color{0.0f};     // pre-exposed candela
+};
+
+// The camera chosen for a frame, with everything its passes need.
+struct FrameCamera {
+  glm::mat4 view{1.0f};
+  glm::mat4 view_projection{1.0f};
+  glm::vec3 position{0.0f};
+  glm::vec3 forward{0.0f, 0.0f, -1.0f};
+  Frustum frustum;
+  float exposure = 1.0f;
+  glm::vec4 clear_color{0.0f};
+  Tonemapping tonemapping = Tonemapping::AcesFitted;
+  std::optional<DistanceFog> fog;
+};
+
+struct RenderState {
+  bool gl_ready = false;
+  std::uint64_t frame = 0;
+  std::array<std::optional<StandardProgram>, SHADER_VARIANT_COUNT> programs{};
+  std::array<std::string, SHADER_VARIANT_COUNT> program_errors{};
+  GLuint tonemap_program = 0;
+  GLint tonemap_curve = -1;
+  GLuint gizmo_program = 0;
+  GLint gizmo_view_projection = -1;
+  GLuint frame_ubo = 0;
+  GLuint instance_buffer = 0;
+  GLuint instance_texture = 0;
+  std::size_t instance_capacity = 0;  // vec4 texels
+  GLuint empty_vao = 0;
+  GLuint gizmo_vao = 0;
+  GLuint gizmo_vbo = 0;
+  std::size_t gizmo_capacity = 0;  // bytes
+  GLuint hdr_fbo = 0;
+  GLuint hdr_color = 0;
+  GLuint hdr_depth = 0;
+  glm::uvec2 target_size{0};
+
+  // Asset ids map to dense slot indices, which sort keys and draw items use.
+  std::unordered_map<std::uint64_t, std::uint32_t> mesh_index;
+  std::unordered_map<std::uint64_t, std::uint32_t> image_index;
+  std::unordered_map<std::uint64_t, std::uint32_t> material_index;
+  std::vector<MeshSlot> meshes;
+  std::vector<ImageSlot> images;
+  std::vector<MaterialSlot> materials;
+  std::uint64_t mesh_event_cursor = 0;
+  std::uint64_t image_event_cursor = 0;
+  std::vector<DrawItem> opaque;
+  std::vector<DrawItem> transparent;
+  std::vector<glm::mat4> models;
+  std::vector<PointCandidate> points;
+  std::vector<glm::vec4> instances;
+  std::vector<std::uint8_t> readback;
+  std::vector<std::string> pending_screenshots;
+  std::uint64_t screenshot_cursor = 0;
+  RenderStats stats;
+};
+
+// GL set-up and teardown (render_resources.cpp).
+void init_gl(RenderState& state);
+void release_gl(RenderState& state);
+void resize_hdr_target(RenderState& state, glm::uvec2 size);
+// The program for `features`, built on first use; null when it failed to build.
+const StandardProgram* standard_program(RenderState& state, std::uint32_t features);
+// Marks GPU copies dirty (or frees them) from this frame's asset events.
+void apply_asset_events(RenderState& state, World& world);
+// The dense index of the mesh's GPU copy, uploaded if needed; none when the
+// mesh is missing or cannot be drawn.
+std::optional<std::uint32_t> mesh_slot(RenderState& state, World& world, Handle<Mesh> handle);
+// The dense index of the material as drawn this frame; none when missing.
+std::optional<std::uint32_t> material_slot(RenderState& state, World& world,
+                                           Handle<StandardMaterial> handle);
+
+}  // namespace eng

@@ -1,0 +1,267 @@
+// The renderer on a real GL context: every program builds, a small lit scene
+// reads back with the right region colours, assets re-upload when changed,
+// transparent draws sort back to front, gizmos switch, screenshots are saved.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "eng/app/app.hpp"
+#include "eng/app/minimal_plugins.hpp"
+#include "eng/asset/asset_plugin.hpp"
+#include "eng/asset/image.hpp"
+#include "eng/render/camera.hpp"
+#include "eng/render/gizmos.hpp"
+#include "eng/render/gpu_assets.hpp"
+#include "eng/render/light.hpp"
+#include "eng/render/material.hpp"
+#include "eng/render/primitives.hpp"
+#include "eng/render/render_plugin.hpp"
+#include "eng/render/renderer.hpp"
+#include "eng/render/screenshot.hpp"
+#include "eng/transform/propagate.hpp"
+#include "eng/transform/transform.hpp"
+#include "eng/window/gl_context.hpp"
+#include "eng/window/window.hpp"
+
+namespace {
+
+constexpr int WIDTH = 160;
+constexpr int HEIGHT = 120;
+
+using Rgb = glm::ivec3;
+
+int brightness(Rgb c) { return c.r + c.g + c.b; }
+
+class RenderGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::WindowSettings settings;
+    settings.width = WIDTH;
+    settings.height = HEIGHT;
+    settings.visible = false;
+    settings.msaa_samples = 0;
+    eng::GlWindowResult window = eng::create_gl_window(settings);
+    if (!window.context) GTEST_SKIP() << "no GL context: " << window.error;
+    app_.emplace();
+    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
+    world().insert_resource(std::move(*window.context));
+    world().insert_resource(eng::window_from_settings(settings));
+    world().insert_resource(eng::ClearColor{{0.05f, 0.15f, 0.45f, 1.0f}});
+  }
+
+  eng::World& world() { return app_->world(); }
+
+  eng::Handle<eng::Mesh> add_mesh(eng::Mesh mesh) {
+    return world().resource_mut<eng::Assets<eng::Mesh>>()->add(std::move(mesh));
+  }
+  eng::Handle<eng::StandardMaterial> add_material(eng::StandardMaterial material) {
+    return world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(material));
+  }
+  eng::Entity spawn(eng::Handle<eng::Mesh> mesh, eng::Handle<eng::StandardMaterial> material,
+                    eng::Transform transform) {
+    return world().spawn(eng::Mesh3d{mesh}, eng::MeshMaterial3d{material}, transform);
+  }
+  void spawn_camera(glm::vec3 at, glm::vec3 target) {
+    eng::Transform t = eng::Transform::from_translation(at);
+    t.look_at(target);
+    camera_ = world().spawn(eng::Camera3d{}, eng::Projection{glm::radians(60.0f)}, t);
+  }
+  void spawn_sun(glm::vec3 toward_light, float lux = 10000.0f) {
+    eng::Transform t = eng::Transform::from_translation(toward_light);
+    t.look_at({0, 0, 0});
+    world().spawn(eng::DirectionalLight{glm::vec3(1.0f), lux}, t);
+  }
+
+  // The window pixel (top-left origin) as 0-255 sRGB.
+  Rgb pixel(int x, int y) {
+    unsigned char p[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, HEIGHT - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+  }
+  // The pixel a world point lands on, through the camera.
+  Rgb pixel_of(glm::vec3 point) {
+    const auto at = eng::world_to_viewport(*world().get<eng::Projection>(camera_),
+                                           *world().get<eng::GlobalTransform>(camera_),
+                                           {WIDTH, HEIGHT}, point);
+    EXPECT_TRUE(at.has_value());
+    if (!at) return {};
+    return pixel(int(at->x), int(at->y));
+  }
+
+  std::optional<eng::App> app_;
+  eng::Entity camera_;
+};
+
+TEST_F(RenderGl, EveryProgramVariantCompilesAndLinks) {
+  eng::Renderer* renderer = world().resource_mut<eng::Renderer>();
+  const std::vector<std::string> failures = renderer->compile_all_programs();
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+TEST_F(RenderGl, LitSceneHasSkyLitAndShadowedFacesAndABrightEmissiveQuad) {
+  spawn_camera({0, 0, 6}, {0, 0, 0});
+  spawn_sun({1, 1, 0.3f});
+  const auto grey = add_material({.base_color = {0.8f, 0.8f, 0.8f, 1.0f}});
+  eng::Transform cube_at = eng::Transform::from_xyz(-1.2f, 0, 0);
+  cube_at.rotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+  spawn(add_mesh(eng::cube(1.0f)), grey, cube_at);
+  spawn(add_mesh(eng::plane({40, 40})), grey, eng::Transform::from_xyz(0, -1.5f, 0));
+  const auto glow = add_material({.base_color = {0, 0, 0, 1}, .emissive = {4, 4, 4, 1}});
+  spawn(add_mesh(eng::quad({1, 1})), glow, eng::Transform::from_xyz(1.5f, 0, 0));
+  app_->update();
+
+  const Rgb sky = pixel(WIDTH / 2, 2);
+  EXPECT_GT(brightness(sky), 60) << "sky is black";
+  EXPECT_GT(sky.b, sky.r) << "sky is not the clear colour (rows flipped?)";
+  // The cube turned 45 degrees shows a face toward the light (+x) and one away from it.
+  const Rgb lit = pixel_of(glm::vec3(-1.2f, 0, 0) + glm::vec3(0.354f, 0.0f, 0.354f));
+  const Rgb shadowed = pixel_of(glm::vec3(-1.2f, 0, 0) + glm::vec3(-0.354f, 0.0f, 0.354f));
+  EXPECT_GT(brightness(lit), brightness(shadowed) + 90);
+  EXPECT_GT(brightness(shadowed), 0) << "ambient light missing";
+  const Rgb glow_px = pixel_of({1.5f, 0, 0});
+  EXPECT_GT(glow_px.r, 230);
+  EXPECT_GT(glow_px.g, 230);
+  EXPECT_GT(glow_px.b, 230);
+  const Rgb floor = pixel(WIDTH / 2, HEIGHT - 3);
+  EXPECT_GT(brightness(floor), 150) << "floor facing the sun is not lit";
+  EXPECT_LT(std::abs(floor.r - floor.b), 12) << "grey floor is tinted";
+}
+
+TEST_F(RenderGl, PointLightsInLumensLightWhatIsNearThem) {
+  spawn_camera({0, 8, 0.01f}, {0, 0, 0});
+  world().resource_mut<eng::AmbientLight>()->brightness = 0.0f;
+  const auto grey = add_material({.base_color = {0.8f, 0.8f, 0.8f, 1.0f}});
+  spawn(add_mesh(eng::plane({20, 20})), grey, eng::Transform::from_xyz(0, 0, 0));
+  // Thirty dim lights far away, then one bright light over the left half.
+  for (int i = 0; i < 30; ++i) {
+    world().spawn(eng::PointLight{glm::vec3(1.0f), 10.0f, 2.0f}, eng::Transform::from_xyz(100.0f + float(i), 1, 0));
+  }
+  world().spawn(eng::PointLight{glm::vec3(1.0f), 200000.0f, 10.0f}, eng::Transform::from_xyz(-3, 1, 0));
+  app_->update();
+  const Rgb left = pixel_of({-3, 0, 0});
+  const Rgb right = pixel_of({3, 0, 0});
+  EXPECT_GT(brightness(left), 200);
+  EXPECT_GT(brightness(left), brightness(right) + 150);
+}
+
+TEST_F(RenderGl, ModifiedMeshesAndImagesAreUploadedAgain) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  auto* images = world().resource_mut<eng::Assets<eng::Image>>();
+  const auto texture = images->add(eng::Image::filled(2, 2, 255, 0, 0, 255));
+  const auto textured = add_material({.base_color_texture = texture, .unlit = true});
+  const auto mesh = add_mesh(eng::quad({1, 1}));
+  spawn(mesh, textured, eng::Transform{});
+  app_->update();
+  Rgb centre = pixel(WIDTH / 2, HEIGHT / 2);
+  EXPECT_GT(centre.r, 200);
+  EXPECT_GT(centre.r, centre.g + 100);
+
+  *world().resource_mut<eng::Assets<eng::Image>>()->get_mut(texture) = eng::Image::filled(2, 2, 0, 255, 0, 255);
+  app_->update();
+  centre = pixel(WIDTH / 2, HEIGHT / 2);
+  // Tonemapping bleeds a little of a pure colour into the other channels.
+  EXPECT_GT(centre.g, 200);
+  EXPECT_GT(centre.g, centre.r + 100);
+
+  for (glm::vec3& p : world().resource_mut<eng::Assets<eng::Mesh>>()->get_mut(mesh)->positions) p.x += 5.0f;
+  app_->update();
+  EXPECT_LT(pixel(WIDTH / 2, HEIGHT / 2).g, 200) << "the moved quad is still drawn at the centre";
+}
+
+TEST_F(RenderGl, TransparentDrawsBlendBackToFront) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
+  const auto quad = add_mesh(eng::quad({1, 1}));
+  const auto red = add_material({.base_color = {1, 0, 0, 0.5f}, .alpha_mode = eng::AlphaMode::Blend, .unlit = true});
+  const auto blue = add_material({.base_color = {0, 0, 1, 0.5f}, .alpha_mode = eng::AlphaMode::Blend, .unlit = true});
+  // The near quad is spawned first, so spawn order alone would draw it first.
+  spawn(quad, red, eng::Transform::from_xyz(0, 0, 0.5f));
+  spawn(quad, blue, eng::Transform::from_xyz(0, 0, 0));
+  app_->update();
+  const Rgb c = pixel(WIDTH / 2, HEIGHT / 2);
+  EXPECT_GT(c.r, c.b + 30) << "the far quad was drawn over the near one";
+}
+
+TEST_F(RenderGl, GizmoLinesDrawOnlyWhileTheGroupIsOn) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
+  auto draw_line = [&] {
+    world().resource_mut<eng::Gizmos>()->line({-3, 0, 0}, {3, 0, 0}, {0, 1, 0, 1});
+    app_->update();
+    return std::max(pixel(WIDTH / 2, HEIGHT / 2).g, pixel(WIDTH / 2, HEIGHT / 2 - 1).g);
+  };
+  EXPECT_GT(draw_line(), 150);
+  world().resource_mut<eng::Gizmos>()->config.enabled = false;
+  EXPECT_LT(draw_line(), 20);
+}
+
+TEST_F(RenderGl, ImagesUploadAsFlatOrCubeTextures) {
+  eng::GpuImage gpu;
+  const auto flat = eng::Image::from_pixels(4, 2, eng::ImageFormat::Rgba16Float, std::vector<std::uint8_t>(4 * 2 * 8));
+  ASSERT_TRUE(flat);
+  EXPECT_FALSE(eng::upload_image(*flat, gpu).has_value());
+  EXPECT_EQ(gpu.target, GLenum(GL_TEXTURE_2D));
+  const auto cube = eng::Image::from_pixels(8, 8, eng::ImageFormat::Rgba8Linear, std::vector<std::uint8_t>(8 * 8 * 4 * 6), 6);
+  ASSERT_TRUE(cube);
+  EXPECT_FALSE(eng::upload_image(*cube, gpu).has_value());
+  EXPECT_EQ(gpu.target, GLenum(GL_TEXTURE_CUBE_MAP));
+  eng::Image broken = *cube;
+  broken.data.resize(10);
+  EXPECT_TRUE(eng::upload_image(broken, gpu).has_value());
+  EXPECT_EQ(gpu.texture, 0u);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  eng::release(gpu);
+}
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(RenderGl, ScreenshotsAreSavedAfterTheFrameIsDrawnAndDecode) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  const auto glow = add_material({.base_color = {0, 0, 0, 1}, .emissive = {4, 4, 4, 1}});
+  spawn(add_mesh(eng::quad({1, 1})), glow, eng::Transform{});
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("render_gl_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path png = dir / "shot.png", jpg = dir / "shot.JPG";
+  // Requested while nothing is drawn (a minimised window): kept for the next drawn frame.
+  world().resource_mut<eng::Window>()->minimised = true;
+  auto* requests = world().resource_mut<eng::Messages<eng::ScreenshotRequest>>();
+  requests->write({png.string()});
+  requests->write({jpg.string()});
+  requests->write({(dir / "shot.bmp").string()});
+  app_->update();
+  EXPECT_FALSE(std::filesystem::exists(png));
+  world().resource_mut<eng::Window>()->minimised = false;
+  app_->update();
+  for (const auto& path : {png, jpg}) {
+    SCOPED_TRACE(path.string());
+    const eng::ImageDecodeResult decoded = eng::decode_image(read_file(path));
+    ASSERT_TRUE(decoded.image.has_value()) << decoded.error;
+    EXPECT_EQ(decoded.image->width, std::uint32_t(WIDTH));
+    EXPECT_EQ(decoded.image->height, std::uint32_t(HEIGHT));
+    const std::uint8_t* centre = &decoded.image->data[(std::size_t(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
+    EXPECT_GT(centre[0], 220);
+    const std::uint8_t* top = &decoded.image->data[std::size_t(2 * WIDTH + WIDTH / 2) * 4];
+    EXPECT_GT(top[2], top[0]) << "top row is not sky";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "shot.bmp"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
