@@ -143,19 +143,26 @@ class AssetLoading : public ::testing::Test {
   // Frames until every load has been stored (loads run on the I/O pool).
   void settle() {
     for (int i = 0; i < 2000 && !server().is_idle(); ++i) {
-      app.update();
+      step();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    app.update();
+    step();
     ASSERT_TRUE(server().is_idle());
+  }
+  // One frame; its image events are kept (messages expire after two frames).
+  void step() {
+    app.update();
+    const auto& messages = *app.world().resource<eng::Messages<eng::AssetEvent<eng::Image>>>();
+    messages.for_each_from(image_cursor, [&](const auto& e) { image_events.push_back(e); });
+    image_cursor = messages.next_id();
   }
   template <class T>
   std::vector<eng::AssetEvent<T>> events() {
-    std::vector<eng::AssetEvent<T>> out;
-    app.world().resource<eng::Messages<eng::AssetEvent<T>>>()->for_each_from(
-        0, [&](const eng::AssetEvent<T>& e) { out.push_back(e); });
-    return out;
+    return image_events;
   }
+
+  std::vector<eng::AssetEvent<eng::Image>> image_events;
+  std::uint64_t image_cursor = 0;
 
   fs::path root;
   eng::App app;
@@ -222,15 +229,17 @@ TEST_F(AssetLoading, MissingBrokenAndUnknownFilesFailSoftly) {
 TEST_F(AssetLoading, GetMutMarksModifiedOncePerFrameAndRemoveIsReported) {
   auto& images = *app.world().resource_mut<eng::Assets<eng::Image>>();
   const auto h = images.add(eng::Image::filled(1, 1, 1, 2, 3, 4));
-  app.update();  // Added goes out
+  step();
   images.get_mut(h)->data[0] = 9;
   images.get_mut(h);
   EXPECT_NE(images.get(h), nullptr);  // plain reads are not modifications
-  app.update();
+  step();
   images.remove(h);
-  app.update();
+  step();
   using E = eng::AssetEvent<eng::Image>;
-  EXPECT_EQ(events<eng::Image>(), (std::vector<E>{{eng::AssetEventKind::Modified, h}, {eng::AssetEventKind::Removed, h}}));
+  EXPECT_EQ(events<eng::Image>(), (std::vector<E>{{eng::AssetEventKind::Added, h},
+                                                  {eng::AssetEventKind::Modified, h},
+                                                  {eng::AssetEventKind::Removed, h}}));
 }
 
 TEST_F(AssetLoading, LaterAreasAddLoaders) {
