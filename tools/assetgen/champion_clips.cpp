@@ -225,14 +225,17 @@ Pose air(float phase) {
 // Leans into a roller whose handle runs down and forward from the hands.
 Pose roller(float phase) {
   Pose p;
-  gait(p, phase, 0.55F, 0.9F, 1.0F, 0.0F);
+  gait(p, phase, 0.5F, 1.0F, 1.0F, 0.0F);
   bob(p, phase, 0.035F);
-  p[Bone::Spine] = euler(0.3F, 0.0F, 0.0F);
-  p[Bone::Spine01] = euler(0.08F, 0.0F, 0.0F);
-  shooting_stance(p, 0.45F);
-  p[Bone::Neck] = p[Bone::Neck] * euler(-0.3F, 0.0F, 0.0F);
-  p.hand_target[1] = glm::vec3(-0.2F, 1.06F + p.hips_offset.y, 0.3F);
-  p.hand_target[0] = glm::vec3(-0.12F, 0.92F + p.hips_offset.y, 0.5F);
+  p.hips_offset.y -= 0.05F;
+  p[Bone::Spine] = euler(0.38F, 0.0F, 0.0F);
+  p[Bone::Spine01] = euler(0.18F, 0.0F, 0.0F);
+  shooting_stance(p, 0.7F);
+  p[Bone::Neck] = p[Bone::Neck] * euler(-0.35F, 0.0F, 0.0F);
+  p[Bone::Head] = p[Bone::Head] * euler(-0.2F, 0.0F, 0.0F);
+  // The handle dips steeply: the left hand holds it well below and ahead of the right.
+  p.hand_target[1] = glm::vec3(-0.14F, 1.16F + p.hips_offset.y, 0.26F);
+  p.hand_target[0] = glm::vec3(-0.12F, 0.88F + p.hips_offset.y, 0.52F);
   return p;
 }
 
