@@ -1,0 +1,49 @@
+// The run-wide decisions the application makes before the engine exists:
+// window size, launch-option overrides of the profile and whether the
+// profile may be saved.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "app/launch_options.hpp"
+#include "app_state/room_setup.hpp"
+#include "profile/profile.hpp"
+#include "profile/profile_storage.hpp"
+
+namespace quillmere {
+
+inline constexpr const char* WINDOW_TITLE = "Quillmere";
+inline constexpr const char* WINDOW_CANVAS = "#game";
+
+struct WindowSize {
+  std::uint32_t width = 1280;
+  std::uint32_t height = 720;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// From "--window" (fractions dropped, below 0 and NaN give 0, above the u32
+// range gives its maximum), else 1280 x 720.
+WindowSize window_size(const LaunchOptions& options);
+
+// The profile with "--level", "--reforges", "--weapon", "--secondary" and
+// "--special" applied, in that order.
+profile::Profile apply_profile_overrides(profile::Profile profile, const LaunchOptions& options);
+
+// Options that change the profile for the run or make it unattended switch
+// saving off.
+bool saving_allowed(const LaunchOptions& options);
+
+// The profile of this run and where it may be saved (no path: never saved).
+struct RunProfile {
+  profile::Profile profile;
+  profile::ProfilePath path;
+};
+RunProfile load_run_profile(const LaunchOptions& options,
+                            const std::optional<std::filesystem::path>& location);
+
+// "--mode" when given, else Paint Control.
+RoomSetup initial_room_setup(const LaunchOptions& options);
+
+}  // namespace quillmere
