@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/launch_options.hpp"
+#include "launch/launch_options.hpp"
 #include "app_state/room_setup.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_storage.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/launch_options.hpp"
+#include "launch/launch_options.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/core/log.hpp"

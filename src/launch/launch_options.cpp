@@ -1,5 +1,5 @@
 // Command-line parsing: an option table of flags and valued options.
-#include "app/launch_options.hpp"
+#include "launch/launch_options.hpp"
 
 #include <charconv>
 #include <cstdlib>

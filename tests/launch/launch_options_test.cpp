@@ -1,5 +1,5 @@
 // Command-line parsing: the option table, value forms and their failures.
-#include "app/launch_options.hpp"
+#include "launch/launch_options.hpp"
 
 #include <gtest/gtest.h>
 
