@@ -74,7 +74,18 @@ class Solver {
  public:
   Solver(const LayoutTree& tree, LayoutMeasure* measure)
       : tree_(tree), measure_(measure), out_(tree.nodes.size()), cache_(tree.nodes.size()),
-        next_way_(tree.nodes.size(), 0) {}
+        next_way_(tree.nodes.size(), 0), uses_percent_(tree.nodes.size(), false),
+        fixed_(tree.nodes.size()) {
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+      const Style& s = tree.nodes[i].style;
+      uses_percent_[i] = has_percent(s);
+      if (uses_percent_[i]) continue;
+      // Without percentages every length is fixed: resolve it once.
+      fixed_[i] = Lengths{edges(s.margin, NONE), edges(s.border, NONE),
+                          edges(s.padding, NONE) + edges(s.border, NONE), resolve(s.width, NONE),
+                          resolve(s.height, NONE), resolve(s.min_height, NONE), resolve(s.max_width, NONE)};
+    }
+  }
 
   std::vector<LayoutBox> run() {
     for (std::uint32_t root : tree_.roots) {
@@ -102,19 +113,45 @@ class Solver {
   }
   const Style& style(std::uint32_t i) const { return tree_.nodes[i].style; }
 
+  // A node's lengths in physical pixels against a containing block.
+  struct Lengths {
+    Edges margin, border, padding_border;
+    float width = NONE, height = NONE, min_height = NONE, max_width = NONE;
+  };
+  Lengths lengths(std::uint32_t i, float cb_w, float cb_h) const {
+    if (!uses_percent_[i]) return fixed_[i];
+    const Style& s = style(i);
+    const Edges border = edges(s.border, cb_w);
+    return Lengths{edges(s.margin, cb_w), border, edges(s.padding, cb_w) + border, resolve(s.width, cb_w),
+                   resolve(s.height, cb_h), resolve(s.min_height, cb_h), resolve(s.max_width, cb_w)};
+  }
+
+  // A node's percentages are its only link to its containing block, so
+  // without them the block is left out of the cache key.
+  static bool has_percent(const Style& s) {
+    const auto pc = [](Val v) { return v.kind == ValKind::Percent; };
+    const auto rect = [&](const UiRect& r) { return pc(r.left) || pc(r.right) || pc(r.top) || pc(r.bottom); };
+    return pc(s.width) || pc(s.height) || pc(s.min_height) || pc(s.max_width) || pc(s.column_gap) ||
+           pc(s.row_gap) || rect(s.margin) || rect(s.padding) || rect(s.border);
+  }
+  Query cache_key(std::uint32_t i, Query q) const {
+    if (!uses_percent_[i]) q.cb_w = q.cb_h = NONE;
+    return q;
+  }
   const CacheEntry* cached(std::uint32_t i, const Query& q) const {
+    const Query key = cache_key(i, q);
     for (const CacheEntry& e : cache_[i]) {
-      if (e.valid && e.query.same_as(q)) return &e;
+      if (e.valid && e.query.same_as(key)) return &e;
     }
     return nullptr;
   }
   void remember(std::uint32_t i, const Query& q, glm::vec2 size) {
-    cache_[i][next_way_[i]] = CacheEntry{q, size, true};
+    cache_[i][next_way_[i]] = CacheEntry{cache_key(i, q), size, true};
     next_way_[i] = static_cast<std::uint8_t>((next_way_[i] + 1) % CACHE_WAYS);
   }
 
   glm::vec2 compute(std::uint32_t i, const Query& q, bool place);
-  glm::vec2 measure_leaf(std::uint32_t i, float w, float h, const Query& q, Edges pb);
+  glm::vec2 measure_leaf(float w, float h, const Query& q, std::uint32_t i, const Lengths& len);
   glm::vec2 flex(std::uint32_t i, glm::vec2 inner, glm::vec2 child_cb, float avail_inner_w,
                  glm::vec2 origin, bool place);
   void add_item(std::uint32_t c, bool row, float main_size, float cross_size, glm::vec2 child_cb,
@@ -134,6 +171,8 @@ class Solver {
   std::vector<LayoutBox> out_;
   std::vector<NodeCache> cache_;
   std::vector<std::uint8_t> next_way_;
+  std::vector<bool> uses_percent_;
+  std::vector<Lengths> fixed_;
   // Stacks shared by nested flex passes; indices, never references, are kept
   // across recursive calls because the vectors may grow.
   std::vector<Item> items_;
@@ -141,26 +180,26 @@ class Solver {
 };
 
 glm::vec2 Solver::compute(std::uint32_t i, const Query& q, bool place) {
-  const Style& s = style(i);
-  const Edges border = edges(s.border, q.cb_w);
-  const Edges pb = edges(s.padding, q.cb_w) + border;
-  const float max_w = resolve(s.max_width, q.cb_w);
-  const float min_h = resolve(s.min_height, q.cb_h);
+  if (!place) {
+    if (const CacheEntry* hit = cached(i, q)) return hit->size;
+  }
+  const Lengths len = lengths(i, q.cb_w, q.cb_h);
+  const Edges border = len.border;
+  const Edges pb = len.padding_border;
+  const float max_w = len.max_width;
+  const float min_h = len.min_height;
   const auto clamp_w = [&](float w) { return std::max(known(max_w) ? std::min(w, max_w) : w, pb.x()); };
   const auto clamp_h = [&](float h) { return std::max(known(min_h) ? std::max(h, min_h) : h, pb.y()); };
 
-  float w = known(q.w) ? q.w : resolve(s.width, q.cb_w);
-  float h = known(q.h) ? q.h : resolve(s.height, q.cb_h);
+  float w = known(q.w) ? q.w : len.width;
+  float h = known(q.h) ? q.h : len.height;
   const bool h_definite = known(h);
   if (known(w)) w = clamp_w(w);
   if (known(h)) h = clamp_h(h);
-  if (!place) {
-    if (known(w) && known(h)) return {w, h};
-    if (const CacheEntry* hit = cached(i, q)) return hit->size;
-  }
+  if (!place && known(w) && known(h)) return {w, h};
 
   if (tree_.nodes[i].has_measure) {
-    const glm::vec2 size = measure_leaf(i, w, h, q, pb);
+    const glm::vec2 size = measure_leaf(w, h, q, i, len);
     if (!place) remember(i, q, size);
     return size;
   }
@@ -196,10 +235,10 @@ glm::vec2 Solver::compute(std::uint32_t i, const Query& q, bool place) {
   return {w, h};
 }
 
-glm::vec2 Solver::measure_leaf(std::uint32_t i, float w, float h, const Query& q, Edges pb) {
-  const Style& s = style(i);
-  const float max_w = resolve(s.max_width, q.cb_w);
-  const float min_h = resolve(s.min_height, q.cb_h);
+glm::vec2 Solver::measure_leaf(float w, float h, const Query& q, std::uint32_t i, const Lengths& len) {
+  const Edges pb = len.padding_border;
+  const float max_w = len.max_width;
+  const float min_h = len.min_height;
   glm::vec2 content{0.0f};
   float content_w = NONE;
   if (!known(w) && measure_ != nullptr) {
@@ -230,13 +269,13 @@ glm::vec2 Solver::measure_leaf(std::uint32_t i, float w, float h, const Query& q
 
 void Solver::add_item(std::uint32_t c, bool row, float main_size, float cross_size,
                       glm::vec2 child_cb, float avail_inner_w, AlignItems align) {
-  const Style& cs = style(c);
-  const Edges m = edges(cs.margin, child_cb.x);
-  const Edges cpb = edges(cs.padding, child_cb.x) + edges(cs.border, child_cb.x);
-  const float w_spec = resolve(cs.width, child_cb.x);
-  const float h_spec = resolve(cs.height, child_cb.y);
-  const float max_w = resolve(cs.max_width, child_cb.x);
-  const float min_h = resolve(cs.min_height, child_cb.y);
+  const Lengths len = lengths(c, child_cb.x, child_cb.y);
+  const Edges m = len.margin;
+  const Edges cpb = len.padding_border;
+  const float w_spec = len.width;
+  const float h_spec = len.height;
+  const float max_w = len.max_width;
+  const float min_h = len.min_height;
   Item it;
   it.node = c;
   if (row) {
@@ -291,7 +330,7 @@ void Solver::resolve_flexible(const Line& line, float main_size, float gap, bool
   const float initial_free = main_size - used;
   if (initial_free == 0.0f) return;
   const bool grow = initial_free > 0.0f;
-  std::vector<float> mins(count, 0.0f);
+  std::vector<float> mins(grow ? 0 : count, 0.0f);
   for (std::size_t k = line.begin; k < line.end; ++k) {
     Item& it = items_[k];
     const Style& cs = style(it.node);

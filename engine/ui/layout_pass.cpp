@@ -17,6 +17,13 @@ namespace {
 constexpr std::uint32_t NO_NODE = std::numeric_limits<std::uint32_t>::max();
 
 template <class T>
+const T* component(const Storage<T>* s, Entity e) {
+  if (s == nullptr) return nullptr;
+  const std::size_t slot = s->slot_of(e);
+  return slot == Storage<T>::npos ? nullptr : &s->value_at(slot);
+}
+
+template <class T>
 bool any_changed(World& world, Tick last_run) {
   Storage<T>* s = world.storage<T>();
   if (s == nullptr) return false;
@@ -26,27 +33,23 @@ bool any_changed(World& world, Tick last_run) {
   return false;
 }
 
-// Text nodes measured through the font store, memoising the unbounded width
-// and the last limited query of each node.
+// Text nodes measured from their shaped code points, memoising the
+// unbounded size and the last limited query of each node.
 class TextMeasure final : public LayoutMeasure {
  public:
-  TextMeasure(FontStore* fonts, const UiLayoutCache& cache, float px_scale)
-      : fonts_(fonts), cache_(cache), px_scale_(px_scale), memo_(cache.tree.nodes.size()) {}
+  explicit TextMeasure(std::vector<const ShapedText*> shaped)
+      : shaped_(std::move(shaped)), memo_(shaped_.size()) {}
 
   glm::vec2 measure(std::uint32_t node, float max_width) override {
     Memo& m = memo_[node];
     const bool unbounded = std::isinf(max_width);
     if (unbounded && m.has_unbounded) return m.unbounded;
     if (!unbounded && m.has_limited && m.limit == max_width) return m.limited;
-    const TextFont& font = cache_.fonts[node];
-    const float size_px = font.size * px_scale_;
-    glm::vec2 size{0.0f, size_px * LINE_HEIGHT};
-    if (fonts_ != nullptr) size = measure_text(*fonts_, font.font, size_px, cache_.texts[node].value, max_width);
+    const glm::vec2 size = measure_shaped(*shaped_[node], max_width);
     if (unbounded) {
       m.has_unbounded = true, m.unbounded = size;
     } else {
       m.has_limited = true, m.limit = max_width, m.limited = size;
-      // A limit at least the unbounded width changes nothing.
     }
     return size;
   }
@@ -57,32 +60,64 @@ class TextMeasure final : public LayoutMeasure {
     glm::vec2 unbounded{0.0f}, limited{0.0f};
     float limit = 0.0f;
   };
-  FontStore* fonts_;
-  const UiLayoutCache& cache_;
-  float px_scale_;
+  std::vector<const ShapedText*> shaped_;
   std::vector<Memo> memo_;
 };
 
+// Brings the shaped text of every text node up to date and drops entries of
+// nodes that are gone; returns them by tree index (null for other nodes).
+std::vector<const ShapedText*> shape_texts(UiLayoutCache& cache, FontStore* fonts) {
+  std::vector<const ShapedText*> out(cache.live.entities.size(), nullptr);
+  std::erase_if(cache.shaped, [&](const auto& entry) {
+    const Entity e = entry.first;
+    if (e.index >= cache.index_of.size()) return true;
+    const std::uint32_t i = cache.index_of[e.index];
+    return i >= cache.live.entities.size() || cache.live.entities[i] != e || !cache.live.tree.nodes[i].has_measure;
+  });
+  for (std::uint32_t i = 0; i < cache.live.entities.size(); ++i) {
+    if (!cache.live.tree.nodes[i].has_measure) continue;
+    ShapedTextEntry& entry = cache.shaped[cache.live.entities[i]];
+    const float size_px = cache.live.fonts[i].size * cache.live.tree.px_scale;
+    if (!(entry.text == cache.live.texts[i]) ||
+        !(entry.font == cache.live.fonts[i]) || entry.shaped.size_px != size_px ||
+        entry.font_generation != cache.live.font_generation) {
+      entry.text = cache.live.texts[i];
+      entry.font = cache.live.fonts[i];
+      entry.font_generation = cache.live.font_generation;
+      entry.shaped = fonts != nullptr ? shape_text(*fonts, entry.font.font, size_px, entry.text.value)
+                                      : ShapedText{entry.font.font, size_px, {}, {}, {}};
+      entry.has_glyphs = false;
+    }
+    out[i] = &entry.shaped;
+  }
+  return out;
+}
+
 // Rebuilds the tree from the world into `next`; true when it differs from
 // what the cache was solved with.
-bool build_tree(World& world, UiLayoutCache& next, const UiLayoutCache& prev) {
+bool build_tree(World& world, UiLayoutInputs& next, std::vector<std::uint32_t>& index_of,
+                const UiLayoutInputs& prev, bool has_run) {
   Storage<Style>* styles = world.storage<Style>();
   next.entities.clear();
   if (styles != nullptr) {
     for (std::size_t slot = 0; slot < styles->dense_size(); ++slot) {
       const Entity e = styles->entity_at(slot);
       if (e.is_null()) continue;
-      if (next.index_of.size() <= e.index) next.index_of.resize(e.index + 1, NO_NODE);
-      next.index_of[e.index] = static_cast<std::uint32_t>(next.entities.size());
+      if (index_of.size() <= e.index) index_of.resize(e.index + 1, NO_NODE);
+      index_of[e.index] = static_cast<std::uint32_t>(next.entities.size());
       next.entities.push_back(e);
     }
   }
   const std::size_t n = next.entities.size();
   const auto tree_index = [&](Entity e) {
-    if (e.is_null() || e.index >= next.index_of.size()) return NO_NODE;
-    const std::uint32_t i = next.index_of[e.index];
+    if (e.is_null() || e.index >= index_of.size()) return NO_NODE;
+    const std::uint32_t i = index_of[e.index];
     return i < n && next.entities[i] == e ? i : NO_NODE;
   };
+  const Storage<Text>* texts = world.storage<Text>();
+  const Storage<TextFont>* fonts = world.storage<TextFont>();
+  const Storage<Children>* children_of = world.storage<Children>();
+  const Storage<Parent>* parent_of = world.storage<Parent>();
   next.tree.nodes.resize(n);
   next.tree.roots.clear();
   next.texts.resize(n);
@@ -90,21 +125,22 @@ bool build_tree(World& world, UiLayoutCache& next, const UiLayoutCache& prev) {
   for (std::uint32_t i = 0; i < n; ++i) {
     const Entity e = next.entities[i];
     LayoutNode& node = next.tree.nodes[i];
-    node.style = *world.get<Style>(e);
+    node.style = *component(styles, e);
     node.children.clear();
-    if (const std::vector<Entity>* children = world.children_of(e)) {
-      for (Entity c : *children) {
+    if (const Children* children = component(children_of, e)) {
+      for (Entity c : children->entities) {
         if (const std::uint32_t ci = tree_index(c); ci != NO_NODE) node.children.push_back(ci);
       }
     }
-    const Text* text = world.get<Text>(e);
+    const Text* text = component(texts, e);
     node.has_measure = text != nullptr;
     next.texts[i] = text != nullptr ? *text : Text{};
-    const TextFont* font = world.get<TextFont>(e);
+    const TextFont* font = component(fonts, e);
     next.fonts[i] = font != nullptr ? *font : TextFont{};
-    if (tree_index(world.parent_of(e)) == NO_NODE) next.tree.roots.push_back(i);
+    const Parent* parent = component(parent_of, e);
+    if (parent == nullptr || tree_index(parent->entity) == NO_NODE) next.tree.roots.push_back(i);
   }
-  if (!prev.has_run || prev.entities != next.entities || prev.tree.roots != next.tree.roots ||
+  if (!has_run || prev.entities != next.entities || prev.tree.roots != next.tree.roots ||
       prev.tree.viewport != next.tree.viewport || prev.tree.px_scale != next.tree.px_scale ||
       prev.texts != next.texts || prev.fonts != next.fonts ||
       prev.font_generation != next.font_generation) {
@@ -120,44 +156,51 @@ bool build_tree(World& world, UiLayoutCache& next, const UiLayoutCache& prev) {
 
 float resolve_px(Val v, float px_scale) { return v.kind == ValKind::Px ? v.value * px_scale : 0.0f; }
 
-template <class T>
-void write_if_changed(World& world, Entity e, const T& value) {
-  const T* current = world.get<T>(e);
-  if (current == nullptr) {
-    world.insert(e, value);
-  } else if (!(*current == value)) {
-    *world.get_mut<T>(e) = value;
+void write_computed(World& world, const std::vector<Entity>& entities, const std::vector<ComputedNode>& values) {
+  Storage<ComputedNode>* s = world.storage<ComputedNode>();
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    const std::size_t slot = s != nullptr ? s->slot_of(entities[i]) : Storage<ComputedNode>::npos;
+    if (slot == Storage<ComputedNode>::npos) {
+      world.insert(entities[i], values[i]);
+      s = world.storage<ComputedNode>();
+    } else if (!(s->value_at(slot) == values[i])) {
+      s->value_at(slot) = values[i];
+      s->mark_changed(slot, world.change_tick());
+    }
   }
 }
 
 // Geometry in window coordinates; paint fields are kept as they are.
 void write_geometry(World& world, const UiLayoutCache& cache, std::vector<ComputedNode>& out) {
-  const std::size_t n = cache.entities.size();
+  const std::size_t n = cache.live.entities.size();
   out.assign(n, ComputedNode{});
+  const Storage<ComputedNode>* computed = world.storage<ComputedNode>();
   std::vector<std::pair<std::uint32_t, glm::vec2>> stack;
-  for (std::uint32_t r : cache.tree.roots) stack.push_back({r, glm::vec2(0.0f)});
+  for (std::uint32_t r : cache.live.tree.roots) stack.push_back({r, glm::vec2(0.0f)});
   while (!stack.empty()) {
     const auto [i, origin] = stack.back();
     stack.pop_back();
-    const Style& s = cache.tree.nodes[i].style;
+    const Style& s = cache.live.tree.nodes[i].style;
     ComputedNode& cn = out[i];
-    if (const ComputedNode* old = world.get<ComputedNode>(cache.entities[i])) cn = *old;
+    if (const ComputedNode* old = component(computed, cache.live.entities[i])) cn = *old;
     cn.position = origin + cache.boxes[i].position;
     cn.size = cache.boxes[i].size;
-    cn.px_scale = cache.tree.px_scale;
+    cn.px_scale = cache.live.tree.px_scale;
     cn.border = {resolve_px(s.border.left, cn.px_scale), resolve_px(s.border.right, cn.px_scale),
                  resolve_px(s.border.top, cn.px_scale), resolve_px(s.border.bottom, cn.px_scale)};
     cn.padding = {resolve_px(s.padding.left, cn.px_scale), resolve_px(s.padding.right, cn.px_scale),
                   resolve_px(s.padding.top, cn.px_scale), resolve_px(s.padding.bottom, cn.px_scale)};
-    for (std::uint32_t c : cache.tree.nodes[i].children) stack.push_back({c, cn.position});
+    for (std::uint32_t c : cache.live.tree.nodes[i].children) stack.push_back({c, cn.position});
   }
 }
 
 // Paint order (painter's, local z-index among siblings, ties in spawn
 // order), inherited visibility and clip rectangles.
 void paint_pass(World& world, const UiLayoutCache& cache, std::vector<ComputedNode>& nodes) {
+  const Storage<ZIndex>* z_indices = world.storage<ZIndex>();
+  const Storage<Visibility>* visibilities = world.storage<Visibility>();
   const auto z_of = [&](std::uint32_t i) {
-    const ZIndex* z = world.get<ZIndex>(cache.entities[i]);
+    const ZIndex* z = component(z_indices, cache.live.entities[i]);
     return z != nullptr ? z->value : 0;
   };
   const auto by_z = [&](std::vector<std::uint32_t>& list) {
@@ -169,7 +212,7 @@ void paint_pass(World& world, const UiLayoutCache& cache, std::vector<ComputedNo
     PixelRect clip;
     bool visible;
   };
-  std::vector<std::uint32_t> roots = cache.tree.roots;
+  std::vector<std::uint32_t> roots = cache.live.tree.roots;
   by_z(roots);
   std::vector<Visit> stack;
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, PixelRect::unbounded(), true});
@@ -179,17 +222,17 @@ void paint_pass(World& world, const UiLayoutCache& cache, std::vector<ComputedNo
     const Visit v = stack.back();
     stack.pop_back();
     ComputedNode& cn = nodes[v.node];
-    const Visibility* vis = world.get<Visibility>(cache.entities[v.node]);
+    const Visibility* vis = component(visibilities, cache.live.entities[v.node]);
     cn.visible = v.visible && (vis == nullptr || *vis != Visibility::Hidden);
     cn.clip = v.clip;
     cn.stack_index = order++;
     PixelRect child_clip = v.clip;
-    if (cache.tree.nodes[v.node].style.overflow == Overflow::Clip) {
+    if (cache.live.tree.nodes[v.node].style.overflow == Overflow::Clip) {
       const PixelRect padding_box{cn.position + glm::vec2(cn.border.x, cn.border.z),
                                   cn.position + cn.size - glm::vec2(cn.border.y, cn.border.w)};
       child_clip = child_clip.intersect(padding_box);
     }
-    children = cache.tree.nodes[v.node].children;
+    children = cache.live.tree.nodes[v.node].children;
     by_z(children);
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, child_clip, cn.visible});
   }
@@ -199,20 +242,26 @@ float content_width(const ComputedNode& cn) {
   return std::max(0.0f, cn.size.x - cn.padding.x - cn.padding.y - cn.border.x - cn.border.y);
 }
 
-// Glyph quads of every text node whose content, font, width or atlas moved.
-void text_pass(World& world, const UiLayoutCache& cache, FontStore* fonts, const std::vector<ComputedNode>& nodes) {
-  for (std::uint32_t i = 0; i < cache.entities.size(); ++i) {
-    if (!cache.tree.nodes[i].has_measure) continue;
-    const Entity e = cache.entities[i];
-    const TextLayout* tl = world.get<TextLayout>(e);
+// Glyph quads of every text node whose shape, width or justification moved.
+void text_pass(World& world, UiLayoutCache& cache, FontStore* fonts, const std::vector<ComputedNode>& nodes) {
+  if (fonts == nullptr) return;
+  const Storage<TextLayout>* layouts = world.storage<TextLayout>();
+  for (std::uint32_t i = 0; i < cache.live.entities.size(); ++i) {
+    if (!cache.live.tree.nodes[i].has_measure) continue;
+    const Entity e = cache.live.entities[i];
+    ShapedTextEntry& entry = cache.shaped[e];
+    const TextLayout* tl = component(layouts, e);
     const Justify justify = tl != nullptr ? tl->justify : Justify::Left;
     const float box = content_width(nodes[i]);
-    const float size_px = cache.fonts[i].size * cache.tree.px_scale;
-    TextBlock block;
-    if (fonts != nullptr) {
-      block = layout_text(*fonts, cache.fonts[i].font, size_px, cache.texts[i].value, box + 0.01f, box, justify);
+    if (entry.has_glyphs && entry.glyph_box_width == box && entry.glyph_justify == justify &&
+        world.has<TextLayoutInfo>(e)) {
+      continue;
     }
-    TextLayoutInfo info{std::move(block.glyphs), block.size, fonts != nullptr ? fonts->generation() : 0};
+    TextBlock block = layout_shaped(*fonts, entry.shaped, box + 0.01f, box, justify);
+    entry.has_glyphs = true;
+    entry.glyph_box_width = box;
+    entry.glyph_justify = justify;
+    TextLayoutInfo info{std::move(block.glyphs), block.size, fonts->generation()};
     if (TextLayoutInfo* old = world.get_mut<TextLayoutInfo>(e)) {
       *old = std::move(info);
     } else {
@@ -242,8 +291,8 @@ void update_ui_layout(World& world) {
   const Tick last = world.last_run_tick();
   const std::size_t node_count = world.storage<Style>() != nullptr ? world.storage<Style>()->size() : 0;
   const bool inputs_touched =
-      !cache.has_run || px_scale != cache.tree.px_scale || surface.physical_size != cache.tree.viewport ||
-      node_count != cache.node_count || font_generation != cache.font_generation ||
+      !cache.has_run || px_scale != cache.live.tree.px_scale || surface.physical_size != cache.live.tree.viewport ||
+      node_count != cache.node_count || font_generation != cache.live.font_generation ||
       any_changed<Style>(world, last) || any_changed<Text>(world, last) ||
       any_changed<TextFont>(world, last) || any_changed<Children>(world, last) ||
       any_changed<Parent>(world, last);
@@ -253,32 +302,26 @@ void update_ui_layout(World& world) {
 
   bool solved = false;
   if (inputs_touched) {
-    UiLayoutCache next;
-    next.index_of = std::move(cache.index_of);
+    UiLayoutInputs& next = cache.spare;
     next.tree.viewport = surface.physical_size;
     next.tree.px_scale = px_scale;
     next.font_generation = font_generation;
-    const bool changed = build_tree(world, next, cache);
-    next.solves = cache.solves;
-    next.paint_passes = cache.paint_passes;
-    next.node_count = node_count;
-    next.has_run = true;
+    const bool changed = build_tree(world, next, cache.index_of, cache.live, cache.has_run);
+    cache.node_count = node_count;
+    cache.has_run = true;
     if (changed) {
-      TextMeasure measure(fonts, next, px_scale);
-      next.boxes = solve_layout(next.tree, &measure);
-      ++next.solves;
+      std::swap(cache.live, cache.spare);
+      TextMeasure measure(shape_texts(cache, fonts));
+      cache.boxes = solve_layout(cache.live.tree, &measure);
+      ++cache.solves;
       solved = true;
-      cache = std::move(next);
-    } else {
-      cache.index_of = std::move(next.index_of);
-      cache.node_count = node_count;
     }
   }
   std::vector<ComputedNode> nodes;
   write_geometry(world, cache, nodes);
   paint_pass(world, cache, nodes);
   ++cache.paint_passes;
-  for (std::uint32_t i = 0; i < cache.entities.size(); ++i) write_if_changed(world, cache.entities[i], nodes[i]);
+  write_computed(world, cache.live.entities, nodes);
   if (solved || any_changed<TextLayout>(world, last)) text_pass(world, cache, fonts, nodes);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "eng/ecs/entity.hpp"
@@ -14,16 +15,36 @@
 
 namespace eng {
 
-// What the last solve was made from, so an equal rewrite costs no solve.
-struct UiLayoutCache {
-  LayoutTree tree;
-  std::vector<Entity> entities;        // tree index -> entity
-  std::vector<std::uint32_t> index_of;  // entity index -> tree index
-  std::vector<Text> texts;             // per tree index; empty for non-text nodes
-  std::vector<TextFont> fonts;
-  std::vector<LayoutBox> boxes;
-  std::size_t node_count = 0;
+// A text node's shaped code points and what its glyphs were last laid out
+// for, kept across frames so a relayout reshapes only changed texts.
+struct ShapedTextEntry {
+  Text text;
+  TextFont font;
   std::uint64_t font_generation = 0;
+  ShapedText shaped;
+  bool has_glyphs = false;
+  float glyph_box_width = 0.0f;
+  Justify glyph_justify = Justify::Left;
+};
+
+// What one solve is made from.
+struct UiLayoutInputs {
+  LayoutTree tree;
+  std::vector<Entity> entities;  // tree index -> entity
+  std::vector<Text> texts;       // per tree index; empty for non-text nodes
+  std::vector<TextFont> fonts;
+  std::uint64_t font_generation = 0;
+};
+
+// What the last solve was made from, so an equal rewrite costs no solve. The
+// spare inputs are rebuilt each time and swapped in when they differ.
+struct UiLayoutCache {
+  UiLayoutInputs live;
+  UiLayoutInputs spare;
+  std::vector<std::uint32_t> index_of;  // entity index -> tree index (live after a swap)
+  std::vector<LayoutBox> boxes;
+  std::unordered_map<Entity, ShapedTextEntry> shaped;
+  std::size_t node_count = 0;
   bool has_run = false;
   // Counters for tests and benchmarks.
   std::uint64_t solves = 0;

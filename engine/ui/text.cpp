@@ -56,21 +56,14 @@ struct Line {
   float width = 0.0f;
 };
 
-struct Shaped {
-  std::vector<char32_t> cps;
-  std::vector<float> advance;  // plain advance of each code point
-  std::vector<float> kern;     // kerning against the previous code point
-  std::vector<Line> lines;
-  float widest = 0.0f;
-};
-
-float span_width(const Shaped& s, std::size_t a, std::size_t b) {
+float span_width(const ShapedText& s, std::size_t a, std::size_t b) {
   float w = 0.0f;
   for (std::size_t k = a; k < b; ++k) w += s.advance[k] + (k > a ? s.kern[k] : 0.0f);
   return w;
 }
 
-void break_paragraph(Shaped& s, std::size_t begin, std::size_t end, float max_width) {
+void break_paragraph(const ShapedText& s, std::size_t begin, std::size_t end, float max_width,
+                     std::vector<Line>& lines) {
   constexpr float EPSILON = 1e-3f;
   Line line{begin, begin, 0.0f};
   bool has_word = false;
@@ -84,7 +77,7 @@ void break_paragraph(Shaped& s, std::size_t begin, std::size_t end, float max_wi
     const float word = span_width(s, word_begin, i);
     const float joint = (word_begin > space_begin && word_begin < i) ? s.kern[word_begin] : 0.0f;
     if (has_word && word_begin < i && line.width + spaces + joint + word > max_width + EPSILON) {
-      s.lines.push_back(line);
+      lines.push_back(line);
       line = Line{word_begin, i, word};
     } else {
       line.width += spaces + joint + word;
@@ -92,11 +85,28 @@ void break_paragraph(Shaped& s, std::size_t begin, std::size_t end, float max_wi
       has_word = has_word || word_begin < i;
     }
   }
-  s.lines.push_back(line);
+  lines.push_back(line);
 }
 
-Shaped shape(FontStore& fonts, FontId font, float size_px, std::string_view text, float max_width) {
-  Shaped s;
+float break_lines(const ShapedText& s, float max_width, std::vector<Line>& lines) {
+  std::size_t begin = 0;
+  for (std::size_t k = 0; k <= s.cps.size(); ++k) {
+    if (k == s.cps.size() || s.cps[k] == U'\n') {
+      break_paragraph(s, begin, k, max_width, lines);
+      begin = k + 1;
+    }
+  }
+  float widest = 0.0f;
+  for (const Line& l : lines) widest = std::max(widest, l.width);
+  return widest;
+}
+
+}  // namespace
+
+ShapedText shape_text(FontStore& fonts, FontId font, float size_px, std::string_view text) {
+  ShapedText s;
+  s.font = font;
+  s.size_px = size_px;
   s.cps = decode_utf8(text);
   s.advance.resize(s.cps.size());
   s.kern.resize(s.cps.size(), 0.0f);
@@ -107,42 +117,33 @@ Shaped shape(FontStore& fonts, FontId font, float size_px, std::string_view text
       s.kern[k] = fonts.advance(font, size_px, s.cps[k - 1], s.cps[k]) - s.advance[k];
     }
   }
-  std::size_t begin = 0;
-  for (std::size_t k = 0; k <= s.cps.size(); ++k) {
-    if (k == s.cps.size() || s.cps[k] == U'\n') {
-      break_paragraph(s, begin, k, max_width);
-      begin = k + 1;
-    }
-  }
-  for (const Line& l : s.lines) s.widest = std::max(s.widest, l.width);
   return s;
 }
 
-}  // namespace
-
-glm::vec2 measure_text(FontStore& fonts, FontId font, float size_px, std::string_view text,
-                       float max_width) {
-  const Shaped s = shape(fonts, font, size_px, text, max_width);
-  return {s.widest, static_cast<float>(s.lines.size()) * size_px * LINE_HEIGHT};
+glm::vec2 measure_shaped(const ShapedText& shaped, float max_width) {
+  std::vector<Line> lines;
+  const float widest = break_lines(shaped, max_width, lines);
+  return {widest, static_cast<float>(lines.size()) * shaped.size_px * LINE_HEIGHT};
 }
 
-TextBlock layout_text(FontStore& fonts, FontId font, float size_px, std::string_view text,
-                      float max_width, float box_width, Justify justify) {
-  const Shaped s = shape(fonts, font, size_px, text, max_width);
-  const float line_height = size_px * LINE_HEIGHT;
-  const FontMetrics m = fonts.metrics(font, size_px);
+TextBlock layout_shaped(FontStore& fonts, const ShapedText& s, float max_width, float box_width,
+                        Justify justify) {
+  std::vector<Line> lines;
+  const float widest = break_lines(s, max_width, lines);
+  const float line_height = s.size_px * LINE_HEIGHT;
+  const FontMetrics m = fonts.metrics(s.font, s.size_px);
   const float half_leading = (line_height - (m.ascent + m.descent)) / 2.0f;
   const float align = justify == Justify::Left ? 0.0f : justify == Justify::Center ? 0.5f : 1.0f;
   TextBlock block;
-  block.size = {s.widest, static_cast<float>(s.lines.size()) * line_height};
+  block.size = {widest, static_cast<float>(lines.size()) * line_height};
   block.glyphs.reserve(s.cps.size());
-  for (std::size_t l = 0; l < s.lines.size(); ++l) {
-    const Line& line = s.lines[l];
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const Line& line = lines[l];
     const float baseline = std::round(static_cast<float>(l) * line_height + half_leading + m.ascent);
     float pen = (std::max(box_width, line.width) - line.width) * align;
     for (std::size_t k = line.begin; k < line.end; ++k) {
       if (k > line.begin) pen += s.kern[k];
-      const AtlasGlyph& g = fonts.glyph(font, size_px, s.cps[k]);
+      const AtlasGlyph& g = fonts.glyph(s.font, s.size_px, s.cps[k]);
       if (g.size.x > 0) {
         block.glyphs.push_back(PlacedGlyph{{std::round(pen + g.bearing.x), baseline + g.bearing.y},
                                            glm::vec2(g.size), g.atlas_pos});
@@ -151,6 +152,16 @@ TextBlock layout_text(FontStore& fonts, FontId font, float size_px, std::string_
     }
   }
   return block;
+}
+
+glm::vec2 measure_text(FontStore& fonts, FontId font, float size_px, std::string_view text,
+                       float max_width) {
+  return measure_shaped(shape_text(fonts, font, size_px, text), max_width);
+}
+
+TextBlock layout_text(FontStore& fonts, FontId font, float size_px, std::string_view text,
+                      float max_width, float box_width, Justify justify) {
+  return layout_shaped(fonts, shape_text(fonts, font, size_px, text), max_width, box_width, justify);
 }
 
 }  // namespace eng

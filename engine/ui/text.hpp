@@ -61,6 +61,21 @@ struct TextBlock {
   std::vector<PlacedGlyph> glyphs;
 };
 
+// Code points with their advances at one size: the costly half of text
+// layout, kept while the text and size stay the same.
+struct ShapedText {
+  FontId font;
+  float size_px = 0.0f;
+  std::vector<char32_t> cps;
+  std::vector<float> advance;  // plain advance of each code point
+  std::vector<float> kern;     // kerning against the previous code point
+};
+
+ShapedText shape_text(FontStore& fonts, FontId font, float size_px, std::string_view text);
+glm::vec2 measure_shaped(const ShapedText& shaped, float max_width);
+TextBlock layout_shaped(FontStore& fonts, const ShapedText& shaped, float max_width, float box_width,
+                        Justify justify);
+
 // Breaks and measures text at size_px within max_width (infinite: only at
 // "\n"). Empty text is zero wide and one line high. A word wider than the
 // limit overflows its line.

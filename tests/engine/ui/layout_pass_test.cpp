@@ -178,7 +178,7 @@ TEST_F(LayoutPass, DespawningARootRemovesItsSubtreeFromLayout) {
   world().despawn(root);
   EXPECT_FALSE(world().is_alive(a));
   app.update();
-  EXPECT_EQ(world().resource<UiLayoutCache>()->entities, std::vector<Entity>{keep});
+  EXPECT_EQ(world().resource<UiLayoutCache>()->live.entities, std::vector<Entity>{keep});
 }
 
 }  // namespace
