@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "match_setup/match_setup.hpp"
+#include "profile/loadout_stats.hpp"
 
 namespace quillmere::sim {
 
@@ -20,6 +21,8 @@ inline constexpr float MAX_PITCH = 1.35f;
 // unless noted otherwise.
 struct Champion {
   Controller controller;
+  // The loadout's combat numbers; the item rows it came from are kept below.
+  profile::LoadoutStats stats;
   // Feet position, metres.
   glm::vec3 position{0.0f};
   glm::vec3 velocity{0.0f};

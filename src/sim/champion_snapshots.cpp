@@ -21,6 +21,7 @@ net::PeerSnapshot peer_snapshot_of(const Champion& champion) {
                         bit(champion.firing, 6);
   snapshot.effect_bits = bit(champion.shield_time > 0.0f, 0) | bit(champion.armour > 0.0f, 1) |
                          bit(champion.secondary_timer > 0.0f, 2) | bit(champion.active_special == HOVER_SPECIAL, 3);
+  snapshot.perk_flags = champion.stats.perks.flags;
   snapshot.step_distance = champion.step_distance;
   return snapshot;
 }

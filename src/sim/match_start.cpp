@@ -16,7 +16,7 @@ constexpr float SPAWN_HEIGHT = 1.5f;
 constexpr float SPAWN_SPACING = 2.6f;
 constexpr float START_AIM_DISTANCE = 10.0f;
 
-void reset_match_resources(const MatchSetup& setup, const MatchStartOptions& options, paint::PaintGrid& grid,
+void reset_match_resources(const MatchSetup& setup, const LaunchOptions& options, paint::PaintGrid& grid,
                            MatchClock& clock, ui::KillFeed& kill_feed, ui::Paused& paused, ChampionNames& names,
                            MatchXp& xp, abilities::Intel& intel, deathcam::DeathRecap& recap, callouts::Pings& pings,
                            minimap::MapView& map_view) {
@@ -65,6 +65,12 @@ Champion start_champion(const SlotRecord& record, bool full_meter) {
   return champion;
 }
 
+profile::LoadoutStats start_stats(const SlotRecord& record, const profile::Profile& profile) {
+  // Only this machine's player carries upgrades and perks; everyone else the plain rows.
+  if (record.controller.is_local()) return profile::resolve_active_loadout(profile);
+  return profile::plain_loadout_stats(profile::LoadoutItems{record.primary, record.secondary, record.special});
+}
+
 Intent start_intent(const Champion& champion) {
   Intent intent;
   intent.yaw = champion.yaw;
@@ -72,7 +78,7 @@ Intent start_intent(const Champion& champion) {
   return intent;
 }
 
-void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<MatchStartOptions> options,
+void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
                  eng::Res<profile::Profile> profile, eng::ResMut<paint::PaintGrid> grid,
                  eng::ResMut<MatchClock> clock, eng::ResMut<ui::KillFeed> kill_feed, eng::ResMut<ui::Paused> paused,
                  eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp, eng::ResMut<abilities::Intel> intel,
@@ -83,10 +89,10 @@ void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<Ma
   // Events left from an earlier match would replay here with its stamps; an online start has
   // already emptied the lists itself and may have received events since.
   if (!setup->online) net::clear_event_bus(*bus);
-  (void)profile;
   for (const SlotRecord& record : setup->slots) {
     if (record.controller.is_local()) xp->local_slot = record.slot;
     Champion champion = start_champion(record, options->full_meter);
+    champion.stats = start_stats(record, *profile);
     const Intent intent = start_intent(champion);
     const glm::vec3 at = champion.position;
     commands.spawn(std::move(champion), intent, eng::Transform::from_translation(at),

@@ -13,6 +13,7 @@
 #include "hud_state/map_view.hpp"
 #include "hud_state/paused.hpp"
 #include "hud_state/pings.hpp"
+#include "launch/launch_options.hpp"
 #include "match_setup/match_setup.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
@@ -23,18 +24,6 @@
 
 namespace quillmere::sim {
 
-// The launch options match start obeys, filled by the application shell at start-up.
-struct MatchStartOptions {
-  // "--full-meter": every champion starts with a full special meter.
-  bool full_meter = false;
-  // "--bot-pilot": a bot brain steers the local champion too.
-  bool bot_pilot = false;
-  // "--paused": the match opens with the pause overlay.
-  bool paused = false;
-  // "--map-open": the match opens with the big map.
-  bool map_open = false;
-};
-
 // Team 0 at x = -31 facing east, team 1 at x = +31 facing west, 2.6 m apart along z.
 glm::vec3 spawn_line_point(std::uint8_t team, std::uint8_t team_index);
 float team_start_yaw(std::uint8_t team);
@@ -42,11 +31,14 @@ float team_start_yaw(std::uint8_t team);
 // The champion a slot record starts the match as; stats are filled by the caller.
 Champion start_champion(const SlotRecord& record, bool full_meter);
 
+// The local player's active loadout resolved from the profile; any other slot's plain rows.
+profile::LoadoutStats start_stats(const SlotRecord& record, const profile::Profile& profile);
+
 // Facing the champion's yaw, aiming 10 m ahead at its own height.
 Intent start_intent(const Champion& champion);
 
 // Runs once on entering the match state.
-void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<MatchStartOptions> options,
+void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
                  eng::Res<profile::Profile> profile, eng::ResMut<paint::PaintGrid> grid,
                  eng::ResMut<MatchClock> clock, eng::ResMut<ui::KillFeed> kill_feed, eng::ResMut<ui::Paused> paused,
                  eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp, eng::ResMut<abilities::Intel> intel,

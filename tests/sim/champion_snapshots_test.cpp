@@ -64,6 +64,7 @@ TEST(PeerSnapshotOf, StateAndEffectBits) {
   moving.pitch = -0.25f;
   moving.health = 42.0f;
   moving.step_distance = 7.5f;
+  moving.stats.perks.flags = 0xFFFF;
   const net::PeerSnapshot snapshot = peer_snapshot_of(moving);
   EXPECT_EQ(snapshot.position, moving.position);
   EXPECT_EQ(snapshot.velocity, moving.velocity);
@@ -71,6 +72,7 @@ TEST(PeerSnapshotOf, StateAndEffectBits) {
   EXPECT_EQ(snapshot.pitch, -0.25f);
   EXPECT_EQ(snapshot.health, 42.0f);
   EXPECT_EQ(snapshot.step_distance, 7.5f);
+  EXPECT_EQ(snapshot.perk_flags, 0xFFFF);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ class MatchRunner {
   };
 
   void insert_match_resources() {
-    app_.insert_resource(sim::MatchStartOptions{});
+    app_.insert_resource(LaunchOptions{});
     app_.insert_resource(profile::Profile{});
     app_.insert_resource(sim::MatchClock{});
     app_.insert_resource(sim::MatchXp{});

@@ -85,7 +85,10 @@ TEST(StartMatch, IntentsFaceTheCentreAndAimTenMetresAhead) {
 
 TEST(StartMatch, LaunchOptionsSetTheMeterPauseAndBigMap) {
   MatchRunner runner(practice_setup(modes::GameMode::Knockout, 60.0f));
-  runner.resource<MatchStartOptions>() = MatchStartOptions{true, false, true, true};
+  LaunchOptions& options = runner.resource<LaunchOptions>();
+  options.full_meter = true;
+  options.paused = true;
+  options.map_open = true;
   runner.request(AppState::Match);
   runner.step(2);
   for (const Champion& c : runner.champions()) EXPECT_EQ(c.meter, 1.0f) << int(c.slot);
@@ -121,6 +124,31 @@ TEST(StartMatch, NamesTakeEachSlotsReforgeCountAndTheLocalSlotIsRecorded) {
   EXPECT_EQ(names.reforges[2], 2u);
   EXPECT_EQ(names.reforges[0], 0u);
   EXPECT_EQ(runner.resource<MatchXp>().local_slot, 5);
+}
+
+TEST(StartMatch, TheLocalPlayerCarriesTheProfilesLoadoutAndOthersThePlainRows) {
+  MatchSetup setup = practice_setup(modes::GameMode::PaintControl, 60.0f);
+  setup.slots[3].primary = 45;  // out of the table: row 45 mod 40
+  setup.slots[3].secondary = 20;
+  setup.slots[3].special = 15;
+  PeerId peer;
+  peer.bytes[0] = 9;
+  setup.slots[4].controller = Controller::remote(peer);
+  MatchRunner runner(setup);
+  profile::Profile& player = runner.resource<profile::Profile>();
+  player.loadouts[0].primary = profile::PRIMARIES[7].id;
+  player.loadouts[0].perks[0] = profile::PERKS[0].id;
+  runner.request(AppState::Match);
+  runner.step(2);
+  const std::vector<Champion> champions = runner.champions();
+  EXPECT_EQ(in_slot(champions, 0)->stats, profile::resolve_active_loadout(player));
+  const Champion* bot = in_slot(champions, 3);
+  EXPECT_EQ(bot->stats, profile::plain_loadout_stats({5, 2, 1}));
+  EXPECT_EQ(bot->stats.primary, profile::PRIMARIES[5].stats);
+  EXPECT_EQ(bot->primary, 45);  // the item bytes stay as the record gave them
+  const Champion* remote = in_slot(champions, 4);
+  EXPECT_TRUE(remote->controller.is_remote());
+  EXPECT_EQ(remote->stats, profile::plain_loadout_stats({remote->primary, remote->secondary, remote->special}));
 }
 
 net::SimEvent stale_event() { return net::Knockout{1, 2, profile::SlotKind::Primary}; }
