@@ -54,7 +54,8 @@ std::optional<std::uint32_t> next_slot_level(const Profile& profile) {
   return std::nullopt;
 }
 
-ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, SlotKind kind, std::size_t index) {
+ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, SlotKind kind,
+                                std::size_t index) {
   CHECK(loadout < profile.loadouts.size(), "loadout index past the list");
   if (ArmoryResult locked = loadout_change_lock(profile, loadout)) {
     return locked;
@@ -88,7 +89,8 @@ ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const Pe
   return std::nullopt;
 }
 
-bool loadout_has_item(const Profile& profile, std::size_t loadout, SlotKind kind, std::size_t index) {
+bool loadout_has_item(const Profile& profile, std::size_t loadout, SlotKind kind,
+                      std::size_t index) {
   CHECK(loadout < profile.loadouts.size(), "loadout index past the list");
   const SavedLoadout& saved = profile.loadouts[loadout];
   const std::string& id = kind == SlotKind::Primary     ? saved.primary

@@ -18,7 +18,11 @@ constexpr std::array<ReadyLoadout, 4> READY_LOADOUTS{{
     {"Vanguard", "spitfire", "splash", "shell", {"featherweight", "deep_tank", "blast_liner"}},
     {"Skirmisher", "wasp", "limpet", "recon", {"eel_oil", "quick_refill", "quick_mend"}},
     {"Longwatch", "longshot", "stim", "frenzy", {"hushed", "sub_saver", "quick_mend"}},
-    {"Breaker", "broadside", "pocket_burner", "shell", {"featherweight", "quick_refill", "blast_liner"}},
+    {"Breaker",
+     "broadside",
+     "pocket_burner",
+     "shell",
+     {"featherweight", "quick_refill", "blast_liner"}},
 }};
 
 // The custom loadouts start from the free items with no perks.

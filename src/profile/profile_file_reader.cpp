@@ -1,14 +1,14 @@
 // Reads the profile file's JSON: a decoder driven by the library's event parser,
 // so errors come out in document order with the position where reading stopped.
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <utility>
 #include <variant>
@@ -28,25 +28,26 @@ struct Skip {};
 struct UnitVariant {};
 
 // Where the next value goes; the alternative says what form it must have.
-using Target = std::variant<Skip, UnitVariant, std::uint32_t*, std::uint64_t*, float*, bool*, std::string*,
-                            std::optional<std::string>*, std::vector<std::string>*, LoadoutPerks*,
-                            std::optional<LoadoutPerks>*, BotDifficulty*, ItemProgressMap*,
-                            std::vector<SavedLoadout>*, Profile*, Controls*, SavedLoadout*,
-                            ItemProgress*>;
+using Target =
+    std::variant<Skip, UnitVariant, std::uint32_t*, std::uint64_t*, float*, bool*, std::string*,
+                 std::optional<std::string>*, std::vector<std::string>*, LoadoutPerks*,
+                 std::optional<LoadoutPerks>*, BotDifficulty*, ItemProgressMap*,
+                 std::vector<SavedLoadout>*, Profile*, Controls*, SavedLoadout*, ItemProgress*>;
 
 using Record = std::variant<Profile*, Controls*, SavedLoadout*, ItemProgress*>;
 
 // Declaration order: the keys of the object form and the order of the array form.
 constexpr std::array<std::string_view, 21> PROFILE_FIELDS{
-    "version",     "xp",        "spent",    "matches",   "wins",      "kos",       "unlocked",
-    "perks_owned", "primaries", "secondaries", "specials", "loadouts", "active",   "reforges",
-    "tokens",      "permanent", "primary",  "secondary", "special",   "perks",     "controls"};
+    "version",     "xp",        "spent",       "matches",   "wins",     "kos",    "unlocked",
+    "perks_owned", "primaries", "secondaries", "specials",  "loadouts", "active", "reforges",
+    "tokens",      "permanent", "primary",     "secondary", "special",  "perks",  "controls"};
 constexpr std::array<std::string_view, 4> CONTROLS_FIELDS{"look", "invert_y", "aim_assist",
                                                           "bot_difficulty"};
 constexpr std::array<std::string_view, 5> LOADOUT_FIELDS{"name", "primary", "secondary", "special",
                                                          "perks"};
 constexpr std::array<std::string_view, 4> ITEM_FIELDS{"xp", "spent", "owned", "equipped"};
-constexpr std::array<std::string_view, 4> DIFFICULTY_NAMES{"Recruit", "Regular", "Veteran", "Elite"};
+constexpr std::array<std::string_view, 4> DIFFICULTY_NAMES{"Recruit", "Regular", "Veteran",
+                                                           "Elite"};
 
 constexpr std::string_view PERKS_EXPECTED = "an array of length 3";
 constexpr std::string_view DIFFICULTY_EXPECTED = "variant identifier";
@@ -61,36 +62,23 @@ RecordInfo record_info(const Record& record) {
   struct Visitor {
     RecordInfo operator()(Profile*) const { return {PROFILE_FIELDS, "struct Profile", false}; }
     RecordInfo operator()(Controls*) const { return {CONTROLS_FIELDS, "struct Controls", false}; }
-    RecordInfo operator()(SavedLoadout*) const { return {LOADOUT_FIELDS, "struct SavedLoadout", true}; }
-    RecordInfo operator()(ItemProgress*) const { return {ITEM_FIELDS, "struct ItemProgress", true}; }
+    RecordInfo operator()(SavedLoadout*) const {
+      return {LOADOUT_FIELDS, "struct SavedLoadout", true};
+    }
+    RecordInfo operator()(ItemProgress*) const {
+      return {ITEM_FIELDS, "struct ItemProgress", true};
+    }
   };
   return std::visit(Visitor{}, record);
 }
 
 Target profile_field(Profile& p, std::size_t field) {
-  switch (field) {
-    case 0: return &p.version;
-    case 1: return &p.xp;
-    case 2: return &p.spent;
-    case 3: return &p.matches;
-    case 4: return &p.wins;
-    case 5: return &p.kos;
-    case 6: return &p.unlocked;
-    case 7: return &p.perks_owned;
-    case 8: return &p.primaries;
-    case 9: return &p.secondaries;
-    case 10: return &p.specials;
-    case 11: return &p.loadouts;
-    case 12: return &p.active;
-    case 13: return &p.reforges;
-    case 14: return &p.tokens;
-    case 15: return &p.permanent;
-    case 16: return &p.primary;
-    case 17: return &p.secondary;
-    case 18: return &p.special;
-    case 19: return &p.perks;
-    default: return &p.controls;
-  }
+  const std::array<Target, PROFILE_FIELDS.size()> targets{
+      &p.version,  &p.xp,          &p.spent,     &p.matches,     &p.wins,     &p.kos,
+      &p.unlocked, &p.perks_owned, &p.primaries, &p.secondaries, &p.specials, &p.loadouts,
+      &p.active,   &p.reforges,    &p.tokens,    &p.permanent,   &p.primary,  &p.secondary,
+      &p.special,  &p.perks,       &p.controls};
+  return targets[field];
 }
 
 Target field_target(const Record& record, std::size_t field) {
@@ -98,11 +86,13 @@ Target field_target(const Record& record, std::size_t field) {
     std::size_t field;
     Target operator()(Profile* p) const { return profile_field(*p, field); }
     Target operator()(Controls* c) const {
-      const std::array<Target, 4> targets{&c->look, &c->invert_y, &c->aim_assist, &c->bot_difficulty};
+      const std::array<Target, 4> targets{&c->look, &c->invert_y, &c->aim_assist,
+                                          &c->bot_difficulty};
       return targets[field];
     }
     Target operator()(SavedLoadout* l) const {
-      const std::array<Target, 5> targets{&l->name, &l->primary, &l->secondary, &l->special, &l->perks};
+      const std::array<Target, 5> targets{&l->name, &l->primary, &l->secondary, &l->special,
+                                          &l->perks};
       return targets[field];
     }
     Target operator()(ItemProgress* i) const {
@@ -327,7 +317,9 @@ class ProfileDecoder {
       return true;
     }
     if (is_any<std::uint32_t*, std::uint64_t*>(*target)) {
-      return fail(fmt::format("invalid value: integer `{}`, expected {}", value, expected_text(*target)), at);
+      return fail(
+          fmt::format("invalid value: integer `{}`, expected {}", value, expected_text(*target)),
+          at);
     }
     return skipped(*target) || invalid_type(fmt::format("integer `{}`", value), *target, at);
   }
@@ -366,7 +358,8 @@ class ProfileDecoder {
       **field = *difficulty;
       return true;
     }
-    return skipped(*target) || invalid_type(fmt::format("string \"{}\"", value), *target, consumed_);
+    return skipped(*target) ||
+           invalid_type(fmt::format("string \"{}\"", value), *target, consumed_);
   }
 
   bool binary(Json::binary_t& /*value*/) { return fail("invalid type: binary", consumed_); }
@@ -477,7 +470,8 @@ class ProfileDecoder {
       }
     } else if (auto* perks = std::get_if<PerkArray>(&frame)) {
       if (perks->count < PERK_POSITIONS) {
-        return fail(fmt::format("invalid length {}, expected {}", perks->count, PERKS_EXPECTED), consumed_);
+        return fail(fmt::format("invalid length {}, expected {}", perks->count, PERKS_EXPECTED),
+                    consumed_);
       }
     }
     return close_container();
@@ -528,7 +522,8 @@ class ProfileDecoder {
   }
 
   bool invalid_type(std::string_view unexpected, const Target& target, std::size_t at) {
-    return fail(fmt::format("invalid type: {}, expected {}", unexpected, expected_text(target)), at);
+    return fail(fmt::format("invalid type: {}, expected {}", unexpected, expected_text(target)),
+                at);
   }
 
   static bool skipped(const Target& target) { return std::holds_alternative<Skip>(target); }

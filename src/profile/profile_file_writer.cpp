@@ -1,9 +1,8 @@
 // Writes a profile as the two-space pretty-printed JSON text of the profile file.
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "profile/profile_file.hpp"
 

@@ -83,7 +83,8 @@ std::error_code write_durably(const std::filesystem::path& path, std::string_vie
   return error;
 }
 
-std::filesystem::path sibling_with_extension(std::filesystem::path path, std::string_view extension) {
+std::filesystem::path sibling_with_extension(std::filesystem::path path,
+                                             std::string_view extension) {
   path.replace_extension(extension);
   return path;
 }

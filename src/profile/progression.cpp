@@ -120,7 +120,8 @@ std::uint32_t item_points(const Profile& profile, SlotKind kind, std::size_t ind
 
 bool owns_item(const Profile& profile, SlotKind kind, std::size_t index) {
   const ItemRow row = item_row(kind, index);
-  return row.price == 0 || contains(profile.unlocked, row.id) || contains(profile.permanent, row.id);
+  return row.price == 0 || contains(profile.unlocked, row.id) ||
+         contains(profile.permanent, row.id);
 }
 
 bool owns_perk(const Profile& profile, const PerkDef& perk) {

@@ -29,15 +29,26 @@ TEST(LoadoutSlots, CountAndNextSlotLevel) {
     std::optional<std::uint32_t> next;
   };
   const Case cases[] = {
-      {1, 0, 4, 25},  {24, 0, 4, 25},          {25, 0, 5, 35},          {34, 0, 5, 35},
-      {35, 0, 6, 45}, {45, 0, 7, 55},          {54, 0, 7, 55},          {55, 0, 8, std::nullopt},
-      {1, 3, 7, 25},  {45, 3, 10, std::nullopt}, {45, 6, 10, std::nullopt}, {55, 10, 10, std::nullopt},
+      {1, 0, 4, 25},
+      {24, 0, 4, 25},
+      {25, 0, 5, 35},
+      {34, 0, 5, 35},
+      {35, 0, 6, 45},
+      {45, 0, 7, 55},
+      {54, 0, 7, 55},
+      {55, 0, 8, std::nullopt},
+      {1, 3, 7, 25},
+      {45, 3, 10, std::nullopt},
+      {45, 6, 10, std::nullopt},
+      {55, 10, 10, std::nullopt},
       {25, 4, 9, 35},
   };
   for (const Case& c : cases) {
     const Profile profile = profile_at(c.level, c.reforges);
-    EXPECT_EQ(loadout_slot_count(profile), c.slots) << "level " << c.level << " reforges " << c.reforges;
-    EXPECT_EQ(next_slot_level(profile), c.next) << "level " << c.level << " reforges " << c.reforges;
+    EXPECT_EQ(loadout_slot_count(profile), c.slots)
+        << "level " << c.level << " reforges " << c.reforges;
+    EXPECT_EQ(next_slot_level(profile), c.next)
+        << "level " << c.level << " reforges " << c.reforges;
   }
 }
 
@@ -88,7 +99,8 @@ TEST(EquipLoadoutItem, LockFirstThenOwnership) {
   EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Primary, primary("anvil")), std::nullopt);
   EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Secondary, 1), std::nullopt);
   EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Special, 0), std::nullopt);
-  EXPECT_EQ(custom.loadouts[6], (SavedLoadout{"Custom 7", "anvil", "pocket_burner", "shell", {"", "", ""}}));
+  EXPECT_EQ(custom.loadouts[6],
+            (SavedLoadout{"Custom 7", "anvil", "pocket_burner", "shell", {"", "", ""}}));
   EXPECT_TRUE(loadout_has_item(custom, 6, SlotKind::Primary, primary("anvil")));
   EXPECT_FALSE(loadout_has_item(custom, 6, SlotKind::Primary, primary("spitfire")));
   EXPECT_TRUE(loadout_has_item(custom, 6, SlotKind::Secondary, 1));
@@ -103,7 +115,8 @@ TEST(ToggleLoadoutPerk, GoesToItsTiersPosition) {
   EXPECT_EQ(toggle_loadout_perk(profile, 5, perk("quick_refill")), std::nullopt);
   EXPECT_EQ(profile.loadouts[5].perks, (LoadoutPerks{"", "quick_refill", ""}));
 
-  EXPECT_EQ(toggle_loadout_perk(profile, 5, perk("hushed")), ArmoryError{ArmoryErrorKind::BuyThisFirst});
+  EXPECT_EQ(toggle_loadout_perk(profile, 5, perk("hushed")),
+            ArmoryError{ArmoryErrorKind::BuyThisFirst});
   profile.permanent = {"hushed"};
   EXPECT_EQ(toggle_loadout_perk(profile, 5, perk("hushed")), std::nullopt);
   EXPECT_EQ(profile.loadouts[5].perks, (LoadoutPerks{"hushed", "quick_refill", ""}));
@@ -171,12 +184,14 @@ TEST(Reforge, ResetsTheTrackAndKeepsCareerAndPermanentUnlocks) {
   profile.unlocked = {"kestrel"};
   profile.perks_owned = {"hushed", "hushed+"};
   profile.permanent = {"anvil"};
-  profile.primaries["spitfire"] = {.xp = 900, .spent = 2, .owned = {"compensator"}, .equipped = {"compensator"}};
+  profile.primaries["spitfire"] = {
+      .xp = 900, .spent = 2, .owned = {"compensator"}, .equipped = {"compensator"}};
   profile.secondaries["splash"].xp = 50;
   profile.specials["shell"].xp = 5;
   profile.loadouts[4].primary = "kestrel";
   profile.active = 6;
-  profile.controls = {.look = 1.5f, .invert_y = true, .aim_assist = false, .bot_difficulty = BotDifficulty::Elite};
+  profile.controls = {
+      .look = 1.5f, .invert_y = true, .aim_assist = false, .bot_difficulty = BotDifficulty::Elite};
 
   Profile expected = default_profile();
   expected.matches = 40;
@@ -227,8 +242,12 @@ TEST(ChampionDisplayName, AddsTheReforgeMarkAsUtf8) {
       {3, 1, "Champion 4 \xE2\x97\x86"},
       {3, 2, "Champion 4 \xE2\x97\x86\xE2\x97\x86"},
       {6, 3, "Champion 7 \xE2\x97\x86\xE2\x97\x86\xE2\x97\x86"},
-      {7, 4, "Champion 8 \xE2\x97\x86\xC3\x97" "4"},
-      {7, 12, "Champion 8 \xE2\x97\x86\xC3\x97" "12"},
+      {7, 4,
+       "Champion 8 \xE2\x97\x86\xC3\x97"
+       "4"},
+      {7, 12,
+       "Champion 8 \xE2\x97\x86\xC3\x97"
+       "12"},
       {255, 0, "Champion 256"},
   };
   for (const Case& c : cases) {

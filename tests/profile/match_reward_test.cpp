@@ -10,7 +10,9 @@
 
 namespace quillmere::profile {
 
-void PrintTo(const LevelRise& rise, std::ostream* out) { *out << "(" << rise.name << ", " << rise.level << ")"; }
+void PrintTo(const LevelRise& rise, std::ostream* out) {
+  *out << "(" << rise.name << ", " << rise.level << ")";
+}
 
 namespace {
 
@@ -20,7 +22,9 @@ std::uint32_t xp_for_level(std::uint32_t level) {
   return 800 * (level - 1) + 60 * (level - 1) * (level - 2);
 }
 
-std::uint8_t primary(std::string_view id) { return static_cast<std::uint8_t>(parse_primary_id(id).value()); }
+std::uint8_t primary(std::string_view id) {
+  return static_cast<std::uint8_t>(parse_primary_id(id).value());
+}
 
 TEST(ApplyMatchResult, ZeroAwardStillCreatesTheItemEntriesAndCountsTheMatch) {
   Profile profile;
@@ -38,9 +42,15 @@ TEST(ApplyMatchResult, ZeroAwardStillCreatesTheItemEntriesAndCountsTheMatch) {
 TEST(ApplyMatchResult, RisesInOrderPlayerThenItems) {
   Profile profile;
   profile.primaries["spitfire"].xp = 350;
-  const std::vector<LevelRise> rises = apply_match_result(
-      profile, {.xp = 2000, .primary_xp = 550, .secondary_xp = 150, .special_xp = 340, .kos = 4, .won = true});
-  EXPECT_EQ(rises, (std::vector<LevelRise>{{"Champion", 3}, {"Spitfire", 3}, {"Splash Grenade", 2}, {"Aegis Shell", 3}}));
+  const std::vector<LevelRise> rises = apply_match_result(profile, {.xp = 2000,
+                                                                    .primary_xp = 550,
+                                                                    .secondary_xp = 150,
+                                                                    .special_xp = 340,
+                                                                    .kos = 4,
+                                                                    .won = true});
+  EXPECT_EQ(rises,
+            (std::vector<LevelRise>{
+                {"Champion", 3}, {"Spitfire", 3}, {"Splash Grenade", 2}, {"Aegis Shell", 3}}));
   EXPECT_EQ(profile.xp, 2000u);
   EXPECT_EQ(profile.primaries.at("spitfire").xp, 900u);
   EXPECT_EQ(profile.matches, 1u);
@@ -56,7 +66,8 @@ TEST(ApplyMatchResult, ReachingTheTopGivesTheSlotAndReforgeNotices) {
   ASSERT_FALSE(rises.empty());
   EXPECT_EQ(rises.front(), (LevelRise{"Champion", 55}));
   EXPECT_EQ(level_up_notice(profile, 54, 55),
-            (std::vector<std::string>{"New loadout slot unlocked!", "Max level! Reforge is ready in the armory."}));
+            (std::vector<std::string>{"New loadout slot unlocked!",
+                                      "Max level! Reforge is ready in the armory."}));
 }
 
 TEST(ApplyMatchResult, EveryCounterSaturatesInsteadOfWrapping) {
@@ -67,8 +78,8 @@ TEST(ApplyMatchResult, EveryCounterSaturatesInsteadOfWrapping) {
   profile.kos = U32_MAX - 1;
   profile.primaries["spitfire"].xp = U32_MAX - 10;
   profile.secondaries["splash"].xp = U32_MAX;
-  const std::vector<LevelRise> rises =
-      apply_match_result(profile, {.xp = 1000, .primary_xp = 1000, .secondary_xp = 1, .kos = 5, .won = true});
+  const std::vector<LevelRise> rises = apply_match_result(
+      profile, {.xp = 1000, .primary_xp = 1000, .secondary_xp = 1, .kos = 5, .won = true});
   EXPECT_TRUE(rises.empty());
   EXPECT_EQ(profile.xp, U32_MAX);
   EXPECT_EQ(profile.matches, U32_MAX);

@@ -173,16 +173,19 @@ Profile rich_profile() {
   profile.kos = 99;
   profile.unlocked = {"kestrel", "wasp"};
   profile.perks_owned = {"featherweight", "featherweight+"};
-  profile.primaries["spitfire"] = {.xp = 900, .spent = 1, .owned = {"compensator"}, .equipped = {"compensator"}};
+  profile.primaries["spitfire"] = {
+      .xp = 900, .spent = 1, .owned = {"compensator"}, .equipped = {"compensator"}};
   profile.primaries["not_in_catalogue"] = {.xp = 3, .spent = 0, .owned = {}, .equipped = {}};
   profile.secondaries["splash"] = {.xp = 40, .spent = 0, .owned = {}, .equipped = {}};
   profile.specials["shell"] = {.xp = 5, .spent = 2, .owned = {"a", "b"}, .equipped = {"b"}};
-  profile.loadouts[5] = {"Quote \" and \\ and \u00e9 \n", "kestrel", "limpet", "recon", {"hushed", "", "quick_mend"}};
+  profile.loadouts[5] = {
+      "Quote \" and \\ and \u00e9 \n", "kestrel", "limpet", "recon", {"hushed", "", "quick_mend"}};
   profile.active = 18446744073709551615u;
   profile.reforges = 3;
   profile.tokens = 2;
   profile.permanent = {"anvil"};
-  profile.controls = {.look = 0.75f, .invert_y = true, .aim_assist = false, .bot_difficulty = BotDifficulty::Elite};
+  profile.controls = {
+      .look = 0.75f, .invert_y = true, .aim_assist = false, .bot_difficulty = BotDifficulty::Elite};
   return profile;
 }
 
@@ -211,8 +214,15 @@ TEST(ProfileFileWriter, WritesLookAsTheShortestFloatText) {
     std::string_view text;
   };
   const Case cases[] = {
-      {0.5f, "0.5"},   {0.75f, "0.75"}, {1.0f, "1.0"},   {1.25f, "1.25"}, {2.0f, "2.0"},
-      {0.1f, "0.1"},   {-0.0f, "-0.0"}, {100.0f, "100.0"}, {1e-45f, "1e-45"},
+      {0.5f, "0.5"},
+      {0.75f, "0.75"},
+      {1.0f, "1.0"},
+      {1.25f, "1.25"},
+      {2.0f, "2.0"},
+      {0.1f, "0.1"},
+      {-0.0f, "-0.0"},
+      {100.0f, "100.0"},
+      {1e-45f, "1e-45"},
       {std::numeric_limits<float>::max(), "3.4028235e+38"},
       // Non-finite values would make a file the reader refuses.
       {std::numeric_limits<float>::infinity(), "3.4028235e+38"},
@@ -295,12 +305,14 @@ TEST(ProfileFileReader, LaterItemEntryReplacesAnEarlierOne) {
 TEST(ProfileFileReader, BotDifficultyByNameOrUnitVariantObject) {
   EXPECT_EQ(read_ok(R"({"controls": {"bot_difficulty": "Veteran"}})").controls.bot_difficulty,
             BotDifficulty::Veteran);
-  EXPECT_EQ(read_ok(R"({"controls": {"bot_difficulty": {"Recruit": null}}})").controls.bot_difficulty,
-            BotDifficulty::Recruit);
+  EXPECT_EQ(
+      read_ok(R"({"controls": {"bot_difficulty": {"Recruit": null}}})").controls.bot_difficulty,
+      BotDifficulty::Recruit);
 }
 
 TEST(ProfileFileReader, AcceptsTheArrayFormOfEveryRecord) {
-  const Profile profile = read_ok(R"([1, 10, 2, 3, 1, 4, ["wasp"], [], {"spitfire": [400, 1, ["x"], ["x"]]},
+  const Profile profile =
+      read_ok(R"([1, 10, 2, 3, 1, 4, ["wasp"], [], {"spitfire": [400, 1, ["x"], ["x"]]},
     {}, {}, [["A", "p", "s", "x", ["", "", ""]]], 3, 1, 0, ["anvil"], "kestrel", null, null, null,
     [1.5, true]])");
   EXPECT_EQ(profile.version, 1u);
@@ -322,10 +334,13 @@ TEST(ProfileFileReader, AcceptsTheArrayFormOfEveryRecord) {
 }
 
 TEST(ProfileFileReader, ClampsALookBeyondTheFloatRange) {
-  EXPECT_EQ(read_ok(R"({"controls": {"look": 1e39}})").controls.look, std::numeric_limits<float>::max());
-  EXPECT_EQ(read_ok(R"({"controls": {"look": -1e300}})").controls.look, -std::numeric_limits<float>::max());
+  EXPECT_EQ(read_ok(R"({"controls": {"look": 1e39}})").controls.look,
+            std::numeric_limits<float>::max());
+  EXPECT_EQ(read_ok(R"({"controls": {"look": -1e300}})").controls.look,
+            -std::numeric_limits<float>::max());
   EXPECT_EQ(read_ok(R"({"controls": {"look": 1e-60}})").controls.look, 0.0f);
-  EXPECT_EQ(read_ok(R"({"controls": {"look": 18446744073709551615}})").controls.look, 1.8446744e19f);
+  EXPECT_EQ(read_ok(R"({"controls": {"look": 18446744073709551615}})").controls.look,
+            1.8446744e19f);
 }
 
 struct BadDocument {
@@ -346,37 +361,49 @@ const BadDocument BAD_DOCUMENTS[] = {
     {"text after the document", "{}\n  x", "trailing characters", 2, 3},
     {"second document", "{} {}", "trailing characters", 1, 4},
     {"negative count", R"({"xp": -1})", "invalid value: integer `-1`, expected u32", 1, 9},
-    {"fractional count", R"({"xp": 1.5})", "invalid type: floating point `1.5`, expected u32", 1, 10},
-    {"count past 32 bits", R"({"xp": 4294967296})", "invalid value: integer `4294967296`, expected u32", 1, 17},
+    {"fractional count", R"({"xp": 1.5})", "invalid type: floating point `1.5`, expected u32", 1,
+     10},
+    {"count past 32 bits", R"({"xp": 4294967296})",
+     "invalid value: integer `4294967296`, expected u32", 1, 17},
     {"active past 64 bits", R"({"active": 18446744073709551616})",
      "invalid type: floating point `18446744073709551616`, expected u64", 1, 31},
     {"count as text", "{\n\"wins\": \"3\"}", "invalid type: string \"3\", expected u32", 2, 11},
     {"null count", R"({"kos": null})", "invalid type: null, expected u32", 1, 12},
     {"duplicate key", "{\"xp\": 1,\n \"xp\": 2}", "duplicate field `xp`", 2, 5},
-    {"duplicate legacy key", R"({"primary": null, "primary": "x"})", "duplicate field `primary`", 1, 27},
-    {"duplicate controls key", R"({"controls": {"look": 1, "look": 2}})", "duplicate field `look`", 1, 31},
+    {"duplicate legacy key", R"({"primary": null, "primary": "x"})", "duplicate field `primary`", 1,
+     27},
+    {"duplicate controls key", R"({"controls": {"look": 1, "look": 2}})", "duplicate field `look`",
+     1, 31},
     {"top level number", "5", "invalid type: integer `5`, expected struct Profile", 1, 1},
     {"top level string", R"("x")", "invalid type: string \"x\", expected struct Profile", 1, 3},
-    {"controls as list of wrong kinds", R"({"controls": [true]})", "invalid type: boolean `true`, expected f32", 1, 18},
-    {"controls as text", R"({"controls": "x"})", "invalid type: string \"x\", expected struct Controls", 1, 16},
+    {"controls as list of wrong kinds", R"({"controls": [true]})",
+     "invalid type: boolean `true`, expected f32", 1, 18},
+    {"controls as text", R"({"controls": "x"})",
+     "invalid type: string \"x\", expected struct Controls", 1, 16},
     {"loadout missing special",
-     "{\"loadouts\": [{\"name\": \"a\", \"primary\": \"b\", \"secondary\": \"c\",\n \"perks\": [\"\", \"\", \"\"]}]}",
+     "{\"loadouts\": [{\"name\": \"a\", \"primary\": \"b\", \"secondary\": \"c\",\n \"perks\": "
+     "[\"\", \"\", \"\"]}]}",
      "missing field `special`", 2, 23},
-    {"loadout as text", R"({"loadouts": ["a"]})", "invalid type: string \"a\", expected struct SavedLoadout", 1, 17},
+    {"loadout as text", R"({"loadouts": ["a"]})",
+     "invalid type: string \"a\", expected struct SavedLoadout", 1, 17},
     {"short loadout array", R"({"loadouts": [["a", "b", "c", "d"]]})",
      "invalid length 4, expected struct SavedLoadout with 5 elements", 1, 34},
-    {"long loadout array", R"({"loadouts": [["a", "b", "c", "d", ["", "", ""], "e"]]})", "trailing characters", 1, 52},
+    {"long loadout array", R"({"loadouts": [["a", "b", "c", "d", ["", "", ""], "e"]]})",
+     "trailing characters", 1, 52},
     {"two perks", R"({"loadouts": [["a", "b", "c", "d", ["", ""]]]})",
      "invalid length 2, expected an array of length 3", 1, 43},
     {"four perks", R"({"perks": ["", "", "", ""]})", "trailing characters", 1, 25},
-    {"legacy perks of two", R"({"perks": ["a", "b"]})", "invalid length 2, expected an array of length 3", 1, 20},
-    {"perks as text", R"({"perks": "a"})", "invalid type: string \"a\", expected an array of length 3", 1, 13},
+    {"legacy perks of two", R"({"perks": ["a", "b"]})",
+     "invalid length 2, expected an array of length 3", 1, 20},
+    {"perks as text", R"({"perks": "a"})",
+     "invalid type: string \"a\", expected an array of length 3", 1, 13},
     {"item missing equipped", R"({"primaries": {"spitfire": {"xp": 1, "spent": 0, "owned": []}}})",
      "missing field `equipped`", 1, 61},
     {"short item array", R"({"specials": {"shell": [1, 2, []]}})",
      "invalid length 3, expected struct ItemProgress with 4 elements", 1, 33},
     {"item map as list", R"({"primaries": []})", "invalid type: sequence, expected a map", 1, 15},
-    {"string list with a number", R"({"unlocked": ["a", 1]})", "invalid type: integer `1`, expected a string", 1, 20},
+    {"string list with a number", R"({"unlocked": ["a", 1]})",
+     "invalid type: integer `1`, expected a string", 1, 20},
     {"lowercase difficulty", R"({"controls": {"bot_difficulty": "regular"}})",
      "unknown variant `regular`, expected one of `Recruit`, `Regular`, `Veteran`, `Elite`", 1, 41},
     {"difficulty as number", R"({"controls": {"bot_difficulty": 1}})",
@@ -385,7 +412,8 @@ const BadDocument BAD_DOCUMENTS[] = {
      "invalid type: integer `1`, expected unit variant", 1, 43},
     {"huge number", R"({"controls": {"look": 1e400}})", "", 1, 27},
     {"profile array too long",
-     R"([2,5,0,0,0,0,[],[],{},{},{},[],0,0,0,[],null,null,null,null,[],7])", "trailing characters", 1, 64},
+     R"([2,5,0,0,0,0,[],[],{},{},{},[],0,0,0,[],null,null,null,null,[],7])", "trailing characters",
+     1, 64},
     {"bad escape", R"({"unlocked": ["\q"]})", "", 1, 17},
 };
 
@@ -404,7 +432,8 @@ TEST(ProfileFileReader, RefusesBadDocumentsWithMessageAndPosition) {
 }
 
 TEST(ProfileReadError, TextEndsWithThePosition) {
-  EXPECT_EQ((ProfileReadError{"trailing characters", 3, 7}).text(), "trailing characters at line 3 column 7");
+  EXPECT_EQ((ProfileReadError{"trailing characters", 3, 7}).text(),
+            "trailing characters at line 3 column 7");
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ void write_profile_xp(eng::ResMut<Profile> profile, eng::ResMut<PendingWrites> p
   }
 }
 
-void read_profile_only(eng::Res<Profile> profile, eng::Local<std::uint32_t> seen) { *seen = profile->xp; }
+void read_profile_only(eng::Res<Profile> profile, eng::Local<std::uint32_t> seen) {
+  *seen = profile->xp;
+}
 
 class SaveProfileOnChange : public ::testing::Test {
  protected:
@@ -45,7 +47,8 @@ class SaveProfileOnChange : public ::testing::Test {
         .insert_resource(PendingWrites{});
     app_.add_systems(eng::Update, {eng::system(write_profile_xp, "write_profile_xp"),
                                    eng::system(read_profile_only, "read_profile_only")});
-    app_.add_systems(eng::PostUpdate, eng::system(save_profile_on_change, "save_profile_on_change"));
+    app_.add_systems(eng::PostUpdate,
+                     eng::system(save_profile_on_change, "save_profile_on_change"));
   }
 
   void frame(int writes = 0) {

@@ -102,7 +102,8 @@ TEST_F(ProfileStorage, CorruptFileIsSetAsideReplacingAnOlderCopy) {
   EXPECT_EQ(read_text(corrupt_file()), "{");
   const std::vector<std::string> logged = warnings();
   ASSERT_EQ(logged.size(), 2u);
-  EXPECT_EQ(logged[0], "could not read profile " + file().string() + ": trailing characters at line 2 column 1");
+  EXPECT_EQ(logged[0], "could not read profile " + file().string() +
+                           ": trailing characters at line 2 column 1");
   EXPECT_EQ(logged[1], "could not read profile " + file().string() +
                            ": syntax error while parsing object key - unexpected end of input; "
                            "expected string literal at line 1 column 1");
@@ -110,7 +111,12 @@ TEST_F(ProfileStorage, CorruptFileIsSetAsideReplacingAnOlderCopy) {
 
 TEST_F(ProfileStorage, BadDocumentsGoAsideAndGiveTheDefault) {
   const std::string_view documents[] = {
-      "", "{\"xp\": -1}", "{\"xp\": 1, \"xp\": 2}", "\xEF\xBB\xBF{}", "{\"loadouts\": [[\"a\"]]}", "[]]",
+      "",
+      "{\"xp\": -1}",
+      "{\"xp\": 1, \"xp\": 2}",
+      "\xEF\xBB\xBF{}",
+      "{\"loadouts\": [[\"a\"]]}",
+      "[]]",
   };
   for (const std::string_view text : documents) {
     write_profile_file(text);
@@ -149,7 +155,8 @@ TEST_F(ProfileStorage, LoadNormalisesLoadoutsLegacyValuesAndVersion) {
   const auto loadouts_json = [](std::size_t count) {
     std::string text = "[";
     for (std::size_t i = 0; i < count; ++i) {
-      text += (i ? "," : "") + std::string(R"({"name": "Mine", "primary": "kestrel", "secondary": "limpet",
+      text += (i ? "," : "") +
+              std::string(R"({"name": "Mine", "primary": "kestrel", "secondary": "limpet",
                                                "special": "recon", "perks": ["", "", ""]})");
     }
     return text + "]";
@@ -176,7 +183,8 @@ TEST_F(ProfileStorage, LegacyLoadoutMovesIntoTheFirstLoadout) {
   write_profile_file(R"({"xp": 900, "primary": "wasp", "secondary": "limpet", "special": "recon",
                          "perks": ["eel_oil", "", "quick_mend"]})");
   const Profile legacy = load_profile(file()).profile;
-  EXPECT_EQ(legacy.loadouts[0], (SavedLoadout{"Vanguard", "wasp", "limpet", "recon", {"eel_oil", "", "quick_mend"}}));
+  EXPECT_EQ(legacy.loadouts[0],
+            (SavedLoadout{"Vanguard", "wasp", "limpet", "recon", {"eel_oil", "", "quick_mend"}}));
   const std::vector<SavedLoadout> ready = default_loadouts();
   EXPECT_EQ(std::vector<SavedLoadout>(legacy.loadouts.begin() + 1, legacy.loadouts.end()),
             std::vector<SavedLoadout>(ready.begin() + 1, ready.end()));

@@ -32,7 +32,11 @@ TEST(DefaultLoadouts, AreTheFourReadyMadeThenSixCustom) {
       {"Vanguard", "spitfire", "splash", "shell", {"featherweight", "deep_tank", "blast_liner"}},
       {"Skirmisher", "wasp", "limpet", "recon", {"eel_oil", "quick_refill", "quick_mend"}},
       {"Longwatch", "longshot", "stim", "frenzy", {"hushed", "sub_saver", "quick_mend"}},
-      {"Breaker", "broadside", "pocket_burner", "shell", {"featherweight", "quick_refill", "blast_liner"}},
+      {"Breaker",
+       "broadside",
+       "pocket_burner",
+       "shell",
+       {"featherweight", "quick_refill", "blast_liner"}},
       {"Custom 5", "spitfire", "splash", "shell", {"", "", ""}},
       {"Custom 6", "spitfire", "splash", "shell", {"", "", ""}},
       {"Custom 7", "spitfire", "splash", "shell", {"", "", ""}},
@@ -46,7 +50,8 @@ TEST(DefaultLoadouts, AreTheFourReadyMadeThenSixCustom) {
 TEST(MakeSavedLoadout, CopiesEveryField) {
   const SavedLoadout loadout =
       make_saved_loadout("Mine", "wasp", "limpet", "recon", {"eel_oil", "", "quick_mend"});
-  EXPECT_EQ(loadout, (SavedLoadout{"Mine", "wasp", "limpet", "recon", {"eel_oil", "", "quick_mend"}}));
+  EXPECT_EQ(loadout,
+            (SavedLoadout{"Mine", "wasp", "limpet", "recon", {"eel_oil", "", "quick_mend"}}));
 }
 
 TEST(ItemProgressMap, OrdersIdsByUnsignedBytes) {

@@ -31,10 +31,11 @@ struct LevelCase {
 
 TEST(LevelForXp, ThresholdsOnBothSides) {
   const LevelCase cases[] = {
-      {0, 1},       {799, 1},     {800, 2},     {1719, 2},   {1720, 3},
-      {2759, 3},    {2760, 4},    {5199, 5},    {5200, 6},   {207759, 53},
-      {207760, 54}, {214919, 54}, {214920, 55}, {1000000, 55},
-      {std::numeric_limits<std::uint32_t>::max(), 55},
+      {0, 1},       {799, 1},      {800, 2},
+      {1719, 2},    {1720, 3},     {2759, 3},
+      {2760, 4},    {5199, 5},     {5200, 6},
+      {207759, 53}, {207760, 54},  {214919, 54},
+      {214920, 55}, {1000000, 55}, {std::numeric_limits<std::uint32_t>::max(), 55},
   };
   for (const LevelCase& c : cases) {
     EXPECT_EQ(level_for_xp(c.xp), c.level) << "xp " << c.xp;
@@ -48,8 +49,8 @@ TEST(PlayerPoints, EarnedLessSpentNeverBelowZero) {
     std::uint32_t points;
   };
   const Case cases[] = {
-      {0, 0, 2},        {800, 0, 8},     {800, 7, 1},     {800, 8, 0},
-      {800, 9, 0},      {214920, 0, 326}, {0, 4000000000u, 0},
+      {0, 0, 2},   {800, 0, 8},      {800, 7, 1},         {800, 8, 0},
+      {800, 9, 0}, {214920, 0, 326}, {0, 4000000000u, 0},
   };
   for (const Case& c : cases) {
     Profile profile;
@@ -75,14 +76,17 @@ TEST(ItemMasteryLevel, ThresholdsOnBothSidesForEachTrack) {
     std::uint32_t level;
   };
   const Case cases[] = {
-      {SlotKind::Primary, 0, 1},        {SlotKind::Primary, 399, 1},     {SlotKind::Primary, 400, 2},
-      {SlotKind::Primary, 879, 2},      {SlotKind::Primary, 880, 3},     {SlotKind::Primary, 1440, 4},
-      {SlotKind::Primary, 2080, 5},     {SlotKind::Primary, 44079, 29},  {SlotKind::Primary, 44080, 30},
-      {SlotKind::Primary, 4294967295u, 30},
-      {SlotKind::Secondary, 149, 1},    {SlotKind::Secondary, 150, 2},   {SlotKind::Secondary, 339, 2},
-      {SlotKind::Secondary, 340, 3},    {SlotKind::Secondary, 570, 4},   {SlotKind::Secondary, 840, 5},
-      {SlotKind::Secondary, 5739, 14},  {SlotKind::Secondary, 5740, 15}, {SlotKind::Special, 149, 1},
-      {SlotKind::Special, 150, 2},      {SlotKind::Special, 5740, 15},   {SlotKind::Special, 4294967295u, 15},
+      {SlotKind::Primary, 0, 1},       {SlotKind::Primary, 399, 1},
+      {SlotKind::Primary, 400, 2},     {SlotKind::Primary, 879, 2},
+      {SlotKind::Primary, 880, 3},     {SlotKind::Primary, 1440, 4},
+      {SlotKind::Primary, 2080, 5},    {SlotKind::Primary, 44079, 29},
+      {SlotKind::Primary, 44080, 30},  {SlotKind::Primary, 4294967295u, 30},
+      {SlotKind::Secondary, 149, 1},   {SlotKind::Secondary, 150, 2},
+      {SlotKind::Secondary, 339, 2},   {SlotKind::Secondary, 340, 3},
+      {SlotKind::Secondary, 570, 4},   {SlotKind::Secondary, 840, 5},
+      {SlotKind::Secondary, 5739, 14}, {SlotKind::Secondary, 5740, 15},
+      {SlotKind::Special, 149, 1},     {SlotKind::Special, 150, 2},
+      {SlotKind::Special, 5740, 15},   {SlotKind::Special, 4294967295u, 15},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(item_mastery_level(c.kind, c.xp), c.level)
@@ -98,14 +102,17 @@ TEST(ItemPoints, FromMasteryLessSpentNeverBelowZero) {
     std::uint32_t points;
   };
   const Case cases[] = {
-      {SlotKind::Primary, 0, 0, 0},       {SlotKind::Primary, 400, 0, 2},   {SlotKind::Primary, 400, 1, 1},
-      {SlotKind::Primary, 400, 5, 0},     {SlotKind::Primary, 44080, 0, 58}, {SlotKind::Secondary, 5740, 0, 28},
+      {SlotKind::Primary, 0, 0, 0},      {SlotKind::Primary, 400, 0, 2},
+      {SlotKind::Primary, 400, 1, 1},    {SlotKind::Primary, 400, 5, 0},
+      {SlotKind::Primary, 44080, 0, 58}, {SlotKind::Secondary, 5740, 0, 28},
       {SlotKind::Special, 5740, 30, 0},
   };
   for (const Case& c : cases) {
     Profile profile;
-    item_progress_map(profile, c.kind)[std::string(item_row(c.kind, 0).id)] = {c.xp, c.spent, {}, {}};
-    EXPECT_EQ(item_points(profile, c.kind, 0), c.points) << slot_kind_name(c.kind) << " xp " << c.xp;
+    item_progress_map(profile, c.kind)[std::string(item_row(c.kind, 0).id)] = {
+        c.xp, c.spent, {}, {}};
+    EXPECT_EQ(item_points(profile, c.kind, 0), c.points)
+        << slot_kind_name(c.kind) << " xp " << c.xp;
   }
 }
 
@@ -152,7 +159,11 @@ TEST(BuyItem, RefusalsInCheckOrderLeaveTheProfileUnchanged) {
   };
   const Case cases[] = {
       {"free item at level 1", 1, 0, "spitfire", {ArmoryErrorKind::AlreadyOwned}},
-      {"free item at level 55 with nothing left", 55, 326, "longshot", {ArmoryErrorKind::AlreadyOwned}},
+      {"free item at level 55 with nothing left",
+       55,
+       326,
+       "longshot",
+       {ArmoryErrorKind::AlreadyOwned}},
       {"above the level", 1, 0, "kestrel", {ArmoryErrorKind::RequiresLevel, 4}},
       {"level before points", 1, 100, "wasp", {ArmoryErrorKind::RequiresLevel, 2}},
       {"level checked before points", 2, 7, "bucketeer", {ArmoryErrorKind::RequiresLevel, 3}},
@@ -186,7 +197,8 @@ TEST(BuyItem, PaysAndUnlocks) {
   EXPECT_EQ(profile.spent, 1u);
   EXPECT_EQ(profile.unlocked, std::vector<std::string>{"wasp"});
   EXPECT_EQ(player_points(profile), 7u);
-  EXPECT_EQ(buy_item(profile, SlotKind::Primary, primary("wasp")), ArmoryError{ArmoryErrorKind::AlreadyOwned});
+  EXPECT_EQ(buy_item(profile, SlotKind::Primary, primary("wasp")),
+            ArmoryError{ArmoryErrorKind::AlreadyOwned});
 }
 
 TEST(BuyPerk, BaseThenProThenAlreadyOwned) {
@@ -206,17 +218,20 @@ TEST(BuyPerk, ChecksTheVersionBeingBought) {
   Profile low;
   low.xp = xp_for_level(13);
   low.perks_owned = {"featherweight"};
-  EXPECT_EQ(buy_perk(low, perk("featherweight")), (ArmoryError{ArmoryErrorKind::RequiresLevel, 14}));
+  EXPECT_EQ(buy_perk(low, perk("featherweight")),
+            (ArmoryError{ArmoryErrorKind::RequiresLevel, 14}));
 
   Profile base_too_high;
-  EXPECT_EQ(buy_perk(base_too_high, perk("featherweight")), (ArmoryError{ArmoryErrorKind::RequiresLevel, 2}));
+  EXPECT_EQ(buy_perk(base_too_high, perk("featherweight")),
+            (ArmoryError{ArmoryErrorKind::RequiresLevel, 2}));
 
   Profile poor;
   poor.xp = xp_for_level(14);
   poor.perks_owned = {"featherweight"};
   poor.spent = 79;  // 80 earned, 1 left, the pro version costs 2
   const Profile before = poor;
-  EXPECT_EQ(buy_perk(poor, perk("featherweight")), (ArmoryError{ArmoryErrorKind::RequiresPoints, 2}));
+  EXPECT_EQ(buy_perk(poor, perk("featherweight")),
+            (ArmoryError{ArmoryErrorKind::RequiresPoints, 2}));
   EXPECT_EQ(poor, before);
 
   // A perk unlocked for good goes straight to its pro version.
@@ -241,7 +256,8 @@ TEST(BuyItemUpgrade, NeedsMasteryAndItemPoints) {
   profile.primaries["spitfire"].xp = 400;
   EXPECT_EQ(buy_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("flash_hider")),
             (ArmoryError{ArmoryErrorKind::RequiresLevel, 6}));
-  EXPECT_EQ(buy_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("compensator")), std::nullopt);
+  EXPECT_EQ(buy_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("compensator")),
+            std::nullopt);
   EXPECT_EQ(profile.primaries.at("spitfire"), (ItemProgress{400, 1, {"compensator"}, {}}));
   EXPECT_EQ(buy_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("compensator")),
             ArmoryError{ArmoryErrorKind::AlreadyOwned});
@@ -259,11 +275,16 @@ TEST(ToggleItemUpgrade, OneFittedUpgradePerType) {
   rifle.owned = {"heavy_barrel", "long_barrel", "reflex"};
   rifle.equipped = {"heavy_barrel", "unknown_id"};
 
-  EXPECT_EQ(toggle_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("long_barrel")), std::nullopt);
+  EXPECT_EQ(
+      toggle_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
+      std::nullopt);
   EXPECT_EQ(rifle.equipped, (std::vector<std::string>{"unknown_id", "long_barrel"}));
-  EXPECT_EQ(toggle_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("reflex")), std::nullopt);
+  EXPECT_EQ(toggle_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("reflex")),
+            std::nullopt);
   EXPECT_EQ(rifle.equipped, (std::vector<std::string>{"unknown_id", "long_barrel", "reflex"}));
-  EXPECT_EQ(toggle_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("long_barrel")), std::nullopt);
+  EXPECT_EQ(
+      toggle_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
+      std::nullopt);
   EXPECT_EQ(rifle.equipped, (std::vector<std::string>{"unknown_id", "reflex"}));
 }
 
