@@ -26,8 +26,14 @@ struct Noise {
 
 struct LowPass {
   float y = 0.0F;
-  float step(float x, float cutoff) {
-    y += (1.0F - std::exp(-TAU * cutoff * DT)) * (x - y);
+  float cutoff = -1.0F;
+  float k = 0.0F;
+  float step(float x, float hz) {
+    if (hz != cutoff) {  // the coefficient is only recomputed when the cutoff moves
+      cutoff = hz;
+      k = 1.0F - std::exp(-TAU * hz * DT);
+    }
+    y += k * (x - y);
     return y;
   }
 };
@@ -35,11 +41,20 @@ struct LowPass {
 // Band-pass biquad whose centre may move every sample.
 struct BandPass {
   float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  float step(float x, float centre, float q) {
-    const float w = TAU * std::clamp(centre, 20.0F, 18000.0F) * DT;
-    const float alpha = std::sin(w) / (2.0F * q);
-    const float a0 = 1.0F + alpha;
-    const float y = (alpha * x - alpha * x2 + 2.0F * std::cos(w) * y1 - (1.0F - alpha) * y2) / a0;
+  float centre = -1.0F, q = 0.0F;
+  float b0 = 0, a1 = 0, a2 = 0;
+  float step(float x, float hz, float quality) {
+    if (hz != centre || quality != q) {
+      centre = hz;
+      q = quality;
+      const float w = TAU * std::clamp(hz, 20.0F, 18000.0F) * DT;
+      const float alpha = std::sin(w) / (2.0F * quality);
+      const float a0 = 1.0F + alpha;
+      b0 = alpha / a0;
+      a1 = 2.0F * std::cos(w) / a0;
+      a2 = (1.0F - alpha) / a0;
+    }
+    const float y = b0 * (x - x2) + a1 * y1 - a2 * y2;
     x2 = x1;
     x1 = x;
     y2 = y1;
@@ -270,32 +285,96 @@ std::vector<float> low_ink() {
   });
 }
 
-// Many voices: formant-like noise bands under slow random swells.
-float crowd_voices(float t, Noise& n, std::array<BandPass, 4>& bands, std::array<LowPass, 5>& swells,
-                   float excitement) {
-  constexpr float CENTRES[] = {350.0F, 750.0F, 1250.0F, 2600.0F};
-  constexpr float GAINS[] = {1.0F, 0.8F, 0.55F, 0.25F};
-  float voices = 0.0F;
-  for (std::size_t b = 0; b < bands.size(); ++b) {
-    const float wobble = 1.0F + 0.15F * excitement * std::sin(TAU * (0.7F + 0.3F * static_cast<float>(b)) * t);
-    const float swell = 1.0F + 6.0F * swells[b].step(n.next(), 1.5F);
-    voices += GAINS[b] * swell * bands[b].step(n.next(), CENTRES[b] * wobble, 1.8F);
+// One talker: a buzzing voice through two vowel formants, syllable after syllable.
+class Talker {
+ public:
+  Talker(std::uint32_t seed, float excitement) : rng_{seed}, excitement_(excitement) {
+    base_pitch_ = 110.0F + 120.0F * unit() + 80.0F * excitement;
+    timer_ = 0.3F * unit();
   }
-  const float clap = swells[4].step(n.next() > 0.9992F ? 1.0F : 0.0F, 200.0F);
-  return voices + excitement * 6.0F * clap * n.next();
-}
+
+  float next() {
+    timer_ -= DT;
+    if (timer_ <= 0.0F) {
+      timer_ = 0.1F + 0.22F * unit();
+      // Pauses between words; excited voices rarely pause.
+      target_level_ = unit() < 0.3F - 0.2F * excitement_ ? 0.0F : 0.35F + 0.65F * unit();
+      f1_target_ = 300.0F + 500.0F * unit();
+      f2_target_ = 900.0F + 1400.0F * unit();
+      pitch_target_ = base_pitch_ * (0.85F + 0.3F * unit() + 0.5F * excitement_ * unit());
+    }
+    level_ = level_lp_.step(target_level_, 18.0F);
+    const float pitch = pitch_lp_.step(pitch_target_, 6.0F);
+    // Formants glide slowly; moving the filters every 64 samples is inaudible and cheap.
+    if (++tick_ % 64 == 0) {
+      f1_ = f1_lp_.step(f1_target_, 12.0F * 64.0F);
+      f2_ = f2_lp_.step(f2_target_, 12.0F * 64.0F);
+    }
+    const float f1 = f1_;
+    const float f2 = f2_;
+    const float buzz = glottis_.saw(pitch) + 0.15F * rng_.next();
+    return level_ * (formant1_.step(buzz, f1, 5.0F) + 0.6F * formant2_.step(buzz, f2, 7.0F));
+  }
+
+ private:
+  float unit() { return 0.5F * (rng_.next() + 1.0F); }
+
+  Noise rng_;
+  float excitement_;
+  float base_pitch_ = 150.0F;
+  float timer_ = 0.0F;
+  float target_level_ = 0.0F, level_ = 0.0F;
+  float f1_target_ = 500.0F, f2_target_ = 1500.0F, pitch_target_ = 150.0F;
+  float f1_ = 500.0F, f2_ = 1500.0F;
+  unsigned tick_ = 0;
+  LowPass level_lp_, f1_lp_, f2_lp_, pitch_lp_;
+  Osc glottis_;
+  BandPass formant1_, formant2_;
+};
+
+// A stand full of people: many talkers over a soft noise bed, with claps when excited.
+class Crowd {
+ public:
+  Crowd(std::uint32_t seed, int talkers, float excitement) : rng_{seed}, excitement_(excitement) {
+    for (int i = 0; i < talkers; ++i) {
+      talkers_.emplace_back(seed * 2654435761U + static_cast<std::uint32_t>(i) * 40503U + 1U, excitement);
+    }
+  }
+
+  float next() {
+    float voices = 0.0F;
+    for (Talker& t : talkers_) {
+      voices += t.next();
+    }
+    const float bed = bed_band_.step(rng_.next(), 900.0F, 0.7F) * (1.0F + 3.0F * swell_.step(rng_.next(), 0.8F));
+    const float clap_trigger = rng_.next() > 1.0F - 0.0012F * excitement_ ? 1.0F : 0.0F;
+    clap_env_ = std::max(clap_env_ * 0.995F, clap_trigger);
+    const float clap = clap_band_.step(rng_.next(), 2000.0F, 0.8F) * clap_env_;
+    const float mix = voices / std::sqrt(static_cast<float>(talkers_.size())) + 0.6F * bed + 1.5F * clap;
+    // Heard across a stadium: the air and the distance take the top off.
+    return tone_[1].step(tone_[0].step(mix, 3200.0F), 3200.0F);
+  }
+
+ private:
+  Noise rng_;
+  float excitement_;
+  std::vector<Talker> talkers_;
+  BandPass bed_band_, clap_band_;
+  LowPass swell_;
+  std::array<LowPass, 2> tone_{};
+  float clap_env_ = 0.0F;
+};
 
 std::vector<float> cheer() {
-  Noise n{0xDEF1234U};
-  std::array<BandPass, 4> bands{};
-  std::array<LowPass, 5> swells{};
+  Crowd crowd(0xDEF1234U, 16, 1.0F);
   Osc whoo;
+  Noise n{0x2468ACEU};
   BandPass formant;
   return render(2.0F, [&](float t) {
     const float env = std::min(t / 0.25F, 1.0F) * std::clamp((2.0F - t) / 0.9F, 0.0F, 1.0F);
     const float pitch = 420.0F + 260.0F * std::sin(std::numbers::pi_v<float> * std::min(t / 1.2F, 1.0F));
     const float shout = formant.step(whoo.saw(pitch) + 0.3F * n.next(), 900.0F, 2.0F);
-    return env * (crowd_voices(t, n, bands, swells, 1.0F) + 0.4F * shout);
+    return env * (crowd.next() + 0.25F * shout);
   });
 }
 
@@ -342,12 +421,10 @@ std::vector<float> synth_cue(std::size_t id) {
 std::vector<float> crowd_loop() {
   const auto length = static_cast<std::size_t>(CROWD_LOOP_SECONDS * static_cast<float>(SAMPLE_RATE));
   const std::size_t fade = SAMPLE_RATE;
-  Noise n{0x13579BDU};
-  std::array<BandPass, 4> bands{};
-  std::array<LowPass, 5> swells{};
+  Crowd crowd(0x13579BDU, 20, 0.25F);
   std::vector<float> raw(length + fade);
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    raw[i] = crowd_voices(static_cast<float>(i) * DT, n, bands, swells, 0.3F);
+  for (float& sample : raw) {
+    sample = crowd.next();
   }
   // The head is cross-faded with what follows the tail, so the last sample leads
   // straight into the first; equal power keeps the level steady through the fade.
