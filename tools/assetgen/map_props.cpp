@@ -125,18 +125,18 @@ void pipes(PropKit& k) {
 
 // A round lift plate: a raised rim around a dark grate, top at y = 0.
 void lift_pad(PropKit& k) {
-  const ProfilePoint plate[] = {{0.0F, -0.1F}, {0.95F, -0.1F}, {0.95F, 0.0F}, {0.82F, 0.0F},
+  const ProfilePoint plate[] = {{0.0F, -0.1F}, {0.95F, -0.1F}, {0.95F, -0.004F}, {0.82F, -0.004F},
                                 {0.8F, -0.025F}, {0.0F, -0.025F}};
   add_lathe(k[Steel], glm::mat4(1.0F), plate, 32, Paint{.color = STEEL});
   for (int i = 0; i < 8; ++i) {
     const float a = static_cast<float>(i) * TAU / 8.0F;
-    add_box(k[Painted], rotate_y(a) * translate({0.88F, -0.002F, 0.0F}) * scale({0.07F, 0.004F, 0.12F}),
+    add_box(k[Painted], rotate_y(a) * translate({0.88F, -0.002F, 0.0F}) * scale({0.07F, 0.0041F, 0.12F}),
             Paint{.color = YELLOW});
   }
   for (int i = -3; i <= 3; ++i) {
     const float z = 0.2F * static_cast<float>(i);
     const float half = std::sqrt(0.78F * 0.78F - z * z);
-    k.span(Matte, {-half, -0.028F, z - 0.015F}, {half, -0.022F, z + 0.015F}, BLACK);
+    k.span(Matte, {-half, -0.028F, z - 0.015F}, {half, -0.012F, z + 0.015F}, BLACK);
   }
 }
 

@@ -115,9 +115,6 @@ void gate(PropKit& k) {
     k.span(Painted, {x, 0.24F, 0.095F}, {x + 0.06F, 0.28F, 0.098F}, i % 2 == 0 ? RED : BLUE);
   }
   k.span(Matte, {-0.37F, -0.33F, -0.1F}, {0.37F, -0.254F, 0.1F}, CONCRETE);
-  for (const float s : {-1.0F, 1.0F}) {
-    k.rod(Steel, {0.37F * s, 0.2F, 0.0F}, {0.2F * s, 0.05F, 0.0F}, 0.01F, STEEL);
-  }
 }
 
 void barrel(PropKit& k, glm::vec3 base, glm::vec4 colour) {
@@ -140,7 +137,6 @@ void drums(PropKit& k) {
     barrel(k, {0.3F * std::cos(a), -0.84F, 0.3F * std::sin(a)}, colours[i]);
   }
   barrel(k, {0.04F, -0.12F, -0.02F}, YELLOW);
-  k.span(Matte, {-0.6F, -0.84F, -0.6F}, {0.6F, -0.83F, 0.6F}, CONCRETE_DARK);
 }
 
 // A round paint bomb with a cap, about one unit across, centred on the origin.

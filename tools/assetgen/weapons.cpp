@@ -199,8 +199,12 @@ void bow(Kit& k) {
 
 void brella(Kit& k) {
   k.rod_x(Metal, 0.42F, -0.72F, 0.028F, 0.0F, LIGHT);
-  const ProfilePoint canopy[] = {{0.0F, 0.42F}, {0.3F, 0.5F}, {0.52F, 0.62F}, {0.6F, 0.7F}};
-  k.lathe_x(Canopy, 0.0F, canopy, WHITE, 16);
+  // Two skins facing opposite ways, so the canopy shows from both sides without
+  // relying on double-sided drawing.
+  const ProfilePoint outside[] = {{0.0F, 0.42F}, {0.3F, 0.5F}, {0.52F, 0.62F}, {0.6F, 0.7F}};
+  const ProfilePoint inside[] = {{0.6F, 0.69F}, {0.52F, 0.61F}, {0.3F, 0.49F}, {0.0F, 0.41F}};
+  k.lathe_x(Canopy, 0.0F, outside, WHITE, 16);
+  k.lathe_x(Canopy, 0.0F, inside, LIGHT, 16);
   for (int i = 0; i < 8; ++i) {
     const float a = static_cast<float>(i) * 0.7854F;
     const glm::vec3 rim(-0.7F, 0.6F * std::cos(a), 0.6F * std::sin(a));
