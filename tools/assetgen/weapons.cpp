@@ -86,20 +86,21 @@ void broadside(Kit& k) {
   }
 }
 
+// A long charger: a thin barrel, a scope and a full stock, about 1.4 m at its drawn size.
 void longshot(Kit& k) {
-  k.box(Polymer, {0.28F, 0.0F, 0.0F}, {0.66F, 0.16F, 0.11F}, DARK);
-  k.rod_x(Metal, 0.0F, -1.35F, 0.028F, 0.0F, LIGHT);
-  muzzle(k, -1.42F, 0.028F);
+  k.box(Polymer, {0.26F, 0.0F, 0.0F}, {0.56F, 0.16F, 0.11F}, DARK);
+  k.rod_x(Metal, 0.0F, -1.05F, 0.028F, 0.0F, LIGHT);
+  muzzle(k, -1.12F, 0.028F);
   k.box(Polymer, {-0.2F, -0.03F, 0.0F}, {0.6F, 0.1F, 0.09F}, MID);
   k.box(Rubber, {0.05F, -0.05F, 0.0F}, {0.16F, 0.07F, 0.095F}, BLACK);
   k.handle({0.48F, -0.12F}, 0.2F);
-  k.box(Polymer, {0.78F, -0.06F, 0.0F}, {0.34F, 0.18F, 0.08F}, DARK);
-  k.box(Rubber, {0.97F, -0.07F, 0.0F}, {0.04F, 0.22F, 0.09F}, BLACK);
-  k.rod_x(Metal, 0.45F, -0.05F, 0.045F, 0.14F, BLACK);
+  k.box(Polymer, {0.7F, -0.06F, 0.0F}, {0.3F, 0.18F, 0.08F}, DARK);
+  k.box(Rubber, {0.87F, -0.07F, 0.0F}, {0.04F, 0.22F, 0.09F}, BLACK);
+  k.rod_x(Metal, 0.42F, -0.05F, 0.045F, 0.14F, BLACK);
   k.rod_x(Metal, -0.05F, -0.13F, 0.06F, 0.14F, BLACK);
-  k.rod_x(Metal, 0.52F, 0.45F, 0.055F, 0.14F, BLACK);
+  k.rod_x(Metal, 0.49F, 0.42F, 0.055F, 0.14F, BLACK);
   k.box(Metal, {0.2F, 0.09F, 0.0F}, {0.05F, 0.06F, 0.04F}, MID);
-  k.rod_x(Polymer, 0.55F, 0.3F, 0.05F, -0.14F, WHITE);
+  k.rod_x(Polymer, 0.4F, 0.2F, 0.05F, -0.13F, WHITE);
 }
 
 void smg(Kit& k) {

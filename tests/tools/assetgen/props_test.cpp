@@ -13,14 +13,19 @@ using assetgen_test::load_glb;
 
 tinygltf::Model prop(std::string_view name) {
   namespace ag = quillmere::assetgen;
+  const auto checked = [&](std::optional<assetgen_test::Loaded> loaded) {
+    EXPECT_TRUE(loaded.has_value()) << name;
+    EXPECT_EQ(loaded.value_or(assetgen_test::Loaded{}).warnings, "") << name;
+    return loaded.value_or(assetgen_test::Loaded{}).model;
+  };
   for (std::size_t i = 0; i < ag::STADIUM_PROPS.size(); ++i) {
     if (ag::STADIUM_PROPS[i] == name) {
-      return load_glb(ag::build_stadium_prop(i)).value().model;
+      return checked(load_glb(ag::build_stadium_prop(i)));
     }
   }
   for (std::size_t i = 0; i < ag::MAP_PROPS.size(); ++i) {
     if (ag::MAP_PROPS[i] == name) {
-      return load_glb(ag::build_map_prop(i)).value().model;
+      return checked(load_glb(ag::build_map_prop(i)));
     }
   }
   ADD_FAILURE() << "no prop " << name;
