@@ -13,7 +13,8 @@ struct DirectionalLight {
   float illuminance = 10000.0f;  // lux
 };
 
-// Omnidirectional light at the entity's position, fading smoothly to nothing at range.
+// Omnidirectional light at the entity's position: inverse-square falloff times
+// the window (1 - (d/range)^4)^2, so it reaches nothing at range.
 struct PointLight {
   glm::vec3 color{1.0f};  // linear RGB
   float intensity = 1000000.0f;  // lumens
@@ -34,8 +35,5 @@ inline constexpr int MAX_DIRECTIONAL_LIGHTS = 4;
 
 // An isotropic emitter of `lumens` has an intensity of lumens / 4 pi candela.
 inline float point_light_candela(float lumens) { return lumens / (4.0f * glm::pi<float>()); }
-
-// Smooth window that reaches 0 at range: (1 - (d/r)^4)^2, clamped.
-float range_attenuation(float distance, float range);
 
 }  // namespace eng

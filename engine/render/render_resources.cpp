@@ -127,22 +127,20 @@ namespace {
 
 // The dense slot of `id`, made (dirty) on first sight.
 template <class Slot>
-std::uint32_t slot_for(std::unordered_map<std::uint64_t, std::uint32_t>& index, std::vector<Slot>& slots,
-                       std::uint64_t id) {
-  auto [it, fresh] = index.try_emplace(id, static_cast<std::uint32_t>(slots.size()));
+std::uint32_t slot_for(IdIndex& index, std::vector<Slot>& slots, std::uint64_t id) {
+  const auto [slot, fresh] = index.find_or_insert(id, static_cast<std::uint32_t>(slots.size()));
   if (fresh) slots.emplace_back();
-  return it->second;
+  return slot;
 }
 
 template <class T, class Slot>
-void apply_events(World& world, std::uint64_t& cursor, std::unordered_map<std::uint64_t, std::uint32_t>& index,
-                  std::vector<Slot>& slots) {
+void apply_events(World& world, std::uint64_t& cursor, const IdIndex& index, std::vector<Slot>& slots) {
   const Messages<AssetEvent<T>>* events = world.resource<Messages<AssetEvent<T>>>();
   if (events == nullptr) return;
   events->for_each_from(cursor, [&](const AssetEvent<T>& e) {
-    const auto it = index.find(e.handle.id.value);
-    if (it == index.end()) return;
-    Slot& slot = slots[it->second];
+    const auto found = index.find(e.handle.id.value);
+    if (!found) return;
+    Slot& slot = slots[*found];
     slot.dirty = true;
     if (e.kind == AssetEventKind::Removed) release(slot.gpu);
   });
@@ -174,6 +172,11 @@ void apply_asset_events(RenderState& s, World& world) {
 }
 
 std::optional<std::uint32_t> mesh_slot(RenderState& s, World& world, Handle<Mesh> handle) {
+  // Fast path: an uploaded copy that no event has marked stale needs no store lookup.
+  if (const auto found = s.mesh_index.find(handle.id.value)) {
+    const MeshSlot& slot = s.meshes[*found];
+    if (!slot.dirty) return slot.drawable ? found : std::nullopt;
+  }
   const Assets<Mesh>* assets = world.resource<Assets<Mesh>>();
   const Mesh* mesh = assets ? assets->get(handle) : nullptr;
   if (mesh == nullptr) return std::nullopt;
@@ -189,6 +192,9 @@ std::optional<std::uint32_t> mesh_slot(RenderState& s, World& world, Handle<Mesh
 }
 
 std::optional<std::uint32_t> material_slot(RenderState& s, World& world, Handle<StandardMaterial> handle) {
+  if (const auto found = s.material_index.find(handle.id.value); found && s.materials[*found].frame == s.frame) {
+    return found;
+  }
   const Assets<StandardMaterial>* assets = world.resource<Assets<StandardMaterial>>();
   const StandardMaterial* material = assets ? assets->get(handle) : nullptr;
   if (material == nullptr) return std::nullopt;

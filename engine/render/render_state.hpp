@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -18,6 +17,7 @@
 #include "eng/render/camera.hpp"
 #include "eng/render/gl_program.hpp"
 #include "eng/render/gpu_assets.hpp"
+#include "eng/render/id_index.hpp"
 #include "eng/render/material.hpp"
 #include "eng/render/renderer.hpp"
 #include "eng/render/shader_sources.hpp"
@@ -100,9 +100,9 @@ struct RenderState {
   glm::uvec2 target_size{0};
 
   // Asset ids map to dense slot indices, which sort keys and draw items use.
-  std::unordered_map<std::uint64_t, std::uint32_t> mesh_index;
-  std::unordered_map<std::uint64_t, std::uint32_t> image_index;
-  std::unordered_map<std::uint64_t, std::uint32_t> material_index;
+  IdIndex mesh_index;
+  IdIndex image_index;
+  IdIndex material_index;
   std::vector<MeshSlot> meshes;
   std::vector<ImageSlot> images;
   std::vector<MaterialSlot> materials;

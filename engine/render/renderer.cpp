@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "eng/core/log.hpp"
@@ -36,6 +37,10 @@ struct FrameUniforms {
 };
 
 static_assert(sizeof(GizmoVertex) == 7 * sizeof(float), "gizmo vertices are uploaded as packed floats");
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 ChangeWindow read_window(const World& world) { return ChangeWindow{0, world.change_tick()}; }
 
@@ -171,18 +176,19 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
   s.stats.drawn = s.opaque.size() + s.transparent.size();
 }
 
-void upload_instances(RenderState& s) {
+void fill_instances(RenderState& s) {
   s.instances.clear();
   std::uint32_t next = 0;
   for (std::vector<DrawItem>* list : {&s.opaque, &s.transparent}) {
     for (DrawItem& item : *list) {
       item.instance = next++;
       const glm::mat4& m = s.models[item.model];
-      const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m)));
-      s.instances.insert(s.instances.end(), {m[0], m[1], m[2], m[3], glm::vec4(normal[0], 0.0f),
-                                             glm::vec4(normal[1], 0.0f), glm::vec4(normal[2], 0.0f)});
+      s.instances.insert(s.instances.end(), {m[0], m[1], m[2], m[3]});
     }
   }
+}
+
+void upload_instances(RenderState& s) {
   glBindBuffer(GL_TEXTURE_BUFFER, s.instance_buffer);
   const std::size_t needed = std::max<std::size_t>(s.instances.size(), INSTANCE_TEXELS);
   if (needed > s.instance_capacity) {
@@ -393,6 +399,7 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
   RenderState& s = *state_;
   if (size.x == 0 || size.y == 0) return;
   if (!s.gl_ready) init_gl(s);
+  const auto start = std::chrono::steady_clock::now();
   ++s.frame;
   s.stats = RenderStats{};
   if (const auto camera = find_camera(world, size)) {
@@ -411,6 +418,8 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     glVertexAttrib4f(ATTRIBUTE_TANGENT, 1.0f, 0.0f, 0.0f, 1.0f);
     upload_frame_uniforms(s, world, *camera);
     collect_draws(s, world, *camera);
+    fill_instances(s);
+    s.stats.prepare_seconds = seconds_since(start);
     upload_instances(s);
     draw_items(s, world, s.opaque, false);
     draw_gizmos(s, world, camera->view_projection);
@@ -426,6 +435,7 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     }
   }
   take_screenshots(s, size);
+  s.stats.frame_seconds = seconds_since(start);
 }
 
 std::vector<std::string> Renderer::compile_all_programs() {

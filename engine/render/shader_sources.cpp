@@ -54,12 +54,14 @@ out vec4 v_color;
 out vec4 v_tangent;
 
 void main() {
-  int base = (u_instance_base + gl_InstanceID) * 7;
+  int base = (u_instance_base + gl_InstanceID) * 4;
   mat4 model = mat4(texelFetch(u_instances, base), texelFetch(u_instances, base + 1),
                     texelFetch(u_instances, base + 2), texelFetch(u_instances, base + 3));
-  mat3 normal_matrix = mat3(texelFetch(u_instances, base + 4).xyz,
-                            texelFetch(u_instances, base + 5).xyz,
-                            texelFetch(u_instances, base + 6).xyz);
+  // The cofactor matrix is the inverse transpose up to a positive scale (the
+  // sign of the determinant restores mirrored transforms); normals are
+  // normalised later anyway.
+  vec3 c0 = model[0].xyz, c1 = model[1].xyz, c2 = model[2].xyz;
+  mat3 normal_matrix = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * sign(dot(c0, cross(c1, c2)));
   vec4 world = model * vec4(a_position, 1.0);
   v_world_position = world.xyz;
   v_normal = normal_matrix * a_normal;

@@ -12,8 +12,8 @@ inline constexpr int INSTANCE_TEXTURE_UNIT = 4;
 inline constexpr int BASE_COLOR_TEXTURE_UNIT = 0;
 inline constexpr int NORMAL_MAP_TEXTURE_UNIT = 1;
 inline constexpr int EMISSIVE_TEXTURE_UNIT = 2;
-// Texels (RGBA32F) per drawn instance: model matrix columns, then normal matrix columns.
-inline constexpr int INSTANCE_TEXELS = 7;
+// Texels (RGBA32F) per drawn instance: the model matrix's columns.
+inline constexpr int INSTANCE_TEXELS = 4;
 
 // Vertex attribute locations.
 enum VertexAttribute : unsigned {
