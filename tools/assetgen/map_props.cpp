@@ -13,19 +13,19 @@ namespace {
 constexpr float HALF_PI = std::numbers::pi_v<float> / 2.0F;
 constexpr float TAU = 2.0F * std::numbers::pi_v<float>;
 
-const glm::vec4 CONTAINER_BLUE = srgb(64, 98, 140);
-const glm::vec4 CONTAINER_ROOF = srgb(84, 116, 156);
-const glm::vec4 CONCRETE = srgb(176, 176, 172);
-const glm::vec4 CONCRETE_DARK = srgb(120, 122, 126);
-const glm::vec4 STEEL = srgb(150, 156, 166);
-const glm::vec4 STEEL_DARK = srgb(60, 64, 74);
-const glm::vec4 WHITE = srgb(236, 237, 240);
-const glm::vec4 YELLOW = srgb(236, 186, 36);
-const glm::vec4 BLACK = srgb(30, 31, 35);
-const glm::vec4 RED = srgb(190, 56, 46);
-const glm::vec4 BRICK = srgb(150, 84, 64);
-const glm::vec4 ROOF = srgb(92, 98, 108);
-const glm::vec4 GREEN = srgb(70, 130, 90);
+constexpr Srgb CONTAINER_BLUE{64, 98, 140};
+constexpr Srgb CONTAINER_ROOF{84, 116, 156};
+constexpr Srgb CONCRETE{176, 176, 172};
+constexpr Srgb CONCRETE_DARK{120, 122, 126};
+constexpr Srgb STEEL{150, 156, 166};
+constexpr Srgb STEEL_DARK{60, 64, 74};
+constexpr Srgb WHITE{236, 237, 240};
+constexpr Srgb YELLOW{236, 186, 36};
+constexpr Srgb BLACK{30, 31, 35};
+constexpr Srgb RED{190, 56, 46};
+constexpr Srgb BRICK{150, 84, 64};
+constexpr Srgb ROOF{92, 98, 108};
+constexpr Srgb GREEN{70, 130, 90};
 
 // Exactly 1.9 x 1.12 x 1.29: corner posts and rails reach the box, ribs the long sides.
 void container(PropKit& k) {
@@ -68,7 +68,7 @@ void barrier(PropKit& k) {
   for (int i = 0; i < 4; ++i) {
     const float x0 = -0.95F + 0.475F * static_cast<float>(i);
     add_extrusion(k[Matte], glm::mat4(1.0F), outline, x0, x0 + 0.475F,
-                  Paint{.color = i % 2 == 0 ? CONCRETE : CONCRETE_DARK});
+                  Paint{.color = linear(i % 2 == 0 ? CONCRETE : CONCRETE_DARK)});
   }
   for (int i = 0; i < 6; ++i) {
     const float x = -0.85F + 0.3F * static_cast<float>(i);
@@ -79,23 +79,23 @@ void barrier(PropKit& k) {
 // A disc in the XY plane, thickness from z = 0 to 0.4.
 void pad(PropKit& k) {
   const glm::mat4 to_z = rotate_x(HALF_PI);
-  add_cylinder(k[Matte], to_z, 0.95F, 0.93F, 0.0F, 0.34F, 32, Paint{.color = CONCRETE_DARK});
+  add_cylinder(k[Matte], to_z, 0.95F, 0.93F, 0.0F, 0.34F, 32, Paint{.color = linear(CONCRETE_DARK)});
   const ProfilePoint rim[] = {{0.8F, 0.34F}, {0.8F, 0.4F}, {0.92F, 0.4F}, {0.93F, 0.34F}};
-  add_lathe(k[Steel], to_z, rim, 32, Paint{.color = STEEL});
-  add_cylinder(k[Painted], to_z, 0.55F, 0.55F, 0.3F, 0.37F, 32, Paint{.color = WHITE});
-  add_cylinder(k[Painted], to_z, 0.45F, 0.45F, 0.3F, 0.38F, 32, Paint{.color = STEEL_DARK});
+  add_lathe(k[Steel], to_z, rim, 32, Paint{.color = linear(STEEL)});
+  add_cylinder(k[Painted], to_z, 0.55F, 0.55F, 0.3F, 0.37F, 32, Paint{.color = linear(WHITE)});
+  add_cylinder(k[Painted], to_z, 0.45F, 0.45F, 0.3F, 0.38F, 32, Paint{.color = linear(STEEL_DARK)});
 }
 
 // A storage silo inside a 4 x 4 x 8 m blocker at scale 4.25.
 void silo(PropKit& k) {
   const ProfilePoint body[] = {{0.0F, -0.95F}, {0.44F, -0.95F}, {0.44F, 0.6F}, {0.36F, 0.76F},
                                {0.2F, 0.85F},  {0.06F, 0.87F},  {0.0F, 0.87F}};
-  add_lathe(k[Painted], glm::mat4(1.0F), body, 24, Paint{.color = WHITE});
+  add_lathe(k[Painted], glm::mat4(1.0F), body, 24, Paint{.color = linear(WHITE)});
   for (const float y : {-0.9F, -0.5F, -0.1F, 0.3F, 0.58F}) {
-    add_torus(k[Steel], translate({0.0F, y, 0.0F}), 0.44F, 0.02F, 24, 4, Paint{.color = STEEL});
+    add_torus(k[Steel], translate({0.0F, y, 0.0F}), 0.44F, 0.02F, 24, 4, Paint{.color = linear(STEEL)});
   }
-  add_cylinder(k[Steel], glm::mat4(1.0F), 0.07F, 0.05F, 0.84F, 0.93F, 10, Paint{.color = STEEL_DARK});
-  add_cylinder(k[Painted], glm::mat4(1.0F), 0.442F, 0.442F, 0.05F, 0.2F, 24, Paint{.color = GREEN});
+  add_cylinder(k[Steel], glm::mat4(1.0F), 0.07F, 0.05F, 0.84F, 0.93F, 10, Paint{.color = linear(STEEL_DARK)});
+  add_cylinder(k[Painted], glm::mat4(1.0F), 0.442F, 0.442F, 0.05F, 0.2F, 24, Paint{.color = linear(GREEN)});
   for (const float x : {-0.06F, 0.06F}) {
     k.rod(Steel, {x, -0.95F, 0.452F}, {x, 0.6F, 0.452F}, 0.008F, STEEL_DARK);
   }
@@ -107,14 +107,14 @@ void silo(PropKit& k) {
 
 // Two fat pipes and a thin one along x, 1.85 long so 7.4 m placements join up.
 void pipes(PropKit& k) {
-  const struct { float z, y, r; glm::vec4 colour; } runs[] = {
+  const struct { float z, y, r; Srgb colour; } runs[] = {
       {-0.065F, -0.085F, 0.05F, RED}, {0.065F, -0.085F, 0.05F, YELLOW}, {0.0F, 0.0F, 0.025F, STEEL}};
   for (const auto& run : runs) {
     add_rod(k[Painted], {-0.925F, run.y, run.z}, {0.925F, run.y, run.z}, run.r, 12,
-            Paint{.color = run.colour});
+            Paint{.color = linear(run.colour)});
     for (const float x : {-0.925F, 0.905F}) {
       add_rod(k[Steel], {x, run.y, run.z}, {x + 0.02F, run.y, run.z}, run.r + 0.005F, 12,
-              Paint{.color = STEEL_DARK});
+              Paint{.color = linear(STEEL_DARK)});
     }
   }
   for (const float x : {-0.5F, 0.0F, 0.5F}) {
@@ -127,11 +127,11 @@ void pipes(PropKit& k) {
 void lift_pad(PropKit& k) {
   const ProfilePoint plate[] = {{0.0F, -0.1F}, {0.95F, -0.1F}, {0.95F, -0.004F}, {0.82F, -0.004F},
                                 {0.8F, -0.025F}, {0.0F, -0.025F}};
-  add_lathe(k[Steel], glm::mat4(1.0F), plate, 32, Paint{.color = STEEL});
+  add_lathe(k[Steel], glm::mat4(1.0F), plate, 32, Paint{.color = linear(STEEL)});
   for (int i = 0; i < 8; ++i) {
     const float a = static_cast<float>(i) * TAU / 8.0F;
     add_box(k[Painted], rotate_y(a) * translate({0.88F, -0.002F, 0.0F}) * scale({0.07F, 0.0041F, 0.12F}),
-            Paint{.color = YELLOW});
+            Paint{.color = linear(YELLOW)});
   }
   for (int i = -3; i <= 3; ++i) {
     const float z = 0.2F * static_cast<float>(i);
@@ -144,12 +144,12 @@ void lift_pad(PropKit& k) {
 void pump(PropKit& k) {
   k.span(Steel, {-0.8F, -0.68F, -0.45F}, {0.8F, -0.6F, 0.45F}, STEEL_DARK);
   add_cylinder(k[Painted], translate({-0.35F, -0.32F, 0.0F}) * rotate_z(HALF_PI), 0.22F, 0.22F,
-               -0.4F, 0.35F, 16, Paint{.color = GREEN});
+               -0.4F, 0.35F, 16, Paint{.color = linear(GREEN)});
   add_cylinder(k[Painted], translate({0.35F, -0.25F, 0.0F}) * rotate_x(HALF_PI), 0.3F, 0.3F, -0.2F,
-               0.2F, 16, Paint{.color = RED});
+               0.2F, 16, Paint{.color = linear(RED)});
   k.rod(Painted, {0.35F, -0.25F, 0.0F}, {0.35F, 0.55F, 0.0F}, 0.08F, STEEL, 12);
   k.rod(Painted, {0.35F, 0.5F, 0.0F}, {0.8F, 0.5F, 0.0F}, 0.08F, STEEL, 12);
-  add_torus(k[Steel], translate({0.35F, 0.62F, 0.0F}), 0.14F, 0.02F, 16, 6, Paint{.color = YELLOW});
+  add_torus(k[Steel], translate({0.35F, 0.62F, 0.0F}), 0.14F, 0.02F, 16, 6, Paint{.color = linear(YELLOW)});
   k.rod(Steel, {0.35F, 0.55F, 0.0F}, {0.35F, 0.62F, 0.0F}, 0.02F, STEEL_DARK);
   k.span(Painted, {-0.78F, -0.6F, 0.2F}, {-0.55F, 0.2F, 0.45F}, CONCRETE);
   k.span(Lamp, {-0.74F, 0.05F, 0.45F}, {-0.68F, 0.11F, 0.47F}, WHITE);
@@ -184,23 +184,23 @@ void crane(PropKit& k) {
 void crucible(PropKit& k) {
   const ProfilePoint bowl[] = {{0.0F, -0.32F}, {0.22F, -0.3F}, {0.42F, -0.15F}, {0.5F, 0.08F},
                                {0.5F, 0.12F},  {0.44F, 0.12F}, {0.4F, 0.05F}, {0.0F, 0.05F}};
-  add_lathe(k[Steel], glm::mat4(1.0F), bowl, 24, Paint{.color = STEEL_DARK});
-  add_cylinder(k[Ember], glm::mat4(1.0F), 0.41F, 0.41F, 0.04F, 0.07F, 24, Paint{.color = WHITE});
-  add_torus(k[Painted], translate({0.0F, 0.1F, 0.0F}), 0.49F, 0.025F, 24, 6, Paint{.color = RED});
+  add_lathe(k[Steel], glm::mat4(1.0F), bowl, 24, Paint{.color = linear(STEEL_DARK)});
+  add_cylinder(k[Ember], glm::mat4(1.0F), 0.41F, 0.41F, 0.04F, 0.07F, 24, Paint{.color = linear(WHITE)});
+  add_torus(k[Painted], translate({0.0F, 0.1F, 0.0F}), 0.49F, 0.025F, 24, 6, Paint{.color = linear(RED)});
   for (int i = 0; i < 3; ++i) {
     const float a = static_cast<float>(i) * TAU / 3.0F;
     k.rod(Steel, {0.46F * std::cos(a), 0.12F, 0.46F * std::sin(a)}, {0.0F, 1.7F, 0.0F}, 0.012F,
           STEEL);
   }
   add_torus(k[Steel], translate({0.0F, 1.72F, 0.0F}) * rotate_x(HALF_PI), 0.05F, 0.012F, 10, 4,
-            Paint{.color = STEEL});
+            Paint{.color = linear(STEEL)});
 }
 
 // A big shed with a gable roof and a strip of lit windows.
 void hall(PropKit& k) {
   k.span(Matte, {-0.5F, -0.37F, -0.3F}, {0.5F, 0.05F, 0.3F}, BRICK);
   const glm::vec2 gable[] = {{0.32F, 0.05F}, {0.0F, 0.2F}, {-0.32F, 0.05F}};
-  add_extrusion(k[Painted], glm::mat4(1.0F), gable, -0.52F, 0.52F, Paint{.color = ROOF});
+  add_extrusion(k[Painted], glm::mat4(1.0F), gable, -0.52F, 0.52F, Paint{.color = linear(ROOF)});
   for (int i = 0; i < 10; ++i) {
     const float x = -0.45F + 0.095F * static_cast<float>(i);
     for (const float z : {-0.301F, 0.3F}) {
@@ -216,13 +216,13 @@ void stacks(PropKit& k) {
   k.span(Matte, {-0.2F, -0.69F, -0.12F}, {0.2F, -0.55F, 0.12F}, BRICK);
   for (const float x : {-0.09F, 0.09F}) {
     add_cylinder(k[Matte], translate({x, 0.0F, 0.0F}), 0.055F, 0.04F, -0.55F, 0.8F, 12,
-                 Paint{.color = CONCRETE});
+                 Paint{.color = linear(CONCRETE)});
     for (const float y : {0.55F, 0.7F}) {
       add_cylinder(k[Painted], translate({x, 0.0F, 0.0F}), 0.043F, 0.042F, y, y + 0.06F, 12,
-                   Paint{.color = RED});
+                   Paint{.color = linear(RED)});
     }
     add_cylinder(k[Steel], translate({x, 0.0F, 0.0F}), 0.045F, 0.045F, 0.8F, 0.82F, 12,
-                 Paint{.color = STEEL_DARK});
+                 Paint{.color = linear(STEEL_DARK)});
   }
 }
 
@@ -252,7 +252,7 @@ void tower(PropKit& k) {
   k.span(Painted, {-0.1F, TOP + 0.03F, -0.1F}, {0.1F, TOP + 0.15F, 0.1F}, WHITE);
   k.span(Lamp, {-0.16F, TOP + 0.04F, 0.2F}, {0.16F, TOP + 0.12F, 0.21F}, WHITE);
   add_sphere(k[Ember], translate({0.0F, TOP + 0.18F, 0.0F}) * scale(glm::vec3(0.03F)), 6, 8,
-             Paint{.color = WHITE});
+             Paint{.color = linear(WHITE)});
   k.span(Matte, {-0.3F, BASE, -0.3F}, {0.3F, BASE + 0.03F, 0.3F}, CONCRETE_DARK);
 }
 

@@ -63,12 +63,12 @@ class Emitter {
 
 }  // namespace
 
-glm::vec4 srgb(int r, int g, int b) {
-  const auto linear = [](int c) {
+glm::vec4 linear(Srgb c) {
+  const auto to_linear = [](int c) {
     const float s = static_cast<float>(c) / 255.0F;
     return s <= 0.04045F ? s / 12.92F : std::pow((s + 0.055F) / 1.055F, 2.4F);
   };
-  return {linear(r), linear(g), linear(b), 1.0F};
+  return {to_linear(c.r), to_linear(c.g), to_linear(c.b), 1.0F};
 }
 
 glm::mat4 translate(glm::vec3 offset) {

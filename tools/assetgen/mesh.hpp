@@ -42,7 +42,14 @@ struct ProfilePoint {
   float y = 0.0F;
 };
 
-glm::vec4 srgb(int r, int g, int b);
+// A colour as authored (sRGB bytes); linear() converts it for vertex colours.
+struct Srgb {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+};
+
+glm::vec4 linear(Srgb c);
 
 glm::mat4 translate(glm::vec3 offset);
 glm::mat4 scale(glm::vec3 factors);

@@ -18,15 +18,15 @@ struct PropKit {
   std::array<Mesh, PROP_FINISH_COUNT> parts;
 
   Mesh& operator[](PropFinish f) { return parts[static_cast<std::size_t>(f)]; }
-  void box(PropFinish f, glm::vec3 centre, glm::vec3 size, glm::vec4 color) {
-    add_box((*this)[f], centre, size, Paint{.color = color});
+  void box(PropFinish f, glm::vec3 centre, glm::vec3 size, Srgb color) {
+    add_box((*this)[f], centre, size, Paint{.color = linear(color)});
   }
   // Box given by its two opposite corners.
-  void span(PropFinish f, glm::vec3 lo, glm::vec3 hi, glm::vec4 color) {
+  void span(PropFinish f, glm::vec3 lo, glm::vec3 hi, Srgb color) {
     box(f, (lo + hi) * 0.5F, hi - lo, color);
   }
-  void rod(PropFinish f, glm::vec3 a, glm::vec3 b, float radius, glm::vec4 color, int segments = 8) {
-    add_rod((*this)[f], a, b, radius, segments, Paint{.color = color});
+  void rod(PropFinish f, glm::vec3 a, glm::vec3 b, float radius, Srgb color, int segments = 8) {
+    add_rod((*this)[f], a, b, radius, segments, Paint{.color = linear(color)});
   }
   std::vector<std::uint8_t> encode(const std::string& name);
 };

@@ -11,21 +11,21 @@ namespace {
 
 constexpr float HALF_PI = std::numbers::pi_v<float> / 2.0F;
 
-const glm::vec4 CONCRETE = srgb(168, 170, 174);
-const glm::vec4 CONCRETE_DARK = srgb(110, 113, 120);
-const glm::vec4 STEEL = srgb(150, 156, 166);
-const glm::vec4 STEEL_DARK = srgb(62, 66, 76);
-const glm::vec4 WHITE = srgb(236, 237, 240);
-const glm::vec4 NAVY = srgb(34, 42, 66);
-const glm::vec4 SCREEN_BLACK = srgb(14, 15, 18);
-const glm::vec4 YELLOW = srgb(236, 186, 36);
-const glm::vec4 BLUE = srgb(44, 96, 178);
-const glm::vec4 RED = srgb(196, 52, 44);
-const glm::vec4 PURPLE = srgb(120, 70, 170);
-const glm::vec4 LIME = srgb(150, 200, 60);
+constexpr Srgb CONCRETE{168, 170, 174};
+constexpr Srgb CONCRETE_DARK{110, 113, 120};
+constexpr Srgb STEEL{150, 156, 166};
+constexpr Srgb STEEL_DARK{62, 66, 76};
+constexpr Srgb WHITE{236, 237, 240};
+constexpr Srgb NAVY{34, 42, 66};
+constexpr Srgb SCREEN_BLACK{14, 15, 18};
+constexpr Srgb YELLOW{236, 186, 36};
+constexpr Srgb BLUE{44, 96, 178};
+constexpr Srgb RED{196, 52, 44};
+constexpr Srgb PURPLE{120, 70, 170};
+constexpr Srgb LIME{150, 200, 60};
 
 // Seat colours run in blocks along a row, like a painted stadium bowl.
-const glm::vec4 SEATS[] = {BLUE, WHITE, PURPLE, YELLOW, LIME, RED};
+constexpr Srgb SEATS[] = {BLUE, WHITE, PURPLE, YELLOW, LIME, RED};
 
 // Four tiers stepping down toward +Z; figures stand on the tread tops.
 void grandstand(PropKit& k) {
@@ -41,7 +41,7 @@ void grandstand(PropKit& k) {
     for (int s = 0; s < SEATS_PER_ROW; ++s) {
       const float x0 = -0.535F + 1.07F * static_cast<float>(s) / SEATS_PER_ROW;
       const float x1 = x0 + 1.07F / SEATS_PER_ROW - 0.01F;
-      const glm::vec4 colour = SEATS[static_cast<std::size_t>((s / 4 + t) % 6)];
+      const Srgb colour = SEATS[static_cast<std::size_t>((s / 4 + t) % 6)];
       k.span(Painted, {x0, TREAD_Y[t], EDGE_Z[t] + 0.004F}, {x1, TREAD_Y[t] + 0.022F, EDGE_Z[t] + 0.05F},
              colour);
       k.span(Painted, {x0, TREAD_Y[t] + 0.022F, EDGE_Z[t] + 0.004F}, {x1, TREAD_Y[t] + 0.05F, EDGE_Z[t] + 0.014F},
@@ -85,16 +85,16 @@ void jumbotron(PropKit& k) {
 
 // Mast and a lamp head tilted down toward +Z, lamps on its front.
 void floodlight(PropKit& k) {
-  add_cylinder(k[Steel], glm::mat4(1.0F), 0.032F, 0.016F, -0.952F, 0.02F, 10, Paint{.color = STEEL});
-  add_cylinder(k[Matte], glm::mat4(1.0F), 0.07F, 0.06F, -0.952F, -0.9F, 10, Paint{.color = CONCRETE});
+  add_cylinder(k[Steel], glm::mat4(1.0F), 0.032F, 0.016F, -0.952F, 0.02F, 10, Paint{.color = linear(STEEL)});
+  add_cylinder(k[Matte], glm::mat4(1.0F), 0.07F, 0.06F, -0.952F, -0.9F, 10, Paint{.color = linear(CONCRETE)});
   k.span(Steel, {-0.09F, -0.06F, -0.05F}, {0.09F, -0.05F, 0.07F}, STEEL_DARK);
   const glm::mat4 head = translate({0.0F, 0.07F, 0.02F}) * rotate_x(0.5F);
-  add_box(k[Painted], head * scale({0.32F, 0.19F, 0.04F}), Paint{.color = STEEL_DARK});
+  add_box(k[Painted], head * scale({0.32F, 0.19F, 0.04F}), Paint{.color = linear(STEEL_DARK)});
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 4; ++col) {
       const glm::vec3 c(-0.117F + 0.078F * static_cast<float>(col), -0.058F + 0.058F * static_cast<float>(row),
                         0.022F);
-      add_box(k[Lamp], head * translate(c) * scale({0.066F, 0.048F, 0.008F}), Paint{.color = WHITE});
+      add_box(k[Lamp], head * translate(c) * scale({0.066F, 0.048F, 0.008F}), Paint{.color = linear(WHITE)});
     }
   }
   k.rod(Steel, {0.0F, 0.0F, 0.0F}, {0.0F, 0.05F, -0.005F}, 0.02F, STEEL);
@@ -117,21 +117,21 @@ void gate(PropKit& k) {
   k.span(Matte, {-0.37F, -0.33F, -0.1F}, {0.37F, -0.254F, 0.1F}, CONCRETE);
 }
 
-void barrel(PropKit& k, glm::vec3 base, glm::vec4 colour) {
-  add_cylinder(k[Painted], translate(base), 0.26F, 0.26F, 0.0F, 0.72F, 14, Paint{.color = colour});
+void barrel(PropKit& k, glm::vec3 base, Srgb colour) {
+  add_cylinder(k[Painted], translate(base), 0.26F, 0.26F, 0.0F, 0.72F, 14, Paint{.color = linear(colour)});
   for (const float y : {0.22F, 0.5F}) {
     add_torus(k[Steel], translate(base + glm::vec3(0.0F, y, 0.0F)), 0.26F, 0.012F, 14, 4,
-              Paint{.color = STEEL});
+              Paint{.color = linear(STEEL)});
   }
   add_torus(k[Steel], translate(base + glm::vec3(0.0F, 0.712F, 0.0F)), 0.25F, 0.008F, 14, 4,
-            Paint{.color = STEEL_DARK});
+            Paint{.color = linear(STEEL_DARK)});
   add_cylinder(k[Painted], translate(base + glm::vec3(0.0F, 0.36F, 0.0F)), 0.262F, 0.262F, -0.04F,
-               0.04F, 14, Paint{.color = WHITE});
+               0.04F, 14, Paint{.color = linear(WHITE)});
 }
 
 // Three drums with one on top, inside the 2 x 2 x 1.7 m blocker at scale 1.15.
 void drums(PropKit& k) {
-  const glm::vec4 colours[] = {YELLOW, BLUE, RED};
+  constexpr Srgb colours[] = {YELLOW, BLUE, RED};
   for (int i = 0; i < 3; ++i) {
     const float a = HALF_PI + static_cast<float>(i) * 2.0944F;
     barrel(k, {0.3F * std::cos(a), -0.84F, 0.3F * std::sin(a)}, colours[i]);
@@ -141,11 +141,11 @@ void drums(PropKit& k) {
 
 // A round paint bomb with a cap, about one unit across, centred on the origin.
 void bomb(PropKit& k) {
-  add_sphere(k[Painted], scale(glm::vec3(0.42F)), 10, 16, Paint{.color = WHITE});
-  add_torus(k[Matte], glm::mat4(1.0F), 0.42F, 0.03F, 18, 6, Paint{.color = STEEL_DARK});
-  add_torus(k[Matte], rotate_x(HALF_PI), 0.42F, 0.02F, 18, 6, Paint{.color = STEEL_DARK});
-  add_cylinder(k[Steel], glm::mat4(1.0F), 0.12F, 0.1F, 0.34F, 0.45F, 12, Paint{.color = STEEL});
-  add_cylinder(k[Lamp], glm::mat4(1.0F), 0.05F, 0.05F, 0.45F, 0.49F, 10, Paint{.color = WHITE});
+  add_sphere(k[Painted], scale(glm::vec3(0.42F)), 10, 16, Paint{.color = linear(WHITE)});
+  add_torus(k[Matte], glm::mat4(1.0F), 0.42F, 0.03F, 18, 6, Paint{.color = linear(STEEL_DARK)});
+  add_torus(k[Matte], rotate_x(HALF_PI), 0.42F, 0.02F, 18, 6, Paint{.color = linear(STEEL_DARK)});
+  add_cylinder(k[Steel], glm::mat4(1.0F), 0.12F, 0.1F, 0.34F, 0.45F, 12, Paint{.color = linear(STEEL)});
+  add_cylinder(k[Lamp], glm::mat4(1.0F), 0.05F, 0.05F, 0.45F, 0.49F, 10, Paint{.color = linear(WHITE)});
 }
 
 using Builder = void (*)(PropKit&);

@@ -12,30 +12,30 @@ namespace {
 
 enum Finish : int { Polymer, Metal, Rubber, Canopy, FINISH_COUNT };
 
-const glm::vec4 DARK = srgb(56, 58, 62);
-const glm::vec4 MID = srgb(124, 126, 130);
-const glm::vec4 LIGHT = srgb(198, 200, 203);
-const glm::vec4 WHITE = srgb(234, 235, 237);
-const glm::vec4 BLACK = srgb(26, 27, 31);
+constexpr Srgb DARK{56, 58, 62};
+constexpr Srgb MID{124, 126, 130};
+constexpr Srgb LIGHT{198, 200, 203};
+constexpr Srgb WHITE{234, 235, 237};
+constexpr Srgb BLACK{26, 27, 31};
 constexpr float HALF_PI = std::numbers::pi_v<float> / 2.0F;
 
-Paint tint(glm::vec4 c) { return Paint{.color = c}; }
+Paint tint(Srgb c) { return Paint{.color = linear(c)}; }
 
 // One mesh per finish; a weapon is the sum of its parts.
 struct Kit {
   std::array<Mesh, FINISH_COUNT> parts;
 
-  void box(Finish f, glm::vec3 centre, glm::vec3 size, glm::vec4 c) {
+  void box(Finish f, glm::vec3 centre, glm::vec3 size, Srgb c) {
     add_box(parts[f], centre, size, tint(c));
   }
-  void tilted_box(Finish f, glm::vec3 centre, glm::vec3 size, float roll, glm::vec4 c) {
+  void tilted_box(Finish f, glm::vec3 centre, glm::vec3 size, float roll, Srgb c) {
     add_box(parts[f], translate(centre) * rotate_z(roll) * scale(size), tint(c));
   }
   // A tube along x at height y.
-  void rod_x(Finish f, float x0, float x1, float radius, float y, glm::vec4 c, int segments = 12) {
+  void rod_x(Finish f, float x0, float x1, float radius, float y, Srgb c, int segments = 12) {
     add_rod(parts[f], {x0, y, 0.0F}, {x1, y, 0.0F}, radius, segments, tint(c));
   }
-  void rod(Finish f, glm::vec3 a, glm::vec3 b, float radius, glm::vec4 c) {
+  void rod(Finish f, glm::vec3 a, glm::vec3 b, float radius, Srgb c) {
     add_rod(parts[f], a, b, radius, 8, tint(c));
   }
   // A handle centred on the hand point, leaning back toward +X at the bottom.
@@ -43,7 +43,7 @@ struct Kit {
     tilted_box(Rubber, {at.x, at.y, 0.0F}, {0.085F, length, 0.07F}, slant, BLACK);
   }
   // A solid of revolution about -X (profile y runs from the origin toward -X).
-  void lathe_x(Finish f, float x, std::span<const ProfilePoint> profile, glm::vec4 c,
+  void lathe_x(Finish f, float x, std::span<const ProfilePoint> profile, Srgb c,
                int segments = 16) {
     add_lathe(parts[f], translate({x, 0.0F, 0.0F}) * rotate_z(HALF_PI), profile, segments, tint(c));
   }
