@@ -39,8 +39,9 @@ eng::Entity build_screen(eng::World& w) {
       if (b % 3 == 0) bs.flex_grow = 1.0f;
       const eng::Entity be = w.spawn(bs, eng::BackgroundColor{eng::BLACK});
       w.add_child(re, be);
-      const eng::Entity te = w.spawn(eng::Style{}, eng::Text{"Item " + std::to_string(row * 14 + b)},
-                                     eng::TextFont{eng::FontId{}, 16.0f});
+      const eng::Entity te =
+          w.spawn(eng::Style{}, eng::Text{"Item " + std::to_string(row * 14 + b)},
+                  eng::TextFont{eng::FontId{}, 16.0f});
       w.add_child(be, te);
     }
   }
@@ -65,7 +66,8 @@ void BM_UiFullRelayout(benchmark::State& state) {
     app.world().get_mut<eng::Style>(root)->padding.left = eng::px(wide ? 10.0f : 0.0f);
     app.update();
   }
-  state.counters["nodes"] = static_cast<double>(app.world().resource<eng::UiLayoutCache>()->live.entities.size());
+  state.counters["nodes"] =
+      static_cast<double>(app.world().resource<eng::UiLayoutCache>()->live.entities.size());
 }
 BENCHMARK(BM_UiFullRelayout)->Unit(benchmark::kMicrosecond);
 
@@ -90,7 +92,8 @@ void BM_UiUnchangedFrame(benchmark::State& state) {
   build_screen(app.world());
   app.update();
   for (auto _ : state) app.update();
-  state.counters["solves"] = static_cast<double>(app.world().resource<eng::UiLayoutCache>()->solves);
+  state.counters["solves"] =
+      static_cast<double>(app.world().resource<eng::UiLayoutCache>()->solves);
 }
 BENCHMARK(BM_UiUnchangedFrame)->Unit(benchmark::kMicrosecond);
 

@@ -2,11 +2,11 @@
 // coverage atlas.
 #include "eng/ui/font.hpp"
 
+#include <ft2build.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "eng/core/check.hpp"
@@ -15,7 +15,8 @@ namespace eng {
 
 GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(SIZE) * SIZE, 0) {}
 
-std::optional<glm::ivec2> GlyphAtlas::add(int width, int height, const std::uint8_t* rows, int pitch) {
+std::optional<glm::ivec2> GlyphAtlas::add(int width, int height, const std::uint8_t* rows,
+                                          int pitch) {
   constexpr int PAD = 1;  // keeps linear filtering from bleeding between glyphs
   if (width + PAD > SIZE || height + PAD > SIZE) return std::nullopt;
   if (shelf_x_ + width + PAD > SIZE) {
@@ -87,9 +88,10 @@ FontStore& FontStore::operator=(FontStore&&) noexcept = default;
 
 FontStore::LoadResult FontStore::load(std::vector<std::uint8_t> bytes) {
   FT_Face face = nullptr;
-  const FT_Error error = FT_New_Memory_Face(library_->ft, bytes.data(),
-                                            static_cast<FT_Long>(bytes.size()), 0, &face);
-  if (error != 0) return {std::nullopt, "not a font FreeType can read (error " + std::to_string(error) + ")"};
+  const FT_Error error =
+      FT_New_Memory_Face(library_->ft, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+  if (error != 0)
+    return {std::nullopt, "not a font FreeType can read (error " + std::to_string(error) + ")"};
   if (!FT_IS_SCALABLE(face)) {
     FT_Done_Face(face);
     return {std::nullopt, "font is not scalable"};
@@ -138,8 +140,8 @@ float FontStore::advance(FontId id, float size_px, char32_t previous, char32_t c
   if (previous != 0 && FT_HAS_KERNING(f->face())) {
     f->use_size(size);
     FT_Vector k{};
-    FT_Get_Kerning(f->face(), FT_Get_Char_Index(f->face(), previous), FT_Get_Char_Index(f->face(), cp),
-                   FT_KERNING_UNFITTED, &k);
+    FT_Get_Kerning(f->face(), FT_Get_Char_Index(f->face(), previous),
+                   FT_Get_Char_Index(f->face(), cp), FT_KERNING_UNFITTED, &k);
     kerning = static_cast<float>(k.x) / 64.0f;
   }
   const std::uint64_t key = Font::key(size, cp);

@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace eng {
 
@@ -22,7 +21,7 @@ struct FontId {
 // Where a rasterised glyph sits in the atlas and how it hangs off the pen.
 struct AtlasGlyph {
   glm::ivec2 atlas_pos{0};
-  glm::ivec2 size{0};     // bitmap size; zero for blank glyphs
+  glm::ivec2 size{0};       // bitmap size; zero for blank glyphs
   glm::vec2 bearing{0.0f};  // bitmap top-left relative to the pen on the baseline (y down)
 };
 

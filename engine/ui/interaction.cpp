@@ -23,7 +23,8 @@ std::vector<Interaction> update_interactions(const std::vector<PickTarget>& targ
     return out;
   }
   Entity under_cursor = Entity::null();
-  if (pointers.cursor) under_cursor = pick_topmost(targets, *pointers.cursor).value_or(Entity::null());
+  if (pointers.cursor)
+    under_cursor = pick_topmost(targets, *pointers.cursor).value_or(Entity::null());
 
   // A press latches onto what it began over; a button that appears under a
   // button already held never becomes pressed.
@@ -45,8 +46,9 @@ std::vector<Interaction> update_interactions(const std::vector<PickTarget>& targ
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const PickTarget& t = targets[i];
     if (!t.visible) continue;
-    const bool touch_pressed = std::any_of(latch.touches.begin(), latch.touches.end(),
-                                           [&](const auto& held) { return held.second == t.entity; });
+    const bool touch_pressed =
+        std::any_of(latch.touches.begin(), latch.touches.end(),
+                    [&](const auto& held) { return held.second == t.entity; });
     if ((!latch.mouse.is_null() && latch.mouse == t.entity) || touch_pressed) {
       out[i] = Interaction::Pressed;
     } else if (!under_cursor.is_null() && under_cursor == t.entity) {

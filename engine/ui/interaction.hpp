@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/ecs/entity.hpp"
 #include "eng/ui/node.hpp"
@@ -22,8 +21,8 @@ enum class Interaction : std::uint8_t { None, Hovered, Pressed };
 // A pickable button as the picker sees it, physical pixels.
 struct PickTarget {
   Entity entity;
-  PixelRect rect;   // border box
-  PixelRect clip;   // from clipping ancestors
+  PixelRect rect;  // border box
+  PixelRect clip;  // from clipping ancestors
   std::uint32_t stack_index = 0;
   bool visible = true;
 };

@@ -34,7 +34,8 @@ PointerSnapshot snapshot(const World& world, float scale_factor, bool grabbed) {
 void update_ui_interactions(World& world) {
   Storage<Button>* buttons = world.storage<Button>();
   UiPressLatch& latch = world.init_resource<UiPressLatch>();
-  const UiSurface surface = world.resource<UiSurface>() ? *world.resource<UiSurface>() : UiSurface{};
+  const UiSurface surface =
+      world.resource<UiSurface>() ? *world.resource<UiSurface>() : UiSurface{};
   std::vector<PickTarget> targets;
   if (buttons != nullptr) {
     for (std::size_t slot = 0; slot < buttons->dense_size(); ++slot) {
@@ -49,8 +50,8 @@ void update_ui_interactions(World& world) {
       }
     }
   }
-  const std::vector<Interaction> states =
-      update_interactions(targets, snapshot(world, surface.scale_factor, surface.cursor_grabbed), latch.latch);
+  const std::vector<Interaction> states = update_interactions(
+      targets, snapshot(world, surface.scale_factor, surface.cursor_grabbed), latch.latch);
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const Interaction* current = world.get<Interaction>(targets[i].entity);
     if (current == nullptr) {

@@ -73,17 +73,25 @@ struct Line {
 class Solver {
  public:
   Solver(const LayoutTree& tree, LayoutMeasure* measure)
-      : tree_(tree), measure_(measure), out_(tree.nodes.size()), cache_(tree.nodes.size()),
-        next_way_(tree.nodes.size(), 0), uses_percent_(tree.nodes.size(), false),
+      : tree_(tree),
+        measure_(measure),
+        out_(tree.nodes.size()),
+        cache_(tree.nodes.size()),
+        next_way_(tree.nodes.size(), 0),
+        uses_percent_(tree.nodes.size(), false),
         fixed_(tree.nodes.size()) {
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
       const Style& s = tree.nodes[i].style;
       uses_percent_[i] = has_percent(s);
       if (uses_percent_[i]) continue;
       // Without percentages every length is fixed: resolve it once.
-      fixed_[i] = Lengths{edges(s.margin, NONE), edges(s.border, NONE),
-                          edges(s.padding, NONE) + edges(s.border, NONE), resolve(s.width, NONE),
-                          resolve(s.height, NONE), resolve(s.min_height, NONE), resolve(s.max_width, NONE)};
+      fixed_[i] = Lengths{edges(s.margin, NONE),
+                          edges(s.border, NONE),
+                          edges(s.padding, NONE) + edges(s.border, NONE),
+                          resolve(s.width, NONE),
+                          resolve(s.height, NONE),
+                          resolve(s.min_height, NONE),
+                          resolve(s.max_width, NONE)};
     }
   }
 
@@ -101,9 +109,12 @@ class Solver {
  private:
   float resolve(Val v, float basis) const {
     switch (v.kind) {
-      case ValKind::Px: return v.value * tree_.px_scale;
-      case ValKind::Percent: return known(basis) ? basis * v.value / 100.0f : NONE;
-      case ValKind::Auto: break;
+      case ValKind::Px:
+        return v.value * tree_.px_scale;
+      case ValKind::Percent:
+        return known(basis) ? basis * v.value / 100.0f : NONE;
+      case ValKind::Auto:
+        break;
     }
     return NONE;
   }
@@ -122,15 +133,19 @@ class Solver {
     if (!uses_percent_[i]) return fixed_[i];
     const Style& s = style(i);
     const Edges border = edges(s.border, cb_w);
-    return Lengths{edges(s.margin, cb_w), border, edges(s.padding, cb_w) + border, resolve(s.width, cb_w),
-                   resolve(s.height, cb_h), resolve(s.min_height, cb_h), resolve(s.max_width, cb_w)};
+    return Lengths{edges(s.margin, cb_w),           border,
+                   edges(s.padding, cb_w) + border, resolve(s.width, cb_w),
+                   resolve(s.height, cb_h),         resolve(s.min_height, cb_h),
+                   resolve(s.max_width, cb_w)};
   }
 
   // A node's percentages are its only link to its containing block, so
   // without them the block is left out of the cache key.
   static bool has_percent(const Style& s) {
     const auto pc = [](Val v) { return v.kind == ValKind::Percent; };
-    const auto rect = [&](const UiRect& r) { return pc(r.left) || pc(r.right) || pc(r.top) || pc(r.bottom); };
+    const auto rect = [&](const UiRect& r) {
+      return pc(r.left) || pc(r.right) || pc(r.top) || pc(r.bottom);
+    };
     return pc(s.width) || pc(s.height) || pc(s.min_height) || pc(s.max_width) || pc(s.column_gap) ||
            pc(s.row_gap) || rect(s.margin) || rect(s.padding) || rect(s.border);
   }
@@ -188,8 +203,12 @@ glm::vec2 Solver::compute(std::uint32_t i, const Query& q, bool place) {
   const Edges pb = len.padding_border;
   const float max_w = len.max_width;
   const float min_h = len.min_height;
-  const auto clamp_w = [&](float w) { return std::max(known(max_w) ? std::min(w, max_w) : w, pb.x()); };
-  const auto clamp_h = [&](float h) { return std::max(known(min_h) ? std::max(h, min_h) : h, pb.y()); };
+  const auto clamp_w = [&](float w) {
+    return std::max(known(max_w) ? std::min(w, max_w) : w, pb.x());
+  };
+  const auto clamp_h = [&](float h) {
+    return std::max(known(min_h) ? std::max(h, min_h) : h, pb.y());
+  };
 
   float w = known(q.w) ? q.w : len.width;
   float h = known(q.h) ? q.h : len.height;
@@ -222,7 +241,8 @@ glm::vec2 Solver::compute(std::uint32_t i, const Query& q, bool place) {
   }
   if (place) {
     const float inner_h = h - pb.y();
-    flex(i, {inner_w, inner_h}, {inner_w, h_definite ? inner_h : NONE}, inner_w, {pb.l, pb.t}, true);
+    flex(i, {inner_w, inner_h}, {inner_w, h_definite ? inner_h : NONE}, inner_w, {pb.l, pb.t},
+         true);
     const glm::vec2 padding_box{w - border.x(), h - border.y()};
     for (std::uint32_t c : tree_.nodes[i].children) {
       if (style(c).position_type == PositionType::Absolute) {
@@ -235,7 +255,8 @@ glm::vec2 Solver::compute(std::uint32_t i, const Query& q, bool place) {
   return {w, h};
 }
 
-glm::vec2 Solver::measure_leaf(float w, float h, const Query& q, std::uint32_t i, const Lengths& len) {
+glm::vec2 Solver::measure_leaf(float w, float h, const Query& q, std::uint32_t i,
+                               const Lengths& len) {
   const Edges pb = len.padding_border;
   const float max_w = len.max_width;
   const float min_h = len.min_height;
@@ -314,9 +335,11 @@ float Solver::min_auto(const Item& item, bool row, glm::vec2 child_cb) {
   if (style(item.node).overflow == Overflow::Clip) return item.min_main;
   float content;
   if (row) {
-    content = compute(item.node, Query{NONE, item.spec_cross, child_cb.x, child_cb.y, 0.0f}, false).x;
+    content =
+        compute(item.node, Query{NONE, item.spec_cross, child_cb.x, child_cb.y, 0.0f}, false).x;
   } else {
-    content = compute(item.node, Query{item.measure_w, NONE, child_cb.x, child_cb.y, NONE}, false).y;
+    content =
+        compute(item.node, Query{item.measure_w, NONE, child_cb.x, child_cb.y, NONE}, false).y;
   }
   if (known(item.spec_main)) content = std::min(content, item.spec_main);
   return std::clamp(content, item.min_main, std::max(item.min_main, item.max_main));
@@ -326,7 +349,8 @@ void Solver::resolve_flexible(const Line& line, float main_size, float gap, bool
                               glm::vec2 child_cb) {
   const std::size_t count = line.end - line.begin;
   float used = gap * static_cast<float>(count - 1);
-  for (std::size_t k = line.begin; k < line.end; ++k) used += items_[k].hypo + items_[k].ms + items_[k].me;
+  for (std::size_t k = line.begin; k < line.end; ++k)
+    used += items_[k].hypo + items_[k].ms + items_[k].me;
   const float initial_free = main_size - used;
   if (initial_free == 0.0f) return;
   const bool grow = initial_free > 0.0f;
@@ -426,9 +450,14 @@ void Solver::place_items(std::uint32_t i, const Line& line, float main_size, flo
   float offset = 0.0f;
   float between = 0.0f;
   switch (s.justify_content) {
-    case JustifyContent::FlexStart: break;
-    case JustifyContent::FlexEnd: offset = free; break;
-    case JustifyContent::Center: offset = free / 2.0f; break;
+    case JustifyContent::FlexStart:
+      break;
+    case JustifyContent::FlexEnd:
+      offset = free;
+      break;
+    case JustifyContent::Center:
+      offset = free / 2.0f;
+      break;
     case JustifyContent::SpaceBetween:
       if (free > 0.0f && count > 1) between = free / static_cast<float>(count - 1);
       break;
@@ -448,10 +477,12 @@ void Solver::place_items(std::uint32_t i, const Line& line, float main_size, flo
   }
   for (std::size_t k = line.begin; k < line.end; ++k) {
     const Item it = items_[k];
-    const glm::vec2 local = row ? glm::vec2(it.pos_main, it.pos_cross) : glm::vec2(it.pos_cross, it.pos_main);
+    const glm::vec2 local =
+        row ? glm::vec2(it.pos_main, it.pos_cross) : glm::vec2(it.pos_cross, it.pos_main);
     const glm::vec2 size = row ? glm::vec2(it.main, it.cross) : glm::vec2(it.cross, it.main);
     out_[it.node].position = origin + local + relative_offset(it.node, child_cb);
-    out_[it.node].size = compute(it.node, Query{size.x, size.y, child_cb.x, child_cb.y, size.x}, true);
+    out_[it.node].size =
+        compute(it.node, Query{size.x, size.y, child_cb.x, child_cb.y, size.x}, true);
   }
 }
 
@@ -527,7 +558,8 @@ glm::vec2 Solver::flex(std::uint32_t i, glm::vec2 inner, glm::vec2 child_cb, flo
     for (std::size_t k = lines_[l].begin; k < lines_[l].end; ++k) {
       Item& it = items_[k];
       if (!it.stretch) continue;
-      it.cross = std::clamp(lines_[l].cross - it.cs - it.ce, it.min_cross, std::max(it.min_cross, it.max_cross));
+      it.cross = std::clamp(lines_[l].cross - it.cs - it.ce, it.min_cross,
+                            std::max(it.min_cross, it.max_cross));
     }
   }
 

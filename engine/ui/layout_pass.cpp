@@ -72,20 +72,21 @@ std::vector<const ShapedText*> shape_texts(UiLayoutCache& cache, FontStore* font
     const Entity e = entry.first;
     if (e.index >= cache.index_of.size()) return true;
     const std::uint32_t i = cache.index_of[e.index];
-    return i >= cache.live.entities.size() || cache.live.entities[i] != e || !cache.live.tree.nodes[i].has_measure;
+    return i >= cache.live.entities.size() || cache.live.entities[i] != e ||
+           !cache.live.tree.nodes[i].has_measure;
   });
   for (std::uint32_t i = 0; i < cache.live.entities.size(); ++i) {
     if (!cache.live.tree.nodes[i].has_measure) continue;
     ShapedTextEntry& entry = cache.shaped[cache.live.entities[i]];
     const float size_px = cache.live.fonts[i].size * cache.live.tree.px_scale;
-    if (!(entry.text == cache.live.texts[i]) ||
-        !(entry.font == cache.live.fonts[i]) || entry.shaped.size_px != size_px ||
-        entry.font_generation != cache.live.font_generation) {
+    if (!(entry.text == cache.live.texts[i]) || !(entry.font == cache.live.fonts[i]) ||
+        entry.shaped.size_px != size_px || entry.font_generation != cache.live.font_generation) {
       entry.text = cache.live.texts[i];
       entry.font = cache.live.fonts[i];
       entry.font_generation = cache.live.font_generation;
-      entry.shaped = fonts != nullptr ? shape_text(*fonts, entry.font.font, size_px, entry.text.value)
-                                      : ShapedText{entry.font.font, size_px, {}, {}, {}};
+      entry.shaped = fonts != nullptr
+                         ? shape_text(*fonts, entry.font.font, size_px, entry.text.value)
+                         : ShapedText{entry.font.font, size_px, {}, {}, {}};
       entry.has_glyphs = false;
     }
     out[i] = &entry.shaped;
@@ -149,14 +150,18 @@ bool build_tree(World& world, UiLayoutInputs& next, std::vector<std::uint32_t>& 
   for (std::uint32_t i = 0; i < n; ++i) {
     const LayoutNode& a = prev.tree.nodes[i];
     const LayoutNode& b = next.tree.nodes[i];
-    if (!(a.style == b.style) || a.children != b.children || a.has_measure != b.has_measure) return true;
+    if (!(a.style == b.style) || a.children != b.children || a.has_measure != b.has_measure)
+      return true;
   }
   return false;
 }
 
-float resolve_px(Val v, float px_scale) { return v.kind == ValKind::Px ? v.value * px_scale : 0.0f; }
+float resolve_px(Val v, float px_scale) {
+  return v.kind == ValKind::Px ? v.value * px_scale : 0.0f;
+}
 
-void write_computed(World& world, const std::vector<Entity>& entities, const std::vector<ComputedNode>& values) {
+void write_computed(World& world, const std::vector<Entity>& entities,
+                    const std::vector<ComputedNode>& values) {
   Storage<ComputedNode>* s = world.storage<ComputedNode>();
   for (std::size_t i = 0; i < entities.size(); ++i) {
     const std::size_t slot = s != nullptr ? s->slot_of(entities[i]) : Storage<ComputedNode>::npos;
@@ -189,7 +194,8 @@ void write_geometry(World& world, const UiLayoutCache& cache, std::vector<Comput
     cn.border = {resolve_px(s.border.left, cn.px_scale), resolve_px(s.border.right, cn.px_scale),
                  resolve_px(s.border.top, cn.px_scale), resolve_px(s.border.bottom, cn.px_scale)};
     cn.padding = {resolve_px(s.padding.left, cn.px_scale), resolve_px(s.padding.right, cn.px_scale),
-                  resolve_px(s.padding.top, cn.px_scale), resolve_px(s.padding.bottom, cn.px_scale)};
+                  resolve_px(s.padding.top, cn.px_scale),
+                  resolve_px(s.padding.bottom, cn.px_scale)};
     for (std::uint32_t c : cache.live.tree.nodes[i].children) stack.push_back({c, cn.position});
   }
 }
@@ -215,7 +221,8 @@ void paint_pass(World& world, const UiLayoutCache& cache, std::vector<ComputedNo
   std::vector<std::uint32_t> roots = cache.live.tree.roots;
   by_z(roots);
   std::vector<Visit> stack;
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, PixelRect::unbounded(), true});
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+    stack.push_back({*it, PixelRect::unbounded(), true});
   std::uint32_t order = 0;
   std::vector<std::uint32_t> children;
   while (!stack.empty()) {
@@ -234,7 +241,8 @@ void paint_pass(World& world, const UiLayoutCache& cache, std::vector<ComputedNo
     }
     children = cache.live.tree.nodes[v.node].children;
     by_z(children);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, child_clip, cn.visible});
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      stack.push_back({*it, child_clip, cn.visible});
   }
 }
 
@@ -243,7 +251,8 @@ float content_width(const ComputedNode& cn) {
 }
 
 // Glyph quads of every text node whose shape, width or justification moved.
-void text_pass(World& world, UiLayoutCache& cache, FontStore* fonts, const std::vector<ComputedNode>& nodes) {
+void text_pass(World& world, UiLayoutCache& cache, FontStore* fonts,
+               const std::vector<ComputedNode>& nodes) {
   if (fonts == nullptr) return;
   const Storage<TextLayout>* layouts = world.storage<TextLayout>();
   for (std::uint32_t i = 0; i < cache.live.entities.size(); ++i) {
@@ -274,8 +283,10 @@ void text_pass(World& world, UiLayoutCache& cache, FontStore* fonts, const std::
 
 void update_ui_layout(World& world) {
   UiLayoutCache& cache = world.init_resource<UiLayoutCache>();
-  const UiSurface surface = world.resource<UiSurface>() != nullptr ? *world.resource<UiSurface>() : UiSurface{};
-  const float ui_scale = world.resource<UiScale>() != nullptr ? world.resource<UiScale>()->value : 1.0f;
+  const UiSurface surface =
+      world.resource<UiSurface>() != nullptr ? *world.resource<UiSurface>() : UiSurface{};
+  const float ui_scale =
+      world.resource<UiScale>() != nullptr ? world.resource<UiScale>()->value : 1.0f;
   const float px_scale = surface.scale_factor * ui_scale;
   // A minimised window has no size and may report a zero scale: keep the
   // last layout rather than collapse every node.
@@ -289,15 +300,17 @@ void update_ui_layout(World& world) {
   FontStore* fonts = world.resource_mut_quiet<FontStore>();
   const std::uint64_t font_generation = fonts != nullptr ? fonts->generation() : 0;
   const Tick last = world.last_run_tick();
-  const std::size_t node_count = world.storage<Style>() != nullptr ? world.storage<Style>()->size() : 0;
+  const std::size_t node_count =
+      world.storage<Style>() != nullptr ? world.storage<Style>()->size() : 0;
   const bool inputs_touched =
-      !cache.has_run || px_scale != cache.live.tree.px_scale || surface.physical_size != cache.live.tree.viewport ||
-      node_count != cache.node_count || font_generation != cache.live.font_generation ||
-      any_changed<Style>(world, last) || any_changed<Text>(world, last) ||
-      any_changed<TextFont>(world, last) || any_changed<Children>(world, last) ||
-      any_changed<Parent>(world, last);
+      !cache.has_run || px_scale != cache.live.tree.px_scale ||
+      surface.physical_size != cache.live.tree.viewport || node_count != cache.node_count ||
+      font_generation != cache.live.font_generation || any_changed<Style>(world, last) ||
+      any_changed<Text>(world, last) || any_changed<TextFont>(world, last) ||
+      any_changed<Children>(world, last) || any_changed<Parent>(world, last);
   const bool paint_touched = inputs_touched || any_changed<ZIndex>(world, last) ||
-                             any_changed<Visibility>(world, last) || any_changed<TextLayout>(world, last);
+                             any_changed<Visibility>(world, last) ||
+                             any_changed<TextLayout>(world, last);
   if (!paint_touched) return;
 
   bool solved = false;

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <limits>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/ui/color.hpp"
 #include "eng/ui/style.hpp"
@@ -24,7 +23,9 @@ struct PixelRect {
     const float inf = std::numeric_limits<float>::infinity();
     return PixelRect{{-inf, -inf}, {inf, inf}};
   }
-  bool contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
+  bool contains(glm::vec2 p) const {
+    return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y;
+  }
   bool is_empty() const { return !(max.x > min.x && max.y > min.y); }
   PixelRect intersect(const PixelRect& o) const {
     return PixelRect{glm::max(min, o.min), glm::min(max, o.max)};
@@ -36,8 +37,8 @@ struct PixelRect {
 struct ComputedNode {
   glm::vec2 position{0.0f};  // top-left of the border box
   glm::vec2 size{0.0f};
-  glm::vec4 border{0.0f};   // left, right, top, bottom widths
-  glm::vec4 padding{0.0f};  // left, right, top, bottom
+  glm::vec4 border{0.0f};                   // left, right, top, bottom widths
+  glm::vec4 padding{0.0f};                  // left, right, top, bottom
   PixelRect clip = PixelRect::unbounded();  // from clipping ancestors
   std::uint32_t stack_index = 0;            // paint order: higher draws later
   bool visible = true;                      // own and inherited visibility

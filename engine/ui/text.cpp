@@ -38,7 +38,8 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
       cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
       ++k;
     }
-    if (k <= static_cast<std::size_t>(extra) || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (k <= static_cast<std::size_t>(extra) || cp < min || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
       out.push_back(REPLACEMENT);
       i += k;
       continue;
@@ -139,14 +140,16 @@ TextBlock layout_shaped(FontStore& fonts, const ShapedText& s, float max_width, 
   block.glyphs.reserve(s.cps.size());
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const Line& line = lines[l];
-    const float baseline = std::round(static_cast<float>(l) * line_height + half_leading + m.ascent);
+    const float baseline =
+        std::round(static_cast<float>(l) * line_height + half_leading + m.ascent);
     float pen = (std::max(box_width, line.width) - line.width) * align;
     for (std::size_t k = line.begin; k < line.end; ++k) {
       if (k > line.begin) pen += s.kern[k];
       const AtlasGlyph& g = fonts.glyph(s.font, s.size_px, s.cps[k]);
       if (g.size.x > 0) {
         block.glyphs.push_back(PlacedGlyph{{std::round(pen + g.bearing.x), baseline + g.bearing.y},
-                                           glm::vec2(g.size), g.atlas_pos});
+                                           glm::vec2(g.size),
+                                           g.atlas_pos});
       }
       pen += s.advance[k];
     }
@@ -161,7 +164,8 @@ glm::vec2 measure_text(FontStore& fonts, FontId font, float size_px, std::string
 
 TextBlock layout_text(FontStore& fonts, FontId font, float size_px, std::string_view text,
                       float max_width, float box_width, Justify justify) {
-  return layout_shaped(fonts, shape_text(fonts, font, size_px, text), max_width, box_width, justify);
+  return layout_shaped(fonts, shape_text(fonts, font, size_px, text), max_width, box_width,
+                       justify);
 }
 
 }  // namespace eng

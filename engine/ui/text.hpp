@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/ui/color.hpp"
 #include "eng/ui/font.hpp"
@@ -73,8 +72,8 @@ struct ShapedText {
 
 ShapedText shape_text(FontStore& fonts, FontId font, float size_px, std::string_view text);
 glm::vec2 measure_shaped(const ShapedText& shaped, float max_width);
-TextBlock layout_shaped(FontStore& fonts, const ShapedText& shaped, float max_width, float box_width,
-                        Justify justify);
+TextBlock layout_shaped(FontStore& fonts, const ShapedText& shaped, float max_width,
+                        float box_width, Justify justify);
 
 // Breaks and measures text at size_px within max_width (infinite: only at
 // "\n"). Empty text is zero wide and one line high. A word wider than the

@@ -7,6 +7,7 @@
 #include "eng/ui/interaction_systems.hpp"
 #include "eng/ui/layout_pass.hpp"
 #include "eng/ui/node.hpp"
+#include "eng/ui/surface_sync.hpp"
 
 namespace eng {
 
@@ -17,7 +18,10 @@ void UiPlugin::build(App& app) {
   if (!app.world().has_resource<FontStore>()) app.insert_resource(FontStore{});
   app.init_resource<UiPressLatch>();
   app.add_systems(PreUpdate,
-                  system<update_ui_interactions>().in_set(UI_INTERACTION).after(INPUT_UPDATE));
+                  {system<sync_ui_surface>().after(INPUT_UPDATE), system<update_ui_interactions>()
+                                                                      .in_set(UI_INTERACTION)
+                                                                      .after(INPUT_UPDATE)
+                                                                      .after<sync_ui_surface>()});
   app.add_systems(PostUpdate, system<update_ui_layout>().in_set(UI_LAYOUT));
 }
 

@@ -4,15 +4,16 @@
 // alpha, so the output suits a plain 8-bit framebuffer.
 #include "eng/ui/ui_renderer.hpp"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "eng/app/schedule_label.hpp"
 #include "eng/core/log.hpp"
 #include "eng/ecs/storage.hpp"
+#include "eng/render/renderer.hpp"
 #include "eng/ui/font.hpp"
 #include "eng/ui/interaction.hpp"
 #include "eng/ui/node.hpp"
@@ -190,7 +191,8 @@ glm::mat3 rotation_about(glm::vec2 centre, float radians) {
   glm::mat3 m(1.0f);
   m[0] = glm::vec3(c, s, 0.0f);
   m[1] = glm::vec3(-s, c, 0.0f);
-  m[2] = glm::vec3(centre - glm::vec2(c * centre.x - s * centre.y, s * centre.x + c * centre.y), 1.0f);
+  m[2] =
+      glm::vec3(centre - glm::vec2(c * centre.x - s * centre.y, s * centre.x + c * centre.y), 1.0f);
   return m;
 }
 
@@ -244,7 +246,8 @@ std::optional<UiRenderer> UiRenderer::create(std::string* error) {
   glGenTextures(1, &r.atlas_texture_);
   glBindTexture(GL_TEXTURE_2D, r.atlas_texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::SIZE, GlyphAtlas::SIZE, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::SIZE, GlyphAtlas::SIZE, 0, GL_RED,
+               GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -277,11 +280,13 @@ std::uint32_t UiRenderer::texture_for(const UiImage& image) {
     tex.revision = image.revision + 1;  // force the first upload
   }
   glBindTexture(GL_TEXTURE_2D, tex.texture);
-  const bool well_formed = image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4;
+  const bool well_formed =
+      image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4;
   if (tex.revision != image.revision && well_formed && image.width > 0 && image.height > 0) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, static_cast<GLsizei>(image.width),
-                 static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+                 static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
     tex.revision = image.revision;
   }
   return tex.texture;
@@ -292,28 +297,37 @@ void UiRenderer::upload_atlas(World& world) {
   if (fonts == nullptr || fonts->atlas().revision() == atlas_revision_) return;
   glBindTexture(GL_TEXTURE_2D, atlas_texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::SIZE, GlyphAtlas::SIZE, GL_RED, GL_UNSIGNED_BYTE,
-                  fonts->atlas().pixels().data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::SIZE, GlyphAtlas::SIZE, GL_RED,
+                  GL_UNSIGNED_BYTE, fonts->atlas().pixels().data());
   atlas_revision_ = fonts->atlas().revision();
 }
 
-namespace {
-
-struct BoxUniforms {
+struct UiRenderer::BoxUniforms {
   GLint rect, transform, viewport, size, radius, border, mode, color, border_color, stop_count,
       stop_color, stop_pos, stop_hint, image, content;
   explicit BoxUniforms(GLuint p)
-      : rect(loc(p, "u_rect")), transform(loc(p, "u_transform")), viewport(loc(p, "u_viewport")),
-        size(loc(p, "u_size")), radius(loc(p, "u_radius")), border(loc(p, "u_border")),
-        mode(loc(p, "u_mode")), color(loc(p, "u_color")), border_color(loc(p, "u_border_color")),
-        stop_count(loc(p, "u_stop_count")), stop_color(loc(p, "u_stop_color")),
-        stop_pos(loc(p, "u_stop_pos")), stop_hint(loc(p, "u_stop_hint")), image(loc(p, "u_image")),
+      : rect(loc(p, "u_rect")),
+        transform(loc(p, "u_transform")),
+        viewport(loc(p, "u_viewport")),
+        size(loc(p, "u_size")),
+        radius(loc(p, "u_radius")),
+        border(loc(p, "u_border")),
+        mode(loc(p, "u_mode")),
+        color(loc(p, "u_color")),
+        border_color(loc(p, "u_border_color")),
+        stop_count(loc(p, "u_stop_count")),
+        stop_color(loc(p, "u_stop_color")),
+        stop_pos(loc(p, "u_stop_pos")),
+        stop_hint(loc(p, "u_stop_hint")),
+        image(loc(p, "u_image")),
         content(loc(p, "u_content")) {}
 };
 
+namespace {
+
 constexpr int MAX_STOPS = 8;
 
-void draw_gradient(const BoxUniforms& u, const RadialGradient& g) {
+void draw_gradient(const UiRenderer::BoxUniforms& u, const RadialGradient& g) {
   const int n = static_cast<int>(std::min<std::size_t>(g.stops.size(), MAX_STOPS));
   if (n == 0) return;
   glm::vec4 colors[MAX_STOPS];
@@ -337,6 +351,97 @@ void draw_gradient(const BoxUniforms& u, const RadialGradient& g) {
 
 }  // namespace
 
+// Background colour, gradients, image, then border, each one draw of the quad.
+void UiRenderer::draw_box_layers(World& world, Entity e, const ComputedNode& cn,
+                                 const BoxUniforms& bu) {
+  glUniform4f(bu.rect, cn.position.x, cn.position.y, cn.size.x, cn.size.y);
+  glUniform2fv(bu.size, 1, glm::value_ptr(cn.size));
+  const BorderRadius* br = world.get<BorderRadius>(e);
+  const glm::vec4 radius =
+      br == nullptr
+          ? glm::vec4(0.0f)
+          : glm::vec4(resolve_radius(br->top_left, cn), resolve_radius(br->top_right, cn),
+                      resolve_radius(br->bottom_right, cn), resolve_radius(br->bottom_left, cn));
+  glUniform4fv(bu.radius, 1, glm::value_ptr(radius));
+  glUniform4fv(bu.border, 1, glm::value_ptr(cn.border));
+  if (const BackgroundColor* bg = world.get<BackgroundColor>(e);
+      bg != nullptr && bg->color.value.a > 0.0f) {
+    const glm::vec4 c = bg->color.to_linear();
+    glUniform1i(bu.mode, 0);
+    glUniform4fv(bu.color, 1, glm::value_ptr(c));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+  if (const BackgroundGradient* gr = world.get<BackgroundGradient>(e)) {
+    for (const RadialGradient& g : gr->gradients) draw_gradient(bu, g);
+  }
+  if (const ImageNode* img = world.get<ImageNode>(e); img != nullptr && img->image) {
+    glActiveTexture(GL_TEXTURE0);
+    texture_for(*img->image);
+    const PixelRect content = cn.content_rect();
+    glUniform1i(bu.image, 0);
+    glUniform4f(bu.content, content.min.x - cn.position.x, content.min.y - cn.position.y,
+                content.max.x - content.min.x, content.max.y - content.min.y);
+    glUniform1i(bu.mode, 2);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+  if (const BorderColor* bc = world.get<BorderColor>(e);
+      bc != nullptr && glm::any(glm::greaterThan(cn.border, glm::vec4(0.0f)))) {
+    const glm::vec4 colors[4] = {bc->left.to_linear(), bc->right.to_linear(), bc->top.to_linear(),
+                                 bc->bottom.to_linear()};
+    glUniform1i(bu.mode, 3);
+    glUniform4fv(bu.border_color, 4, glm::value_ptr(colors[0]));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+}
+
+// Glyph quads of a text node, its shadow first.
+void UiRenderer::draw_text(World& world, Entity e, const ComputedNode& cn, const glm::mat3& m,
+                           glm::vec2 viewport) {
+  const GLint g_transform = loc(glyph_program_, "u_transform");
+  const GLint g_viewport = loc(glyph_program_, "u_viewport");
+  const GLint g_offset = loc(glyph_program_, "u_offset");
+  const GLint g_color = loc(glyph_program_, "u_color");
+  const GLint g_atlas = loc(glyph_program_, "u_atlas");
+  const TextLayoutInfo* text = world.get<TextLayoutInfo>(e);
+  const FontStore* fonts = world.resource<FontStore>();
+  if (text == nullptr || text->glyphs.empty() || fonts == nullptr ||
+      text->font_generation != fonts->generation())
+    return;
+  const glm::vec2 origin = cn.content_rect().min;
+  constexpr float INV = 1.0f / static_cast<float>(GlyphAtlas::SIZE);
+  glyph_vertices_.clear();
+  for (const PlacedGlyph& g : text->glyphs) {
+    const glm::vec2 p0 = origin + g.position, p1 = p0 + g.size;
+    const glm::vec2 t0 = glm::vec2(g.atlas_pos) * INV, t1 = (glm::vec2(g.atlas_pos) + g.size) * INV;
+    const float quad[] = {p0.x, p0.y, t0.x, t0.y, p1.x, p0.y, t1.x, t0.y, p1.x, p1.y, t1.x, t1.y,
+                          p0.x, p0.y, t0.x, t0.y, p1.x, p1.y, t1.x, t1.y, p0.x, p1.y, t0.x, t1.y};
+    glyph_vertices_.insert(glyph_vertices_.end(), std::begin(quad), std::end(quad));
+  }
+  glUseProgram(glyph_program_);
+  glBindVertexArray(glyph_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, glyph_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyph_vertices_.size() * sizeof(float)),
+               glyph_vertices_.data(), GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_texture_);
+  glUniform1i(g_atlas, 0);
+  glUniform2fv(g_viewport, 1, glm::value_ptr(viewport));
+  glUniformMatrix3fv(g_transform, 1, GL_FALSE, glm::value_ptr(m));
+  const auto count = static_cast<GLsizei>(glyph_vertices_.size() / 4);
+  if (const TextShadow* shadow = world.get<TextShadow>(e)) {
+    const glm::vec2 offset = shadow->offset * cn.px_scale;
+    const glm::vec4 c = shadow->color.to_linear();
+    glUniform2fv(g_offset, 1, glm::value_ptr(offset));
+    glUniform4fv(g_color, 1, glm::value_ptr(c));
+    glDrawArrays(GL_TRIANGLES, 0, count);
+  }
+  const TextColor* tc = world.get<TextColor>(e);
+  const glm::vec4 c = (tc != nullptr ? tc->color : WHITE).to_linear();
+  glUniform2f(g_offset, 0.0f, 0.0f);
+  glUniform4fv(g_color, 1, glm::value_ptr(c));
+  glDrawArrays(GL_TRIANGLES, 0, count);
+}
+
 void UiRenderer::draw(World& world, glm::ivec2 fb) {
   Storage<ComputedNode>* nodes = world.storage<ComputedNode>();
   if (nodes == nullptr || fb.x <= 0 || fb.y <= 0) return;
@@ -348,7 +453,8 @@ void UiRenderer::draw(World& world, glm::ivec2 fb) {
     order.emplace_back(nodes->value_at(slot).stack_index, e);
     max_index = std::max(max_index, e.index);
   }
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   upload_atlas(world);
 
   const GLboolean srgb_was_on = glIsEnabled(GL_FRAMEBUFFER_SRGB);
@@ -360,11 +466,6 @@ void UiRenderer::draw(World& world, glm::ivec2 fb) {
   glEnable(GL_SCISSOR_TEST);
   glViewport(0, 0, fb.x, fb.y);
   const BoxUniforms bu(box_program_);
-  const GLint g_transform = loc(glyph_program_, "u_transform");
-  const GLint g_viewport = loc(glyph_program_, "u_viewport");
-  const GLint g_offset = loc(glyph_program_, "u_offset");
-  const GLint g_color = loc(glyph_program_, "u_color");
-  const GLint g_atlas = loc(glyph_program_, "u_atlas");
   const glm::vec2 viewport(fb);
 
   // Parents come before children in paint order, so their transforms are ready.
@@ -372,7 +473,8 @@ void UiRenderer::draw(World& world, glm::ivec2 fb) {
   for (const auto& [stack, e] : order) {
     const ComputedNode& cn = *world.get<ComputedNode>(e);
     const Entity parent = world.parent_of(e);
-    glm::mat3 m = !parent.is_null() && world.has<ComputedNode>(parent) ? transforms[parent.index] : glm::mat3(1.0f);
+    glm::mat3 m = !parent.is_null() && world.has<ComputedNode>(parent) ? transforms[parent.index]
+                                                                       : glm::mat3(1.0f);
     if (const UiTransform* t = world.get<UiTransform>(e); t != nullptr && t->rotation != 0.0f) {
       m = m * rotation_about(cn.center(), t->rotation);
     }
@@ -383,77 +485,8 @@ void UiRenderer::draw(World& world, glm::ivec2 fb) {
     glBindVertexArray(quad_vao_);
     glUniform2fv(bu.viewport, 1, glm::value_ptr(viewport));
     glUniformMatrix3fv(bu.transform, 1, GL_FALSE, glm::value_ptr(m));
-    glUniform4f(bu.rect, cn.position.x, cn.position.y, cn.size.x, cn.size.y);
-    glUniform2fv(bu.size, 1, glm::value_ptr(cn.size));
-    const BorderRadius* br = world.get<BorderRadius>(e);
-    const glm::vec4 radius = br == nullptr ? glm::vec4(0.0f)
-                                           : glm::vec4(resolve_radius(br->top_left, cn), resolve_radius(br->top_right, cn),
-                                                       resolve_radius(br->bottom_right, cn),
-                                                       resolve_radius(br->bottom_left, cn));
-    glUniform4fv(bu.radius, 1, glm::value_ptr(radius));
-    glUniform4fv(bu.border, 1, glm::value_ptr(cn.border));
-    if (const BackgroundColor* bg = world.get<BackgroundColor>(e); bg != nullptr && bg->color.value.a > 0.0f) {
-      const glm::vec4 c = bg->color.to_linear();
-      glUniform1i(bu.mode, 0);
-      glUniform4fv(bu.color, 1, glm::value_ptr(c));
-      glDrawArrays(GL_TRIANGLES, 0, 6);
-    }
-    if (const BackgroundGradient* gr = world.get<BackgroundGradient>(e)) {
-      for (const RadialGradient& g : gr->gradients) draw_gradient(bu, g);
-    }
-    if (const ImageNode* img = world.get<ImageNode>(e); img != nullptr && img->image) {
-      glActiveTexture(GL_TEXTURE0);
-      texture_for(*img->image);
-      const PixelRect content = cn.content_rect();
-      glUniform1i(bu.image, 0);
-      glUniform4f(bu.content, content.min.x - cn.position.x, content.min.y - cn.position.y,
-                  content.max.x - content.min.x, content.max.y - content.min.y);
-      glUniform1i(bu.mode, 2);
-      glDrawArrays(GL_TRIANGLES, 0, 6);
-    }
-    if (const BorderColor* bc = world.get<BorderColor>(e); bc != nullptr && glm::any(glm::greaterThan(cn.border, glm::vec4(0.0f)))) {
-      const glm::vec4 colors[4] = {bc->left.to_linear(), bc->right.to_linear(), bc->top.to_linear(), bc->bottom.to_linear()};
-      glUniform1i(bu.mode, 3);
-      glUniform4fv(bu.border_color, 4, glm::value_ptr(colors[0]));
-      glDrawArrays(GL_TRIANGLES, 0, 6);
-    }
-
-    const TextLayoutInfo* text = world.get<TextLayoutInfo>(e);
-    const FontStore* fonts = world.resource<FontStore>();
-    if (text == nullptr || text->glyphs.empty() || fonts == nullptr || text->font_generation != fonts->generation()) continue;
-    const glm::vec2 origin = cn.content_rect().min;
-    constexpr float INV = 1.0f / static_cast<float>(GlyphAtlas::SIZE);
-    glyph_vertices_.clear();
-    for (const PlacedGlyph& g : text->glyphs) {
-      const glm::vec2 p0 = origin + g.position, p1 = p0 + g.size;
-      const glm::vec2 t0 = glm::vec2(g.atlas_pos) * INV, t1 = (glm::vec2(g.atlas_pos) + g.size) * INV;
-      const float quad[] = {p0.x, p0.y, t0.x, t0.y, p1.x, p0.y, t1.x, t0.y, p1.x, p1.y, t1.x, t1.y,
-                            p0.x, p0.y, t0.x, t0.y, p1.x, p1.y, t1.x, t1.y, p0.x, p1.y, t0.x, t1.y};
-      glyph_vertices_.insert(glyph_vertices_.end(), std::begin(quad), std::end(quad));
-    }
-    glUseProgram(glyph_program_);
-    glBindVertexArray(glyph_vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, glyph_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyph_vertices_.size() * sizeof(float)),
-                 glyph_vertices_.data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas_texture_);
-    glUniform1i(g_atlas, 0);
-    glUniform2fv(g_viewport, 1, glm::value_ptr(viewport));
-    glUniformMatrix3fv(g_transform, 1, GL_FALSE, glm::value_ptr(m));
-    const auto count = static_cast<GLsizei>(glyph_vertices_.size() / 4);
-    if (const TextShadow* shadow = world.get<TextShadow>(e)) {
-      const glm::vec2 offset = shadow->offset * cn.px_scale;
-      const glm::vec4 c = shadow->color.to_linear();
-      glUniform2fv(g_offset, 1, glm::value_ptr(offset));
-      glUniform4fv(g_color, 1, glm::value_ptr(c));
-      glDrawArrays(GL_TRIANGLES, 0, count);
-    }
-    const TextColor* tc = world.get<TextColor>(e);
-    const glm::vec4 c = (tc != nullptr ? tc->color : WHITE).to_linear();
-    glUniform2f(g_offset, 0.0f, 0.0f);
-    glUniform4fv(g_color, 1, glm::value_ptr(c));
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    draw_box_layers(world, e, cn, bu);
+    draw_text(world, e, cn, m, viewport);
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -462,11 +495,9 @@ void UiRenderer::draw(World& world, glm::ivec2 fb) {
   glUseProgram(0);
 }
 
-void draw_ui(World& world) {
+void draw_ui_overlay(World& world, glm::uvec2 framebuffer_size) {
   UiRenderState& state = world.init_resource<UiRenderState>();
-  if (state.failed) return;
-  const UiSurface* surface = world.resource<UiSurface>();
-  if (surface == nullptr || !(surface->physical_size.x >= 1.0f) || !(surface->physical_size.y >= 1.0f)) return;
+  if (state.failed || framebuffer_size.x == 0 || framebuffer_size.y == 0) return;
   if (!state.renderer) {
     std::string error;
     state.renderer = UiRenderer::create(&error);
@@ -476,12 +507,24 @@ void draw_ui(World& world) {
       return;
     }
   }
-  state.renderer->draw(world, glm::ivec2(surface->physical_size));
+  state.renderer->draw(world, glm::ivec2(framebuffer_size));
+}
+
+void draw_ui(World& world) {
+  const UiSurface* surface = world.resource<UiSurface>();
+  if (surface == nullptr || !(surface->physical_size.x >= 1.0f) ||
+      !(surface->physical_size.y >= 1.0f))
+    return;
+  draw_ui_overlay(world, glm::uvec2(surface->physical_size));
 }
 
 void UiRenderPlugin::build(App& app) {
   app.init_resource<UiRenderState>();
-  app.add_systems(Last, system<draw_ui>());
+  if (OverlayPasses* overlays = app.world().resource_mut_quiet<OverlayPasses>()) {
+    overlays->add(OverlayPass{"ui", UI_RENDER_ORDER, draw_ui_overlay});
+  } else {
+    app.add_systems(Last, system<draw_ui>());
+  }
 }
 
 }  // namespace eng

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/app/app.hpp"
 #include "eng/ecs/world.hpp"
@@ -17,6 +16,7 @@
 namespace eng {
 
 struct UiImage;
+struct ComputedNode;
 
 class UiRenderer {
  public:
@@ -35,6 +35,8 @@ class UiRenderer {
   // Draws every visible node into the bound framebuffer of the given size.
   void draw(World& world, glm::ivec2 framebuffer_size);
 
+  struct BoxUniforms;
+
  private:
   UiRenderer() = default;
   struct ImageTexture {
@@ -43,6 +45,9 @@ class UiRenderer {
     glm::uvec2 size{0};
   };
   std::uint32_t texture_for(const UiImage& image);
+  void draw_box_layers(World& world, Entity e, const ComputedNode& cn, const BoxUniforms& bu);
+  void draw_text(World& world, Entity e, const ComputedNode& cn, const glm::mat3& m,
+                 glm::vec2 viewport);
   void upload_atlas(World& world);
 
   std::uint32_t box_program_ = 0;
@@ -61,10 +66,19 @@ struct UiRenderState {
   bool failed = false;
 };
 
-// Exclusive system for Last: draws the UI after the 3-D frame.
+// Place of the UI among the render core's overlay passes: after the
+// resolved 3-D scene, before screenshots are taken.
+inline constexpr float UI_RENDER_ORDER = 100.0f;
+
+// Draws the UI into the bound framebuffer, creating the renderer on first use.
+void draw_ui_overlay(World& world, glm::uvec2 framebuffer_size);
+
+// Exclusive system for Last, used when no render core is present: draws the
+// UI over whatever the frame holds, sized by UiSurface.
 void draw_ui(World& world);
 
-// Adds draw_ui; needs a current GL context when Last runs.
+// With the render core (RenderPlugin added first) the UI becomes one of its
+// overlay passes; otherwise draw_ui runs in Last. Needs a GL context.
 class UiRenderPlugin final : public Plugin {
  public:
   void build(App& app) override;

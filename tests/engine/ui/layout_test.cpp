@@ -1,11 +1,11 @@
 // Flexbox solver against hand-computed CSS results.
 #include "eng/ui/layout.hpp"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace eng {
 namespace {

@@ -17,9 +17,15 @@ TEST(DecodeUtf8, DecodesValidAndReplacesMalformed) {
   const std::vector<Case> cases = {
       {"ascii", "Ab 1", {U'A', U'b', U' ', U'1'}},
       {"reforge_diamond", "\xE2\x97\x86", {0x25C6}},
-      {"multiplication_sign", "\xC3\x97" "4", {0xD7, U'4'}},
+      {"multiplication_sign",
+       "\xC3\x97"
+       "4",
+       {0xD7, U'4'}},
       {"four_bytes", "\xF0\x9F\x98\x80", {0x1F600}},
-      {"stray_continuation", "\x80" "a", {0xFFFD, U'a'}},
+      {"stray_continuation",
+       "\x80"
+       "a",
+       {0xFFFD, U'a'}},
       {"truncated_at_end", "a\xE2\x97", {U'a', 0xFFFD}},
       {"overlong_slash", "\xC0\xAF", {0xFFFD}},
       {"surrogate", "\xED\xA0\x80", {0xFFFD}},
@@ -53,7 +59,10 @@ TEST_F(TextWithFont, ReforgeMarkAndTimesSignHaveGlyphs) {
     EXPECT_GT(g.size.y, 0);
   }
   EXPECT_GT(fonts.atlas().revision(), before);
-  const TextBlock block = layout_text(fonts, FontId{}, 24.0f, "\xE2\x97\x86\xC3\x97" "2", INFINITY, 0.0f, Justify::Left);
+  const TextBlock block = layout_text(fonts, FontId{}, 24.0f,
+                                      "\xE2\x97\x86\xC3\x97"
+                                      "2",
+                                      INFINITY, 0.0f, Justify::Left);
   EXPECT_EQ(block.glyphs.size(), 3u);
 }
 

@@ -1,10 +1,9 @@
 // The UI pass drawn offscreen: shaders compile, and a small screen of boxes,
 // borders, a gradient, an image, text, a clip and a rotation puts the right
 // colours in the right places.
-#include "eng/ui/ui_renderer.hpp"
-
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,12 +11,11 @@
 #include <iterator>
 #include <numbers>
 
-#include <gtest/gtest.h>
-
 #include "eng/ui/interaction.hpp"
 #include "eng/ui/node.hpp"
 #include "eng/ui/text.hpp"
 #include "eng/ui/ui_plugin.hpp"
+#include "eng/ui/ui_renderer.hpp"
 
 namespace eng {
 namespace {
@@ -47,7 +45,8 @@ class UiGl : public ::testing::Test {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
   }
   void TearDown() override {
     if (context_ != nullptr) {
@@ -60,7 +59,8 @@ class UiGl : public ::testing::Test {
   }
   // Top-left origin.
   glm::ivec3 pixel(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(H - 1 - y) * W + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(H - 1 - y) * W + static_cast<std::size_t>(x)) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
   }
   void read_back() {
@@ -112,7 +112,8 @@ TEST_F(UiGl, TestScreenHasTheRightColoursInTheRightPlaces) {
   app.add_plugin(UiPlugin{});
   World& w = app.world();
   w.insert_resource(UiSurface{{W, H}, 1.0f});
-  ASSERT_TRUE(w.resource_mut<FontStore>()->set_default(read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
+  ASSERT_TRUE(w.resource_mut<FontStore>()->set_default(
+      read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
 
   const Entity root = w.spawn(placed(0, 0, W, H), BackgroundColor{Color::srgb(0.0f, 0.0f, 0.2f)});
   const auto child = [&](Entity parent, auto&&... components) {
@@ -122,11 +123,13 @@ TEST_F(UiGl, TestScreenHasTheRightColoursInTheRightPlaces) {
   };
   Style bordered = placed(10, 10, 100, 60);
   bordered.border = UiRect::all(px(4));
-  child(root, bordered, BackgroundColor{Color::srgb(1, 0, 0)}, BorderColor::all(Color::srgb(0, 1, 0)),
-        BorderRadius::all(px(10)));
+  child(root, bordered, BackgroundColor{Color::srgb(1, 0, 0)},
+        BorderColor::all(Color::srgb(0, 1, 0)), BorderRadius::all(px(10)));
   child(root, placed(150, 10, 80, 80),
-        BackgroundGradient{{RadialGradient{{{Color::srgb(1, 1, 1), 0.0f}, {Color::srgb(0, 0, 0), 100.0f}}}}});
-  auto image = std::make_shared<UiImage>(UiImage{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, 1});
+        BackgroundGradient{
+            {RadialGradient{{{Color::srgb(1, 1, 1), 0.0f}, {Color::srgb(0, 0, 0), 100.0f}}}}});
+  auto image = std::make_shared<UiImage>(
+      UiImage{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, 1});
   child(root, placed(250, 10, 40, 40), ImageNode{image});
   Style label = placed(10, 100, 200, 60);
   child(root, label, Text{"\xE2\x97\x86\xC3\x97"}, TextFont{FontId{}, 48.0f}, TextColor{WHITE});
