@@ -45,11 +45,11 @@ std::optional<std::string> write_if_changed(const std::filesystem::path& path,
   {
     std::ifstream in(path, std::ios::binary);
     if (in) {
-      const std::vector<char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (old.size() == bytes.size() && std::equal(old.begin(), old.end(), bytes.begin(),
-                                                    [](char a, std::uint8_t b) {
-                                                      return static_cast<std::uint8_t>(a) == b;
-                                                    })) {
+      const std::vector<char> old((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+      if (old.size() == bytes.size() &&
+          std::equal(old.begin(), old.end(), bytes.begin(),
+                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; })) {
         return std::nullopt;
       }
     }
@@ -64,7 +64,8 @@ std::optional<std::string> write_if_changed(const std::filesystem::path& path,
   temporary += ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       std::filesystem::remove(temporary, ec);

@@ -37,12 +37,13 @@ void head(Mesh& m) {
   const glm::vec3 h = rest(Bone::Head);
   add_sphere(m, translate(h + glm::vec3(0.0F, 0.085F, 0.012F)) * scale({0.1F, 0.115F, 0.11F}), 8,
              SEGMENTS, part(AtlasRegion::Skin, Bone::Head));
-  const ProfilePoint shell[] = {{0.0F, 0.055F}, {0.118F, 0.055F}, {0.121F, 0.1F},
-                                {0.108F, 0.165F}, {0.07F, 0.205F}, {0.0F, 0.218F}};
+  const ProfilePoint shell[] = {{0.0F, 0.055F},   {0.118F, 0.055F}, {0.121F, 0.1F},
+                                {0.108F, 0.165F}, {0.07F, 0.205F},  {0.0F, 0.218F}};
   add_lathe(m, translate(h + glm::vec3(0.0F, 0.0F, -0.004F)) * scale({1.0F, 1.0F, 1.06F}), shell,
             SEGMENTS, part(AtlasRegion::Helmet, Bone::Head));
-  add_box(m, translate(h + glm::vec3(0.0F, 0.093F, 0.098F)) * rotate_x(-0.12F) *
-                 scale({0.17F, 0.05F, 0.035F}),
+  add_box(m,
+          translate(h + glm::vec3(0.0F, 0.093F, 0.098F)) * rotate_x(-0.12F) *
+              scale({0.17F, 0.05F, 0.035F}),
           part(AtlasRegion::Visor, Bone::Head));
   add_box(m, h + glm::vec3(0.0F, 0.06F, 0.122F), {0.2F, 0.012F, 0.05F},
           part(AtlasRegion::Trim, Bone::Head));
@@ -81,14 +82,15 @@ void leg(Mesh& m, float side) {
   const glm::vec3 h = rest(thigh);
   const glm::vec3 k = rest(shin);
   const glm::vec3 a = rest(foot);
-  const ProfilePoint shorts[] = {{0.0F, -0.3F}, {0.092F, -0.3F}, {0.098F, -0.05F},
-                                 {0.09F, 0.06F}, {0.0F, 0.06F}};
+  const ProfilePoint shorts[] = {
+      {0.0F, -0.3F}, {0.092F, -0.3F}, {0.098F, -0.05F}, {0.09F, 0.06F}, {0.0F, 0.06F}};
   add_lathe(m, translate(h), shorts, SEGMENTS, part(AtlasRegion::Shorts, thigh));
   add_rod(m, h - glm::vec3(0, 0.28F, 0), k, 0.072F, SEGMENTS, part(AtlasRegion::Skin, thigh));
-  add_sphere(m, translate(k) * scale(glm::vec3(0.068F)), 6, SEGMENTS, part(AtlasRegion::Skin, shin));
+  add_sphere(m, translate(k) * scale(glm::vec3(0.068F)), 6, SEGMENTS,
+             part(AtlasRegion::Skin, shin));
   add_rod(m, k, glm::mix(k, a, 0.2F), 0.064F, SEGMENTS, part(AtlasRegion::Skin, shin));
-  const ProfilePoint sock[] = {{0.0F, 0.0F}, {0.05F, 0.0F}, {0.066F, 0.26F}, {0.064F, 0.34F},
-                               {0.0F, 0.34F}};
+  const ProfilePoint sock[] = {
+      {0.0F, 0.0F}, {0.05F, 0.0F}, {0.066F, 0.26F}, {0.064F, 0.34F}, {0.0F, 0.34F}};
   add_lathe(m, translate(a), sock, SEGMENTS, part(AtlasRegion::Socks, shin));
   add_box(m, a + glm::vec3(0.0F, -0.02F, 0.035F), {0.11F, 0.1F, 0.2F},
           part(AtlasRegion::Shoes, foot));
@@ -107,7 +109,11 @@ Mesh body_mesh() {
   torso(m, Bone::Spine01, AtlasRegion::Jersey,
         {{0.0F, 1.18F}, {0.152F, 1.18F}, {0.19F, 1.36F}, {0.0F, 1.36F}}, 0.68F);
   torso(m, Bone::Spine02, AtlasRegion::Jersey,
-        {{0.0F, 1.34F}, {0.192F, 1.34F}, {0.205F, 1.47F}, {0.14F, 1.55F}, {0.06F, 1.57F},
+        {{0.0F, 1.34F},
+         {0.192F, 1.34F},
+         {0.205F, 1.47F},
+         {0.14F, 1.55F},
+         {0.06F, 1.57F},
          {0.0F, 1.57F}},
         0.66F);
   add_box(m, translate({0.0F, 1.05F, 0.0F}) * scale({0.31F, 0.03F, 0.22F}),
@@ -127,8 +133,8 @@ std::vector<Node> skeleton_nodes() {
   for (const BoneDef& b : BONES) {
     const glm::vec3 parent_rest =
         b.parent < 0 ? glm::vec3(0.0F) : BONES[static_cast<std::size_t>(b.parent)].rest;
-    nodes.push_back(
-        Node{.name = std::string(b.name), .parent = b.parent + 1, .translation = b.rest - parent_rest});
+    nodes.push_back(Node{
+        .name = std::string(b.name), .parent = b.parent + 1, .translation = b.rest - parent_rest});
   }
   return nodes;
 }
@@ -139,7 +145,8 @@ std::vector<std::uint8_t> build_champion() {
   Document doc;
   // White base colour: the team skin texture replaces the (absent) base-colour texture.
   doc.materials.push_back({.name = "Kit", .base_color = glm::vec4(1.0F), .roughness = 0.55F});
-  doc.meshes.push_back({"Body", {Primitive{body_mesh(), 0}}, {.colors = false, .uvs = true, .skinned = true}});
+  doc.meshes.push_back(
+      {"Body", {Primitive{body_mesh(), 0}}, {.colors = false, .uvs = true, .skinned = true}});
   doc.nodes = skeleton_nodes();
   Skin skin{.name = "Armature", .skeleton = 1};
   for (std::size_t b = 0; b < BONE_COUNT; ++b) {

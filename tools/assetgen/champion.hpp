@@ -3,22 +3,29 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace quillmere::assetgen {
 
 enum class AtlasRegion : std::uint8_t {
-  Jersey, Helmet, Socks, Shorts, Skin, Gloves, Shoes, Visor, Trim,
+  Jersey,
+  Helmet,
+  Socks,
+  Shorts,
+  Skin,
+  Gloves,
+  Shoes,
+  Visor,
+  Trim,
 };
 
 struct AtlasRect {
   AtlasRegion region;
   glm::vec2 origin;  // texture coordinates, v down
   glm::vec2 size;
-  bool team;         // painted in the team colour
+  bool team;  // painted in the team colour
 };
 
 // Both team skins share this layout; only the team regions differ between them.

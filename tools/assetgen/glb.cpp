@@ -1,10 +1,10 @@
 // Turns a Document into a tinygltf model with one embedded buffer and writes it as GLB.
 #include "glb.hpp"
 
+#include <tiny_gltf.h>
+
 #include <cstring>
 #include <sstream>
-
-#include <tiny_gltf.h>
 
 #include "eng/core/check.hpp"
 
@@ -52,8 +52,8 @@ class ModelWriter {
     return static_cast<int>(model_.accessors.size() - 1);
   }
 
-  int floats(const std::vector<float>& values, int type, int target,
-             std::vector<double> min = {}, std::vector<double> max = {}) {
+  int floats(const std::vector<float>& values, int type, int target, std::vector<double> min = {},
+             std::vector<double> max = {}) {
     const int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(type));
     const int v = view(values.data(), values.size() * sizeof(float), target);
     return accessor(v, TINYGLTF_COMPONENT_TYPE_FLOAT, type,
@@ -79,8 +79,8 @@ class ModelWriter {
     tinygltf::Primitive prim;
     prim.mode = TINYGLTF_MODE_TRIANGLES;
     prim.material = p.material;
-    prim.attributes["POSITION"] = floats(positions, TINYGLTF_TYPE_VEC3, ARRAY_BUFFER,
-                                         {lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z});
+    prim.attributes["POSITION"] =
+        floats(positions, TINYGLTF_TYPE_VEC3, ARRAY_BUFFER, {lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z});
     prim.attributes["NORMAL"] = floats(normals, TINYGLTF_TYPE_VEC3, ARRAY_BUFFER);
     if (layout.uvs) {
       prim.attributes["TEXCOORD_0"] = floats(uvs, TINYGLTF_TYPE_VEC2, ARRAY_BUFFER);

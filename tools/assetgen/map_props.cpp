@@ -62,7 +62,7 @@ void container(PropKit& k) {
 
 // Exactly 1.9 x 0.906 x 0.78: a concrete jersey barrier with painted bands.
 void barrier(PropKit& k) {
-  const glm::vec2 outline[] = {{0.39F, -0.453F}, {0.39F, -0.37F}, {0.2F, -0.2F},
+  const glm::vec2 outline[] = {{0.39F, -0.453F}, {0.39F, -0.37F},  {0.2F, -0.2F},
                                {0.12F, 0.453F},  {-0.12F, 0.453F}, {-0.2F, -0.2F},
                                {-0.39F, -0.37F}, {-0.39F, -0.453F}};
   for (int i = 0; i < 4; ++i) {
@@ -79,7 +79,8 @@ void barrier(PropKit& k) {
 // A disc in the XY plane, thickness from z = 0 to 0.4.
 void pad(PropKit& k) {
   const glm::mat4 to_z = rotate_x(HALF_PI);
-  add_cylinder(k[Matte], to_z, 0.95F, 0.93F, 0.0F, 0.34F, 32, Paint{.color = linear(CONCRETE_DARK)});
+  add_cylinder(k[Matte], to_z, 0.95F, 0.93F, 0.0F, 0.34F, 32,
+               Paint{.color = linear(CONCRETE_DARK)});
   const ProfilePoint rim[] = {{0.8F, 0.34F}, {0.8F, 0.4F}, {0.92F, 0.4F}, {0.93F, 0.34F}};
   add_lathe(k[Steel], to_z, rim, 32, Paint{.color = linear(STEEL)});
   add_cylinder(k[Painted], to_z, 0.55F, 0.55F, 0.3F, 0.37F, 32, Paint{.color = linear(WHITE)});
@@ -92,10 +93,13 @@ void silo(PropKit& k) {
                                {0.2F, 0.85F},  {0.06F, 0.87F},  {0.0F, 0.87F}};
   add_lathe(k[Painted], glm::mat4(1.0F), body, 24, Paint{.color = linear(WHITE)});
   for (const float y : {-0.9F, -0.5F, -0.1F, 0.3F, 0.58F}) {
-    add_torus(k[Steel], translate({0.0F, y, 0.0F}), 0.44F, 0.02F, 24, 4, Paint{.color = linear(STEEL)});
+    add_torus(k[Steel], translate({0.0F, y, 0.0F}), 0.44F, 0.02F, 24, 4,
+              Paint{.color = linear(STEEL)});
   }
-  add_cylinder(k[Steel], glm::mat4(1.0F), 0.07F, 0.05F, 0.84F, 0.93F, 10, Paint{.color = linear(STEEL_DARK)});
-  add_cylinder(k[Painted], glm::mat4(1.0F), 0.442F, 0.442F, 0.05F, 0.2F, 24, Paint{.color = linear(GREEN)});
+  add_cylinder(k[Steel], glm::mat4(1.0F), 0.07F, 0.05F, 0.84F, 0.93F, 10,
+               Paint{.color = linear(STEEL_DARK)});
+  add_cylinder(k[Painted], glm::mat4(1.0F), 0.442F, 0.442F, 0.05F, 0.2F, 24,
+               Paint{.color = linear(GREEN)});
   for (const float x : {-0.06F, 0.06F}) {
     k.rod(Steel, {x, -0.95F, 0.452F}, {x, 0.6F, 0.452F}, 0.008F, STEEL_DARK);
   }
@@ -107,8 +111,12 @@ void silo(PropKit& k) {
 
 // Two fat pipes and a thin one along x, 1.85 long so 7.4 m placements join up.
 void pipes(PropKit& k) {
-  const struct { float z, y, r; Srgb colour; } runs[] = {
-      {-0.065F, -0.085F, 0.05F, RED}, {0.065F, -0.085F, 0.05F, YELLOW}, {0.0F, 0.0F, 0.025F, STEEL}};
+  const struct {
+    float z, y, r;
+    Srgb colour;
+  } runs[] = {{-0.065F, -0.085F, 0.05F, RED},
+              {0.065F, -0.085F, 0.05F, YELLOW},
+              {0.0F, 0.0F, 0.025F, STEEL}};
   for (const auto& run : runs) {
     add_rod(k[Painted], {-0.925F, run.y, run.z}, {0.925F, run.y, run.z}, run.r, 12,
             Paint{.color = linear(run.colour)});
@@ -125,12 +133,13 @@ void pipes(PropKit& k) {
 
 // A round lift plate: a raised rim around a dark grate, top at y = 0.
 void lift_pad(PropKit& k) {
-  const ProfilePoint plate[] = {{0.0F, -0.1F}, {0.95F, -0.1F}, {0.95F, -0.004F}, {0.82F, -0.004F},
-                                {0.8F, -0.025F}, {0.0F, -0.025F}};
+  const ProfilePoint plate[] = {{0.0F, -0.1F},    {0.95F, -0.1F},  {0.95F, -0.004F},
+                                {0.82F, -0.004F}, {0.8F, -0.025F}, {0.0F, -0.025F}};
   add_lathe(k[Steel], glm::mat4(1.0F), plate, 32, Paint{.color = linear(STEEL)});
   for (int i = 0; i < 8; ++i) {
     const float a = static_cast<float>(i) * TAU / 8.0F;
-    add_box(k[Painted], rotate_y(a) * translate({0.88F, -0.002F, 0.0F}) * scale({0.07F, 0.0041F, 0.12F}),
+    add_box(k[Painted],
+            rotate_y(a) * translate({0.88F, -0.002F, 0.0F}) * scale({0.07F, 0.0041F, 0.12F}),
             Paint{.color = linear(YELLOW)});
   }
   for (int i = -3; i <= 3; ++i) {
@@ -149,7 +158,8 @@ void pump(PropKit& k) {
                0.2F, 16, Paint{.color = linear(RED)});
   k.rod(Painted, {0.35F, -0.25F, 0.0F}, {0.35F, 0.55F, 0.0F}, 0.08F, STEEL, 12);
   k.rod(Painted, {0.35F, 0.5F, 0.0F}, {0.8F, 0.5F, 0.0F}, 0.08F, STEEL, 12);
-  add_torus(k[Steel], translate({0.35F, 0.62F, 0.0F}), 0.14F, 0.02F, 16, 6, Paint{.color = linear(YELLOW)});
+  add_torus(k[Steel], translate({0.35F, 0.62F, 0.0F}), 0.14F, 0.02F, 16, 6,
+            Paint{.color = linear(YELLOW)});
   k.rod(Steel, {0.35F, 0.55F, 0.0F}, {0.35F, 0.62F, 0.0F}, 0.02F, STEEL_DARK);
   k.span(Painted, {-0.78F, -0.6F, 0.2F}, {-0.55F, 0.2F, 0.45F}, CONCRETE);
   k.span(Lamp, {-0.74F, 0.05F, 0.45F}, {-0.68F, 0.11F, 0.47F}, WHITE);
@@ -183,10 +193,12 @@ void crane(PropKit& k) {
 // A hanging bowl of molten paint on three chains.
 void crucible(PropKit& k) {
   const ProfilePoint bowl[] = {{0.0F, -0.32F}, {0.22F, -0.3F}, {0.42F, -0.15F}, {0.5F, 0.08F},
-                               {0.5F, 0.12F},  {0.44F, 0.12F}, {0.4F, 0.05F}, {0.0F, 0.05F}};
+                               {0.5F, 0.12F},  {0.44F, 0.12F}, {0.4F, 0.05F},   {0.0F, 0.05F}};
   add_lathe(k[Steel], glm::mat4(1.0F), bowl, 24, Paint{.color = linear(STEEL_DARK)});
-  add_cylinder(k[Ember], glm::mat4(1.0F), 0.41F, 0.41F, 0.04F, 0.07F, 24, Paint{.color = linear(WHITE)});
-  add_torus(k[Painted], translate({0.0F, 0.1F, 0.0F}), 0.49F, 0.025F, 24, 6, Paint{.color = linear(RED)});
+  add_cylinder(k[Ember], glm::mat4(1.0F), 0.41F, 0.41F, 0.04F, 0.07F, 24,
+               Paint{.color = linear(WHITE)});
+  add_torus(k[Painted], translate({0.0F, 0.1F, 0.0F}), 0.49F, 0.025F, 24, 6,
+            Paint{.color = linear(RED)});
   for (int i = 0; i < 3; ++i) {
     const float a = static_cast<float>(i) * TAU / 3.0F;
     k.rod(Steel, {0.46F * std::cos(a), 0.12F, 0.46F * std::sin(a)}, {0.0F, 1.7F, 0.0F}, 0.012F,

@@ -172,8 +172,7 @@ void add_lathe(Mesh& mesh, const glm::mat4& placement, std::span<const ProfilePo
 
 void add_cylinder(Mesh& mesh, const glm::mat4& placement, float radius_bottom, float radius_top,
                   float y0, float y1, int segments, const Paint& paint) {
-  const ProfilePoint profile[] = {
-      {0.0F, y0}, {radius_bottom, y0}, {radius_top, y1}, {0.0F, y1}};
+  const ProfilePoint profile[] = {{0.0F, y0}, {radius_bottom, y0}, {radius_top, y1}, {0.0F, y1}};
   add_lathe(mesh, placement, profile, segments, paint);
 }
 
@@ -202,7 +201,8 @@ void add_sphere(Mesh& mesh, const glm::mat4& placement, int rings, int segments,
     for (int i = 0; i <= segments; ++i) {
       const float u = static_cast<float>(i) / static_cast<float>(segments);
       const float a = u * TAU;
-      const glm::vec3 p(std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a));
+      const glm::vec3 p(std::sin(polar) * std::cos(a), std::cos(polar),
+                        std::sin(polar) * std::sin(a));
       grid.push_back(out.vertex(p, p, {u, v}));
     }
   }

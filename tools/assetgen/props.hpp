@@ -12,7 +12,7 @@ inline constexpr std::array<std::string_view, 6> STADIUM_PROPS{
     "grandstand", "jumbotron", "floodlight", "gate", "drums", "bomb"};
 
 inline constexpr std::array<std::string_view, 12> MAP_PROPS{
-    "container", "barrier", "pad",   "silo", "pipes",  "lift_pad",
+    "container", "barrier", "pad",      "silo", "pipes",  "lift_pad",
     "pump",      "crane",   "crucible", "hall", "stacks", "tower"};
 
 // "models/{STADIUM_PROPS[index]}.glb".

@@ -78,15 +78,15 @@ void reach_hand_targets(Pose& pose) {
     const glm::vec3 upper_rest = rest_offset(fore);
     const glm::vec3 lower_rest = rest_offset(bone_index(chains[side][2]));
     const auto globals = pose_globals(pose);
-    const BoneTransform& shoulder = globals[static_cast<std::size_t>(BONES[static_cast<std::size_t>(arm)].parent)];
+    const BoneTransform& shoulder =
+        globals[static_cast<std::size_t>(BONES[static_cast<std::size_t>(arm)].parent)];
     const glm::vec3 s = globals[static_cast<std::size_t>(arm)].position;
     const glm::vec3 t = *pose.hand_target[side];
     const glm::vec3 e =
         solve_elbow(s, t, glm::length(upper_rest), glm::length(lower_rest), pose.elbow_pole[side]);
     const glm::quat upper_world = shortest_arc(glm::normalize(upper_rest), glm::normalize(e - s));
     // The hand lands where the clamped solve allows: at most just short of the stretched arm.
-    const glm::quat lower_world =
-        shortest_arc(glm::normalize(lower_rest), glm::normalize(t - e));
+    const glm::quat lower_world = shortest_arc(glm::normalize(lower_rest), glm::normalize(t - e));
     pose.rotation[static_cast<std::size_t>(arm)] =
         glm::normalize(glm::inverse(shoulder.rotation) * upper_world);
     pose.rotation[static_cast<std::size_t>(fore)] =

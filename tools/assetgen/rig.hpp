@@ -3,32 +3,48 @@
 
 #include <array>
 #include <cstddef>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "glb.hpp"
 
 namespace quillmere::assetgen {
 
 enum class Bone : int {
-  Hips, Spine, Spine01, Spine02, Neck, Head,
-  LeftShoulder, LeftArm, LeftForeArm, LeftHand,
-  RightShoulder, RightArm, RightForeArm, RightHand,
-  LeftUpLeg, LeftLeg, LeftFoot, LeftToeBase,
-  RightUpLeg, RightLeg, RightFoot, RightToeBase,
+  Hips,
+  Spine,
+  Spine01,
+  Spine02,
+  Neck,
+  Head,
+  LeftShoulder,
+  LeftArm,
+  LeftForeArm,
+  LeftHand,
+  RightShoulder,
+  RightArm,
+  RightForeArm,
+  RightHand,
+  LeftUpLeg,
+  LeftLeg,
+  LeftFoot,
+  LeftToeBase,
+  RightUpLeg,
+  RightLeg,
+  RightFoot,
+  RightToeBase,
 };
 
 inline constexpr std::size_t BONE_COUNT = 22;
 
 struct BoneDef {
   std::string_view name;
-  int parent;        // bone index, -1 for the hips (child of the rig root)
-  glm::vec3 rest;    // joint position in the model at rest (feet at the origin, facing +Z)
+  int parent;      // bone index, -1 for the hips (child of the rig root)
+  glm::vec3 rest;  // joint position in the model at rest (feet at the origin, facing +Z)
 };
 
 // Right is model -X. Rest rotations are identity, so rest offsets are differences.
@@ -78,8 +94,8 @@ using PoseFunction = Pose (*)(float phase);
 
 struct ClipDef {
   std::string_view name;
-  float duration;   // seconds
-  bool looped;      // looped clips end on their first key
+  float duration;  // seconds
+  bool looped;     // looped clips end on their first key
   PoseFunction pose;
 };
 

@@ -83,7 +83,9 @@ float edges(float t, float length, float in = 0.002F, float out = 0.01F) {
   return std::clamp(t / in, 0.0F, 1.0F) * std::clamp((length - t) / out, 0.0F, 1.0F);
 }
 
-float sweep(float t, float from, float to, float tau) { return to + (from - to) * std::exp(-t / tau); }
+float sweep(float t, float from, float to, float tau) {
+  return to + (from - to) * std::exp(-t / tau);
+}
 
 template <typename F>
 std::vector<float> render(float seconds, F&& sample) {
@@ -113,7 +115,8 @@ std::vector<float> shot() {
   BandPass bp;
   return render(0.12F, [&](float t) {
     const float body = pop.sine(sweep(t, 900.0F, 160.0F, 0.012F)) * decay(t, 0.03F);
-    const float spray = bp.step(n.next(), sweep(t, 2200.0F, 500.0F, 0.03F), 1.5F) * decay(t, 0.025F);
+    const float spray =
+        bp.step(n.next(), sweep(t, 2200.0F, 500.0F, 0.03F), 1.5F) * decay(t, 0.025F);
     const float wet = bubble.sine(1300.0F + 500.0F * std::sin(TAU * 60.0F * t)) *
                       decay(std::abs(t - 0.04F), 0.006F) * 0.4F;
     return body + 1.6F * spray + wet;
@@ -161,7 +164,8 @@ std::vector<float> bomb() {
   LowPass lp, lp2;
   return render(0.8F, [&](float t) {
     const float low = boom.sine(sweep(t, 90.0F, 34.0F, 0.15F)) * decay(t, 0.25F);
-    const float rumble = lp2.step(lp.step(n.next(), sweep(t, 1200.0F, 90.0F, 0.08F)), 400.0F) * decay(t, 0.2F);
+    const float rumble =
+        lp2.step(lp.step(n.next(), sweep(t, 1200.0F, 90.0F, 0.08F)), 400.0F) * decay(t, 0.2F);
     const float crack = n.next() * decay(t, 0.006F);
     return low + 3.0F * rumble + 0.3F * crack;
   });
@@ -180,7 +184,8 @@ std::vector<float> hit() {
   Osc a, b;
   Noise n{0x789ABCDU};
   return render(0.08F, [&](float t) {
-    return (a.sine(2400.0F) + 0.5F * b.sine(3600.0F)) * decay(t, 0.015F) + n.next() * decay(t, 0.0008F);
+    return (a.sine(2400.0F) + 0.5F * b.sine(3600.0F)) * decay(t, 0.015F) +
+           n.next() * decay(t, 0.0008F);
   });
 }
 
@@ -209,7 +214,8 @@ std::vector<float> knock_out() {
 std::vector<float> jump() {
   Osc o;
   return render(0.15F, [&](float t) {
-    return o.sine(300.0F * std::pow(2.7F, t / 0.15F)) * std::min(t / 0.005F, 1.0F) * (1.0F - t / 0.15F);
+    return o.sine(300.0F * std::pow(2.7F, t / 0.15F)) * std::min(t / 0.005F, 1.0F) *
+           (1.0F - t / 0.15F);
   });
 }
 
@@ -221,7 +227,8 @@ std::vector<float> splash(bool into, std::uint32_t seed) {
   return render(0.3F, [&](float t) {
     const float k = into ? t / 0.3F : 1.0F - t / 0.3F;
     const float cutoff = 300.0F * std::pow(10.0F, 1.0F - k);
-    const float water = lp.step(n.next(), cutoff) * (into ? decay(t, 0.12F) : 0.3F + 0.7F * (t / 0.3F));
+    const float water =
+        lp.step(n.next(), cutoff) * (into ? decay(t, 0.12F) : 0.3F + 0.7F * (t / 0.3F));
     const float bub = bubble.sine(into ? 600.0F - 400.0F * k : 200.0F + 500.0F * (t / 0.3F)) *
                       (0.5F + 0.5F * std::sin(TAU * 18.0F * t));
     const float plunge = into ? low.sine(sweep(t, 220.0F, 80.0F, 0.06F)) * decay(t, 0.06F) : 0.0F;
@@ -259,7 +266,8 @@ std::vector<float> step() {
   Noise n{0xBCDEF12U};
   LowPass lp;
   return render(0.08F, [&](float t) {
-    return 2.0F * lp.step(n.next(), 500.0F) * decay(t, 0.018F) + 0.6F * o.sine(90.0F) * decay(t, 0.02F);
+    return 2.0F * lp.step(n.next(), 500.0F) * decay(t, 0.018F) +
+           0.6F * o.sine(90.0F) * decay(t, 0.02F);
   });
 }
 
@@ -337,7 +345,8 @@ class Crowd {
  public:
   Crowd(std::uint32_t seed, int talkers, float excitement) : rng_{seed}, excitement_(excitement) {
     for (int i = 0; i < talkers; ++i) {
-      talkers_.emplace_back(seed * 2654435761U + static_cast<std::uint32_t>(i) * 40503U + 1U, excitement);
+      talkers_.emplace_back(seed * 2654435761U + static_cast<std::uint32_t>(i) * 40503U + 1U,
+                            excitement);
     }
   }
 
@@ -346,11 +355,13 @@ class Crowd {
     for (Talker& t : talkers_) {
       voices += t.next();
     }
-    const float bed = bed_band_.step(rng_.next(), 900.0F, 0.7F) * (1.0F + 3.0F * swell_.step(rng_.next(), 0.8F));
+    const float bed =
+        bed_band_.step(rng_.next(), 900.0F, 0.7F) * (1.0F + 3.0F * swell_.step(rng_.next(), 0.8F));
     const float clap_trigger = rng_.next() > 1.0F - 0.0012F * excitement_ ? 1.0F : 0.0F;
     clap_env_ = std::max(clap_env_ * 0.995F, clap_trigger);
     const float clap = clap_band_.step(rng_.next(), 2000.0F, 0.8F) * clap_env_;
-    const float mix = voices / std::sqrt(static_cast<float>(talkers_.size())) + 0.6F * bed + 1.5F * clap;
+    const float mix =
+        voices / std::sqrt(static_cast<float>(talkers_.size())) + 0.6F * bed + 1.5F * clap;
     // Heard across a stadium: the air and the distance take the top off.
     return tone_[1].step(tone_[0].step(mix, 3200.0F), 3200.0F);
   }
@@ -372,7 +383,8 @@ std::vector<float> cheer() {
   BandPass formant;
   return render(2.0F, [&](float t) {
     const float env = std::min(t / 0.25F, 1.0F) * std::clamp((2.0F - t) / 0.9F, 0.0F, 1.0F);
-    const float pitch = 420.0F + 260.0F * std::sin(std::numbers::pi_v<float> * std::min(t / 1.2F, 1.0F));
+    const float pitch =
+        420.0F + 260.0F * std::sin(std::numbers::pi_v<float> * std::min(t / 1.2F, 1.0F));
     const float shout = formant.step(whoo.saw(pitch) + 0.3F * n.next(), 900.0F, 2.0F);
     return env * (crowd.next() + 0.25F * shout);
   });
@@ -392,34 +404,77 @@ std::vector<float> synth_cue(std::size_t id) {
   CHECK(id < SOUND_CUES.size(), "a sound exists for the cue");
   std::vector<float> s;
   switch (id) {
-    case 0: s = shot(); break;
-    case 1: s = beam(); break;
-    case 2: s = roll(); break;
-    case 3: s = splat(); break;
-    case 4: s = bomb(); break;
-    case 5: s = whoosh(); break;
-    case 6: s = hit(); break;
-    case 7: s = hurt(); break;
-    case 8: s = knock_out(); break;
-    case 9: s = jump(); break;
-    case 10: s = splash(true, 0xEF12345U); break;
-    case 11: s = splash(false, 0xF123456U); break;
-    case 12: s = tone(0.12F, 880.0F); break;
-    case 13: s = tone(0.4F, 1320.0F); break;
-    case 14: s = horn(); break;
-    case 15: s = click(); break;
-    case 16: s = step(); break;
-    case 17: s = land(); break;
-    case 18: s = low_ink(); break;
-    case 19: s = cheer(); break;
-    default: s = ping(); break;
+    case 0:
+      s = shot();
+      break;
+    case 1:
+      s = beam();
+      break;
+    case 2:
+      s = roll();
+      break;
+    case 3:
+      s = splat();
+      break;
+    case 4:
+      s = bomb();
+      break;
+    case 5:
+      s = whoosh();
+      break;
+    case 6:
+      s = hit();
+      break;
+    case 7:
+      s = hurt();
+      break;
+    case 8:
+      s = knock_out();
+      break;
+    case 9:
+      s = jump();
+      break;
+    case 10:
+      s = splash(true, 0xEF12345U);
+      break;
+    case 11:
+      s = splash(false, 0xF123456U);
+      break;
+    case 12:
+      s = tone(0.12F, 880.0F);
+      break;
+    case 13:
+      s = tone(0.4F, 1320.0F);
+      break;
+    case 14:
+      s = horn();
+      break;
+    case 15:
+      s = click();
+      break;
+    case 16:
+      s = step();
+      break;
+    case 17:
+      s = land();
+      break;
+    case 18:
+      s = low_ink();
+      break;
+    case 19:
+      s = cheer();
+      break;
+    default:
+      s = ping();
+      break;
   }
   normalise(s);
   return s;
 }
 
 std::vector<float> crowd_loop() {
-  const auto length = static_cast<std::size_t>(CROWD_LOOP_SECONDS * static_cast<float>(SAMPLE_RATE));
+  const auto length =
+      static_cast<std::size_t>(CROWD_LOOP_SECONDS * static_cast<float>(SAMPLE_RATE));
   const std::size_t fade = SAMPLE_RATE;
   Crowd crowd(0x13579BDU, 20, 0.25F);
   std::vector<float> raw(length + fade);

@@ -15,9 +15,9 @@ inline constexpr float PEAK = 0.891F;
 
 // "audio/{name}.wav" for each cue, in cue id order.
 inline constexpr std::array<std::string_view, 21> SOUND_CUES{
-    "shot", "beam", "roll",  "splat", "bomb",  "throw",   "hit",
-    "hurt", "ko",   "jump",  "dive",  "surface", "beep",  "go",
-    "finish", "click", "step", "land", "lowink", "cheer", "ping"};
+    "shot",   "beam",  "roll", "splat", "bomb",    "throw", "hit",
+    "hurt",   "ko",    "jump", "dive",  "surface", "beep",  "go",
+    "finish", "click", "step", "land",  "lowink",  "cheer", "ping"};
 
 inline constexpr float CROWD_LOOP_SECONDS = 8.0F;
 

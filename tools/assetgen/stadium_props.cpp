@@ -42,10 +42,10 @@ void grandstand(PropKit& k) {
       const float x0 = -0.535F + 1.07F * static_cast<float>(s) / SEATS_PER_ROW;
       const float x1 = x0 + 1.07F / SEATS_PER_ROW - 0.01F;
       const Srgb colour = SEATS[static_cast<std::size_t>((s / 4 + t) % 6)];
-      k.span(Painted, {x0, TREAD_Y[t], EDGE_Z[t] + 0.004F}, {x1, TREAD_Y[t] + 0.022F, EDGE_Z[t] + 0.05F},
-             colour);
-      k.span(Painted, {x0, TREAD_Y[t] + 0.022F, EDGE_Z[t] + 0.004F}, {x1, TREAD_Y[t] + 0.05F, EDGE_Z[t] + 0.014F},
-             colour);
+      k.span(Painted, {x0, TREAD_Y[t], EDGE_Z[t] + 0.004F},
+             {x1, TREAD_Y[t] + 0.022F, EDGE_Z[t] + 0.05F}, colour);
+      k.span(Painted, {x0, TREAD_Y[t] + 0.022F, EDGE_Z[t] + 0.004F},
+             {x1, TREAD_Y[t] + 0.05F, EDGE_Z[t] + 0.014F}, colour);
     }
     for (const float side : {-1.0F, 1.0F}) {
       k.span(Painted, {0.58F * side - 0.02F, BASE, EDGE_Z[t]},
@@ -57,7 +57,8 @@ void grandstand(PropKit& k) {
   k.span(Steel, {-0.6F, 0.04F, -0.42F}, {0.6F, 0.06F, -0.12F}, STEEL);
   for (int i = 0; i < 8; ++i) {
     const float x = -0.56F + 0.14F * static_cast<float>(i);
-    k.span(Painted, {x, BASE, 0.37F}, {x + 0.135F, -0.36F, 0.385F}, SEATS[static_cast<std::size_t>(i % 6)]);
+    k.span(Painted, {x, BASE, 0.37F}, {x + 0.135F, -0.36F, 0.385F},
+           SEATS[static_cast<std::size_t>(i % 6)]);
     k.span(Painted, {x + 0.015F, -0.405F, 0.385F}, {x + 0.12F, -0.39F, 0.388F}, WHITE);
   }
 }
@@ -85,16 +86,19 @@ void jumbotron(PropKit& k) {
 
 // Mast and a lamp head tilted down toward +Z, lamps on its front.
 void floodlight(PropKit& k) {
-  add_cylinder(k[Steel], glm::mat4(1.0F), 0.032F, 0.016F, -0.952F, 0.02F, 10, Paint{.color = linear(STEEL)});
-  add_cylinder(k[Matte], glm::mat4(1.0F), 0.07F, 0.06F, -0.952F, -0.9F, 10, Paint{.color = linear(CONCRETE)});
+  add_cylinder(k[Steel], glm::mat4(1.0F), 0.032F, 0.016F, -0.952F, 0.02F, 10,
+               Paint{.color = linear(STEEL)});
+  add_cylinder(k[Matte], glm::mat4(1.0F), 0.07F, 0.06F, -0.952F, -0.9F, 10,
+               Paint{.color = linear(CONCRETE)});
   k.span(Steel, {-0.09F, -0.06F, -0.05F}, {0.09F, -0.05F, 0.07F}, STEEL_DARK);
   const glm::mat4 head = translate({0.0F, 0.07F, 0.02F}) * rotate_x(0.5F);
   add_box(k[Painted], head * scale({0.32F, 0.19F, 0.04F}), Paint{.color = linear(STEEL_DARK)});
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 4; ++col) {
-      const glm::vec3 c(-0.117F + 0.078F * static_cast<float>(col), -0.058F + 0.058F * static_cast<float>(row),
-                        0.022F);
-      add_box(k[Lamp], head * translate(c) * scale({0.066F, 0.048F, 0.008F}), Paint{.color = linear(WHITE)});
+      const glm::vec3 c(-0.117F + 0.078F * static_cast<float>(col),
+                        -0.058F + 0.058F * static_cast<float>(row), 0.022F);
+      add_box(k[Lamp], head * translate(c) * scale({0.066F, 0.048F, 0.008F}),
+              Paint{.color = linear(WHITE)});
     }
   }
   k.rod(Steel, {0.0F, 0.0F, 0.0F}, {0.0F, 0.05F, -0.005F}, 0.02F, STEEL);
@@ -118,7 +122,8 @@ void gate(PropKit& k) {
 }
 
 void barrel(PropKit& k, glm::vec3 base, Srgb colour) {
-  add_cylinder(k[Painted], translate(base), 0.26F, 0.26F, 0.0F, 0.72F, 14, Paint{.color = linear(colour)});
+  add_cylinder(k[Painted], translate(base), 0.26F, 0.26F, 0.0F, 0.72F, 14,
+               Paint{.color = linear(colour)});
   for (const float y : {0.22F, 0.5F}) {
     add_torus(k[Steel], translate(base + glm::vec3(0.0F, y, 0.0F)), 0.26F, 0.012F, 14, 4,
               Paint{.color = linear(STEEL)});
@@ -144,8 +149,10 @@ void bomb(PropKit& k) {
   add_sphere(k[Painted], scale(glm::vec3(0.42F)), 10, 16, Paint{.color = linear(WHITE)});
   add_torus(k[Matte], glm::mat4(1.0F), 0.42F, 0.03F, 18, 6, Paint{.color = linear(STEEL_DARK)});
   add_torus(k[Matte], rotate_x(HALF_PI), 0.42F, 0.02F, 18, 6, Paint{.color = linear(STEEL_DARK)});
-  add_cylinder(k[Steel], glm::mat4(1.0F), 0.12F, 0.1F, 0.34F, 0.45F, 12, Paint{.color = linear(STEEL)});
-  add_cylinder(k[Lamp], glm::mat4(1.0F), 0.05F, 0.05F, 0.45F, 0.49F, 10, Paint{.color = linear(WHITE)});
+  add_cylinder(k[Steel], glm::mat4(1.0F), 0.12F, 0.1F, 0.34F, 0.45F, 12,
+               Paint{.color = linear(STEEL)});
+  add_cylinder(k[Lamp], glm::mat4(1.0F), 0.05F, 0.05F, 0.45F, 0.49F, 10,
+               Paint{.color = linear(WHITE)});
 }
 
 using Builder = void (*)(PropKit&);

@@ -1,10 +1,10 @@
 // Image synthesis from periodic noise and simple patterns, encoded through stb_image_write.
 #include "textures.hpp"
 
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <stb_image_write.h>
 
 #include "champion.hpp"
 #include "eng/core/check.hpp"
@@ -23,7 +23,8 @@ std::uint32_t hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
 }
 
 float unit_hash(int x, int y, std::uint32_t seed) {
-  return static_cast<float>(hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed) >> 8) /
+  return static_cast<float>(
+             hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed) >> 8) /
          16777216.0F;
 }
 
@@ -54,10 +55,11 @@ float fbm(float u, float v, int period_x, int period_y, int octaves, std::uint32
   float amplitude = 1.0F;
   float norm = 0.0F;
   for (int o = 0; o < octaves; ++o) {
-    sum += amplitude * (periodic_noise(u * static_cast<float>(period_x), v * static_cast<float>(period_y),
-                                       period_x, period_y, seed + static_cast<std::uint32_t>(o)) *
-                            2.0F -
-                        1.0F);
+    sum += amplitude *
+           (periodic_noise(u * static_cast<float>(period_x), v * static_cast<float>(period_y),
+                           period_x, period_y, seed + static_cast<std::uint32_t>(o)) *
+                2.0F -
+            1.0F);
     norm += amplitude;
     amplitude *= 0.5F;
     period_x *= 2;
@@ -131,7 +133,10 @@ float wall_height(int x, int y) {
   const float u = (static_cast<float>(x) + 0.5F) / static_cast<float>(n);
   const float v = (static_cast<float>(y) + 0.5F) / static_cast<float>(n);
   const int local_y = y % (n / WALL_CELLS);
-  const float rib = local_y > 120 && local_y < 136 ? 0.35F * std::sin((static_cast<float>(local_y) - 120.0F) / 16.0F * 3.14159F) : 0.0F;
+  const float rib =
+      local_y > 120 && local_y < 136
+          ? 0.35F * std::sin((static_cast<float>(local_y) - 120.0F) / 16.0F * 3.14159F)
+          : 0.0F;
   return smoothstep(2.0F, 7.0F, g.edge_distance) + rib + 0.5F * bolt(x, y) +
          0.02F * fbm(u, v, 4, 128, 2, 23);
 }
@@ -145,7 +150,9 @@ Image normal_map(float (*height)(int, int), float strength) {
       h[static_cast<std::size_t>(y * n + x)] = height(x, y);
     }
   }
-  const auto at = [&](int x, int y) { return h[static_cast<std::size_t>(wrap(y, n) * n + wrap(x, n))]; };
+  const auto at = [&](int x, int y) {
+    return h[static_cast<std::size_t>(wrap(y, n) * n + wrap(x, n))];
+  };
   Image image = blank(n);
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
@@ -177,9 +184,9 @@ std::vector<std::uint8_t> encode_jpg(const Image& image, int quality) {
 
 std::vector<std::uint8_t> encode_png(const Image& image) {
   std::vector<std::uint8_t> out;
-  const int ok = stbi_write_png_to_func(write_to_vector, &out, image.width, image.height,
-                                        image.channels, image.pixels.data(),
-                                        image.width * image.channels);
+  const int ok =
+      stbi_write_png_to_func(write_to_vector, &out, image.width, image.height, image.channels,
+                             image.pixels.data(), image.width * image.channels);
   CHECK(ok != 0, "PNG encoding succeeds");
   return out;
 }

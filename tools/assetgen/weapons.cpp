@@ -81,8 +81,8 @@ void broadside(Kit& k) {
   add_cylinder(k.parts[Polymer], axle, 0.17F, 0.17F, -0.44F, 0.44F, 18, tint(LIGHT));
   add_cylinder(k.parts[Metal], axle, 0.05F, 0.05F, -0.49F, 0.49F, 8, tint(MID));
   for (const float z : {-0.45F, 0.45F}) {
-    add_cylinder(k.parts[Polymer], translate({-0.76F, 0.0F, z}) * rotate_x(HALF_PI), 0.185F,
-                 0.185F, -0.015F, 0.015F, 18, tint(DARK));
+    add_cylinder(k.parts[Polymer], translate({-0.76F, 0.0F, z}) * rotate_x(HALF_PI), 0.185F, 0.185F,
+                 -0.015F, 0.015F, 18, tint(DARK));
   }
 }
 
@@ -147,8 +147,8 @@ void shotgun(Kit& k) {
 }
 
 void launcher(Kit& k) {
-  const ProfilePoint tube[] = {{0.0F, -0.6F}, {0.13F, -0.6F}, {0.13F, 0.6F}, {0.17F, 0.9F},
-                               {0.15F, 0.9F}, {0.0F, 0.75F}};
+  const ProfilePoint tube[] = {{0.0F, -0.6F}, {0.13F, -0.6F}, {0.13F, 0.6F},
+                               {0.17F, 0.9F}, {0.15F, 0.9F},  {0.0F, 0.75F}};
   k.lathe_x(Polymer, 0.0F, tube, MID);
   k.rod_x(Polymer, 0.3F, -0.1F, 0.14F, 0.0F, DARK, 16);
   k.rod_x(Metal, -0.55F, -0.65F, 0.145F, 0.0F, WHITE, 16);
@@ -159,7 +159,7 @@ void launcher(Kit& k) {
 }
 
 void bucket(Kit& k) {
-  const ProfilePoint shell[] = {{0.0F, 0.05F}, {0.2F, 0.05F}, {0.29F, 0.75F},
+  const ProfilePoint shell[] = {{0.0F, 0.05F},  {0.2F, 0.05F},   {0.29F, 0.75F},
                                 {0.27F, 0.75F}, {0.185F, 0.09F}, {0.0F, 0.09F}};
   k.lathe_x(Polymer, 0.0F, shell, LIGHT, 18);
   add_torus(k.parts[Metal], translate({-0.75F, 0.0F, 0.0F}) * rotate_z(HALF_PI), 0.28F, 0.018F, 18,
@@ -241,7 +241,7 @@ void pistol(Kit& k) {
 }
 
 using Builder = void (*)(Kit&);
-constexpr Builder BUILDERS[] = {spitfire, broadside, longshot, smg,   lmg,   shotgun, launcher,
+constexpr Builder BUILDERS[] = {spitfire, broadside, longshot, smg,    lmg,   shotgun, launcher,
                                 bucket,   brush,     bow,      brella, blade, pistol};
 static_assert(std::size(BUILDERS) == WEAPONS.size());
 

@@ -1,12 +1,12 @@
 // The whole asset set: every file the game loads is present, writing is repeatable and stable.
+#include "assetgen/asset_set.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-
-#include "assetgen/asset_set.hpp"
 
 namespace {
 
@@ -15,17 +15,21 @@ namespace ag = quillmere::assetgen;
 std::set<std::string> expected_paths() {
   std::set<std::string> out = {"models/champion.glb", "textures/champion_orange.jpg",
                                "textures/champion_teal.jpg", "audio/crowd.wav"};
-  for (const char* m : {"idle", "strafe_right", "strafe_left", "air", "roller", "hero", "victory", "defeat"}) {
+  for (const char* m :
+       {"idle", "strafe_right", "strafe_left", "air", "roller", "hero", "victory", "defeat"}) {
     out.insert(std::string("models/motions/") + m + ".glb");
   }
-  for (const char* m : {"spitfire", "broadside", "longshot", "w_smg", "w_lmg", "w_shotgun", "w_launcher",
-                        "w_bucket", "w_brush", "w_bow", "w_brella", "w_blade", "w_pistol", "grandstand",
-                        "jumbotron", "floodlight", "drums", "gate", "bomb", "container", "barrier", "pad",
-                        "silo", "pipes", "lift_pad", "pump", "crane", "crucible", "hall", "stacks", "tower"}) {
+  for (const char* m :
+       {"spitfire",  "broadside",  "longshot", "w_smg",    "w_lmg",   "w_shotgun", "w_launcher",
+        "w_bucket",  "w_brush",    "w_bow",    "w_brella", "w_blade", "w_pistol",  "grandstand",
+        "jumbotron", "floodlight", "drums",    "gate",     "bomb",    "container", "barrier",
+        "pad",       "silo",       "pipes",    "lift_pad", "pump",    "crane",     "crucible",
+        "hall",      "stacks",     "tower"}) {
     out.insert(std::string("models/") + m + ".glb");
   }
-  for (const char* s : {"shot", "beam", "roll", "splat", "bomb", "throw", "hit", "hurt", "ko", "jump", "dive",
-                        "surface", "beep", "go", "finish", "click", "step", "land", "lowink", "cheer", "ping"}) {
+  for (const char* s : {"shot",   "beam",  "roll", "splat", "bomb",    "throw", "hit",
+                        "hurt",   "ko",    "jump", "dive",  "surface", "beep",  "go",
+                        "finish", "click", "step", "land",  "lowink",  "cheer", "ping"}) {
     out.insert(std::string("audio/") + s + ".wav");
   }
   return out;
@@ -40,8 +44,8 @@ class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     root = std::filesystem::temp_directory_path() /
-           ("assetgen_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("assetgen_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root);
   }
   void TearDown() override { std::filesystem::remove_all(root); }

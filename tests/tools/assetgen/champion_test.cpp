@@ -1,9 +1,10 @@
 // Reads the champion and motion files back: skeleton names and links, skin, clip order and shape.
+#include "assetgen/champion.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "assetgen/champion.hpp"
 #include "tools/assetgen/gltf_read.hpp"
 
 namespace {
@@ -14,7 +15,8 @@ using assetgen_test::load_glb;
 using assetgen_test::read_accessor;
 
 // A looped clip closes: its last key repeats its first exactly.
-bool first_key_equals_last(const tinygltf::Model& m, const tinygltf::AnimationSampler& s, const std::string& path) {
+bool first_key_equals_last(const tinygltf::Model& m, const tinygltf::AnimationSampler& s,
+                           const std::string& path) {
   if (path == "rotation") {
     const auto v = read_accessor<glm::vec4>(m, s.output);
     return v.size() >= 2 && v.front() == v.back();
@@ -41,7 +43,8 @@ class ChampionFile : public ::testing::Test {
   }
 
   bool descends_from(int n, int ancestor) const {
-    for (int p = parent.at(static_cast<std::size_t>(n)); p >= 0; p = parent.at(static_cast<std::size_t>(p))) {
+    for (int p = parent.at(static_cast<std::size_t>(n)); p >= 0;
+         p = parent.at(static_cast<std::size_t>(p))) {
       if (p == ancestor) {
         return true;
       }
@@ -52,7 +55,9 @@ class ChampionFile : public ::testing::Test {
   float clip_duration(std::size_t clip) const {
     float end = 0.0F;
     for (const auto& s : model.animations.at(clip).samplers) {
-      end = std::max(end, static_cast<float>(model.accessors.at(static_cast<std::size_t>(s.input)).maxValues.at(0)));
+      end =
+          std::max(end, static_cast<float>(
+                            model.accessors.at(static_cast<std::size_t>(s.input)).maxValues.at(0)));
     }
     return end;
   }
@@ -69,7 +74,8 @@ class ChampionFile : public ::testing::Test {
     std::vector<glm::vec3> out;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const std::size_t j = joints[i].x;
-      out.emplace_back(g[static_cast<std::size_t>(skin.joints[j])] * inverse_binds[j] * glm::vec4(points[i], 1.0F));
+      out.emplace_back(g[static_cast<std::size_t>(skin.joints[j])] * inverse_binds[j] *
+                       glm::vec4(points[i], 1.0F));
     }
     return out;
   }
@@ -129,7 +135,8 @@ TEST_F(ChampionFile, OneSkinWithinTheJointLimitAndWeightsSummingToOne) {
       for (const glm::vec2 uv : read_accessor<glm::vec2>(model, prim.attributes.at("TEXCOORD_0"))) {
         EXPECT_TRUE(uv.x >= 0.0F && uv.x <= 1.0F && uv.y >= 0.0F && uv.y <= 1.0F);
       }
-      const auto& factor = model.materials.at(static_cast<std::size_t>(prim.material)).pbrMetallicRoughness.baseColorFactor;
+      const auto& factor = model.materials.at(static_cast<std::size_t>(prim.material))
+                               .pbrMetallicRoughness.baseColorFactor;
       EXPECT_EQ(factor, (std::vector<double>{1.0, 1.0, 1.0, 1.0}));
     }
   }
@@ -139,7 +146,8 @@ TEST_F(ChampionFile, OneSkinWithinTheJointLimitAndWeightsSummingToOne) {
 TEST_F(ChampionFile, StandsAboutOnePointEightTallInsideTheEffectOrbWhileIdleOrAiming) {
   const auto& body = model.nodes.at(static_cast<std::size_t>(node("Body")));
   const auto& prim = model.meshes.at(static_cast<std::size_t>(body.mesh)).primitives.at(0);
-  const auto box = assetgen_test::bounds(read_accessor<glm::vec3>(model, prim.attributes.at("POSITION")));
+  const auto box =
+      assetgen_test::bounds(read_accessor<glm::vec3>(model, prim.attributes.at("POSITION")));
   EXPECT_NEAR(box.min.y, 0.0F, 0.03F);
   EXPECT_NEAR(box.max.y, 1.8F, 0.08F);
   for (const std::size_t clip : {1U, 2U, 3U}) {
@@ -166,7 +174,8 @@ TEST_F(ChampionFile, TenClipsKeyingEveryBoneWithLoopsClosed) {
         continue;  // the knock-out plays once
       }
       const auto& s = anim.samplers.at(static_cast<std::size_t>(ch.sampler));
-      EXPECT_TRUE(first_key_equals_last(model, s, ch.target_path)) << "clip " << c << " node " << ch.target_node;
+      EXPECT_TRUE(first_key_equals_last(model, s, ch.target_path))
+          << "clip " << c << " node " << ch.target_node;
     }
     EXPECT_EQ(rotated.size(), bones) << "clip " << c;
     EXPECT_TRUE(hips_moved) << "clip " << c;
@@ -222,7 +231,8 @@ TEST(MotionFiles, OneClipEachTargetingChampionBonesByNameAndParent) {
       int a = static_cast<int>(n);
       int b = names.at(name);
       while (a >= 0 && b >= 0) {
-        EXPECT_EQ(m.nodes[static_cast<std::size_t>(a)].name, champion->model.nodes[static_cast<std::size_t>(b)].name);
+        EXPECT_EQ(m.nodes[static_cast<std::size_t>(a)].name,
+                  champion->model.nodes[static_cast<std::size_t>(b)].name);
         a = motion_parent[static_cast<std::size_t>(a)];
         b = champion_parent[static_cast<std::size_t>(b)];
       }

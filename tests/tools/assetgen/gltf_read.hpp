@@ -1,17 +1,17 @@
 // Test helpers that read generated GLB files back through tinygltf's loader.
 #pragma once
 
+#include <tiny_gltf.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <tiny_gltf.h>
 
 namespace assetgen_test {
 
@@ -75,11 +75,11 @@ inline LocalPose rest_pose(const tinygltf::Model& m) {
     p.translation.push_back(n.translation.empty()
                                 ? glm::vec3(0.0F)
                                 : glm::vec3(n.translation[0], n.translation[1], n.translation[2]));
-    p.rotation.push_back(n.rotation.empty() ? glm::quat(1.0F, 0.0F, 0.0F, 0.0F)
-                                            : glm::quat(static_cast<float>(n.rotation[3]),
-                                                        static_cast<float>(n.rotation[0]),
-                                                        static_cast<float>(n.rotation[1]),
-                                                        static_cast<float>(n.rotation[2])));
+    p.rotation.push_back(
+        n.rotation.empty()
+            ? glm::quat(1.0F, 0.0F, 0.0F, 0.0F)
+            : glm::quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+                        static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2])));
   }
   return p;
 }
@@ -96,7 +96,8 @@ inline LocalPose animated_pose(const tinygltf::Model& m, std::size_t clip, float
       ++k;
     }
     const std::size_t k1 = std::min(k + 1, times.size() - 1);
-    const float f = k1 == k ? 0.0F : std::clamp((t - times[k]) / (times[k1] - times[k]), 0.0F, 1.0F);
+    const float f =
+        k1 == k ? 0.0F : std::clamp((t - times[k]) / (times[k1] - times[k]), 0.0F, 1.0F);
     const auto node = static_cast<std::size_t>(c.target_node);
     if (c.target_path == "rotation") {
       const auto v = read_accessor<glm::vec4>(m, s.output);
@@ -192,7 +193,8 @@ inline float surface_distance(const tinygltf::Model& m, glm::vec3 p) {
       const auto pos = read_accessor<glm::vec3>(m, prim.attributes.at("POSITION"));
       const auto idx = read_accessor<std::uint32_t>(m, prim.indices);
       for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-        best = std::min(best, point_triangle_distance(p, pos[idx[i]], pos[idx[i + 1]], pos[idx[i + 2]]));
+        best = std::min(best,
+                        point_triangle_distance(p, pos[idx[i]], pos[idx[i + 1]], pos[idx[i + 2]]));
       }
     }
   }

@@ -1,9 +1,10 @@
 // Reads every stadium and map prop back and checks it fits the place the game puts it.
+#include "assetgen/props.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "assetgen/props.hpp"
 #include "tools/assetgen/gltf_read.hpp"
 
 namespace {
@@ -32,13 +33,15 @@ tinygltf::Model prop(std::string_view name) {
   return {};
 }
 
-Box prop_bounds(std::string_view name) { return assetgen_test::bounds(assetgen_test::world_vertices(prop(name))); }
+Box prop_bounds(std::string_view name) {
+  return assetgen_test::bounds(assetgen_test::world_vertices(prop(name)));
+}
 
 struct FitCase {
   const char* name;
   glm::vec3 lo;  // the model must lie inside [lo, hi]
   glm::vec3 hi;
-  bool exact;    // and fill it exactly
+  bool exact;  // and fill it exactly
 };
 
 constexpr float FREE = 100.0F;
@@ -73,10 +76,11 @@ TEST(PropModels, EveryPropLoadsWithSceneZeroAndFitsItsSpace) {
       }
     }
   }
-  for (const auto& names : {std::vector<std::string_view>(quillmere::assetgen::STADIUM_PROPS.begin(),
-                                                          quillmere::assetgen::STADIUM_PROPS.end()),
-                            std::vector<std::string_view>(quillmere::assetgen::MAP_PROPS.begin(),
-                                                          quillmere::assetgen::MAP_PROPS.end())}) {
+  for (const auto& names :
+       {std::vector<std::string_view>(quillmere::assetgen::STADIUM_PROPS.begin(),
+                                      quillmere::assetgen::STADIUM_PROPS.end()),
+        std::vector<std::string_view>(quillmere::assetgen::MAP_PROPS.begin(),
+                                      quillmere::assetgen::MAP_PROPS.end())}) {
     for (const std::string_view name : names) {
       const tinygltf::Model m = prop(name);
       EXPECT_FALSE(m.scenes.empty()) << name;
@@ -90,9 +94,10 @@ TEST(PropModels, BasesSitWhereTheGroundIs) {
   const struct {
     const char* name;
     float base_y;
-  } cases[] = {{"drums", -0.84F},  {"grandstand", -0.433F}, {"jumbotron", -1.11F}, {"floodlight", -0.952F},
-               {"gate", -0.33F},   {"silo", -0.95F},        {"pipes", -0.14F},     {"crane", -0.48F},
-               {"hall", -0.37F},   {"stacks", -0.69F},      {"tower", -0.96F},     {"lift_pad", -0.1F}};
+  } cases[] = {{"drums", -0.84F},       {"grandstand", -0.433F}, {"jumbotron", -1.11F},
+               {"floodlight", -0.952F}, {"gate", -0.33F},        {"silo", -0.95F},
+               {"pipes", -0.14F},       {"crane", -0.48F},       {"hall", -0.37F},
+               {"stacks", -0.69F},      {"tower", -0.96F},       {"lift_pad", -0.1F}};
   for (const auto& c : cases) {
     EXPECT_NEAR(prop_bounds(c.name).min.y, c.base_y, 0.01F) << c.name;
   }
@@ -121,8 +126,8 @@ TEST(PropModels, CraneLegsStandOutsideTheArena) {
 
 TEST(PropModels, GrandstandTreadsAreWhereTheCrowdStands) {
   const tinygltf::Model m = prop("grandstand");
-  for (const glm::vec2 tread : {glm::vec2(-0.27F, -0.18F), glm::vec2(-0.08F, -0.25F), glm::vec2(0.1F, -0.31F),
-                                glm::vec2(0.28F, -0.38F)}) {
+  for (const glm::vec2 tread : {glm::vec2(-0.27F, -0.18F), glm::vec2(-0.08F, -0.25F),
+                                glm::vec2(0.1F, -0.31F), glm::vec2(0.28F, -0.38F)}) {
     for (const float x : {-0.5F, 0.0F, 0.5F}) {
       EXPECT_LT(assetgen_test::surface_distance(m, {x, tread.y, tread.x}), 0.003F) << tread.x;
     }
@@ -131,7 +136,8 @@ TEST(PropModels, GrandstandTreadsAreWhereTheCrowdStands) {
 
 TEST(PropModels, JumbotronFaceLiesJustBehindTheScreenQuad) {
   const tinygltf::Model m = prop("jumbotron");
-  for (const glm::vec2 p : {glm::vec2(0.0F, 0.175F), glm::vec2(-0.71F, -0.035F), glm::vec2(0.71F, 0.385F)}) {
+  for (const glm::vec2 p :
+       {glm::vec2(0.0F, 0.175F), glm::vec2(-0.71F, -0.035F), glm::vec2(0.71F, 0.385F)}) {
     const float d = assetgen_test::surface_distance(m, {p.x, p.y, 0.112F});
     EXPECT_GT(d, 0.0F);
     EXPECT_LT(d, 0.02F);

@@ -1,12 +1,12 @@
 // Decodes every generated WAV file: format, length, level, quiet edges and the crowd loop seam.
+#include "assetgen/sounds.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
-
-#include "assetgen/sounds.hpp"
 
 namespace {
 
@@ -27,8 +27,8 @@ std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 // Accepts only 16-bit mono PCM, the one form the game's files use.
 std::optional<Wav> decode_wav(const std::vector<std::uint8_t>& b) {
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0 ||
-      u32(b, 4) + 8 != b.size()) {
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WAVE", 4) != 0 || u32(b, 4) + 8 != b.size()) {
     return std::nullopt;
   }
   Wav out;
@@ -74,10 +74,10 @@ struct CueCase {
 };
 
 constexpr CueCase CUES[] = {
-    {"shot", 0.12F}, {"beam", 0.3F},   {"roll", 0.25F},  {"splat", 0.2F},   {"bomb", 0.8F},
-    {"throw", 0.2F}, {"hit", 0.08F},   {"hurt", 0.25F},  {"ko", 0.6F},      {"jump", 0.15F},
-    {"dive", 0.3F},  {"surface", 0.3F}, {"beep", 0.12F}, {"go", 0.4F},      {"finish", 1.0F},
-    {"click", 0.03F}, {"step", 0.08F}, {"land", 0.2F},   {"lowink", 0.3F},  {"cheer", 2.0F},
+    {"shot", 0.12F},  {"beam", 0.3F},    {"roll", 0.25F}, {"splat", 0.2F},  {"bomb", 0.8F},
+    {"throw", 0.2F},  {"hit", 0.08F},    {"hurt", 0.25F}, {"ko", 0.6F},     {"jump", 0.15F},
+    {"dive", 0.3F},   {"surface", 0.3F}, {"beep", 0.12F}, {"go", 0.4F},     {"finish", 1.0F},
+    {"click", 0.03F}, {"step", 0.08F},   {"land", 0.2F},  {"lowink", 0.3F}, {"cheer", 2.0F},
     {"ping", 0.3F},
 };
 

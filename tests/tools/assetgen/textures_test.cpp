@@ -1,13 +1,13 @@
 // Decodes the team skins and the embedded arena textures: sizes, team colours, seams, normals.
+#include "assetgen/textures.hpp"
+
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include <stb_image.h>
-
 #include "assetgen/champion.hpp"
-#include "assetgen/textures.hpp"
 
 namespace {
 
@@ -19,13 +19,15 @@ struct Decoded {
   int channels_in_file = 0;
   std::vector<std::uint8_t> rgb;
 
-  int at(int x, int y, int c) const { return rgb[static_cast<std::size_t>((y * width + x) * 3 + c)]; }
+  int at(int x, int y, int c) const {
+    return rgb[static_cast<std::size_t>((y * width + x) * 3 + c)];
+  }
 };
 
 Decoded decode(const std::vector<std::uint8_t>& bytes) {
   Decoded d;
-  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &d.width,
-                                                &d.height, &d.channels_in_file, 3);
+  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                &d.width, &d.height, &d.channels_in_file, 3);
   if (pixels != nullptr) {
     d.rgb.assign(pixels, pixels + static_cast<std::size_t>(d.width * d.height * 3));
     stbi_image_free(pixels);
@@ -39,7 +41,8 @@ double line_difference(const Decoded& d, int a, int b, bool columns) {
   const int n = columns ? d.height : d.width;
   for (int i = 0; i < n; ++i) {
     for (int c = 0; c < 3; ++c) {
-      sum += columns ? std::abs(d.at(a, i, c) - d.at(b, i, c)) : std::abs(d.at(i, a, c) - d.at(i, b, c));
+      sum += columns ? std::abs(d.at(a, i, c) - d.at(b, i, c))
+                     : std::abs(d.at(i, a, c) - d.at(i, b, c));
     }
   }
   return sum / (3.0 * n);
@@ -68,10 +71,14 @@ TEST(TeamSkins, DecodeWithTheTeamColourInTeamRegionsAndSameElsewhere) {
   }
   const ag::Rgb expected[2] = {{255, 92, 8}, {0, 196, 212}};
   for (const ag::AtlasRect& rect : ag::ATLAS) {
-    const int x0 = static_cast<int>((rect.origin.x + rect.size.x * ag::ATLAS_INSET) * ag::SKIN_SIZE);
-    const int x1 = static_cast<int>((rect.origin.x + rect.size.x * (1.0F - ag::ATLAS_INSET)) * ag::SKIN_SIZE);
-    const int y0 = static_cast<int>((rect.origin.y + rect.size.y * ag::ATLAS_INSET) * ag::SKIN_SIZE);
-    const int y1 = static_cast<int>((rect.origin.y + rect.size.y * (1.0F - ag::ATLAS_INSET)) * ag::SKIN_SIZE);
+    const int x0 =
+        static_cast<int>((rect.origin.x + rect.size.x * ag::ATLAS_INSET) * ag::SKIN_SIZE);
+    const int x1 =
+        static_cast<int>((rect.origin.x + rect.size.x * (1.0F - ag::ATLAS_INSET)) * ag::SKIN_SIZE);
+    const int y0 =
+        static_cast<int>((rect.origin.y + rect.size.y * ag::ATLAS_INSET) * ag::SKIN_SIZE);
+    const int y1 =
+        static_cast<int>((rect.origin.y + rect.size.y * (1.0F - ag::ATLAS_INSET)) * ag::SKIN_SIZE);
     for (std::size_t team = 0; team < 2 && rect.team; ++team) {
       for (int c = 0; c < 3; ++c) {
         std::vector<int> values;
@@ -80,9 +87,11 @@ TEST(TeamSkins, DecodeWithTheTeamColourInTeamRegionsAndSameElsewhere) {
             values.push_back(skins[team].at(x, y, c));
           }
         }
-        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2),
+                         values.end());
         const int want = c == 0 ? expected[team].r : c == 1 ? expected[team].g : expected[team].b;
-        EXPECT_NEAR(values[values.size() / 2], want, 3) << "team " << team << " region " << static_cast<int>(rect.region);
+        EXPECT_NEAR(values[values.size() / 2], want, 3)
+            << "team " << team << " region " << static_cast<int>(rect.region);
       }
     }
     if (!rect.team) {
@@ -102,7 +111,8 @@ TEST(TeamSkins, DecodeWithTheTeamColourInTeamRegionsAndSameElsewhere) {
 TEST(EmbeddedTextures, FourSeamlessImagesOfTheRightKindAndSize) {
   const auto textures = ag::build_embedded_textures();
   ASSERT_EQ(textures.size(), 4U);
-  const char* names[] = {"floor_tiles_jpg", "floor_normal_png", "wall_panels_jpg", "wall_normal_png"};
+  const char* names[] = {"floor_tiles_jpg", "floor_normal_png", "wall_panels_jpg",
+                         "wall_normal_png"};
   for (std::size_t i = 0; i < textures.size(); ++i) {
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(textures[i].symbol, names[i]);
@@ -148,7 +158,8 @@ TEST(EmbeddedTextures, NormalMapsDecodeToUnitVectorsFacingOut) {
     double flat = 0.0;
     for (int y = 0; y < d.height; ++y) {
       for (int x = 0; x < d.width; ++x) {
-        const glm::vec3 n(d.at(x, y, 0) / 255.0F * 2.0F - 1.0F, d.at(x, y, 1) / 255.0F * 2.0F - 1.0F,
+        const glm::vec3 n(d.at(x, y, 0) / 255.0F * 2.0F - 1.0F,
+                          d.at(x, y, 1) / 255.0F * 2.0F - 1.0F,
                           d.at(x, y, 2) / 255.0F * 2.0F - 1.0F);
         ASSERT_NEAR(glm::length(n), 1.0F, 0.02F) << x << ", " << y;
         ASSERT_GT(n.z, 0.0F);
@@ -164,8 +175,10 @@ TEST(EmbeddedTextures, NormalMapsDecodeToUnitVectorsFacingOut) {
 
 TEST(EmbeddedTextures, SourceDefinesEveryAccessor) {
   const std::string source = ag::embedded_textures_source(ag::build_embedded_textures());
-  for (const char* name : {"floor_tiles_jpg()", "floor_normal_png()", "wall_panels_jpg()", "wall_normal_png()"}) {
-    EXPECT_NE(source.find(std::string("std::span<const std::uint8_t> ") + name), std::string::npos) << name;
+  for (const char* name :
+       {"floor_tiles_jpg()", "floor_normal_png()", "wall_panels_jpg()", "wall_normal_png()"}) {
+    EXPECT_NE(source.find(std::string("std::span<const std::uint8_t> ") + name), std::string::npos)
+        << name;
   }
   EXPECT_NE(source.find("#include \"assetgen/embedded_textures.hpp\""), std::string::npos);
 }

@@ -1,7 +1,8 @@
 // Reads every weapon model back: orientation, grips on the handles, neutral colours.
+#include "assetgen/weapons.hpp"
+
 #include <gtest/gtest.h>
 
-#include "assetgen/weapons.hpp"
 #include "tools/assetgen/gltf_read.hpp"
 
 namespace {
@@ -16,12 +17,12 @@ struct GripCase {
 
 // The hand points the game puts on each model (model units).
 constexpr GripCase GRIPS[] = {
-    {"spitfire", {0.25F, -0.22F}, {-0.3F, -0.16F}},  {"broadside", {0.72F, -0.18F}, {0.05F, 0.0F}},
-    {"longshot", {0.48F, -0.1F}, {0.05F, -0.05F}},   {"w_smg", {0.2F, -0.25F}, {-0.3F, -0.15F}},
-    {"w_lmg", {0.3F, -0.25F}, {-0.25F, -0.2F}},      {"w_shotgun", {0.35F, -0.2F}, {-0.25F, -0.12F}},
-    {"w_launcher", {0.1F, -0.3F}, {-0.4F, -0.25F}},  {"w_bucket", {0.6F, 0.0F}, {0.2F, 0.0F}},
-    {"w_brush", {0.55F, 0.0F}, {0.05F, 0.0F}},       {"w_bow", {0.0F, 0.0F}, {0.0F, 0.0F}},
-    {"w_brella", {0.35F, -0.3F}, {-0.05F, -0.2F}},   {"w_blade", {0.75F, 0.0F}, {0.45F, 0.0F}},
+    {"spitfire", {0.25F, -0.22F}, {-0.3F, -0.16F}}, {"broadside", {0.72F, -0.18F}, {0.05F, 0.0F}},
+    {"longshot", {0.48F, -0.1F}, {0.05F, -0.05F}},  {"w_smg", {0.2F, -0.25F}, {-0.3F, -0.15F}},
+    {"w_lmg", {0.3F, -0.25F}, {-0.25F, -0.2F}},     {"w_shotgun", {0.35F, -0.2F}, {-0.25F, -0.12F}},
+    {"w_launcher", {0.1F, -0.3F}, {-0.4F, -0.25F}}, {"w_bucket", {0.6F, 0.0F}, {0.2F, 0.0F}},
+    {"w_brush", {0.55F, 0.0F}, {0.05F, 0.0F}},      {"w_bow", {0.0F, 0.0F}, {0.0F, 0.0F}},
+    {"w_brella", {0.35F, -0.3F}, {-0.05F, -0.2F}},  {"w_blade", {0.75F, 0.0F}, {0.45F, 0.0F}},
     {"w_pistol", {0.3F, -0.45F}, {0.0F, -0.3F}},
 };
 
@@ -62,7 +63,8 @@ TEST(WeaponModels, ColoursAreNeutralSoBothTeamsLookAlike) {
     ASSERT_TRUE(loaded.has_value());
     for (const auto& mesh : loaded->model.meshes) {
       for (const auto& prim : mesh.primitives) {
-        for (const glm::vec4 c : assetgen_test::read_accessor<glm::vec4>(loaded->model, prim.attributes.at("COLOR_0"))) {
+        for (const glm::vec4 c : assetgen_test::read_accessor<glm::vec4>(
+                 loaded->model, prim.attributes.at("COLOR_0"))) {
           const float spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
           ASSERT_LT(spread, 0.05F) << GRIPS[i].name;
         }
