@@ -23,7 +23,9 @@ float smooth(float edge0, float edge1, float x) {
 }
 
 // Legs of a walk or run; `forward` swings in the direction of travel (+1 forward,
-// -1 backward), `lateral` steps sideways (+1 toward +X, the left).
+// -1 backward), `lateral` steps sideways (+1 toward +X, the left). A step covers
+// about 2 x 0.9 m x sin(swing), so each clip's length sets its ground speed:
+// run 6 m/s, aiming and strafing 2.8 m/s, roller 3.2 m/s.
 void gait(Pose& p, float phase, float swing, float knee, float forward, float lateral) {
   const Bone thighs[2] = {Bone::LeftUpLeg, Bone::RightUpLeg};
   const Bone shins[2] = {Bone::LeftLeg, Bone::RightLeg};
@@ -73,7 +75,7 @@ Pose rest(float phase) {
 
 Pose run(float phase) {
   Pose p;
-  gait(p, phase, 0.75F, 1.35F, 1.0F, 0.0F);
+  gait(p, phase, 0.9F, 1.4F, 1.0F, 0.0F);
   bob(p, phase, 0.06F);
   p[Bone::Hips] = euler(0.0F, 0.12F * wave(phase), 0.0F);
   p[Bone::Spine] = euler(0.22F, -0.1F * wave(phase), 0.0F);
@@ -85,7 +87,7 @@ Pose run(float phase) {
 
 Pose aim_move(float phase, float forward) {
   Pose p;
-  gait(p, forward > 0.0F ? phase : 1.0F - phase, 0.45F, 0.8F, 1.0F, 0.0F);
+  gait(p, forward > 0.0F ? phase : 1.0F - phase, 0.5F, 0.85F, 1.0F, 0.0F);
   bob(p, phase, 0.03F);
   p[Bone::Spine] = euler(0.06F, 0.0F, 0.0F);
   shooting_stance(p, 0.6F);
@@ -195,7 +197,7 @@ Pose idle(float phase) {
 
 Pose strafe(float phase, float lateral) {
   Pose p;
-  gait(p, phase, 0.5F, 0.7F, 0.0F, lateral);
+  gait(p, phase, 0.8F, 0.7F, 0.0F, lateral);
   bob(p, phase, 0.025F);
   p[Bone::Hips] = euler(0.0F, 0.0F, 0.04F * lateral * wave(phase));
   shooting_stance(p, 0.6F);
@@ -279,9 +281,9 @@ Pose defeat(float phase) {
 
 constexpr ClipDef CHAMPION_CLIPS[] = {
     {"Rest", 1.0F, true, rest},
-    {"Run", 0.7F, true, run},
-    {"AimForward", 0.8F, true, aim_forward},
-    {"AimBackward", 0.8F, true, aim_backward},
+    {"Run", 0.5F, true, run},
+    {"AimForward", 0.6F, true, aim_forward},
+    {"AimBackward", 0.6F, true, aim_backward},
     {"Walk", 1.0F, true, walk},
     {"Crouch", 1.6F, true, crouch},
     {"KnockOut", 1.2F, false, knock_out},
@@ -292,10 +294,10 @@ constexpr ClipDef CHAMPION_CLIPS[] = {
 
 constexpr ClipDef MOTION_CLIPS[] = {
     {"idle", 2.4F, true, idle},
-    {"strafe_right", 0.8F, true, strafe_right},
-    {"strafe_left", 0.8F, true, strafe_left},
+    {"strafe_right", 0.5F, true, strafe_right},
+    {"strafe_left", 0.5F, true, strafe_left},
     {"air", 0.6F, true, air},
-    {"roller", 0.9F, true, roller},
+    {"roller", 0.55F, true, roller},
     {"hero", 3.2F, true, hero},
     {"victory", 1.0F, true, victory},
     {"defeat", 2.0F, true, defeat},
