@@ -81,7 +81,9 @@ std::optional<TangentError> generate_tangents(Mesh& mesh) {
     const float len = glm::length(t);
     if (!(len > 1e-8f) || !std::isfinite(len)) return TangentError::Degenerate;
     const glm::vec3 unit = t / len;
-    const float handedness = glm::dot(glm::cross(normal, unit), bitan[i]) < 0.0f ? -1.0f : 1.0f;
+    // uv0 runs down the image, and normal maps keep green pointing up the image, so the
+    // bitangent cross(normal, tangent) * w must point toward decreasing v.
+    const float handedness = glm::dot(glm::cross(normal, unit), bitan[i]) > 0.0f ? -1.0f : 1.0f;
     out[i] = glm::vec4(unit, handedness);
   }
   mesh.tangents = std::move(out);

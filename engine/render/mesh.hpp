@@ -30,7 +30,7 @@ struct Mesh {
   std::vector<glm::vec3> normals;
   std::vector<glm::vec2> uv0;
   std::vector<glm::vec4> colors;    // linear RGBA, multiplies the base colour
-  std::vector<glm::vec4> tangents;  // xyz tangent, w handedness of the bitangent
+  std::vector<glm::vec4> tangents;  // xyz along +u; cross(normal, xyz) * w points along -v
   std::vector<glm::u16vec4> joints;
   std::vector<glm::vec4> weights;
   std::vector<std::uint32_t> indices;

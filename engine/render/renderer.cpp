@@ -17,6 +17,7 @@
 #include "eng/render/light.hpp"
 #include "eng/render/render_state.hpp"
 #include "eng/render/screenshot.hpp"
+#include "eng/window/gl_context.hpp"
 
 namespace eng {
 
@@ -386,6 +387,13 @@ Renderer::~Renderer() {
 
 const RenderStats& Renderer::stats() const { return state_->stats; }
 
+void Renderer::drop_screenshot_requests() {
+  for (const std::string& path : state_->pending_screenshots) {
+    log::logger("eng::render")->warn("screenshot {} not taken: there is no window", path);
+  }
+  state_->pending_screenshots.clear();
+}
+
 void Renderer::collect_messages(World& world) {
   apply_asset_events(*state_, world);
   const Messages<ScreenshotRequest>* requests = world.resource<Messages<ScreenshotRequest>>();
@@ -402,11 +410,12 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
   const auto start = std::chrono::steady_clock::now();
   ++s.frame;
   s.stats = RenderStats{};
+  // The resolve writes sRGB-encoded values itself.
+  glDisable(GL_FRAMEBUFFER_SRGB);
   if (const auto camera = find_camera(world, size)) {
     resize_hdr_target(s, size);
     glBindFramebuffer(GL_FRAMEBUFFER, s.hdr_fbo);
     glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
-    glDisable(GL_FRAMEBUFFER_SRGB);
     glClearColor(camera->clear_color.r, camera->clear_color.g, camera->clear_color.b, 1.0f);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
@@ -457,7 +466,12 @@ void render_frame(World& world) {
   if (renderer == nullptr) return;
   renderer->collect_messages(world);
   const RenderSurface* surface = world.resource<RenderSurface>();
-  if (surface != nullptr && !surface->skip_drawing) renderer->draw_frame(world, surface->size);
+  if (surface != nullptr && !surface->skip_drawing) {
+    renderer->draw_frame(world, surface->size);
+  } else if (!world.has_resource<GlContext>()) {
+    // Headless: no frame will ever be drawn, so requests are dropped, not kept forever.
+    renderer->drop_screenshot_requests();
+  }
   // Gizmos are immediate: what was recorded for this frame is gone after it.
   if (Gizmos* gizmos = world.resource_mut_quiet<Gizmos>()) gizmos->clear();
 }

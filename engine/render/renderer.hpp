@@ -65,6 +65,8 @@ class Renderer {
   // Reads the messages not seen yet: asset events mark GPU copies for
   // re-upload, screenshot requests wait for the next drawn frame.
   void collect_messages(World& world);
+  // Forgets waiting screenshot requests, with a warning for each.
+  void drop_screenshot_requests();
   // Draws one frame into the current GL context's default framebuffer.
   void draw_frame(World& world, glm::uvec2 size);
   // Builds every variant of the standard material and the other programs now;

@@ -92,10 +92,12 @@ TEST(TangentGeneration, GivesUnitTangentsPerpendicularToNormals) {
     EXPECT_NEAR(glm::dot(t, mesh.normals[i]), 0.0f, 1e-5f);
     EXPECT_EQ(std::abs(mesh.tangents[i].w), 1.0f);
   }
-  // On the +z face u grows along +x.
+  // On the quad u grows along +x and v down -y, so the bitangent (up the image) is +y.
   eng::Mesh flat = eng::quad({1, 1});
   ASSERT_FALSE(eng::generate_tangents(flat).has_value());
   EXPECT_NEAR(flat.tangents[0].x, 1.0f, 1e-5f);
+  const glm::vec3 bitangent = glm::cross(flat.normals[0], glm::vec3(flat.tangents[0])) * flat.tangents[0].w;
+  EXPECT_NEAR(bitangent.y, 1.0f, 1e-5f);
 }
 
 TEST(TangentGeneration, FailsCleanlyOnBadInput) {

@@ -195,6 +195,42 @@ TEST_F(RenderGl, TransparentDrawsBlendBackToFront) {
   EXPECT_GT(c.r, c.b + 30) << "the far quad was drawn over the near one";
 }
 
+TEST_F(RenderGl, DistanceFogCoversOnlyMaterialsWithFogOn) {
+  spawn_camera({0, 0, 20}, {0, 0, 0});
+  world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
+  eng::DistanceFog fog;
+  fog.color = {1.0f, 0.0f, 1.0f, 1.0f};
+  fog.density = 0.5f;  // nearly opaque at 20 m
+  world().insert(camera_, fog);
+  const auto quad = add_mesh(eng::quad({2, 2}));
+  spawn(quad, add_material({.base_color = {0, 1, 0, 1}, .unlit = true}), eng::Transform::from_xyz(-2, 0, 0));
+  spawn(quad, add_material({.base_color = {0, 1, 0, 1}, .unlit = true, .fog_enabled = false}),
+        eng::Transform::from_xyz(2, 0, 0));
+  app_->update();
+  const Rgb fogged = pixel_of({-2, 0, 0});
+  const Rgb clear = pixel_of({2, 0, 0});
+  EXPECT_GT(fogged.r, fogged.g) << "fog colour missing";
+  EXPECT_GT(clear.g, clear.r + 100) << "fog drawn on a material with fog off";
+}
+
+TEST_F(RenderGl, NormalMapsTurnNormalsWithGreenUpTheImage) {
+  spawn_camera({0, 0, 6}, {0, 0, 0});
+  spawn_sun({0, 1, 0.2f});
+  world().resource_mut<eng::AmbientLight>()->brightness = 0.0f;
+  eng::Mesh mesh = eng::quad({1.5f, 1.5f});
+  ASSERT_FALSE(eng::generate_tangents(mesh).has_value());
+  const auto quad = add_mesh(std::move(mesh));
+  auto normal_map = [&](std::uint8_t green) {
+    return world().resource_mut<eng::Assets<eng::Image>>()->add(
+        eng::Image::filled(2, 2, 128, green, 160, 255, eng::ImageFormat::Rgba8Linear));
+  };
+  // Green high tilts the normal up the image (toward the light), green low away from it.
+  spawn(quad, add_material({.normal_map_texture = normal_map(230)}), eng::Transform::from_xyz(-1, 0, 0));
+  spawn(quad, add_material({.normal_map_texture = normal_map(26)}), eng::Transform::from_xyz(1, 0, 0));
+  app_->update();
+  EXPECT_GT(brightness(pixel_of({-1, 0, 0})), brightness(pixel_of({1, 0, 0})) + 150);
+}
+
 TEST_F(RenderGl, GizmoLinesDrawOnlyWhileTheGroupIsOn) {
   spawn_camera({0, 0, 3}, {0, 0, 0});
   world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
