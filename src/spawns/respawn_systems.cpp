@@ -1,0 +1,45 @@
+// The respawn system.
+#include "profile/loadout_stats.hpp"
+#include "spawns/respawn.hpp"
+#include "spawns/spawn_points.hpp"
+
+namespace quillmere::spawns {
+
+bool launch_pins_loadout(const LaunchOptions& options) {
+  return options.weapon.has_value() || options.secondary.has_value() || options.special.has_value();
+}
+
+void refresh_local_loadout(sim::Champion& c, const profile::Profile& profile, net::EventBus& bus) {
+  const profile::LoadoutItems items = profile::active_loadout_items(profile, profile.active);
+  c.stats = profile::resolve_active_loadout(profile);
+  const profile::LoadoutItems carried{c.loadout_primary, c.secondary, c.special};
+  if (carried == items) return;
+  c.primary = items.primary;
+  c.loadout_primary = items.primary;
+  c.secondary = items.secondary;
+  c.special = items.special;
+  net::push_sim_event(bus, net::LoadoutChange{c.slot, items.primary, items.secondary, items.special});
+}
+
+void respawn_champion(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options, eng::Res<profile::Profile> profile,
+                      eng::Res<arena::Arena> arena, eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
+                      eng::ResMut<SpawnMemory> memory, eng::ResMut<GameRng> rng, eng::ResMut<sim::MatchClock> clock,
+                      eng::ResMut<net::EventBus> bus, eng::Query<sim::Champion&> champions) {
+  // Once the match is over, timers stand still and the memory keeps its ages.
+  if (clock.read().phase == sim::MatchPhase::Over) return;
+  const float dt = time->delta_secs();
+  age_spawn_memory(*memory, dt);
+  std::vector<ChampionView> views = collect_champion_views(champions);
+  for (auto [entity, champion] : champions) {
+    // Each peer respawns only the champions it simulates.
+    if (champion.controller.is_remote() || !champion.knocked_out) continue;
+    champion.respawn_timer -= dt;
+    if (champion.respawn_timer > 0.0f) continue;
+    place_at_spawn(champion, *arena, *grid, *mode, memory.read(), views, *rng, *clock, *bus);
+    if (champion.controller.is_local() && !launch_pins_loadout(*options)) {
+      refresh_local_loadout(champion, *profile, *bus);
+    }
+  }
+}
+
+}  // namespace quillmere::spawns
