@@ -1,0 +1,51 @@
+// Registration table. Groups carry no order among their systems unless a row
+// says so; the in-match group runs in the order listed, so a seeded match
+// replays.
+#include "app/game_systems.hpp"
+
+#include "app/default_font.hpp"
+#include "app/routing.hpp"
+#include "app/screenshots.hpp"
+#include "app_state/app_state.hpp"
+#include "eng/app/state.hpp"
+#include "events/event_bus.hpp"
+#include "profile/profile_storage_systems.hpp"
+#include "sim/hit_marker.hpp"
+#include "sim/match_clock.hpp"
+#include "sim/match_start.hpp"
+
+namespace quillmere {
+
+void register_game_systems(eng::App& app) {
+  using eng::system;
+  const eng::Condition in_match = eng::in_state(AppState::Match);
+
+  app.add_systems(eng::Startup, {
+      system<install_default_font>(),
+      system<apply_launch_options>(),
+  });
+
+  app.add_systems(eng::OnEnter(AppState::Match), {
+      system<sim::start_match>(),
+  });
+
+  app.add_systems(eng::Update, {
+      system<take_scheduled_screenshots>(),
+  });
+
+  app.add_systems(eng::Update, {
+      system<profile::save_profile_on_change>(),
+  });
+
+  // No room socket exists yet, so nothing sends the outgoing lists.
+  app.add_systems(eng::Update, {
+      system<net::discard_unsent_events>(),
+  });
+
+  app.add_systems(eng::Update, {
+      system<sim::tick_match_clock>(),
+      system<weapons::tick_hit_marker>(),
+  }).run_if(in_match);
+}
+
+}  // namespace quillmere

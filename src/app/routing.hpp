@@ -1,0 +1,29 @@
+// The first screen of a run: the launch options turn into a state request
+// (Armory, Options, a practice match or a room); without any, the run stays
+// in the main menu.
+#pragma once
+
+#include "app_state/app_state.hpp"
+#include "app_state/room_setup.hpp"
+#include "armory/armory_state.hpp"
+#include "eng/app/state.hpp"
+#include "eng/app/system_param.hpp"
+#include "launch/launch_options.hpp"
+#include "lobby/lobby.hpp"
+#include "match_setup/match_setup.hpp"
+#include "profile/profile.hpp"
+#include "rng/game_rng.hpp"
+
+namespace quillmere {
+
+// The Armory view "--armory-view" asks for: 1 pick, 2 upgrades, 3 Reforge, 255 none.
+std::uint8_t requested_armory_view(const std::optional<std::string>& view);
+
+// Start-up system; the first rule that applies wins.
+void apply_launch_options(eng::Res<LaunchOptions> options, eng::Res<profile::Profile> profile,
+                          eng::ResMut<GameRng> rng, eng::ResMut<net::Lobby> lobby,
+                          eng::ResMut<MatchSetup> setup, eng::Res<RoomSetup> room,
+                          eng::ResMut<armory::ArmoryState> armory,
+                          eng::ResMut<eng::NextState<AppState>> next);
+
+}  // namespace quillmere

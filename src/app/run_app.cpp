@@ -1,0 +1,132 @@
+// The application assembly, in its fixed start-up order.
+#include "app/run_app.hpp"
+
+#include <unistd.h>
+
+#include "app/assembly.hpp"
+#include "app/game_systems.hpp"
+#include "app_state/app_state.hpp"
+#include "app_state/room_setup.hpp"
+#include "arena/arena.hpp"
+#include "armory/armory_state.hpp"
+#include "armory/menu_focus.hpp"
+#include "eng/app/diagnostics.hpp"
+#include "eng/defaults/default_plugins.hpp"
+#include "eng/render/screenshot.hpp"
+#include "eng/ui/ui_plugin.hpp"
+#include "eng/window/headless.hpp"
+#include "events/event_bus.hpp"
+#include "hud_state/death_recap.hpp"
+#include "hud_state/kill_feed.hpp"
+#include "hud_state/map_view.hpp"
+#include "hud_state/paused.hpp"
+#include "hud_state/pings.hpp"
+#include "lobby/lobby.hpp"
+#include "match_setup/match_setup.hpp"
+#include "modes/mode_state.hpp"
+#include "paint/paint_grid.hpp"
+#include "profile/profile_storage.hpp"
+#include "rng/game_rng.hpp"
+#include "sfx_queue/sfx_queue.hpp"
+#include "sim/hit_marker.hpp"
+#include "sim/intel.hpp"
+#include "sim/match_clock.hpp"
+#include "sim/match_xp.hpp"
+#include "vfx_queue/vfx_queue.hpp"
+
+namespace quillmere {
+namespace {
+
+eng::WindowSettings window_settings(const LaunchOptions& options) {
+  const WindowSize size = window_size(options);
+  eng::WindowSettings settings;
+  settings.title = WINDOW_TITLE;
+  settings.canvas = WINDOW_CANVAS;
+  settings.width = size.width;
+  settings.height = size.height;
+  settings.fit_canvas_to_parent = true;
+  settings.prefers_home_indicator_hidden = true;
+  settings.prefers_status_bar_hidden = true;
+  return settings;
+}
+
+eng::AssetSettings asset_settings() {
+  eng::AssetSettings settings;
+  settings.folder = "assets";
+  settings.processed_folder = "imported_assets/Default";
+  settings.read_meta_files = false;
+  return settings;
+}
+
+void add_platform(eng::App& app, const LaunchOptions& options, Platform platform) {
+  if (options.fps) {
+    app.add_plugins(eng::FrameTimeDiagnosticsPlugin{{120, 2.0 / 121.0}},
+                    eng::LogDiagnosticsPlugin{{1.0}});
+  }
+  if (platform == Platform::Windowed) {
+    app.add_plugin(eng::DefaultPlugins{window_settings(options), asset_settings()});
+  } else {
+    app.add_plugins(eng::HeadlessPlugins{window_settings(options), asset_settings()},
+                    eng::UiPlugin{});
+    app.add_message<eng::ScreenshotRequest>();
+  }
+}
+
+// Every game resource at its start value, in the assembly's order.
+void insert_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
+                      paint::PaintGrid grid, RunProfile run) {
+  const RoomSetup room = initial_room_setup(options);
+  const bool touch_ui = options.touch_ui;
+  app.insert_resource(std::move(options));
+  app.insert_resource(std::move(arena));
+  app.insert_resource(std::move(grid));
+  app.insert_resource(std::move(run.profile));
+  app.insert_resource(std::move(run.path));
+  app.insert_resource(room);
+  app.insert_resource(GameRng::from_process_id(static_cast<std::uint32_t>(::getpid())));
+
+  app.init_resource<sim::MatchClock>();
+  app.init_resource<MatchSetup>();
+  app.init_resource<modes::ModeState>();
+  app.init_resource<sim::MatchXp>();
+  app.init_resource<abilities::Intel>();
+  app.init_resource<armory::ArmoryState>();
+  app.init_resource<net::EventBus>();
+  app.init_resource<net::Lobby>();
+  app.init_resource<weapons::HitMarker>();
+
+  (void)touch_ui;  // TouchControls arrives with local input.
+
+  app.init_resource<callouts::Pings>();
+  app.init_resource<deathcam::DeathRecap>();
+  app.init_resource<ChampionNames>();
+  app.init_resource<ui::Paused>();
+  app.init_resource<ui::MenuFocus>();
+  app.init_resource<ui::KillFeed>();
+  app.init_resource<vfx::VfxQueue>();
+  app.init_resource<audio::SfxQueue>();
+  // The minimap's own start-up system will insert this; the match start needs it now.
+  app.init_resource<minimap::MapView>();
+}
+
+}  // namespace
+
+eng::App build_app(LaunchOptions options, Platform platform) {
+  arena::Arena arena = arena::build_arena_boxes();
+  paint::PaintGrid grid = paint::paint_grid_new(arena);
+  RunProfile run = load_run_profile(options, profile::profile_path());
+
+  eng::App app;
+  add_platform(app, options, platform);
+  app.init_state<AppState>(AppState::Menu);
+  insert_resources(app, std::move(options), std::move(arena), std::move(grid), std::move(run));
+  register_game_systems(app);
+  return app;
+}
+
+void run_app(LaunchOptions options) {
+  eng::App app = build_app(std::move(options), Platform::Windowed);
+  app.run();
+}
+
+}  // namespace quillmere

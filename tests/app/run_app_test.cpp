@@ -1,0 +1,140 @@
+// Headless start-up: the assembled app has every resource at its start
+// value, routes to the first screen and registers the table's systems.
+#include "app/run_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <unistd.h>
+
+#include "app_state/app_state.hpp"
+#include "app_state/room_setup.hpp"
+#include "arena/arena.hpp"
+#include "armory/armory_state.hpp"
+#include "eng/app/state.hpp"
+#include "eng/ui/font.hpp"
+#include "lobby/lobby.hpp"
+#include "match_setup/match_setup.hpp"
+#include "paint/paint_grid.hpp"
+#include "profile/profile.hpp"
+#include "profile/profile_storage.hpp"
+#include "rng/game_rng.hpp"
+#include "sim/champion.hpp"
+#include "sim/match_clock.hpp"
+
+namespace quillmere {
+namespace {
+
+// No APPDATA: the profile is neither read nor written by these tests.
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("APPDATA")) saved_ = old;
+    ::unsetenv("APPDATA");
+  }
+  void TearDown() override {
+    if (saved_) ::setenv("APPDATA", saved_->c_str(), 1);
+  }
+  static LaunchOptions with(std::vector<std::string> args) {
+    std::ostringstream ignored;
+    return parse_launch_options(args, ignored);
+  }
+  static AppState state_after_start(LaunchOptions options) {
+    eng::App app = build_app(std::move(options), Platform::Headless);
+    app.update();
+    app.update();
+    return app.world().resource<eng::State<AppState>>()->current;
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(StartUp, EveryStartResourceHoldsItsStartValue) {
+  eng::App app = build_app(with({"--mode", "knockout", "--touch-ui"}), Platform::Headless);
+  eng::World& w = app.world();
+  EXPECT_EQ(w.resource<arena::Arena>()->boxes.size(), 166u);
+  EXPECT_TRUE(w.has_resource<paint::PaintGrid>());
+  EXPECT_EQ(*w.resource<profile::Profile>(), profile::default_profile());
+  EXPECT_FALSE(w.resource<profile::ProfilePath>()->path);
+  EXPECT_EQ(w.resource<RoomSetup>()->mode, 1);
+  EXPECT_EQ(w.resource<RoomSetup>()->code, (std::array<char32_t, 4>{U'P', U'L', U'A', U'Y'}));
+  EXPECT_EQ(w.resource<GameRng>()->state, static_cast<std::uint32_t>(::getpid()) ^ 0x2F6E2B1Du);
+  EXPECT_EQ(w.resource<net::Lobby>()->my_vote, 0xFF);
+  EXPECT_EQ(w.resource<armory::ArmoryState>()->requested_view, armory::NO_REQUESTED_VIEW);
+  EXPECT_TRUE(w.resource<MatchSetup>()->slots.empty());
+  EXPECT_EQ(w.resource<eng::State<AppState>>()->current, AppState::Menu);
+}
+
+TEST_F(StartUp, RoutingTakesTheFirstRuleThatApplies) {
+  EXPECT_EQ(state_after_start(with({})), AppState::Menu);
+  EXPECT_EQ(state_after_start(with({"--practice", "--armory"})), AppState::Armory);
+  EXPECT_EQ(state_after_start(with({"--room", "abcd", "--options"})), AppState::Options);
+  EXPECT_EQ(state_after_start(with({"--room", "abcd", "--practice"})), AppState::Match);
+  EXPECT_EQ(state_after_start(with({"--room", "abcd"})), AppState::Lobby);
+}
+
+TEST_F(StartUp, ArmoryViewIsKeptForTheArmory) {
+  eng::App app = build_app(with({"--armory-view", "upgrades"}), Platform::Headless);
+  app.update();
+  EXPECT_EQ(app.world().resource<armory::ArmoryState>()->requested_view, 2);
+  eng::App other = build_app(with({"--armory-view", "Upgrades"}), Platform::Headless);
+  other.update();
+  EXPECT_EQ(other.world().resource<armory::ArmoryState>()->requested_view, 255);
+}
+
+TEST_F(StartUp, PracticeMatchStartsWithEightChampionsAndItsLength) {
+  eng::App app = build_app(with({"--practice", "--mode", "harvest", "--duration", "60"}),
+                           Platform::Headless);
+  app.update();
+  app.update();
+  const MatchSetup& setup = *app.world().resource<MatchSetup>();
+  EXPECT_EQ(setup.mode, 4);
+  EXPECT_EQ(setup.length, 60.0f);
+  EXPECT_EQ((eng::Query<const sim::Champion&>(app.world(), {0, app.world().change_tick()}).count()), 8u);
+}
+
+TEST_F(StartUp, RoomOptionFillsTheLobbyEntry) {
+  eng::App app = build_app(with({"--room", "abcd", "--mode", "outposts"}), Platform::Headless);
+  app.update();
+  const net::Lobby& lobby = *app.world().resource<net::Lobby>();
+  ASSERT_TRUE(lobby.local_entry);
+  EXPECT_EQ(lobby.level, 1u);
+  EXPECT_EQ(lobby.chosen_mode, 2);
+}
+
+TEST_F(StartUp, DefaultFontIsTheEmbeddedOne) {
+  eng::App app = build_app(with({}), Platform::Headless);
+  app.update();
+  EXPECT_TRUE(app.world().resource_mut<eng::FontStore>()->has_font(eng::FontId{}));
+}
+
+TEST_F(StartUp, RegistrationTableInItsGroups) {
+  eng::App app = build_app(with({}), Platform::Headless);
+  app.update();
+  const auto names = [&](const eng::ScheduleLabel& label) { return app.schedule(label).order(); };
+  const auto has = [](const std::vector<std::string>& list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  EXPECT_TRUE(has(names(eng::Startup), "quillmere::install_default_font"));
+  EXPECT_TRUE(has(names(eng::Startup), "quillmere::apply_launch_options"));
+  EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::sim::start_match"));
+  const auto update = names(eng::Update);
+  for (const char* name : {"quillmere::take_scheduled_screenshots", "quillmere::profile::save_profile_on_change",
+                           "quillmere::sim::tick_match_clock", "quillmere::weapons::tick_hit_marker"}) {
+    EXPECT_TRUE(has(update, name)) << name;
+  }
+  // The in-match group keeps its registration order.
+  const auto clock = std::find(update.begin(), update.end(), "quillmere::sim::tick_match_clock");
+  const auto marker = std::find(update.begin(), update.end(), "quillmere::weapons::tick_hit_marker");
+  EXPECT_LT(clock, marker);
+}
+
+TEST_F(StartUp, InMatchSystemsWaitForTheMatch) {
+  eng::App app = build_app(with({}), Platform::Headless);
+  for (int i = 0; i < 10; ++i) app.update();
+  EXPECT_EQ(app.world().resource<sim::MatchClock>()->elapsed, 0.0f);
+}
+
+}  // namespace
+}  // namespace quillmere
