@@ -64,3 +64,24 @@ TEST(PracticeSetup, DefaultLengthDependsOnPaintControl) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// From state 1 the shuffle draws 270369, 67634689, 2647435461, which leave
+// the roles 0, 2, 2, 1; the bot rows below were worked out from the tables
+// and the role rule independently of the code.
+TEST(PracticeSetup, SeedOneGivesTheWorkedOutMatch) {
+  GameRng rng{1};
+  const MatchSetup setup = shuffle_practice_slots({0, 0, 0}, 0, 180.0f, 0, rng);
+  const std::vector<profile::LoadoutItems> expected = {
+      {34, 17, 12}, {19, 6, 3}, {19, 15, 13}, {19, 14, 1}, {3, 4, 0}, {31, 1, 13}, {33, 7, 13}};
+  for (std::size_t s = 1; s < 8; ++s) {
+    const SlotRecord& r = setup.slots[s];
+    EXPECT_EQ((profile::LoadoutItems{r.primary, r.secondary, r.special}), expected[s - 1]) << s;
+  }
+  EXPECT_EQ(rng.state, 3652395599u);
+}
+
+}  // namespace
+}  // namespace quillmere
