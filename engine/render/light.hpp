@@ -19,7 +19,7 @@ struct PointLight {
   glm::vec3 color{1.0f};  // linear RGB
   float intensity = 1000000.0f;  // lumens
   float range = 20.0f;           // metres
-  float radius = 0.0f;           // metres; size of the emitter (0: a point)
+  float radius = 0.0f;           // metres; kept for settings, shading treats every light as a point
 };
 
 // Light reaching every surface from everywhere, so faces turned from every
