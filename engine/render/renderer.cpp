@@ -171,9 +171,11 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
   std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.key != b.key ? a.key < b.key : a.depth < b.depth;
   });
-  // Back to front; ties keep spawn order.
-  std::stable_sort(s.transparent.begin(), s.transparent.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+  // Back to front; ties keep spawn order (model indices follow it), without
+  // the buffer a stable sort would allocate every frame.
+  std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.depth != b.depth ? a.depth > b.depth : a.model < b.model;
+  });
   s.stats.drawn = s.opaque.size() + s.transparent.size();
 }
 
