@@ -231,6 +231,33 @@ TEST_F(RenderGl, NormalMapsTurnNormalsWithGreenUpTheImage) {
   EXPECT_GT(brightness(pixel_of({-1, 0, 0})), brightness(pixel_of({1, 0, 0})) + 150);
 }
 
+TEST_F(RenderGl, VertexColoursMultiplyTheBaseColour) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  eng::Mesh coloured = eng::quad({1, 1});
+  coloured.colors.assign(coloured.vertex_count(), glm::vec4(1, 0, 0, 1));
+  const auto white = add_material({.unlit = true});
+  spawn(add_mesh(std::move(coloured)), white, eng::Transform::from_xyz(-0.6f, 0, 0));
+  spawn(add_mesh(eng::quad({1, 1})), white, eng::Transform::from_xyz(0.6f, 0, 0));
+  app_->update();
+  const Rgb red = pixel_of({-0.6f, 0, 0});
+  const Rgb plain = pixel_of({0.6f, 0, 0});
+  EXPECT_GT(red.r, red.g + 100);
+  EXPECT_GT(plain.g, 200) << "a mesh without colours is not drawn white";
+}
+
+TEST_F(RenderGl, MeshesOutsideTheViewAreCulled) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  const auto mesh = add_mesh(eng::cube(1.0f));
+  const auto material = add_material({});
+  spawn(mesh, material, eng::Transform::from_xyz(0, 0, 0));
+  spawn(mesh, material, eng::Transform::from_xyz(0, 0, 10));   // behind the camera
+  spawn(mesh, material, eng::Transform::from_xyz(40, 0, 0));   // far to the side
+  app_->update();
+  const eng::RenderStats& stats = world().resource<eng::Renderer>()->stats();
+  EXPECT_EQ(stats.drawn, 1u);
+  EXPECT_EQ(stats.culled, 2u);
+}
+
 TEST_F(RenderGl, GizmoLinesDrawOnlyWhileTheGroupIsOn) {
   spawn_camera({0, 0, 3}, {0, 0, 0});
   world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
