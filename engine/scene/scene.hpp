@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -100,6 +101,12 @@ struct SceneReady {};
 struct SkinBinding {
   std::vector<Entity> joints;
   std::vector<glm::mat4> inverse_bind_matrices;
+};
+
+// Resource: run on each new instance before its SceneReady notice (the animation area adds
+// the root's player here).
+struct SceneInstanceHooks {
+  std::vector<std::function<void(World&, Entity root, const Scene&)>> hooks;
 };
 
 // In PreUpdate after asset events: scene assets registered, scene roots instanced.

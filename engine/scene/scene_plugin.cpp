@@ -121,7 +121,12 @@ void spawn_scene_roots(World& world) {
     if (scene != nullptr && scene->registered) ready.emplace_back(e, roots->value_at(slot).scene);
   }
   for (auto [e, handle] : ready) {
-    instance(world, e, *scenes->get(handle));
+    const Scene& scene = *scenes->get(handle);
+    instance(world, e, scene);
+    if (const auto* hooks = world.resource<SceneInstanceHooks>()) {
+      const std::vector<std::function<void(World&, Entity, const Scene&)>> copy = hooks->hooks;
+      for (const auto& hook : copy) hook(world, e, scene);
+    }
     world.trigger(e, SceneReady{});
   }
 }
@@ -131,6 +136,7 @@ void ScenePlugin::build(App& app) {
   init_asset<StandardMaterial>(app);
   init_asset<Image>(app);
   init_asset<AnimationClip>(app);
+  app.world().init_resource<SceneInstanceHooks>();
   register_asset_loader<Scene>(app, {"glb"}, [](const LoadContext& ctx) { return load_glb(ctx.bytes); });
   app.add_systems(PreUpdate, system<register_scene_assets>().in_set(SCENE_SPAWN).after(ASSET_EVENTS));
   app.add_systems(PreUpdate, system<spawn_scene_roots>().in_set(SCENE_SPAWN).after<register_scene_assets>());
