@@ -38,6 +38,40 @@ TEST(DetectedInputDevice, FirstRuleThatApplies) {
   EXPECT_EQ(detected_input_device(keys, {}, {}, {}, {}), InputDevice::KeyboardMouse);
 }
 
+struct DeviceChanges {
+  int count = 0;
+};
+
+void count_device_changes(eng::Res<InputDevice> device, eng::ResMut<DeviceChanges> changes) {
+  if (device.is_changed()) ++changes->count;
+}
+
+TEST(DetectInputDevice, WritesOnlyWhenTheDeviceChanges) {
+  eng::App app;
+  app.add_plugins(eng::MinimalPlugins{});
+  eng::ButtonInput<eng::KeyCode> keys;
+  keys.press(eng::KeyCode::KeyW);
+  app.insert_resource(std::move(keys));
+  app.insert_resource(eng::ButtonInput<eng::MouseButton>{});
+  app.insert_resource(eng::MouseMotion{});
+  app.insert_resource(eng::Touches{});
+  app.insert_resource(eng::Gamepads{});
+  app.insert_resource(InputDevice::KeyboardMouse);
+  app.insert_resource(DeviceChanges{});
+  app.add_systems(eng::Update, {eng::system<detect_input_device>(),
+                                eng::system<count_device_changes>().after<detect_input_device>()});
+  app.update();
+  app.update();
+  app.update();
+  // Only the insertion counts: the keyboard in use is the device already set.
+  EXPECT_EQ(app.world().resource<DeviceChanges>()->count, 1);
+  app.world().resource_mut_quiet<eng::Touches>()->process(1, eng::TouchPhase::Began, {5.0f, 5.0f});
+  app.update();
+  app.update();
+  EXPECT_EQ(app.world().resource<DeviceChanges>()->count, 2);
+  EXPECT_EQ(*app.world().resource<InputDevice>(), InputDevice::Touch);
+}
+
 struct DeviceWorld {
   eng::App app;
   explicit DeviceWorld(AppState state, InputDevice device) {

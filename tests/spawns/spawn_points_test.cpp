@@ -235,6 +235,22 @@ TEST(RespawnChampion, TimerRunsOutWithinTheFrameAndRemotesWait) {
   EXPECT_EQ(w.champion(remote).respawn_timer, 0.0f);
 }
 
+TEST(RespawnChampion, TwoChampionsPlacedInOneFrameTakeDifferentPoints) {
+  RespawnWorld w(0.02);
+  const eng::Entity first = w.down(Controller::bot(), 0.0f, 0);
+  const eng::Entity second = w.down(Controller::bot(), 0.0f, 2);
+  w.app.update();
+  EXPECT_FALSE(w.champion(first).knocked_out);
+  EXPECT_FALSE(w.champion(second).knocked_out);
+  EXPECT_GE(glm::distance(w.champion(first).position, w.champion(second).position), 1.3f);
+  std::vector<std::uint8_t> points;
+  for (const net::SimEvent& event : w.bus().local) {
+    if (const auto* spawned = std::get_if<net::Spawned>(&event)) points.push_back(spawned->spawn_index);
+  }
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NE(points[0], points[1]);
+}
+
 TEST(RespawnChampion, StandsStillOnceTheMatchIsOver) {
   RespawnWorld w(0.5);
   w.app.world().resource_mut_quiet<sim::MatchClock>()->phase = sim::MatchPhase::Over;
