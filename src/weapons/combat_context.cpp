@@ -1,0 +1,94 @@
+// Box tests in metres, the context of one combat step and the spawns it queues.
+#include "weapons/combat_context.hpp"
+
+#include <cmath>
+
+#include "arena/arena_queries.hpp"
+#include "sim/paint_events.hpp"
+#include "weapons/beam.hpp"
+
+namespace quillmere::weapons {
+namespace {
+
+// A cheap overlap test first: most boxes lie nowhere near a short segment.
+bool bounds_overlap(const BoxM& box, glm::vec3 lo, glm::vec3 hi) {
+  return box.min.x <= hi.x && lo.x <= box.max.x && box.min.y <= hi.y && lo.y <= box.max.y && box.min.z <= hi.z &&
+         lo.z <= box.max.z;
+}
+
+}  // namespace
+
+std::vector<BoxM> boxes_in_metres(const arena::Arena& arena) {
+  std::vector<BoxM> boxes;
+  boxes.reserve(arena.boxes.size());
+  for (const arena::ArenaBox& box : arena.boxes) boxes.push_back({arena::box_min_m(box), arena::box_max_m(box)});
+  return boxes;
+}
+
+std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, glm::vec3 start, glm::vec3 delta) {
+  const glm::vec3 end = start + delta;
+  const glm::vec3 lo = glm::min(start, end);
+  const glm::vec3 hi = glm::max(start, end);
+  const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+  std::optional<SegmentHit> nearest;
+  for (const BoxM& box : boxes) {
+    if (!bounds_overlap(box, lo, hi)) continue;
+    const std::optional<arena::RayHit> hit = arena::ray_box_slab(start, delta, box.min, box.max);
+    if (!hit || hit->t > 1.0f) continue;
+    const float distance = hit->t * length;
+    if (!nearest || distance < nearest->distance) nearest = SegmentHit{distance, hit->normal};
+  }
+  return nearest;
+}
+
+std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 point, float max_drop) {
+  const std::optional<SegmentHit> hit = nearest_segment_hit(boxes, point, {0.0f, -max_drop, 0.0f});
+  if (!hit) return std::nullopt;
+  return hit->distance;
+}
+
+CombatContext combat_context(sim::CombatParams& params, CombatFrame& frame) {
+  frame.boxes = boxes_in_metres(*params.arena);
+  return CombatContext{frame.boxes, *params.clock, *params.bus, *params.rng, *params.marker,
+                       *params.sfx, *params.vfx,   *params.xp,  frame.spawns};
+}
+
+void flush_spawns(eng::Commands& commands, CombatSpawns& spawns) {
+  for (const Projectile& projectile : spawns.projectiles) spawn_projectile(commands, projectile);
+  for (const BeamSpawn& beam : spawns.beams) spawn_beam(commands, beam.from, beam.to, beam.team);
+  for (const DeviceSpawn& device : spawns.devices) abilities::spawn_device(commands, device.device, device.live);
+  spawns.projectiles.clear();
+  spawns.beams.clear();
+  spawns.devices.clear();
+}
+
+void play_sound(CombatContext& ctx, audio::SoundCue cue, glm::vec3 position) {
+  ctx.sfx.requests.push_back({cue, true, position});
+}
+
+void flash(CombatContext& ctx, glm::vec3 position, std::uint8_t team) { ctx.vfx.flashes.push_back({position, team}); }
+
+void paint_at(CombatContext& ctx, glm::vec3 position, float radius, std::uint8_t team, std::uint8_t slot) {
+  sim::emit_paint_event(ctx.clock, ctx.bus, position, radius, team, slot);
+}
+
+void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius, float paint_radius,
+              std::uint8_t team, std::uint8_t slot, std::uint8_t source, const std::vector<sim::ChampionHitBox>& boxes,
+              bool local) {
+  const sim::Blast blast{position, damage, radius, paint_radius, team, slot, static_cast<profile::SlotKind>(source)};
+  sim::emit_blast(ctx.clock, ctx.bus, ctx.marker, blast, boxes, local);
+}
+
+void emit_projectile_record(CombatContext& ctx, const Projectile& projectile) {
+  if (projectile.model == THROWN_MODEL) return;
+  ctx.bus.outgoing_combat.push_back(net::ShotRecord{projectile.pos, projectile.vel, projectile.team, projectile.model});
+  ctx.spawns.projectiles.push_back(projectile);
+}
+
+void hit_champion(CombatContext& ctx, std::uint8_t victim, std::uint8_t attacker, float damage, std::uint8_t source,
+                  bool local) {
+  net::push_sim_event(ctx.bus, net::Hit{victim, attacker, damage, static_cast<profile::SlotKind>(source), false});
+  if (local) mark_hit(ctx.marker, damage);
+}
+
+}  // namespace quillmere::weapons

@@ -1,0 +1,106 @@
+// Plain references to what one combat step touches, and the spawns it asks for, so the firing,
+// flight and hitscan rules run without a world and the systems only fetch and flush.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "abilities/device.hpp"
+#include "arena/arena.hpp"
+#include "eng/ecs/commands.hpp"
+#include "events/event_bus.hpp"
+#include "rng/game_rng.hpp"
+#include "sfx_queue/sfx_queue.hpp"
+#include "sim/combat_params.hpp"
+#include "sim/hit_boxes.hpp"
+#include "sim/hit_marker.hpp"
+#include "sim/match_clock.hpp"
+#include "sim/match_xp.hpp"
+#include "vfx_queue/vfx_queue.hpp"
+#include "weapons/projectile.hpp"
+
+namespace quillmere::weapons {
+
+// Every combat timer steps by the frame time clamped to this, seconds.
+inline constexpr float MAX_COMBAT_STEP = 0.05f;
+
+struct BeamSpawn {
+  glm::vec3 from{0.0f};
+  glm::vec3 to{0.0f};
+  std::uint8_t team = 0;
+};
+
+struct DeviceSpawn {
+  abilities::Device device;
+  bool live = true;
+};
+
+// Entities a step wants; spawned after the step so rules stay free of commands.
+struct CombatSpawns {
+  std::vector<Projectile> projectiles;
+  std::vector<BeamSpawn> beams;
+  std::vector<DeviceSpawn> devices;
+};
+
+// An arena box in metres, converted once per run instead of once per test.
+struct BoxM {
+  glm::vec3 min{0.0f};
+  glm::vec3 max{0.0f};
+};
+
+struct SegmentHit {
+  // Metres from the start.
+  float distance = 0.0f;
+  glm::vec3 normal{0.0f};
+};
+
+std::vector<BoxM> boxes_in_metres(const arena::Arena& arena);
+
+// The nearest box entered by the segment start..start + delta (on equal distances the earlier
+// box), as a slab test; a degenerate segment hits only a box it lies in.
+std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, glm::vec3 start, glm::vec3 delta);
+
+// Distance straight down from a point to the nearest box top within max_drop.
+std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 point, float max_drop);
+
+struct CombatContext {
+  const std::vector<BoxM>& boxes;
+  sim::MatchClock& clock;
+  net::EventBus& bus;
+  GameRng& rng;
+  HitMarker& marker;
+  audio::SfxQueue& sfx;
+  vfx::VfxQueue& vfx;
+  sim::MatchXp& xp;
+  CombatSpawns& spawns;
+};
+
+// Holds what a system needs to build a context from its parameters.
+struct CombatFrame {
+  std::vector<BoxM> boxes;
+  CombatSpawns spawns;
+};
+
+CombatContext combat_context(sim::CombatParams& params, CombatFrame& frame);
+
+// Queues every spawn the step asked for and empties the lists.
+void flush_spawns(eng::Commands& commands, CombatSpawns& spawns);
+
+void play_sound(CombatContext& ctx, audio::SoundCue cue, glm::vec3 position);
+void flash(CombatContext& ctx, glm::vec3 position, std::uint8_t team);
+void paint_at(CombatContext& ctx, glm::vec3 position, float radius, std::uint8_t team, std::uint8_t slot);
+void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius, float paint_radius,
+              std::uint8_t team, std::uint8_t slot, std::uint8_t source, const std::vector<sim::ChampionHitBox>& boxes,
+              bool local);
+// Appends the Shot record of a projectile with a shot model and queues its spawn; a thrown
+// secondary (THROWN_MODEL) has its own record and does nothing here.
+void emit_projectile_record(CombatContext& ctx, const Projectile& projectile);
+
+// A direct Hit on both lists, confirmed to the local player when local.
+void hit_champion(CombatContext& ctx, std::uint8_t victim, std::uint8_t attacker, float damage, std::uint8_t source,
+                  bool local);
+
+}  // namespace quillmere::weapons
