@@ -1,6 +1,10 @@
 // One handler per event kind; each changes only what this machine owns and never stops the run.
 #pragma once
 
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <optional>
+
 #include "events/sim_event.hpp"
 #include "sim_events/event_world.hpp"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <span>
+#include <string>
 
 #include "arena/arena.hpp"
 #include "bot_stimuli/stimuli.hpp"
