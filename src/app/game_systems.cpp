@@ -9,10 +9,20 @@
 #include "app_state/app_state.hpp"
 #include "eng/app/state.hpp"
 #include "events/event_bus.hpp"
+#include "abilities/barrier.hpp"
+#include "deathcam/held_spot.hpp"
+#include "input/input_device.hpp"
+#include "input/player_input.hpp"
+#include "match_end/match_end.hpp"
 #include "profile/profile_storage_systems.hpp"
+#include "scoring/zone_status.hpp"
 #include "sim/hit_marker.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_start.hpp"
+#include "sim/movement.hpp"
+#include "sim_events/sim_events_apply.hpp"
+#include "spawns/respawn.hpp"
+#include "spawns/spawn_memory.hpp"
 
 namespace quillmere {
 
@@ -26,11 +36,18 @@ void register_game_systems(eng::App& app) {
   });
 
   app.add_systems(eng::OnEnter(AppState::Match), {
+      system<spawns::reset_spawn_memory>(),
       system<sim::start_match>(),
   });
 
   app.add_systems(eng::Update, {
+      system<input::update_cursor_grab>(),
       system<take_scheduled_screenshots>(),
+  });
+
+  app.add_systems(eng::Update, {
+      system<input::detect_input_device>(),
+      system<input::report_controller_disconnect>(),
   });
 
   app.add_systems(eng::Update, {
@@ -44,7 +61,16 @@ void register_game_systems(eng::App& app) {
 
   app.add_systems(eng::Update, {
       system<sim::tick_match_clock>(),
+      system<input::read_player_input>(),
+      system<sim::move_champion>(),
+      system<spawns::respawn_champion>(),
+      system<abilities::update_barriers>(),
+      system<sim::paint_under_feet>(),
       system<weapons::tick_hit_marker>(),
+      system<sim_events::apply_sim_events>(),
+      system<deathcam::track_held_spot>(),
+      system<scoring::update_zone_status>(),
+      system<match_end::finish_match>(),
   }).run_if(in_match);
 }
 

@@ -8,6 +8,12 @@
 #include "app_state/app_state.hpp"
 #include "app_state/room_setup.hpp"
 #include "arena/arena.hpp"
+#include "bot_stimuli/stimuli.hpp"
+#include "crowd_mood/crowd_mood.hpp"
+#include "input/input_device.hpp"
+#include "input/touch_controls.hpp"
+#include "match_result/match_result.hpp"
+#include "spawns/spawn_memory.hpp"
 #include "armory/armory_state.hpp"
 #include "armory/menu_focus.hpp"
 #include "eng/app/diagnostics.hpp"
@@ -85,8 +91,11 @@ void insert_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
   app.insert_resource(room);
   app.insert_resource(GameRng::from_process_id(static_cast<std::uint32_t>(::getpid())));
 
+  app.init_resource<bots::Stimuli>();
+  app.init_resource<spawns::SpawnMemory>();
   app.init_resource<sim::MatchClock>();
   app.init_resource<MatchSetup>();
+  app.init_resource<MatchResult>();
   app.init_resource<modes::ModeState>();
   app.init_resource<sim::MatchXp>();
   app.init_resource<abilities::Intel>();
@@ -95,8 +104,11 @@ void insert_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
   app.init_resource<net::Lobby>();
   app.init_resource<weapons::HitMarker>();
 
-  (void)touch_ui;  // TouchControls arrives with local input.
+  TouchControls touch;
+  touch.shown = touch_ui;
+  app.insert_resource(touch);
 
+  app.init_resource<input::InputDevice>();
   app.init_resource<callouts::Pings>();
   app.init_resource<deathcam::DeathRecap>();
   app.init_resource<ChampionNames>();
@@ -105,6 +117,7 @@ void insert_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
   app.init_resource<ui::KillFeed>();
   app.init_resource<vfx::VfxQueue>();
   app.init_resource<audio::SfxQueue>();
+  app.init_resource<stadium::CrowdMood>();
   // The minimap's own start-up system will insert this; the match start needs it now.
   app.init_resource<minimap::MapView>();
 }

@@ -14,6 +14,7 @@
 #include "arena/arena.hpp"
 #include "armory/armory_state.hpp"
 #include "eng/app/state.hpp"
+#include "eng/core/time.hpp"
 #include "eng/ui/font.hpp"
 #include "lobby/lobby.hpp"
 #include "match_setup/match_setup.hpp"
@@ -92,6 +93,26 @@ TEST_F(StartUp, PracticeMatchStartsWithEightChampionsAndItsLength) {
   EXPECT_EQ(setup.mode, 4);
   EXPECT_EQ(setup.length, 60.0f);
   EXPECT_EQ((eng::Query<const sim::Champion&>(app.world(), {0, app.world().change_tick()}).count()), 8u);
+}
+
+// The whole registered match group plays a short practice match to its end.
+TEST_F(StartUp, PracticeMatchPlaysToTheResults) {
+  eng::App app = build_app(with({"--practice", "--duration", "5"}), Platform::Headless);
+  app.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
+  int frames = 0;
+  while (frames < 1200 && app.world().resource<eng::State<AppState>>()->current != AppState::Results) {
+    app.update();
+    ++frames;
+  }
+  EXPECT_EQ(app.world().resource<eng::State<AppState>>()->current, AppState::Results);
+  EXPECT_GT(frames, 600);  // 3 s countdown, 5 s of play, the finish hold
+}
+
+TEST_F(StartUp, AutoExitEndsTheRunAtTheMatchEnd) {
+  eng::App app = build_app(with({"--practice", "--duration", "2", "--auto-exit"}), Platform::Headless);
+  app.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
+  for (int i = 0; i < 1200 && !app.exit_code(); ++i) app.update();
+  EXPECT_EQ(app.exit_code(), 0);
 }
 
 TEST_F(StartUp, RoomOptionFillsTheLobbyEntry) {
