@@ -75,6 +75,7 @@ StandardProgram prepare_standard_program(GLuint program) {
   p.surface = glGetUniformLocation(program, "u_surface");
   p.flags = glGetUniformLocation(program, "u_flags");
   p.instance_base = glGetUniformLocation(program, "u_instance_base");
+  p.joint_base = glGetUniformLocation(program, "u_joint_base");
   glUseProgram(program);
   glUniform1i(glGetUniformLocation(program, "u_base_color_texture"), BASE_COLOR_TEXTURE_UNIT);
   glUniform1i(glGetUniformLocation(program, "u_normal_map"), NORMAL_MAP_TEXTURE_UNIT);

@@ -24,6 +24,7 @@ struct StandardProgram {
   GLint surface = -1;
   GLint flags = -1;
   GLint instance_base = -1;
+  GLint joint_base = -1;  // skinned variants only
 };
 
 // Looks up uniform locations and fixes the sampler units and the frame block binding.

@@ -107,6 +107,7 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu) {
   attribute(ATTRIBUTE_JOINTS, 4, GL_UNSIGNED_SHORT, mesh.joints, offset, true);
   attribute(ATTRIBUTE_WEIGHTS, 4, GL_FLOAT, mesh.weights, offset);
   gpu.indexed = !mesh.indices.empty();
+  gpu.skinnable = !mesh.joints.empty() && !mesh.weights.empty();
   if (gpu.indexed) {
     if (gpu.ibo == 0) glGenBuffers(1, &gpu.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);

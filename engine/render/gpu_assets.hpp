@@ -19,6 +19,7 @@ struct GpuMesh {
   GLsizei count = 0;  // indices, or vertices when not indexed
   GLenum mode = GL_TRIANGLES;
   bool indexed = false;
+  bool skinnable = false;  // has joints and weights
   std::optional<Aabb> bounds;
 };
 

@@ -41,8 +41,9 @@ enum ShaderFeature : std::uint32_t {
   FEATURE_BASE_COLOR_TEXTURE = 1u << 1,
   FEATURE_NORMAL_MAP = 1u << 2,
   FEATURE_EMISSIVE_TEXTURE = 1u << 3,
+  FEATURE_SKINNED = 1u << 4,  // set per draw, not by the material
 };
-inline constexpr std::uint32_t SHADER_VARIANT_COUNT = 16;
+inline constexpr std::uint32_t SHADER_VARIANT_COUNT = 32;
 
 // Feature bits of a material: an unlit material ignores its normal map.
 std::uint32_t shader_features(const StandardMaterial& material);

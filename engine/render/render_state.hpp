@@ -56,6 +56,8 @@ struct DrawItem {
   std::uint32_t material = 0;  // dense index into RenderState::materials
   std::uint32_t model = 0;     // index into RenderState::models
   std::uint32_t instance = 0;  // position in this frame's instance buffer
+  std::int32_t skin = -1;      // index into RenderState::skins when drawn skinned
+  std::uint32_t joint_base = 0;  // texel of its first joint matrix in the instance buffer
 };
 
 struct PointCandidate {
@@ -111,6 +113,7 @@ struct RenderState {
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
   std::vector<glm::mat4> models;
+  std::vector<const std::vector<glm::mat4>*> skins;  // joint matrices, valid for the frame
   std::vector<PointCandidate> points;
   std::vector<glm::vec4> instances;
   std::vector<std::uint8_t> readback;

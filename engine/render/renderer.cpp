@@ -17,6 +17,7 @@
 #include "eng/render/light.hpp"
 #include "eng/render/render_state.hpp"
 #include "eng/render/screenshot.hpp"
+#include "eng/render/skin.hpp"
 #include "eng/window/gl_context.hpp"
 
 namespace eng {
@@ -144,13 +145,17 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
   s.opaque.clear();
   s.transparent.clear();
   s.models.clear();
-  Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&> draws(world, read_window(world));
-  for (auto [entity, mesh3d, material3d, global] : draws) {
+  s.skins.clear();
+  Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&, Option<const SkinnedMeshJoints&>> draws(
+      world, read_window(world));
+  for (auto [entity, mesh3d, material3d, global, joints] : draws) {
     const auto mesh = mesh_slot(s, world, mesh3d.mesh);
     const auto material_index = mesh ? material_slot(s, world, material3d.material) : std::nullopt;
     if (!material_index) continue;
+    // Skinned vertices move away from the bind-pose bounds, so those draws are not culled.
+    const bool skinned = joints != nullptr && !joints->matrices.empty() && s.meshes[*mesh].gpu.skinnable;
     const std::optional<Aabb>& bounds = s.meshes[*mesh].gpu.bounds;
-    if (bounds && !intersects(camera.frustum, *bounds, global.matrix)) {
+    if (!skinned && bounds && !intersects(camera.frustum, *bounds, global.matrix)) {
       ++s.stats.culled;
       continue;
     }
@@ -161,8 +166,12 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
     item.model = static_cast<std::uint32_t>(s.models.size());
     item.depth = glm::dot(global.translation() - camera.position, camera.forward);
     s.models.push_back(global.matrix);
+    if (skinned) {
+      item.skin = static_cast<std::int32_t>(s.skins.size());
+      s.skins.push_back(&joints->matrices);
+    }
     if (material->alpha_mode == AlphaMode::Opaque) {
-      item.key = opaque_key(*material, item.material, item.mesh);
+      item.key = opaque_key(*material, item.material, item.mesh) | (skinned ? std::uint64_t(FEATURE_SKINNED) << 56 : 0);
       s.opaque.push_back(item);
     } else {
       s.transparent.push_back(item);
@@ -187,6 +196,18 @@ void fill_instances(RenderState& s) {
       item.instance = next++;
       const glm::mat4& m = s.models[item.model];
       s.instances.insert(s.instances.end(), {m[0], m[1], m[2], m[3]});
+    }
+  }
+  // Joint matrices follow the instances, MAX_JOINTS per skinned draw (unused ones identity).
+  for (std::vector<DrawItem>* list : {&s.opaque, &s.transparent}) {
+    for (DrawItem& item : *list) {
+      if (item.skin < 0) continue;
+      item.joint_base = static_cast<std::uint32_t>(s.instances.size());
+      const std::vector<glm::mat4>& joints = *s.skins[static_cast<std::size_t>(item.skin)];
+      for (std::size_t j = 0; j < MAX_JOINTS; ++j) {
+        const glm::mat4 m = j < joints.size() ? joints[j] : glm::mat4(1.0f);
+        s.instances.insert(s.instances.end(), {m[0], m[1], m[2], m[3]});
+      }
     }
   }
 }
@@ -250,9 +271,14 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
   std::uint32_t material = UINT32_MAX, mesh = UINT32_MAX;
   for (std::size_t i = 0; i < items.size();) {
     std::size_t end = i + 1;
-    while (end < items.size() && items[end].mesh == items[i].mesh && items[end].material == items[i].material) ++end;
+    const bool skinned = items[i].skin >= 0;
+    // Each skinned draw has its own joints, so it is never batched.
+    while (!skinned && end < items.size() && items[end].skin < 0 && items[end].mesh == items[i].mesh &&
+           items[end].material == items[i].material) {
+      ++end;
+    }
     const MaterialSlot& slot = s.materials[items[i].material];
-    const StandardProgram* program = standard_program(s, slot.features);
+    const StandardProgram* program = standard_program(s, slot.features | (skinned ? FEATURE_SKINNED : 0u));
     if (program != nullptr) {
       if (program != current) {
         glUseProgram(program->id);
@@ -269,6 +295,7 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
         glBindVertexArray(gpu.vao);
       }
       glUniform1i(program->instance_base, GLint(items[i].instance));
+      if (skinned) glUniform1i(program->joint_base, GLint(items[i].joint_base));
       const GLsizei count = GLsizei(end - i);
       if (gpu.indexed) {
         glDrawElementsInstanced(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr, count);

@@ -33,6 +33,7 @@ std::string header(std::uint32_t features) {
   if (features & FEATURE_BASE_COLOR_TEXTURE) s += "#define BASE_COLOR_TEXTURE\n";
   if (features & FEATURE_NORMAL_MAP) s += "#define NORMAL_MAP\n";
   if (features & FEATURE_EMISSIVE_TEXTURE) s += "#define EMISSIVE_TEXTURE\n";
+  if (features & FEATURE_SKINNED) s += "#define SKINNED\n";
   s += FRAME_BLOCK;
   return s;
 }
@@ -46,6 +47,17 @@ layout(location = 4) in vec4 a_tangent;
 
 uniform samplerBuffer u_instances;
 uniform int u_instance_base;
+#ifdef SKINNED
+layout(location = 5) in uvec4 a_joints;
+layout(location = 6) in vec4 a_weights;
+uniform int u_joint_base;  // texel of joint 0's matrix in u_instances
+
+mat4 joint_matrix(uint joint) {
+  int at = u_joint_base + int(min(joint, 63u)) * 4;
+  return mat4(texelFetch(u_instances, at), texelFetch(u_instances, at + 1),
+              texelFetch(u_instances, at + 2), texelFetch(u_instances, at + 3));
+}
+#endif
 
 out vec3 v_world_position;
 out vec3 v_normal;
@@ -54,9 +66,15 @@ out vec4 v_color;
 out vec4 v_tangent;
 
 void main() {
+#ifdef SKINNED
+  // Joint matrices are in world space already.
+  mat4 model = joint_matrix(a_joints.x) * a_weights.x + joint_matrix(a_joints.y) * a_weights.y +
+               joint_matrix(a_joints.z) * a_weights.z + joint_matrix(a_joints.w) * a_weights.w;
+#else
   int base = (u_instance_base + gl_InstanceID) * 4;
   mat4 model = mat4(texelFetch(u_instances, base), texelFetch(u_instances, base + 1),
                     texelFetch(u_instances, base + 2), texelFetch(u_instances, base + 3));
+#endif
   // The cofactor matrix is the inverse transpose up to a positive scale (the
   // sign of the determinant restores mirrored transforms); normals are
   // normalised later anyway.

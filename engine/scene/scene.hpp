@@ -21,6 +21,7 @@
 #include "eng/ecs/entity.hpp"
 #include "eng/render/material.hpp"
 #include "eng/render/mesh.hpp"
+#include "eng/render/skin.hpp"
 #include "eng/scene/animation_clip.hpp"
 #include "eng/transform/transform.hpp"
 
@@ -77,8 +78,8 @@ struct Scene {
   std::optional<Handle<AnimationClip>> animation(std::string_view label) const;
 };
 
-// The most joints one skin may have: the skinned shader's joint array.
-inline constexpr std::size_t MAX_SKIN_JOINTS = 64;
+// The most joints one skin may have: the skinned shader's limit.
+inline constexpr std::size_t MAX_SKIN_JOINTS = MAX_JOINTS;
 
 // Reads and validates a GLB file. Malformed input gives an error, never a read out of bounds.
 LoadResult<Scene> load_glb(std::span<const std::uint8_t> bytes);
@@ -121,5 +122,8 @@ class ScenePlugin final : public Plugin {
 // Exclusive systems, public for tests that step without the plugin.
 void register_scene_assets(World& world);
 void spawn_scene_roots(World& world);
+// PostUpdate after transform propagation: SkinnedMeshJoints from the joints' globals, so bone
+// edits made in PostUpdate show the same frame.
+void compute_joint_matrices(World& world);
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include "eng/ecs/world.hpp"
 #include "eng/scene/name.hpp"
 #include "eng/scene/scene.hpp"
+#include "eng/transform/propagate.hpp"
 
 namespace eng {
 
@@ -74,7 +75,10 @@ void spawn_primitives(World& world, const Scene& scene, const SceneNode& node, E
   for (const ScenePrimitive& p : scene.meshes[*node.mesh].primitives) {
     const std::size_t material = p.material.value_or(static_cast<std::uint32_t>(scene.materials.size()));
     const Entity e = world.spawn(Transform{}, Mesh3d{p.handle}, MeshMaterial3d{scene.material_handles[material]});
-    if (binding) world.insert(e, *binding);
+    if (binding) {
+      world.insert(e, *binding);
+      world.insert(e, SkinnedMeshJoints{});
+    }
     world.add_child(entity, e);
   }
 }
@@ -131,6 +135,23 @@ void spawn_scene_roots(World& world) {
   }
 }
 
+void compute_joint_matrices(World& world) {
+  const Storage<SkinBinding>* bindings = world.storage<SkinBinding>();
+  if (bindings == nullptr) return;
+  for (std::size_t slot = 0; slot < bindings->dense_size(); ++slot) {
+    const Entity e = bindings->entity_at(slot);
+    if (e.is_null()) continue;
+    const SkinBinding& binding = bindings->value_at(slot);
+    SkinnedMeshJoints* out = world.get_mut<SkinnedMeshJoints>(e);
+    if (out == nullptr) continue;
+    out->matrices.resize(binding.joints.size());
+    for (std::size_t j = 0; j < binding.joints.size(); ++j) {
+      const GlobalTransform* global = world.get<GlobalTransform>(binding.joints[j]);
+      out->matrices[j] = (global != nullptr ? global->matrix : glm::mat4(1.0f)) * binding.inverse_bind_matrices[j];
+    }
+  }
+}
+
 void ScenePlugin::build(App& app) {
   init_asset<Mesh>(app);
   init_asset<StandardMaterial>(app);
@@ -140,6 +161,7 @@ void ScenePlugin::build(App& app) {
   register_asset_loader<Scene>(app, {"glb"}, [](const LoadContext& ctx) { return load_glb(ctx.bytes); });
   app.add_systems(PreUpdate, system<register_scene_assets>().in_set(SCENE_SPAWN).after(ASSET_EVENTS));
   app.add_systems(PreUpdate, system<spawn_scene_roots>().in_set(SCENE_SPAWN).after<register_scene_assets>());
+  app.add_systems(PostUpdate, system<compute_joint_matrices>().after(TRANSFORM_PROPAGATE));
 }
 
 }  // namespace eng

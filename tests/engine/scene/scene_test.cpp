@@ -105,6 +105,37 @@ TEST_F(SceneApp, TwoInstancesShareMeshesAndMaterials) {
   EXPECT_EQ(app.world().resource<eng::Assets<eng::Mesh>>()->len(), meshes);
 }
 
+TEST_F(SceneApp, JointMatricesFollowBoneEditsInTheSameFrame) {
+  eng::Handle<eng::Scene> handle;
+  ASSERT_NE(load("models/champion.glb", handle), nullptr);
+  eng::World& world = app.world();
+  const eng::Entity root = world.spawn(eng::SceneRoot{handle});
+  app.update();
+  eng::Entity body = eng::Entity{};
+  for (eng::Entity node : world.get<eng::SceneInstance>(root)->nodes) {
+    if (const auto* kids = world.children_of(node)) {
+      for (eng::Entity k : *kids) {
+        if (world.has<eng::SkinBinding>(k)) body = k;
+      }
+    }
+  }
+  ASSERT_FALSE(body.is_null());
+  const auto& binding = *world.get<eng::SkinBinding>(body);
+  // At rest, joint global times inverse bind is about identity for every joint.
+  const auto& rest = world.get<eng::SkinnedMeshJoints>(body)->matrices;
+  ASSERT_EQ(rest.size(), 22u);
+  for (const glm::mat4& m : rest) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(glm::distance(m[c], glm::mat4(1.0f)[c]), 0.0f, 1e-4f);
+  }
+  // A PostUpdate bone edit before propagation moves that joint's matrix this frame.
+  const eng::Entity hips = binding.joints[0];
+  app.add_systems(eng::PostUpdate, eng::system([hips](eng::World& w) {
+                                     w.get_mut<eng::Transform>(hips)->translation.x += 1.0f;
+                                   }, "move_hips").before(eng::TRANSFORM_PROPAGATE));
+  app.update();
+  EXPECT_NEAR(world.get<eng::SkinnedMeshJoints>(body)->matrices[0][3].x, 1.0f, 1e-4f);
+}
+
 TEST(GlbLoader, TinyFileReadsBack) {
   const eng::LoadResult<eng::Scene> r = eng::load_glb(tiny_glb());
   ASSERT_TRUE(r.value) << r.error;
