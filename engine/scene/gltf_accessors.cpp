@@ -29,6 +29,9 @@ std::size_t component_bytes(int component_type) {
   }
 }
 
+// A viewless accessor allocates count elements from a few bytes of JSON.
+constexpr std::size_t MAX_ZERO_ELEMENTS = std::size_t{1} << 16;
+
 // b <= limit - a without overflow.
 bool fits(std::size_t a, std::size_t b, std::size_t limit) { return a <= limit && b <= limit - a; }
 
@@ -59,7 +62,12 @@ std::optional<Layout> layout_of(const tinygltf::Model& model, int index, int typ
   }
   const std::size_t element = out.component_size * static_cast<std::size_t>(out.components);
   if (a.bufferView < 0) {
-    return out;  // all zeros, as the format says
+    // All zeros, as the format says; the count is not bounded by any data, so cap it.
+    if (out.count > MAX_ZERO_ELEMENTS) {
+      error = name + " has no buffer view and too many elements";
+      return std::nullopt;
+    }
+    return out;
   }
   if (static_cast<std::size_t>(a.bufferView) >= model.bufferViews.size()) {
     error = name + " names a missing buffer view";

@@ -248,7 +248,8 @@ Transform node_transform(const tinygltf::Node& n) {
     for (int i = 0; i < 16; ++i) glm::value_ptr(m)[i] = static_cast<float>(n.matrix[static_cast<std::size_t>(i)]);
     glm::vec3 skew;
     glm::vec4 perspective;
-    glm::decompose(m, t.scale, t.rotation, t.translation, skew, perspective);
+    // A singular matrix has no placement to recover.
+    if (!glm::decompose(m, t.scale, t.rotation, t.translation, skew, perspective)) return Transform{};
     return t;
   }
   if (n.translation.size() == 3) {

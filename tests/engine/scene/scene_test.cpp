@@ -162,6 +162,10 @@ TEST(GlbLoader, MalformedModelsFailCleanly) {
       {"accessor count past its view", [](tinygltf::Model& m) { m.accessors[0].count = 1u << 30; }},
       {"view past its buffer", [](tinygltf::Model& m) { m.bufferViews[0].byteLength = 1u << 20; }},
       {"huge view offset", [](tinygltf::Model& m) { m.bufferViews[0].byteOffset = ~std::size_t{0} - 4; }},
+      {"viewless accessor with a huge count", [](tinygltf::Model& m) {
+         m.accessors[3].bufferView = -1;
+         m.accessors[3].count = 1u << 30;
+       }},
       {"short stride", [](tinygltf::Model& m) { m.bufferViews[0].byteStride = 4; }},
       {"index beyond the vertices", [](tinygltf::Model& m) { m.buffers[0].data[36] = 9; }},
       {"missing accessor", [](tinygltf::Model& m) { m.meshes[0].primitives[0].attributes["POSITION"] = 40; }},
