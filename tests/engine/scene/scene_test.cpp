@@ -239,6 +239,22 @@ TEST(GlbLoader, DamagedContainerBytesFailCleanly) {
   }
 }
 
+// Digits overwritten across the whole file reach every index, offset and count the JSON holds;
+// the loader may accept or refuse each, but never reads out of bounds (sanitizers watch this).
+TEST(GlbLoader, OverwrittenDigitsNeverReadOutOfBounds) {
+  const std::vector<std::uint8_t> good = tiny_glb();
+  std::size_t refused = 0;
+  for (std::size_t at = 12; at < good.size(); ++at) {
+    if (good[at] < '0' || good[at] > '9') continue;
+    for (std::uint8_t digit : {std::uint8_t('0'), std::uint8_t('9')}) {
+      std::vector<std::uint8_t> bytes = good;
+      bytes[at] = digit;
+      refused += eng::load_glb(bytes).value ? 0 : 1;
+    }
+  }
+  EXPECT_GT(refused, 0u);
+}
+
 TEST_F(SceneApp, BrokenFileFailsTheLoadAndSpawnsNothing) {
   const auto path = scene_test::generated_assets() / "models/scene_test_broken.glb";
   std::vector<std::uint8_t> bytes = tiny_glb([](tinygltf::Model& m) { m.nodes[0].children.push_back(7); });
