@@ -23,6 +23,9 @@
 #include "sim_events/sim_events_apply.hpp"
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_memory.hpp"
+#include "weapons/beam.hpp"
+#include "weapons/firing.hpp"
+#include "weapons/projectile_flight.hpp"
 
 namespace quillmere {
 
@@ -64,8 +67,11 @@ void register_game_systems(eng::App& app) {
       system<input::read_player_input>(),
       system<sim::move_champion>(),
       system<spawns::respawn_champion>(),
+      system<weapons::fire_weapons>(),
+      system<weapons::move_projectiles>(),
       system<abilities::update_barriers>(),
       system<sim::paint_under_feet>(),
+      system<weapons::fade_beams>(),
       system<weapons::tick_hit_marker>(),
       system<sim_events::apply_sim_events>(),
       system<deathcam::track_held_spot>(),

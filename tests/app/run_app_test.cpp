@@ -142,13 +142,19 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::sim::start_match"));
   const auto update = names(eng::Update);
   for (const char* name : {"quillmere::take_scheduled_screenshots", "quillmere::profile::save_profile_on_change",
-                           "quillmere::sim::tick_match_clock", "quillmere::weapons::tick_hit_marker"}) {
+                           "quillmere::sim::tick_match_clock", "quillmere::weapons::tick_hit_marker",
+                           "quillmere::input::update_cursor_grab", "quillmere::input::detect_input_device",
+                           "quillmere::weapons::fire_weapons", "quillmere::sim_events::apply_sim_events",
+                           "quillmere::match_end::finish_match"}) {
     EXPECT_TRUE(has(update, name)) << name;
   }
   // The in-match group keeps its registration order.
-  const auto clock = std::find(update.begin(), update.end(), "quillmere::sim::tick_match_clock");
-  const auto marker = std::find(update.begin(), update.end(), "quillmere::weapons::tick_hit_marker");
-  EXPECT_LT(clock, marker);
+  const auto at = [&](std::string_view name) { return std::find(update.begin(), update.end(), name); };
+  EXPECT_LT(at("quillmere::sim::tick_match_clock"), at("quillmere::sim::move_champion"));
+  EXPECT_LT(at("quillmere::sim::move_champion"), at("quillmere::weapons::fire_weapons"));
+  EXPECT_LT(at("quillmere::weapons::fire_weapons"), at("quillmere::sim_events::apply_sim_events"));
+  EXPECT_LT(at("quillmere::sim_events::apply_sim_events"), at("quillmere::match_end::finish_match"));
+  EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::spawns::reset_spawn_memory"));
 }
 
 TEST_F(StartUp, InMatchSystemsWaitForTheMatch) {
