@@ -133,11 +133,14 @@ class SceneAnimation : public scene_test::SceneApp {
     SceneApp::SetUp();
     app.add_plugin(eng::AnimationPlugin{});
     app.insert_resource(eng::TimeUpdateStrategy::manual(0.25));
-    const auto path = scene_test::generated_assets() / "models/anim_test_tiny.glb";
+    // One file per test: CTest runs the tests of this fixture side by side.
+    const std::string name = std::string("models/anim_test_") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".glb";
+    const auto path = scene_test::generated_assets() / name;
     const std::vector<std::uint8_t> bytes = scene_test::tiny_glb();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
-    scene = load("models/anim_test_tiny.glb", handle);
+    scene = load(name.c_str(), handle);
     std::filesystem::remove(path);
   }
   eng::Entity arm(eng::Entity root) {
