@@ -16,6 +16,8 @@
 #include "eng/app/state.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ui/font.hpp"
+#include "input/input_device.hpp"
+#include "input/touch_controls.hpp"
 #include "lobby/lobby.hpp"
 #include "match_setup/match_setup.hpp"
 #include "paint/paint_grid.hpp"
@@ -65,6 +67,13 @@ TEST_F(StartUp, EveryStartResourceHoldsItsStartValue) {
   EXPECT_EQ(w.resource<armory::ArmoryState>()->requested_view, armory::NO_REQUESTED_VIEW);
   EXPECT_TRUE(w.resource<MatchSetup>()->slots.empty());
   EXPECT_EQ(w.resource<eng::State<AppState>>()->current, AppState::Menu);
+  EXPECT_TRUE(w.resource<TouchControls>()->shown);  // from "--touch-ui"
+  EXPECT_EQ(*w.resource<input::InputDevice>(), input::InputDevice::KeyboardMouse);
+}
+
+TEST_F(StartUp, TouchControlsStartHiddenWithoutTheOption) {
+  eng::App app = build_app(with({}), Platform::Headless);
+  EXPECT_FALSE(app.world().resource<TouchControls>()->shown);
 }
 
 TEST_F(StartUp, RoutingTakesTheFirstRuleThatApplies) {
