@@ -13,6 +13,7 @@
 #include "eng/app/schedule_label.hpp"
 #include "eng/core/log.hpp"
 #include "eng/ecs/storage.hpp"
+#include "eng/render/gl_program.hpp"
 #include "eng/render/renderer.hpp"
 #include "eng/ui/font.hpp"
 #include "eng/ui/interaction.hpp"
@@ -138,41 +139,11 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source, std::string* error) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == GL_TRUE) return shader;
-  char log[2048] = {};
-  glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-  if (error != nullptr) *error = std::string("UI shader failed to compile: ") + log;
-  glDeleteShader(shader);
-  return 0;
-}
-
+// The render core's program builder, with the UI's error text.
 GLuint link(const char* vs, const char* fs, std::string* error) {
-  const GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-  if (v == 0) return 0;
-  const GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-  if (f == 0) {
-    glDeleteShader(v);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, v);
-  glAttachShader(program, f);
-  glLinkProgram(program);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok == GL_TRUE) return program;
-  char log[2048] = {};
-  glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-  if (error != nullptr) *error = std::string("UI program failed to link: ") + log;
-  glDeleteProgram(program);
+  const ProgramBuild build = build_program(vs, fs);
+  if (build.program) return *build.program;
+  if (error != nullptr) *error = "UI program failed to build: " + build.log;
   return 0;
 }
 
