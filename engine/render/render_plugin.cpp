@@ -2,12 +2,15 @@
 #include "eng/render/render_plugin.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "eng/asset/asset_plugin.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/render/gizmos.hpp"
 #include "eng/render/light.hpp"
 #include "eng/render/material.hpp"
+#include "eng/render/quality.hpp"
+#include "eng/core/log.hpp"
 #include "eng/render/screenshot.hpp"
 
 namespace eng {
@@ -22,6 +25,20 @@ void sync_render_surface(Option<Res<GlContext>> context, Option<Res<Window>> win
   if (surface.read().size != next.size || surface.read().skip_drawing != next.skip_drawing) *surface = next;
 }
 
+namespace {
+
+RenderQuality quality_from_env() {
+  const char* text = std::getenv(RENDER_QUALITY_ENV);
+  if (text == nullptr) return {};
+  ParsedRenderQuality parsed = parse_render_quality(text);
+  for (const std::string& item : parsed.rejected) {
+    log::logger("eng::render")->warn("{}: ignoring \"{}\"", RENDER_QUALITY_ENV, item);
+  }
+  return parsed.quality;
+}
+
+}  // namespace
+
 void RenderPlugin::build(App& app) {
   // The stores send their events through the asset plugin.
   init_asset<Mesh>(app);
@@ -32,6 +49,8 @@ void RenderPlugin::build(App& app) {
   app.init_resource<Gizmos>();
   app.init_resource<OverlayPasses>();
   app.init_resource<RenderSurface>();
+  // A quality set before the plugin (a test's) wins over the environment.
+  if (!app.world().has_resource<RenderQuality>()) app.insert_resource(quality_from_env());
   app.insert_resource(Renderer{});
   app.add_message<ScreenshotRequest>();
   app.add_systems(Last, {system<sync_render_surface>(), system<render_frame>().after<sync_render_surface>()})

@@ -1,0 +1,70 @@
+// Parsing of the render quality knobs.
+#include "eng/render/quality.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace eng {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<bool> parse_switch(std::string_view v) {
+  if (v == "on" || v == "1" || v == "true") return true;
+  if (v == "off" || v == "0" || v == "false") return false;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> parse_map_size(std::string_view v) {
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc{} || end != v.data() + v.size()) return std::nullopt;
+  std::uint32_t size = std::uint32_t(std::clamp<std::uint64_t>(n, 256, 8192));
+  std::uint32_t pow2 = 256;
+  while (pow2 * 2 <= size) pow2 *= 2;
+  return pow2;
+}
+
+bool apply_item(std::string_view item, RenderQuality& q) {
+  if (item == "low") {
+    q = RenderQuality{512, false, false};
+    return true;
+  }
+  const std::size_t eq = item.find('=');
+  if (eq == std::string_view::npos) return false;
+  const std::string_view key = trim(item.substr(0, eq));
+  const std::string_view value = trim(item.substr(eq + 1));
+  if (key == "shadow_map") {
+    const auto size = parse_map_size(value);
+    if (size) q.shadow_map_size = *size;
+    return size.has_value();
+  }
+  if (key == "ssao" || key == "smaa") {
+    const auto on = parse_switch(value);
+    if (on) (key == "ssao" ? q.ssao : q.smaa) = *on;
+    return on.has_value();
+  }
+  return false;
+}
+
+}  // namespace
+
+ParsedRenderQuality parse_render_quality(std::string_view text, RenderQuality base) {
+  ParsedRenderQuality out{base, {}};
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = trim(text.substr(0, comma));
+    if (!item.empty() && !apply_item(item, out.quality)) out.rejected.emplace_back(item);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
+}  // namespace eng
