@@ -120,6 +120,7 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu) {
   gpu.count = static_cast<GLsizei>(mesh.element_count());
   gpu.mode = mesh.topology == PrimitiveTopology::LineList ? GL_LINES : GL_TRIANGLES;
   gpu.bounds = compute_aabb(mesh);
+  gpu.joint_bounds = gpu.skinnable ? compute_joint_bounds(mesh) : std::vector<Aabb>{};
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "eng/asset/image.hpp"
 #include "eng/render/image_data.hpp"
@@ -21,6 +22,7 @@ struct GpuMesh {
   bool indexed = false;
   bool skinnable = false;  // has joints and weights
   std::optional<Aabb> bounds;
+  std::vector<Aabb> joint_bounds;  // bind-space boxes per joint, for culling posed meshes
 };
 
 // Uploads into `gpu`, reusing its buffers. False (and nothing drawable) for a

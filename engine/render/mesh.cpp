@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "eng/render/skin.hpp"
+
 namespace eng {
 
 namespace {
@@ -37,6 +39,47 @@ std::optional<Aabb> compute_aabb(const Mesh& mesh) {
     box.max = glm::max(box.max, p);
   }
   return box;
+}
+
+std::vector<Aabb> compute_joint_bounds(const Mesh& mesh) {
+  const std::size_t n = mesh.positions.size();
+  if (mesh.joints.size() != n || mesh.weights.size() != n || n == 0) return {};
+  const Aabb empty{glm::vec3(INFINITY), glm::vec3(-INFINITY)};
+  std::vector<Aabb> boxes;
+  for (std::size_t v = 0; v < n; ++v) {
+    for (int k = 0; k < 4; ++k) {
+      if (!(mesh.weights[v][k] > 0.0f)) continue;
+      // The shader reads joints past its limit as the last one.
+      const std::size_t joint = std::min<std::size_t>(mesh.joints[v][k], MAX_JOINTS - 1);
+      if (joint >= boxes.size()) boxes.resize(joint + 1, empty);
+      boxes[joint].min = glm::min(boxes[joint].min, mesh.positions[v]);
+      boxes[joint].max = glm::max(boxes[joint].max, mesh.positions[v]);
+    }
+  }
+  return boxes;
+}
+
+std::optional<Aabb> skinned_bounds(const std::vector<Aabb>& joint_bounds,
+                                   const std::vector<glm::mat4>& joint_matrices) {
+  std::optional<Aabb> out;
+  for (std::size_t j = 0; j < joint_bounds.size(); ++j) {
+    const Aabb& box = joint_bounds[j];
+    if (box.min.x > box.max.x) continue;
+    const glm::mat4 m = j < joint_matrices.size() ? joint_matrices[j] : glm::mat4(1.0f);
+    // Placed box of an affine map: centre moved, extents through |M|.
+    const glm::vec3 centre = glm::vec3(m * glm::vec4(box.center(), 1.0f));
+    const glm::mat3 a(m);
+    const glm::vec3 h = box.half_extents();
+    const glm::vec3 extent = glm::abs(a[0]) * h.x + glm::abs(a[1]) * h.y + glm::abs(a[2]) * h.z;
+    const Aabb placed{centre - extent, centre + extent};
+    if (!out) {
+      out = placed;
+    } else {
+      out->min = glm::min(out->min, placed.min);
+      out->max = glm::max(out->max, placed.max);
+    }
+  }
+  return out;
 }
 
 std::optional<TangentError> generate_tangents(Mesh& mesh) {

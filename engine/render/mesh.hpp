@@ -46,6 +46,18 @@ bool is_well_formed(const Mesh& mesh);
 // Bounds of the positions; none for a mesh without vertices.
 std::optional<Aabb> compute_aabb(const Mesh& mesh);
 
+// Per joint, the bind-space bounds of the vertices it moves (weight above 0);
+// empty boxes (min > max) for joints that move none. Empty for a mesh without
+// joints and weights.
+std::vector<Aabb> compute_joint_bounds(const Mesh& mesh);
+
+// World bounds of a skinned mesh posed by `joint_matrices` (bind space to
+// world; joints without one stay in place, as the skinned shader draws them):
+// every blended vertex lies in the hull of its joints' placed boxes, so the
+// union of those boxes holds the whole posed mesh. None when no joint moves a vertex.
+std::optional<Aabb> skinned_bounds(const std::vector<Aabb>& joint_bounds,
+                                   const std::vector<glm::mat4>& joint_matrices);
+
 enum class TangentError {
   NotTriangles,      // topology is not a triangle list, or the count is not a multiple of 3
   MissingAttribute,  // positions, normals or uv0 absent

@@ -53,6 +53,11 @@ bool sphere_visible(const Frustum& f, glm::vec3 centre, float radius) {
   return true;
 }
 
+bool visible_skinned(const Frustum& frustum, const GpuMesh& gpu, const std::vector<glm::mat4>& joints) {
+  const std::optional<Aabb> box = skinned_bounds(gpu.joint_bounds, joints);
+  return !box || intersects(frustum, *box, glm::mat4(1.0f));
+}
+
 std::optional<FrameCamera> find_camera(World& world, glm::uvec2 size) {
   Query<const Camera3d&, const Projection&, const GlobalTransform&, Option<const Exposure&>,
         Option<const Tonemapping&>, Option<const DistanceFog&>>
@@ -152,10 +157,12 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
     const auto mesh = mesh_slot(s, world, mesh3d.mesh);
     const auto material_index = mesh ? material_slot(s, world, material3d.material) : std::nullopt;
     if (!material_index) continue;
-    // Skinned vertices move away from the bind-pose bounds, so those draws are not culled.
-    const bool skinned = joints != nullptr && !joints->matrices.empty() && s.meshes[*mesh].gpu.skinnable;
-    const std::optional<Aabb>& bounds = s.meshes[*mesh].gpu.bounds;
-    if (!skinned && bounds && !intersects(camera.frustum, *bounds, global.matrix)) {
+    const GpuMesh& gpu = s.meshes[*mesh].gpu;
+    const bool skinned = joints != nullptr && !joints->matrices.empty() && gpu.skinnable;
+    // Skinned vertices follow their joints, so their box is the posed one, already in world space.
+    const bool outside = skinned ? !visible_skinned(camera.frustum, gpu, joints->matrices)
+                                 : gpu.bounds && !intersects(camera.frustum, *gpu.bounds, global.matrix);
+    if (outside) {
       ++s.stats.culled;
       continue;
     }

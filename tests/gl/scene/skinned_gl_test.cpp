@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/scene/scene_fixture.hpp"
 #include "eng/anim/animation.hpp"
 #include "eng/app/app.hpp"
@@ -18,7 +20,10 @@
 #include "eng/render/camera.hpp"
 #include "eng/render/light.hpp"
 #include "eng/render/render_plugin.hpp"
+#include "eng/render/material.hpp"
+#include "eng/render/primitives.hpp"
 #include "eng/render/renderer.hpp"
+#include "eng/render/skin.hpp"
 #include "eng/scene/scene.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/window/gl_context.hpp"
@@ -118,6 +123,30 @@ TEST_F(SkinnedGl, ChampionPixelsMoveBetweenTwoAnimationTimes) {
     moved += d > 30 ? 1 : 0;
   }
   EXPECT_GT(moved, std::size_t(40));
+}
+
+// Culling follows the pose: a mesh bound far outside the view in its bind pose is drawn when
+// its joint brings it in front of the camera, and culled when the joint takes it away.
+TEST_F(SkinnedGl, SkinnedMeshesAreCulledByTheirPosedBounds) {
+  eng::Mesh mesh = eng::cube(1.0f);
+  for (glm::vec3& p : mesh.positions) p.x += 40.0f;
+  mesh.joints.assign(mesh.positions.size(), glm::u16vec4(0));
+  mesh.weights.assign(mesh.positions.size(), glm::vec4(1, 0, 0, 0));
+  const auto handle = world().resource_mut<eng::Assets<eng::Mesh>>()->add(std::move(mesh));
+  const auto white = world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(
+      {.emissive = {4, 4, 4, 1}});
+  const glm::mat4 into_view = glm::translate(glm::mat4(1.0f), {-40.0f, 0.0f, 0.0f});
+  const eng::Entity e = world().spawn(eng::Mesh3d{handle}, eng::MeshMaterial3d{white}, eng::Transform{},
+                                      eng::SkinnedMeshJoints{{into_view}});
+  world().spawn(eng::Camera3d{}, eng::Projection{glm::radians(60.0f)}, eng::Transform::from_xyz(0, 0, 4));
+  app_->update();
+  EXPECT_EQ(world().resource<eng::Renderer>()->stats().drawn, 1u);
+  EXPECT_GT(lit_pixels(frame()), std::size_t(200));
+
+  world().get_mut<eng::SkinnedMeshJoints>(e)->matrices = {glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 50.0f})};
+  app_->update();
+  EXPECT_EQ(world().resource<eng::Renderer>()->stats().drawn, 0u);
+  EXPECT_EQ(world().resource<eng::Renderer>()->stats().culled, 1u);
 }
 
 }  // namespace
