@@ -48,6 +48,12 @@ class Assets {
     push(AssetEventKind::Modified, handle);
     return &it->second;
   }
+  // Write access that sends no event: for a consumer trimming what it has already taken
+  // (the renderer freeing uploaded pixels), never for changes others must see.
+  T* get_mut_untracked(Handle<T> handle) {
+    auto it = items_.find(handle.id.value);
+    return it == items_.end() ? nullptr : &it->second;
+  }
   std::optional<T> remove(Handle<T> handle) {
     auto it = items_.find(handle.id.value);
     if (it == items_.end()) return std::nullopt;

@@ -1,6 +1,7 @@
 // Image construction and decoding with stb_image.
 #include "eng/asset/image.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "stb_image.h"
@@ -9,8 +10,10 @@ namespace eng {
 
 std::size_t bytes_per_pixel(ImageFormat format) { return format == ImageFormat::Rgba16Float ? 8 : 4; }
 
-std::optional<std::size_t> Image::byte_size(std::uint32_t width, std::uint32_t height,
-                                            std::uint32_t layers, ImageFormat format) {
+namespace {
+
+std::optional<std::size_t> level_size(std::uint32_t width, std::uint32_t height, std::uint32_t layers,
+                                      ImageFormat format) {
   constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max();
   std::size_t size = bytes_per_pixel(format);
   for (const std::size_t factor : {std::size_t{width}, std::size_t{height}, std::size_t{layers}}) {
@@ -20,18 +23,48 @@ std::optional<std::size_t> Image::byte_size(std::uint32_t width, std::uint32_t h
   return size;
 }
 
+std::uint32_t halved(std::uint32_t side, std::uint32_t level) {
+  return level >= 32 ? 1u : std::max(side >> level, 1u);
+}
+
+}  // namespace
+
+std::optional<std::size_t> Image::byte_size(std::uint32_t width, std::uint32_t height,
+                                            std::uint32_t layers, ImageFormat format, std::uint32_t levels) {
+  std::size_t total = 0;
+  for (std::uint32_t l = 0; l < levels; ++l) {
+    const auto size = level_size(halved(width, l), halved(height, l), layers, format);
+    if (!size || total > std::numeric_limits<std::size_t>::max() - *size) return std::nullopt;
+    total += *size;
+  }
+  return total;
+}
+
+std::uint32_t Image::full_mip_count(std::uint32_t width, std::uint32_t height) {
+  std::uint32_t levels = 1;
+  for (std::uint32_t side = std::max(width, height); side > 1; side >>= 1) ++levels;
+  return levels;
+}
+
 std::optional<Image> Image::from_pixels(std::uint32_t width, std::uint32_t height, ImageFormat format,
-                                        std::vector<std::uint8_t> data, std::uint32_t layers) {
+                                        std::vector<std::uint8_t> data, std::uint32_t layers,
+                                        std::uint32_t mip_levels) {
   if (width == 0 || height == 0 || layers == 0) return std::nullopt;
-  const auto size = byte_size(width, height, layers, format);
+  if (mip_levels == 0 || mip_levels > full_mip_count(width, height)) return std::nullopt;
+  const auto size = byte_size(width, height, layers, format, mip_levels);
   if (!size || *size != data.size()) return std::nullopt;
   Image image;
   image.width = width;
   image.height = height;
   image.layers = layers;
   image.format = format;
+  image.mip_levels = mip_levels;
   image.data = std::move(data);
   return image;
+}
+
+std::size_t Image::level_offset(std::uint32_t level) const {
+  return byte_size(width, height, layers, format, level).value_or(0);
 }
 
 Image Image::filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,

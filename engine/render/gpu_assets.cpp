@@ -1,6 +1,7 @@
 // Mesh and image uploads.
 #include "eng/render/gpu_assets.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -46,7 +47,9 @@ GLint gl_filter(ImageFilter f) { return f == ImageFilter::Nearest ? GL_NEAREST :
 
 GLint gl_min_filter(const ImageSampler& s) {
   if (!s.mipmaps) return gl_filter(s.min_filter);
-  return s.min_filter == ImageFilter::Nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+  const bool near = s.min_filter == ImageFilter::Nearest, near_mip = s.mipmap_filter == ImageFilter::Nearest;
+  if (near) return near_mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR;
+  return near_mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
 }
 
 GLint gl_wrap(ImageWrap m) {
@@ -59,6 +62,24 @@ GLint gl_wrap(ImageWrap m) {
       return GL_MIRRORED_REPEAT;
   }
   return GL_REPEAT;
+}
+
+void apply_sampler(GLenum target, const ImageSampler& s, bool cube) {
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, gl_filter(s.mag_filter));
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, gl_min_filter(s));
+  // Cube faces meet at their edges; repeating there would show seams.
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, cube ? GL_CLAMP_TO_EDGE : gl_wrap(s.wrap_u));
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, cube ? GL_CLAMP_TO_EDGE : gl_wrap(s.wrap_v));
+  glTexParameteri(target, GL_TEXTURE_WRAP_R, cube ? GL_CLAMP_TO_EDGE : gl_wrap(s.wrap_w));
+  glTexParameterf(target, GL_TEXTURE_MIN_LOD, s.lod_min_clamp);
+  glTexParameterf(target, GL_TEXTURE_MAX_LOD, s.lod_max_clamp);
+  // Anisotropic filtering is an extension in GL 3.3; without it the clamp is moot.
+  if (s.anisotropy_clamp > 1 && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                                 epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
+    GLfloat most = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(float(s.anisotropy_clamp), most));
+  }
 }
 
 struct GlPixelFormat {
@@ -144,24 +165,23 @@ std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu) {
   glBindTexture(target, gpu.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const GlPixelFormat f = gl_pixel_format(image.format);
-  const std::size_t layer_bytes = std::size_t(image.width) * image.height * bytes_per_pixel(image.format);
-  const GLsizei w = GLsizei(image.width), h = GLsizei(image.height);
-  if (cube) {
-    for (std::uint32_t face = 0; face < 6; ++face) {
-      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, f.internal, w, h, 0, GL_RGBA, f.type,
-                   image.data.data() + face * layer_bytes);
+  const std::uint32_t faces = cube ? 6 : 1;
+  for (std::uint32_t level = 0; level < image.mip_levels; ++level) {
+    const GLsizei w = GLsizei(std::max(image.width >> level, 1u));
+    const GLsizei h = GLsizei(std::max(image.height >> level, 1u));
+    const std::size_t face_bytes = std::size_t(w) * std::size_t(h) * bytes_per_pixel(image.format);
+    const std::uint8_t* pixels = image.data.data() + image.level_offset(level);
+    for (std::uint32_t face = 0; face < faces; ++face) {
+      glTexImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, GLint(level), f.internal, w, h,
+                   0, GL_RGBA, f.type, pixels + face * face_bytes);
     }
-  } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, f.internal, w, h, 0, GL_RGBA, f.type, image.data.data());
   }
-  const ImageSampler& s = image.sampler;
-  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, gl_filter(s.mag_filter));
-  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, gl_min_filter(s));
-  glTexParameteri(target, GL_TEXTURE_WRAP_S, gl_wrap(s.wrap_u));
-  glTexParameteri(target, GL_TEXTURE_WRAP_T, gl_wrap(s.wrap_v));
-  // Cube faces meet at their edges; repeating there would show seams.
-  glTexParameteri(target, GL_TEXTURE_WRAP_R, cube ? GL_CLAMP_TO_EDGE : gl_wrap(s.wrap_u));
-  if (s.mipmaps) glGenerateMipmap(target);
+  apply_sampler(target, image.sampler, cube);
+  // A supplied chain ends where it ends; a lone level 0 gets the full chain built.
+  const bool build_mips = image.sampler.mipmaps && image.mip_levels == 1;
+  glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, build_mips ? 1000 : GLint(image.mip_levels - 1));
+  if (build_mips) glGenerateMipmap(target);
   glBindTexture(target, 0);
   return std::nullopt;
 }

@@ -17,6 +17,7 @@ enum class ImageError {
   EmptySize,         // width, height or layers is 0
   DataSizeMismatch,  // data is not width * height * layers pixels
   BadLayerCount,     // only 1 layer (2-D) or 6 square layers (cube) can be drawn
+  BadMipLevels,      // no level, or more than the full chain down to 1 x 1
 };
 
 enum class ImageView { Flat, Cube };

@@ -26,6 +26,8 @@ const char* image_error_text(ImageError e) {
       return "pixel data does not match the size";
     case ImageError::BadLayerCount:
       return "only one layer, or six square layers for a cube, can be drawn";
+    case ImageError::BadMipLevels:
+      return "mip level count is 0 or longer than the chain";
   }
   return "invalid";
 }
@@ -155,9 +157,13 @@ GLuint image_texture(RenderState& s, World& world, const std::optional<Handle<Im
   ImageSlot& slot = s.images[slot_for(s.image_index, s.images, handle->id.value)];
   if (slot.dirty) {
     slot.dirty = false;
-    if (const auto error = upload_image(*image, slot.gpu); error && !slot.warned) {
+    const auto error = upload_image(*image, slot.gpu);
+    if (error && !slot.warned) {
       log::logger("eng::render")->warn("image {} not uploaded: {}", handle->id.value, image_error_text(*error));
       slot.warned = true;
+    }
+    if (!error && !image->keep_cpu_copy) {
+      std::vector<std::uint8_t>().swap(world.resource_mut_quiet<Assets<Image>>()->get_mut_untracked(*handle)->data);
     }
   }
   return slot.gpu.target == GL_TEXTURE_2D ? slot.gpu.texture : 0;

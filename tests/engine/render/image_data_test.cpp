@@ -105,6 +105,39 @@ TEST(ImageConversion, UploadValidationAndCubeView) {
   }
 }
 
+TEST(ImageMips, SuppliedChainsMustHaveTheirExactSizeAndLength) {
+  struct Case {
+    const char* name;
+    std::uint32_t w, h, layers, levels;
+    std::size_t bytes;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"8x4 full chain", 8, 4, 1, 4, (32 + 8 + 2 + 1) * 4, true},       // 8x4, 4x2, 2x1, 1x1
+      {"8x4 two levels", 8, 4, 1, 2, (32 + 8) * 4, true},
+      {"8x4 one too many", 8, 4, 1, 5, (32 + 8 + 2 + 1 + 1) * 4, false},
+      {"cube 4x4 full", 4, 4, 6, 3, (16 + 4 + 1) * 6 * 4, true},
+      {"chain one byte short", 8, 4, 1, 4, (32 + 8 + 2 + 1) * 4 - 1, false},
+      {"no level", 8, 4, 1, 0, 0, false},
+      {"1x1 single", 1, 1, 1, 1, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto image = eng::Image::from_pixels(c.w, c.h, eng::ImageFormat::Rgba8Linear,
+                                               std::vector<std::uint8_t>(c.bytes), c.layers, c.levels);
+    EXPECT_EQ(image.has_value(), c.accepted);
+    if (image) {
+      EXPECT_EQ(eng::validate_image(*image), std::nullopt);
+    }
+  }
+  eng::Image tall = *eng::Image::from_pixels(2, 8, eng::ImageFormat::Rgba8Linear,
+                                             std::vector<std::uint8_t>((16 + 4 + 2 + 1) * 4), 1, 4);
+  EXPECT_EQ(tall.level_offset(0), 0u);
+  EXPECT_EQ(tall.level_offset(2), std::size_t(20 * 4));
+  tall.mip_levels = 5;  // edited past the chain's end
+  EXPECT_EQ(eng::validate_image(tall), eng::ImageError::BadMipLevels);
+}
+
 TEST(ImageConversion, FlipRowsReversesRowOrder) {
   std::vector<std::uint8_t> rows{1, 1, 2, 2, 3, 3};  // three rows of one 2-byte pixel
   eng::flip_rows(rows, 1, 3, 2);

@@ -289,6 +289,37 @@ TEST_F(RenderGl, ImagesUploadAsFlatOrCubeTextures) {
   eng::release(gpu);
 }
 
+// A chain supplied level by level is sampled as given (each level its own colour, no
+// levels built over it), and a GPU-only image gives up its pixels once uploaded.
+TEST_F(RenderGl, SuppliedMipLevelsAreSampledAndGpuOnlyPixelsAreFreed) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  world().resource_mut<eng::AmbientLight>()->brightness = 0.0f;
+  const std::uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+  std::vector<std::uint8_t> chain;
+  for (std::uint32_t level = 0; level < 4; ++level) {
+    const std::uint32_t side = 8u >> level;
+    for (std::uint32_t i = 0; i < side * side; ++i) chain.insert(chain.end(), colours[level], colours[level] + 4);
+  }
+  eng::Image image = *eng::Image::from_pixels(8, 8, eng::ImageFormat::Rgba8Linear, std::move(chain), 1, 4);
+  image.sampler.mag_filter = image.sampler.min_filter = image.sampler.mipmap_filter = eng::ImageFilter::Nearest;
+  image.keep_cpu_copy = false;
+  const auto texture = world().resource_mut<eng::Assets<eng::Image>>()->add(std::move(image));
+  const auto glow = add_material({.base_color = {0, 0, 0, 1}, .emissive = {1, 1, 1, 1}, .emissive_texture = texture});
+  // 8 texels over about 40 pixels reads level 0; over about 2 pixels, level 2.
+  spawn(add_mesh(eng::quad({1, 1})), glow, eng::Transform::from_xyz(0, 0, 0));
+  spawn(add_mesh(eng::quad({0.06f, 0.06f})), glow, eng::Transform::from_xyz(0.8f, 0, 0));
+  app_->update();
+  const Rgb near = pixel_of({0, 0, 0});
+  EXPECT_GT(near.r, 200);
+  EXPECT_LT(near.g, 40);
+  const Rgb far = pixel_of({0.8f, 0, 0});
+  EXPECT_LT(far.r, 40);
+  EXPECT_GT(far.b + far.g, 200);
+  EXPECT_TRUE(world().resource<eng::Assets<eng::Image>>()->get(texture)->data.empty());
+  app_->update();  // still drawn from the GPU copy
+  EXPECT_GT(pixel_of({0, 0, 0}).r, 200);
+}
+
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
