@@ -18,6 +18,7 @@
 #include "eng/render/render_state.hpp"
 #include "eng/render/screenshot.hpp"
 #include "eng/render/skin.hpp"
+#include "eng/transform/visibility.hpp"
 #include "eng/window/gl_context.hpp"
 
 namespace eng {
@@ -151,9 +152,11 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
   s.transparent.clear();
   s.models.clear();
   s.skins.clear();
-  Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&, Option<const SkinnedMeshJoints&>> draws(
-      world, read_window(world));
-  for (auto [entity, mesh3d, material3d, global, joints] : draws) {
+  Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&, Option<const SkinnedMeshJoints&>,
+        Option<const InheritedVisibility&>>
+      draws(world, read_window(world));
+  for (auto [entity, mesh3d, material3d, global, joints, shown] : draws) {
+    if (shown != nullptr && !shown->visible) continue;
     const auto mesh = mesh_slot(s, world, mesh3d.mesh);
     const auto material_index = mesh ? material_slot(s, world, material3d.material) : std::nullopt;
     if (!material_index) continue;

@@ -6,6 +6,7 @@
 #include "eng/ecs/hierarchy.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
 
 namespace eng {
 namespace {
@@ -63,6 +64,7 @@ void propagate_transforms(World& world) {
 void TransformPlugin::build(App& app) {
   app.add_systems(PostUpdate, system<propagate_transforms>())
       .in_set(TRANSFORM_PROPAGATE);
+  app.add_systems(PostUpdate, system<propagate_visibility>().in_set(VISIBILITY_PROPAGATE).after(TRANSFORM_PROPAGATE));
 }
 
 }  // namespace eng

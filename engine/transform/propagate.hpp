@@ -16,6 +16,7 @@ inline constexpr SystemSet TRANSFORM_PROPAGATE{"transform_propagate"};
 // link or ancestor changed since the last run.
 void propagate_transforms(World& world);
 
+// Transform propagation, then visibility propagation (eng/transform/visibility.hpp).
 class TransformPlugin final : public Plugin {
  public:
   void build(App& app) override;

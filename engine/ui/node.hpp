@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "eng/transform/visibility.hpp"
 #include "eng/ui/color.hpp"
 #include "eng/ui/style.hpp"
 
@@ -99,8 +100,8 @@ struct ZIndex {
   std::int32_t value = 0;
 };
 
-// Hidden hides the subtree from drawing and picking but keeps its layout space.
-enum class Visibility : std::uint8_t { Inherited, Hidden };
+// Visibility (eng/transform/visibility.hpp) on a node: Hidden hides it and its Inherited
+// subtree from drawing and picking but keeps its layout space; Visible shows it anyway.
 
 // Render-only rotation about the node centre, inherited by children.
 struct UiTransform {

@@ -29,6 +29,7 @@
 #include "eng/render/renderer.hpp"
 #include "eng/render/screenshot.hpp"
 #include "eng/transform/propagate.hpp"
+#include "eng/transform/visibility.hpp"
 #include "eng/transform/transform.hpp"
 #include "eng/window/gl_context.hpp"
 #include "eng/window/window.hpp"
@@ -256,6 +257,23 @@ TEST_F(RenderGl, MeshesOutsideTheViewAreCulled) {
   const eng::RenderStats& stats = world().resource<eng::Renderer>()->stats();
   EXPECT_EQ(stats.drawn, 1u);
   EXPECT_EQ(stats.culled, 2u);
+}
+
+TEST_F(RenderGl, HiddenEntitiesAndTheirInheritingChildrenAreNotDrawn) {
+  spawn_camera({0, 0, 6}, {0, 0, 0});
+  const auto mesh = add_mesh(eng::cube(0.5f));
+  const auto material = add_material({});
+  const eng::Entity hidden = spawn(mesh, material, eng::Transform::from_xyz(-1, 0, 0));
+  world().insert(hidden, eng::Visibility::Hidden);
+  const eng::Entity child = spawn(mesh, material, eng::Transform::from_xyz(0, 1, 0));
+  world().add_child(hidden, child);
+  const eng::Entity shown = spawn(mesh, material, eng::Transform::from_xyz(1, 0, 0));
+  world().insert(shown, eng::Visibility::Visible);
+  app_->update();
+  EXPECT_EQ(world().resource<eng::Renderer>()->stats().drawn, 1u);
+  *world().get_mut<eng::Visibility>(hidden) = eng::Visibility::Inherited;
+  app_->update();
+  EXPECT_EQ(world().resource<eng::Renderer>()->stats().drawn, 3u);
 }
 
 TEST_F(RenderGl, GizmoLinesDrawOnlyWhileTheGroupIsOn) {
