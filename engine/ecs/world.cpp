@@ -87,4 +87,15 @@ const std::vector<Entity>* World::children_of(Entity parent) const {
   return c == nullptr ? nullptr : &c->entities;
 }
 
+std::vector<Entity> World::descendants_breadth_first(Entity e) const {
+  std::vector<Entity> out;
+  if (const std::vector<Entity>* children = children_of(e)) out = *children;
+  for (std::size_t next = 0; next < out.size(); ++next) {
+    if (const std::vector<Entity>* children = children_of(out[next])) {
+      out.insert(out.end(), children->begin(), children->end());
+    }
+  }
+  return out;
+}
+
 }  // namespace eng

@@ -119,6 +119,8 @@ class World {
   void remove_parent(Entity child);
   Entity parent_of(Entity child) const;
   const std::vector<Entity>* children_of(Entity parent) const;
+  // Every descendant of e, level by level (children in their order), e itself not included.
+  std::vector<Entity> descendants_breadth_first(Entity e) const;
 
   // ---- resources
   template <class T>

@@ -82,6 +82,46 @@ std::optional<Aabb> skinned_bounds(const std::vector<Aabb>& joint_bounds,
   return out;
 }
 
+void rotate_mesh(Mesh& mesh, const glm::quat& rotation) {
+  for (glm::vec3& p : mesh.positions) p = rotation * p;
+  for (glm::vec3& n : mesh.normals) n = rotation * n;
+  for (glm::vec4& t : mesh.tangents) t = glm::vec4(rotation * glm::vec3(t), t.w);
+}
+
+void translate_mesh(Mesh& mesh, glm::vec3 offset) {
+  for (glm::vec3& p : mesh.positions) p += offset;
+}
+
+std::optional<MergeError> merge_mesh(Mesh& into, const Mesh& other) {
+  if (!is_well_formed(into) || !is_well_formed(other)) return MergeError::Malformed;
+  if (into.topology != other.topology) return MergeError::TopologyMismatch;
+  const auto same_presence = [&](const auto& a, const auto& b) {
+    // An empty mesh lacks every array, so only meshes with vertices are compared.
+    return into.positions.empty() || other.positions.empty() || a.empty() == b.empty();
+  };
+  if (!same_presence(into.normals, other.normals) || !same_presence(into.uv0, other.uv0) ||
+      !same_presence(into.colors, other.colors) || !same_presence(into.tangents, other.tangents) ||
+      !same_presence(into.joints, other.joints) || !same_presence(into.weights, other.weights) ||
+      !same_presence(into.indices, other.indices)) {
+    return MergeError::AttributeMismatch;
+  }
+  if (into.positions.empty()) {
+    into = other;
+    return std::nullopt;
+  }
+  const auto base = static_cast<std::uint32_t>(into.positions.size());
+  const auto append = [](auto& a, const auto& b) { a.insert(a.end(), b.begin(), b.end()); };
+  append(into.positions, other.positions);
+  append(into.normals, other.normals);
+  append(into.uv0, other.uv0);
+  append(into.colors, other.colors);
+  append(into.tangents, other.tangents);
+  append(into.joints, other.joints);
+  append(into.weights, other.weights);
+  for (std::uint32_t i : other.indices) into.indices.push_back(base + i);
+  return std::nullopt;
+}
+
 std::optional<TangentError> generate_tangents(Mesh& mesh) {
   const std::size_t n = mesh.positions.size();
   if (mesh.topology != PrimitiveTopology::TriangleList || mesh.element_count() % 3 != 0) {

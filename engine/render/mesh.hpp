@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace eng {
 
@@ -57,6 +58,20 @@ std::vector<Aabb> compute_joint_bounds(const Mesh& mesh);
 // union of those boxes holds the whole posed mesh. None when no joint moves a vertex.
 std::optional<Aabb> skinned_bounds(const std::vector<Aabb>& joint_bounds,
                                    const std::vector<glm::mat4>& joint_matrices);
+
+// Bakes a rotation or a translation into the vertices (normals and tangents turn too).
+void rotate_mesh(Mesh& mesh, const glm::quat& rotation);
+void translate_mesh(Mesh& mesh, glm::vec3 offset);
+
+enum class MergeError {
+  TopologyMismatch,
+  AttributeMismatch,  // one mesh has an attribute the other lacks
+  Malformed,          // either mesh fails is_well_formed
+};
+
+// Appends `other` to `into` (its indices shifted; two unindexed meshes stay
+// unindexed). Leaves `into` untouched on failure.
+std::optional<MergeError> merge_mesh(Mesh& into, const Mesh& other);
 
 enum class TangentError {
   NotTriangles,      // topology is not a triangle list, or the count is not a multiple of 3

@@ -246,6 +246,21 @@ Mesh annulus(float inner_radius, float outer_radius, std::uint32_t segments) {
   return mesh;
 }
 
+Mesh ellipse(glm::vec2 half_size, std::uint32_t segments) {
+  segments = std::max(segments, 3u);
+  Mesh mesh;
+  add_vertex(mesh, glm::vec3(0.0f), {0, 0, 1}, {0.5f, 0.5f});
+  for (std::uint32_t k = 0; k < segments; ++k) {
+    const float a = float(k) / float(segments) * TAU;
+    const glm::vec2 dir{std::cos(a), std::sin(a)};
+    add_vertex(mesh, glm::vec3(dir * half_size, 0.0f), {0, 0, 1}, {0.5f + 0.5f * dir.x, 0.5f - 0.5f * dir.y});
+  }
+  for (std::uint32_t k = 0; k < segments; ++k) {
+    mesh.indices.insert(mesh.indices.end(), {0u, 1 + k, 1 + (k + 1) % segments});
+  }
+  return mesh;
+}
+
 Mesh cylinder(float radius, float height, std::uint32_t resolution, std::uint32_t segments,
               bool capped) {
   resolution = std::max(resolution, 3u);

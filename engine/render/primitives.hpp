@@ -37,6 +37,10 @@ Mesh capsule(float radius, float half_length, std::uint32_t longitudes = 32,
 // Flat ring in the xy plane facing +z.
 Mesh annulus(float inner_radius, float outer_radius, std::uint32_t segments = 32);
 
+// Flat ellipse disc in the xy plane facing +z: a centre vertex and `segments`
+// (at least 3) around the rim.
+Mesh ellipse(glm::vec2 half_size, std::uint32_t segments = 32);
+
 // Cylinder along y, `resolution` segments around (at least 3) and `segments`
 // bands up the side (at least 1); capped adds the top and bottom discs.
 Mesh cylinder(float radius, float height, std::uint32_t resolution = 32, std::uint32_t segments = 1,

@@ -116,6 +116,18 @@ TEST(WorldHierarchy, DespawnTakesTheWholeSubtreeAndUnlinksFromParent) {
   EXPECT_EQ(world.entity_count(), 0u);
 }
 
+TEST(WorldHierarchy, DescendantsComeLevelByLevel) {
+  eng::World w;
+  const eng::Entity root = w.spawn(), a = w.spawn(), b = w.spawn(), c = w.spawn(), d = w.spawn();
+  w.add_child(root, a);
+  w.add_child(root, b);
+  w.add_child(a, c);
+  w.add_child(b, d);
+  EXPECT_EQ(w.descendants_breadth_first(root), (std::vector<eng::Entity>{a, b, c, d}));
+  EXPECT_EQ(w.descendants_breadth_first(b), (std::vector<eng::Entity>{d}));
+  EXPECT_TRUE(w.descendants_breadth_first(c).empty());
+}
+
 TEST(WorldHierarchy, ReparentingMovesTheChild) {
   eng::World world;
   const eng::Entity a = world.spawn();

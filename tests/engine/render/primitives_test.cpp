@@ -31,6 +31,7 @@ std::vector<BuilderCase> builder_cases() {
       {"icosphere_2", [] { return *eng::icosphere(0.13f, 2); }, 92, 540},
       {"capsule", [] { return eng::capsule(0.5f, 1.0f, 8, 4); }, 6 * 9, 8 * 3 * 2 + 3 * 8 * 6},
       {"annulus", [] { return eng::annulus(0.9f, 1.0f, 48); }, 98, 288},
+      {"ellipse", [] { return eng::ellipse({2.84f, 1.0f}, 64); }, 65, 192},
       {"cylinder_open", [] { return eng::cylinder(1.0f, 2.0f, 16, 2, false); }, 51, 192},
       {"cylinder_closed", [] { return eng::cylinder(1.0f, 2.0f, 16, 1, true); }, 34 + 32, 96 + 84},
   };
@@ -80,6 +81,56 @@ TEST(PrimitiveBuilders, BoundsMatchTheRequestedSize) {
   EXPECT_NEAR(pill.max.y, 1.5f, 1e-5f);
   EXPECT_NEAR(pill.min.y, -1.5f, 1e-5f);
   EXPECT_FALSE(eng::compute_aabb(eng::Mesh{}).has_value());
+}
+
+TEST(MeshEdits, BakedRotationAndTranslationMoveVerticesNormalsAndTangents) {
+  eng::Mesh ring = eng::annulus(2.84f, 3.0f, 64);
+  ASSERT_FALSE(eng::generate_tangents(ring).has_value());
+  // Laid on the floor facing up, as floor rings are.
+  eng::rotate_mesh(ring, glm::quat(0.7071068f, -0.7071068f, 0.0f, 0.0f));  // w, x, y, z
+  eng::translate_mesh(ring, {0, 0.05f, 0});
+  for (const glm::vec3& n : ring.normals) EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+  for (const glm::vec3& p : ring.positions) EXPECT_NEAR(p.y, 0.05f, 1e-5f);
+  for (std::size_t i = 0; i < ring.tangents.size(); ++i) {
+    EXPECT_NEAR(glm::dot(glm::vec3(ring.tangents[i]), ring.normals[i]), 0.0f, 1e-5f);
+  }
+}
+
+TEST(MeshEdits, MergeShiftsIndicesAndRefusesMismatchedAttributes) {
+  eng::Mesh a = eng::cube(1.0f);
+  const eng::Mesh b = eng::quad({1, 1});
+  ASSERT_FALSE(eng::merge_mesh(a, b).has_value());
+  EXPECT_EQ(a.vertex_count(), 28u);
+  EXPECT_EQ(a.indices.size(), 42u);
+  EXPECT_EQ(a.indices.back(), 24u + b.indices.back());
+  EXPECT_TRUE(eng::is_well_formed(a));
+
+  eng::Mesh empty;
+  ASSERT_FALSE(eng::merge_mesh(empty, b).has_value());
+  EXPECT_EQ(empty.vertex_count(), 4u);
+
+  eng::Mesh coloured = b;
+  coloured.colors.assign(4, glm::vec4(1));
+  eng::Mesh lines = b;
+  lines.topology = eng::PrimitiveTopology::LineList;
+  eng::Mesh broken = b;
+  broken.indices.push_back(99);
+  struct Case {
+    const char* name;
+    const eng::Mesh* other;
+    eng::MergeError error;
+  };
+  const Case cases[] = {
+      {"extra colours", &coloured, eng::MergeError::AttributeMismatch},
+      {"line list", &lines, eng::MergeError::TopologyMismatch},
+      {"index out of range", &broken, eng::MergeError::Malformed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Mesh into = eng::cube(1.0f);
+    EXPECT_EQ(eng::merge_mesh(into, *c.other), c.error);
+    EXPECT_EQ(into.vertex_count(), 24u);  // untouched
+  }
 }
 
 TEST(TangentGeneration, GivesUnitTangentsPerpendicularToNormals) {
