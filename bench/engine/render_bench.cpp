@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "hidden_window.hpp"
+
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -27,21 +29,10 @@ constexpr int POINT_LIGHTS = 30;
 
 // A small window keeps llvmpipe's rasterising out of the figure as far as it can.
 std::optional<eng::App> make_scene(int distinct_meshes, std::string& error) {
-  eng::WindowSettings settings;
-  settings.width = 128;
-  settings.height = 72;
-  settings.visible = false;
-  settings.msaa_samples = 0;
-  eng::GlWindowResult window = eng::create_gl_window(settings);
-  if (!window.context) {
-    error = window.error;
-    return std::nullopt;
-  }
   std::optional<eng::App> app(std::in_place);
   app->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
   eng::World& world = app->world();
-  world.insert_resource(std::move(*window.context));
-  world.insert_resource(eng::window_from_settings(settings));
+  if (!bench::open_hidden_window(world, 128, 72, error)) return std::nullopt;
   std::vector<eng::Handle<eng::Mesh>> meshes;
   for (int i = 0; i < distinct_meshes; ++i) {
     meshes.push_back(world.resource_mut<eng::Assets<eng::Mesh>>()->add(eng::cuboid({1.0f + 0.01f * float(i), 1, 1})));

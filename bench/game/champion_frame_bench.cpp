@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "hidden_window.hpp"
+
 #include "arena/arena.hpp"
 #include "eng/anim/animation.hpp"
 #include "eng/app/app.hpp"
@@ -116,24 +118,13 @@ bool spawn_champions(eng::App& app) {
 }
 
 std::optional<eng::App> make_scene(int width, int height, std::string& error) {
-  eng::WindowSettings settings;
-  settings.width = width;
-  settings.height = height;
-  settings.visible = false;
-  settings.msaa_samples = 0;
-  eng::GlWindowResult window = eng::create_gl_window(settings);
-  if (!window.context) {
-    error = window.error;
-    return std::nullopt;
-  }
   std::optional<eng::App> app(std::in_place);
   eng::AssetSettings assets;
   assets.root = generated_assets();
   app->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{}, eng::RenderPlugin{});
   app->add_plugins(eng::ScenePlugin{}, eng::AnimationPlugin{});
   eng::World& world = app->world();
-  world.insert_resource(std::move(*window.context));
-  world.insert_resource(eng::window_from_settings(settings));
+  if (!bench::open_hidden_window(world, width, height, error)) return std::nullopt;
   world.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
   spawn_arena(world);
   spawn_lights_and_camera(world);
