@@ -67,6 +67,7 @@ void release_gl(RenderState& s) {
   if (!s.gl_ready) return;
   for (MeshSlot& m : s.meshes) release(m.gpu);
   for (ImageSlot& i : s.images) release(i.gpu);
+  release_post(s.post);
   for (auto& p : s.programs) {
     if (p) glDeleteProgram(p->id);
   }

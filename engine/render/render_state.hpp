@@ -19,6 +19,7 @@
 #include "eng/render/gpu_assets.hpp"
 #include "eng/render/id_index.hpp"
 #include "eng/render/material.hpp"
+#include "eng/render/post_state.hpp"
 #include "eng/render/renderer.hpp"
 #include "eng/render/shader_sources.hpp"
 
@@ -77,6 +78,7 @@ struct FrameCamera {
   glm::vec4 clear_color{0.0f};
   Tonemapping tonemapping = Tonemapping::AcesFitted;
   std::optional<DistanceFog> fog;
+  std::optional<Bloom> bloom;
 };
 
 struct RenderState {
@@ -100,6 +102,7 @@ struct RenderState {
   GLuint hdr_color = 0;
   GLuint hdr_depth = 0;
   glm::uvec2 target_size{0};
+  PostState post;
 
   // Asset ids map to dense slot indices, which sort keys and draw items use.
   IdIndex mesh_index;

@@ -86,6 +86,7 @@ std::optional<FrameCamera> find_camera(World& world, glm::uvec2 size) {
   out.clear_color = camera.clear_color.value_or(clear ? clear->color : ClearColor{}.color);
   out.tonemapping = tonemapping ? *tonemapping : Tonemapping::AcesFitted;
   if (fog) out.fog = *fog;
+  if (const Bloom* bloom = world.get<Bloom>(*chosen)) out.bloom = *bloom;
   return out;
 }
 
@@ -473,6 +474,7 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     draw_gizmos(s, world, camera->view_projection);
     draw_items(s, world, s.transparent, true);
     glUseProgram(0);
+    if (camera->bloom) apply_bloom(s.post, *camera->bloom, s.hdr_fbo, s.hdr_color, size, s.empty_vao);
     resolve_to_window(s, size, camera->tonemapping);
   } else {
     clear_window(world, size);
@@ -497,6 +499,8 @@ std::vector<std::string> Renderer::compile_all_programs() {
   }
   if (!s.tonemap_program) failures.push_back("tonemap");
   if (!s.gizmo_program) failures.push_back("gizmo");
+  init_post(s.post);
+  failures.insert(failures.end(), s.post.failures.begin(), s.post.failures.end());
   return failures;
 }
 
