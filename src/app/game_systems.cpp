@@ -21,6 +21,8 @@
 #include "sim/match_start.hpp"
 #include "sim/movement.hpp"
 #include "sim_events/sim_events_apply.hpp"
+#include "specials/device_behaviour.hpp"
+#include "specials/specials.hpp"
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_memory.hpp"
 #include "weapons/beam.hpp"
@@ -65,10 +67,13 @@ void register_game_systems(eng::App& app) {
   app.add_systems(eng::Update, {
       system<sim::tick_match_clock>(),
       system<input::read_player_input>(),
+      system<abilities::activate_specials>(),
       system<sim::move_champion>(),
       system<spawns::respawn_champion>(),
+      system<abilities::update_abilities>(),
       system<weapons::fire_weapons>(),
       system<weapons::move_projectiles>(),
+      system<abilities::run_devices>(),
       system<abilities::update_barriers>(),
       system<sim::paint_under_feet>(),
       system<weapons::fade_beams>(),

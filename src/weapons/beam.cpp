@@ -36,18 +36,6 @@ std::optional<Victim> nearest_enemy_on(glm::vec3 from, glm::vec3 to, std::uint8_
   return nearest;
 }
 
-void paint_trail(CombatContext& ctx, const HitscanShot& shot, float length) {
-  if (!(length > TRAIL_FIRST_M)) return;
-  for (int i = 0;; ++i) {
-    const float k = TRAIL_FIRST_M + TRAIL_STEP_M * static_cast<float>(i);
-    if (!(k < length)) break;
-    const glm::vec3 point = shot.muzzle + k * shot.direction;
-    if (const std::optional<float> drop = drop_distance(ctx.boxes, point, HITSCAN_TRAIL_DROP)) {
-      paint_at(ctx, point - glm::vec3(0.0f, *drop, 0.0f), shot.trail_paint_radius, shot.team, shot.slot);
-    }
-  }
-}
-
 }  // namespace
 
 glm::vec3 fire_hitscan(CombatContext& ctx, const HitscanShot& shot, const std::vector<sim::ChampionHitBox>& boxes,
@@ -62,7 +50,8 @@ glm::vec3 fire_hitscan(CombatContext& ctx, const HitscanShot& shot, const std::v
     end = m + victim->fraction * (end - m);
     hit_champion(ctx, victim->slot, shot.slot, shot.damage, 0, local);
   }
-  paint_trail(ctx, shot, glm::length(end - m));
+  paint_floor_along(ctx, m, shot.direction, glm::length(end - m), TRAIL_FIRST_M, TRAIL_STEP_M, HITSCAN_TRAIL_DROP,
+                    shot.trail_paint_radius, shot.team, shot.slot);
   paint_at(ctx, end, shot.end_paint_radius, shot.team, shot.slot);
   play_sound(ctx, audio::SoundCue::Beam, m);
   flash(ctx, m, shot.team);

@@ -72,6 +72,19 @@ void paint_at(CombatContext& ctx, glm::vec3 position, float radius, std::uint8_t
   sim::emit_paint_event(ctx.clock, ctx.bus, position, radius, team, slot);
 }
 
+void paint_floor_along(CombatContext& ctx, glm::vec3 start, glm::vec3 direction, float length, float first,
+                       float step, float max_drop, float radius, std::uint8_t team, std::uint8_t slot) {
+  if (!(length > first)) return;
+  for (int i = 0;; ++i) {
+    const float k = first + step * static_cast<float>(i);
+    if (!(k < length)) break;
+    const glm::vec3 point = start + k * direction;
+    if (const std::optional<float> drop = drop_distance(ctx.boxes, point, max_drop)) {
+      paint_at(ctx, point - glm::vec3(0.0f, *drop, 0.0f), radius, team, slot);
+    }
+  }
+}
+
 void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius, float paint_radius,
               std::uint8_t team, std::uint8_t slot, std::uint8_t source, const std::vector<sim::ChampionHitBox>& boxes,
               bool local) {

@@ -92,6 +92,10 @@ void flush_spawns(eng::Commands& commands, CombatSpawns& spawns);
 void play_sound(CombatContext& ctx, audio::SoundCue cue, glm::vec3 position);
 void flash(CombatContext& ctx, glm::vec3 position, std::uint8_t team);
 void paint_at(CombatContext& ctx, glm::vec3 position, float radius, std::uint8_t team, std::uint8_t slot);
+// Splats on the floor below start + k direction for k = first, first + step, ... while k < length,
+// wherever a box top lies within max_drop below; a unit direction keeps k in metres.
+void paint_floor_along(CombatContext& ctx, glm::vec3 start, glm::vec3 direction, float length, float first,
+                       float step, float max_drop, float radius, std::uint8_t team, std::uint8_t slot);
 void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius, float paint_radius,
               std::uint8_t team, std::uint8_t slot, std::uint8_t source, const std::vector<sim::ChampionHitBox>& boxes,
               bool local);

@@ -246,13 +246,7 @@ void move_projectiles(eng::Res<eng::Time> time, sim::CombatParams params, eng::C
   if (projectiles.is_empty()) return;
   const float dt = std::min(time->delta_secs(), MAX_COMBAT_STEP);
   const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);
-  LocalShooter shooter;
-  for (auto [entity, champion] : champions) {
-    if (champion.controller.is_local()) {
-      shooter = {true, champion.slot};
-      break;
-    }
-  }
+  const LocalShooter shooter = local_shooter(champions);
   std::vector<BarrierBox> walls;
   for (auto [entity, barrier] : barriers) walls.push_back(barrier_box(barrier));
   CombatFrame frame;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -42,6 +43,16 @@ struct LocalShooter {
   std::uint8_t slot = 0;
   bool owns(std::uint8_t shooter_slot) const { return exists && slot == shooter_slot; }
 };
+
+// The first champion controlled by the local player; the champion must be the query's first term.
+template <class ChampionQuery>
+LocalShooter local_shooter(const ChampionQuery& champions) {
+  for (auto&& item : champions) {
+    const sim::Champion& champion = std::get<1>(item);
+    if (champion.controller.is_local()) return {true, champion.slot};
+  }
+  return {};
+}
 
 // One tick of dt seconds (already clamped). Returns false when the projectile is over.
 bool advance_projectile(CombatContext& ctx, Projectile& projectile, float dt,
