@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -64,10 +63,12 @@ void blast(weapons::CombatContext& ctx, const Device& d, glm::vec3 at, const Dev
 
 // A point at an angle and distance from the centre on the floor plane, raised by rise.
 glm::vec3 around(glm::vec3 centre, float angle, float distance, float rise) {
-  return {centre.x + distance * std::cos(angle), centre.y + rise, centre.z + distance * std::sin(angle)};
+  return {centre.x + distance * std::cos(angle), centre.y + rise,
+          centre.z + distance * std::sin(angle)};
 }
 
-const sim::ChampionHitBox* nearest_enemy(const DeviceFrame& frame, std::uint8_t team, glm::vec3 from) {
+const sim::ChampionHitBox* nearest_enemy(const DeviceFrame& frame, std::uint8_t team,
+                                         glm::vec3 from) {
   const sim::ChampionHitBox* nearest = nullptr;
   float best = 0.0f;
   for (const sim::ChampionHitBox& box : frame.boxes) {
@@ -89,7 +90,8 @@ bool enemy_within(const DeviceFrame& frame, std::uint8_t team, glm::vec3 from, f
 
 bool run_mine(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const DeviceFrame& frame) {
   t.translation = d.position;
-  const bool set_off = d.age > MINE_ARMING_SECONDS && enemy_within(frame, d.team, d.position, MINE_TRIGGER_SHARE * d.radius);
+  const bool set_off = d.age > MINE_ARMING_SECONDS &&
+                       enemy_within(frame, d.team, d.position, MINE_TRIGGER_SHARE * d.radius);
   if (!set_off && d.age < d.life) return true;
   blast(ctx, d, d.position, frame);
   return false;
@@ -108,12 +110,14 @@ bool wall_ahead(const std::vector<weapons::BoxM>& boxes, float x, float z, float
   const glm::vec3 lo{x - ROLLER_PROBE_HALF, y + ROLLER_PROBE_LOW, z - ROLLER_PROBE_HALF};
   const glm::vec3 hi{x + ROLLER_PROBE_HALF, y + ROLLER_PROBE_HIGH, z + ROLLER_PROBE_HALF};
   return std::any_of(boxes.begin(), boxes.end(), [&](const weapons::BoxM& b) {
-    return b.min.x < hi.x && lo.x < b.max.x && b.min.y < hi.y && lo.y < b.max.y && b.min.z < hi.z && lo.z < b.max.z;
+    return b.min.x < hi.x && lo.x < b.max.x && b.min.y < hi.y && lo.y < b.max.y && b.min.z < hi.z &&
+           lo.z < b.max.z;
   });
 }
 
 // Curlers and hunter drones roll along the floor, painting as they go.
-bool run_roller(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const DeviceFrame& frame) {
+bool run_roller(weapons::CombatContext& ctx, Device& d, eng::Transform& t,
+                const DeviceFrame& frame) {
   const bool drone = d.kind == static_cast<std::uint8_t>(DeviceKind::HunterDrone);
   const glm::vec3 c = t.translation;
   glm::vec3 v = d.velocity;
@@ -134,7 +138,8 @@ bool run_roller(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const
     d.timer = ROLLER_PAINT_SECONDS;
     weapons::paint_at(ctx, f, ROLLER_PAINT, d.team, d.slot);
   }
-  const bool ends = d.age >= d.life || (drone ? enemy_within(frame, d.team, c, DRONE_BURST_DISTANCE) : blocked);
+  const bool ends =
+      d.age >= d.life || (drone ? enemy_within(frame, d.team, c, DRONE_BURST_DISTANCE) : blocked);
   if (!ends) return true;
   blast(ctx, d, c, frame);
   return false;
@@ -165,7 +170,8 @@ bool run_smoke(Device& d, eng::Transform& t) {
 }
 
 // Caustic mist and rain clouds hurt every enemy under them, whatever its height.
-bool run_cloud(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const DeviceFrame& frame) {
+bool run_cloud(weapons::CombatContext& ctx, Device& d, eng::Transform& t,
+               const DeviceFrame& frame) {
   t.rotation = yaw_rotation(CLOUD_SWAY * std::sin(CLOUD_SWAY_RATE * d.age));
   if (d.timer > 0.0f) return d.age < d.life;
   float pulse = MIST_PULSE;
@@ -174,9 +180,11 @@ bool run_cloud(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const 
     pulse = RAIN_PULSE;
     const float u1 = ctx.rng.uniform();
     const float u2 = ctx.rng.uniform();
-    const glm::vec3 drop_point = around(d.position, TWO_PI * u1, d.radius * std::sqrt(u2), RAIN_HEIGHT);
+    const glm::vec3 drop_point =
+        around(d.position, TWO_PI * u1, d.radius * std::sqrt(u2), RAIN_HEIGHT);
     burst(ctx, RAIN_DROPS, drop_point, d.team);
-    if (d.live) weapons::paint_at(ctx, drop_to_floor(ctx.boxes, drop_point), RAIN_PAINT, d.team, d.slot);
+    if (d.live)
+      weapons::paint_at(ctx, drop_to_floor(ctx.boxes, drop_point), RAIN_PAINT, d.team, d.slot);
   } else {
     d.timer = MIST_SECONDS;
   }
@@ -186,14 +194,16 @@ bool run_cloud(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const 
       if (!sim::is_enemy(box, d.team)) continue;
       const glm::vec3 centre = sim::hit_box_centre(box);
       const float flat = std::hypot(centre.x - d.position.x, centre.z - d.position.z);
-      if (flat < d.radius + CLOUD_REACH_MARGIN) weapons::hit_champion(ctx, box.slot, d.slot, d.damage * pulse, d.source, local);
+      if (flat < d.radius + CLOUD_REACH_MARGIN)
+        weapons::hit_champion(ctx, box.slot, d.slot, d.damage * pulse, d.source, local);
     }
   }
   return d.age < d.life;
 }
 
 // The nearest enemy in range that the turret's eye can see.
-const sim::ChampionHitBox* sentry_target(const DeviceFrame& frame, std::uint8_t team, glm::vec3 eye, float range) {
+const sim::ChampionHitBox* sentry_target(const DeviceFrame& frame, std::uint8_t team, glm::vec3 eye,
+                                         float range) {
   const sim::ChampionHitBox* nearest = nullptr;
   float best = 0.0f;
   for (const sim::ChampionHitBox& box : frame.boxes) {
@@ -211,7 +221,8 @@ void sentry_shot(weapons::CombatContext& ctx, const Device& d, glm::vec3 eye, gl
   // One shared step, then draws from a copy, so the turret's jitter costs the match one step.
   ctx.rng.next();
   GameRng jitter{ctx.rng.state | 1u};
-  const glm::vec3 direction = weapons::spread_direction(jitter, glm::normalize(toward), SENTRY_SPREAD);
+  const glm::vec3 direction =
+      weapons::spread_direction(jitter, glm::normalize(toward), SENTRY_SPREAD);
   weapons::play_sound(ctx, audio::SoundCue::Shot, eye);
   weapons::flash(ctx, eye, d.team);
   weapons::Projectile shot;
@@ -228,7 +239,8 @@ void sentry_shot(weapons::CombatContext& ctx, const Device& d, glm::vec3 eye, gl
   weapons::emit_projectile_record(ctx, shot);
 }
 
-bool run_sentry(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const DeviceFrame& frame) {
+bool run_sentry(weapons::CombatContext& ctx, Device& d, eng::Transform& t,
+                const DeviceFrame& frame) {
   t.translation = d.position;
   const glm::vec3 eye = d.position + glm::vec3(0.0f, SENTRY_EYE, 0.0f);
   const sim::ChampionHitBox* target = sentry_target(frame, d.team, eye, d.radius);
@@ -243,25 +255,29 @@ bool run_sentry(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const
   return d.age < d.life;
 }
 
-bool run_strike(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const DeviceFrame& frame) {
-  const float s = d.radius * (STRIKE_MIN_SHARE + (1.0f - STRIKE_MIN_SHARE) * std::max(d.life - d.age, 0.0f) / d.life);
+bool run_strike(weapons::CombatContext& ctx, Device& d, eng::Transform& t,
+                const DeviceFrame& frame) {
+  const float s = d.radius * (STRIKE_MIN_SHARE +
+                              (1.0f - STRIKE_MIN_SHARE) * std::max(d.life - d.age, 0.0f) / d.life);
   t.scale = {s, 1.0f, s};
   if (d.age < d.life) return true;
   blast(ctx, d, d.position, frame);
-  ctx.spawns.beams.push_back({d.position + glm::vec3(0.0f, STRIKE_BEAM_HEIGHT, 0.0f), d.position, d.team});
+  ctx.spawns.beams.push_back(
+      {d.position + glm::vec3(0.0f, STRIKE_BEAM_HEIGHT, 0.0f), d.position, d.team});
   return false;
 }
 
-bool run_cataclysm(weapons::CombatContext& ctx, Device& d, eng::Transform& t, const DeviceFrame& frame) {
-  const float s =
-      std::min(d.age / d.life, 1.0f) * d.radius * (1.0f + CATACLYSM_WOBBLE * std::sin(CATACLYSM_WOBBLE_RATE * d.age));
+bool run_cataclysm(weapons::CombatContext& ctx, Device& d, eng::Transform& t,
+                   const DeviceFrame& frame) {
+  const float s = std::min(d.age / d.life, 1.0f) * d.radius *
+                  (1.0f + CATACLYSM_WOBBLE * std::sin(CATACLYSM_WOBBLE_RATE * d.age));
   t.scale = {s, 1.0f, s};
   if (d.age < d.life) return true;
   const glm::vec3 centre = d.position + glm::vec3(0.0f, CATACLYSM_BLAST_RISE, 0.0f);
   blast(ctx, d, centre, frame);
   if (d.live) {
-    weapons::paint_at(ctx, d.position + glm::vec3(0.0f, CATACLYSM_PAINT_RISE, 0.0f), CATACLYSM_PAINT_SHARE * d.radius,
-                      d.team, d.slot);
+    weapons::paint_at(ctx, d.position + glm::vec3(0.0f, CATACLYSM_PAINT_RISE, 0.0f),
+                      CATACLYSM_PAINT_SHARE * d.radius, d.team, d.slot);
   }
   burst(ctx, CATACLYSM_DROPS, centre, d.team);
   return false;
@@ -280,7 +296,8 @@ glm::vec3 drop_to_floor(const std::vector<weapons::BoxM>& boxes, glm::vec3 point
   return floor_below(boxes, point).value_or(point);
 }
 
-bool run_device(weapons::CombatContext& ctx, Device& device, eng::Transform& transform, const DeviceFrame& frame) {
+bool run_device(weapons::CombatContext& ctx, Device& device, eng::Transform& transform,
+                const DeviceFrame& frame) {
   device.age += frame.dt;
   device.timer -= frame.dt;
   switch (static_cast<DeviceKind>(device.kind)) {
@@ -308,7 +325,8 @@ bool run_device(weapons::CombatContext& ctx, Device& device, eng::Transform& tra
 }
 
 void run_devices(eng::Res<eng::Time> time, sim::CombatParams params, eng::Commands commands,
-                 eng::Query<const sim::Champion&> champions, eng::Query<Device&, eng::Transform&> devices) {
+                 eng::Query<const sim::Champion&> champions,
+                 eng::Query<Device&, eng::Transform&> devices) {
   if (devices.is_empty()) return;
   const float dt = std::min(time->delta_secs(), weapons::MAX_COMBAT_STEP);
   const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);

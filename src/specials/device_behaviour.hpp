@@ -2,10 +2,9 @@
 // moves and shows itself like a live one but never paints or hurts.
 #pragma once
 
+#include <glm/vec3.hpp>
 #include <optional>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "abilities/device.hpp"
 #include "arena/arena.hpp"
@@ -52,9 +51,11 @@ struct DeviceFrame {
 
 // One tick of dt (already clamped). Returns false when the device is over; its end effect has
 // then been applied.
-bool run_device(weapons::CombatContext& ctx, Device& device, eng::Transform& transform, const DeviceFrame& frame);
+bool run_device(weapons::CombatContext& ctx, Device& device, eng::Transform& transform,
+                const DeviceFrame& frame);
 
 void run_devices(eng::Res<eng::Time> time, sim::CombatParams params, eng::Commands commands,
-                 eng::Query<const sim::Champion&> champions, eng::Query<Device&, eng::Transform&> devices);
+                 eng::Query<const sim::Champion&> champions,
+                 eng::Query<Device&, eng::Transform&> devices);
 
 }  // namespace quillmere::abilities

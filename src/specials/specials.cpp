@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "arena/arena_queries.hpp"
@@ -19,8 +18,8 @@ namespace {
 using profile::SpecialKind;
 
 constexpr std::array<std::string_view, 14> SPECIAL_KIND_NAMES{
-    "Shell", "Armor", "Overclock", "Monsoon", "Barrage", "Frenzy", "Lance",
-    "Cannon", "Jet", "Slam", "Recon", "Sentry", "Emp", "Cataclysm",
+    "Shell",  "Armor", "Overclock", "Monsoon", "Barrage", "Frenzy", "Lance",
+    "Cannon", "Jet",   "Slam",      "Recon",   "Sentry",  "Emp",    "Cataclysm",
 };
 
 constexpr std::uint8_t SPECIAL_SOURCE = static_cast<std::uint8_t>(profile::SlotKind::Special);
@@ -54,8 +53,8 @@ Device special_device(const sim::Champion& c, DeviceKind kind, glm::vec3 at, flo
   return d;
 }
 
-void team_effect(weapons::CombatContext& ctx, std::uint8_t team, net::TeamEffectKind effect, float duration,
-                 float power) {
+void team_effect(weapons::CombatContext& ctx, std::uint8_t team, net::TeamEffectKind effect,
+                 float duration, float power) {
   net::push_sim_event(ctx.bus, net::TeamEffect{team, effect, duration, power});
 }
 
@@ -71,9 +70,11 @@ void barrage(weapons::CombatContext& ctx, const sim::Champion& c, glm::vec3 targ
     const float k = static_cast<float>(i);
     const float r = i == 0 ? 0.0f : BARRAGE_FIRST_RING + BARRAGE_RING_STEP * k;
     const float angle = BARRAGE_TURN * k;
-    const glm::vec3 above{target.x + r * std::cos(angle), target.y + BARRAGE_DROP_HEIGHT, target.z + r * std::sin(angle)};
+    const glm::vec3 above{target.x + r * std::cos(angle), target.y + BARRAGE_DROP_HEIGHT,
+                          target.z + r * std::sin(angle)};
     const float delay = BARRAGE_FIRST_DELAY + k * duration * BARRAGE_DELAY_SHARE;
-    deploy_device(ctx, special_device(c, DeviceKind::OrbitalStrike, drop_to_floor(ctx.boxes, above), delay));
+    deploy_device(
+        ctx, special_device(c, DeviceKind::OrbitalStrike, drop_to_floor(ctx.boxes, above), delay));
   }
 }
 
@@ -90,8 +91,9 @@ void step_running_special(weapons::CombatContext& ctx, sim::Champion& c, float d
     c.special_elapsed += dt;
     if (c.special_elapsed > SLAM_ARMING_SECONDS && c.grounded) {
       const float r = c.stats.special.radius;
-      weapons::blast_at(ctx, c.position + glm::vec3(0.0f, SLAM_BLAST_RISE, 0.0f), c.stats.special.power, r, r, c.team,
-                        c.slot, SPECIAL_SOURCE, boxes, c.controller.is_local());
+      weapons::blast_at(ctx, c.position + glm::vec3(0.0f, SLAM_BLAST_RISE, 0.0f),
+                        c.stats.special.power, r, r, c.team, c.slot, SPECIAL_SOURCE, boxes,
+                        c.controller.is_local());
       c.special_left = 0.0f;
       end_special(c);
       return;
@@ -109,9 +111,11 @@ std::string_view special_kind_name(SpecialKind kind) {
   return index < SPECIAL_KIND_NAMES.size() ? SPECIAL_KIND_NAMES[index] : std::string_view{"?"};
 }
 
-bool can_activate_special(const sim::Champion& c, const sim::Intent& intent, sim::MatchPhase phase) {
-  return !c.controller.is_remote() && intent.special_pressed && !c.knocked_out && !c.submerged && c.meter >= 1.0f &&
-         c.emp <= 0.0f && c.active_special == sim::NO_SPECIAL && phase == sim::MatchPhase::Playing;
+bool can_activate_special(const sim::Champion& c, const sim::Intent& intent,
+                          sim::MatchPhase phase) {
+  return !c.controller.is_remote() && intent.special_pressed && !c.knocked_out && !c.submerged &&
+         c.meter >= 1.0f && c.emp <= 0.0f && c.active_special == sim::NO_SPECIAL &&
+         phase == sim::MatchPhase::Playing;
 }
 
 void activate_special(weapons::CombatContext& ctx, sim::Champion& c, const sim::Intent& intent,
@@ -119,9 +123,11 @@ void activate_special(weapons::CombatContext& ctx, sim::Champion& c, const sim::
   c.meter = 0.0f;
   if (c.controller.is_local()) ++ctx.xp.special_uses;
   const SpecialKind kind = c.stats.special_kind;
-  eng::log::logger("quillmere::abilities")->debug("special {} by slot {}", special_kind_name(kind), c.slot);
+  eng::log::logger("quillmere::abilities")
+      ->debug("special {} by slot {}", special_kind_name(kind), c.slot);
   const glm::vec3 muzzle = weapons::muzzle_point(c.position, c.yaw);
-  const glm::vec3 aim = weapons::aim_direction(intent.aim, muzzle, weapons::look_direction(c.yaw, c.pitch));
+  const glm::vec3 aim =
+      weapons::aim_direction(intent.aim, muzzle, weapons::look_direction(c.yaw, c.pitch));
   const glm::vec3 target = drop_to_floor(ctx.boxes, intent.aim);
   weapons::play_sound(ctx, audio::SoundCue::Go, c.position);
   const float duration = c.stats.special.duration;
@@ -137,17 +143,20 @@ void activate_special(weapons::CombatContext& ctx, sim::Champion& c, const sim::
     case SpecialKind::Recon:
       return team_effect(ctx, c.team, net::TeamEffectKind::Recon, duration, 0.0f);
     case SpecialKind::Emp:
-      return team_effect(ctx, static_cast<std::uint8_t>(1 - c.team), net::TeamEffectKind::Emp, duration, 0.0f);
+      return team_effect(ctx, static_cast<std::uint8_t>(1 - c.team), net::TeamEffectKind::Emp,
+                         duration, 0.0f);
     case SpecialKind::Monsoon:
       return deploy_device(ctx, special_device(c, DeviceKind::RainCloud, target, duration));
     case SpecialKind::Sentry:
-      return deploy_device(
-          ctx, special_device(c, DeviceKind::SentryTurret, target + glm::vec3(0.0f, SENTRY_RISE, 0.0f), duration));
+      return deploy_device(ctx,
+                           special_device(c, DeviceKind::SentryTurret,
+                                          target + glm::vec3(0.0f, SENTRY_RISE, 0.0f), duration));
     case SpecialKind::Barrage:
       return barrage(ctx, c, target);
     case SpecialKind::Cataclysm:
       net::push_sim_event(ctx.bus, net::Cataclysm{c.team});
-      return deploy_device(ctx, special_device(c, DeviceKind::CataclysmCharge, c.position, duration));
+      return deploy_device(ctx,
+                           special_device(c, DeviceKind::CataclysmCharge, c.position, duration));
     case SpecialKind::Lance:
       return fire_lance(ctx, c, muzzle, aim, boxes);
     case SpecialKind::Frenzy:
@@ -163,8 +172,8 @@ void activate_special(weapons::CombatContext& ctx, sim::Champion& c, const sim::
   }
 }
 
-void fire_lance(weapons::CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim,
-                const std::vector<sim::ChampionHitBox>& boxes) {
+void fire_lance(weapons::CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle,
+                glm::vec3 aim, const std::vector<sim::ChampionHitBox>& boxes) {
   const float length = c.stats.special.radius;
   const float power = c.stats.special.power;
   const glm::vec3 end = muzzle + aim * length;
@@ -175,15 +184,16 @@ void fire_lance(weapons::CombatContext& ctx, const sim::Champion& c, glm::vec3 m
     if (!arena::segment_hits_box(muzzle, end, box.min - reach, box.max + reach)) continue;
     weapons::hit_champion(ctx, box.slot, c.slot, power, SPECIAL_SOURCE, c.controller.is_local());
   }
-  weapons::paint_floor_along(ctx, muzzle, aim, length, LANCE_MIN_PAINT_LENGTH, LANCE_PAINT_STEP, LANCE_PAINT_DROP,
-                             LANCE_PAINT, c.team, c.slot);
+  weapons::paint_floor_along(ctx, muzzle, aim, length, LANCE_MIN_PAINT_LENGTH, LANCE_PAINT_STEP,
+                             LANCE_PAINT_DROP, LANCE_PAINT, c.team, c.slot);
   weapons::play_sound(ctx, audio::SoundCue::Beam, muzzle);
   ctx.bus.outgoing_combat.push_back(net::BeamRecord{muzzle, end, c.team});
   ctx.spawns.beams.push_back({muzzle, end, c.team});
 }
 
 void deploy_device(weapons::CombatContext& ctx, const Device& d) {
-  ctx.bus.outgoing_combat.push_back(net::DeviceRecord{d.kind, d.position, d.velocity, d.team, d.life, d.radius});
+  ctx.bus.outgoing_combat.push_back(
+      net::DeviceRecord{d.kind, d.position, d.velocity, d.team, d.life, d.radius});
   ctx.spawns.devices.push_back({d, true});
 }
 
@@ -195,14 +205,16 @@ void update_champion_abilities(weapons::CombatContext& ctx, sim::Champion& c, fl
                                const std::vector<sim::ChampionHitBox>& boxes) {
   c.marked = count_down(c.marked, dt);
   if (c.controller.is_remote()) return;
-  for (float* timer : {&c.shield_time, &c.overclock, &c.slowed, &c.blinded, &c.emp, &c.fresh_spawn, &c.pellet_timer}) {
+  for (float* timer : {&c.shield_time, &c.overclock, &c.slowed, &c.blinded, &c.emp, &c.fresh_spawn,
+                       &c.pellet_timer}) {
     *timer = count_down(*timer, dt);
   }
   if (c.ko_blast) {
     // The "spiteful" grenade a knocked-out champion leaves behind.
     c.ko_blast = false;
-    weapons::blast_at(ctx, c.position + glm::vec3(0.0f, KO_BLAST_RISE, 0.0f), KO_BLAST_DAMAGE, KO_BLAST_RADIUS,
-                      KO_BLAST_RADIUS, c.team, c.slot, SECONDARY_SOURCE, boxes, c.controller.is_local());
+    weapons::blast_at(ctx, c.position + glm::vec3(0.0f, KO_BLAST_RISE, 0.0f), KO_BLAST_DAMAGE,
+                      KO_BLAST_RADIUS, KO_BLAST_RADIUS, c.team, c.slot, SECONDARY_SOURCE, boxes,
+                      c.controller.is_local());
   }
   if (c.active_special != sim::NO_SPECIAL) step_running_special(ctx, c, dt, boxes);
 }

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "abilities/device.hpp"
 #include "eng/app/system_param.hpp"
@@ -39,17 +38,18 @@ std::string_view special_kind_name(profile::SpecialKind kind);
 
 // A full meter and nothing in the way: not remote, not knocked out or submerged, no EMP, no
 // special running, and the match playing.
-bool can_activate_special(const sim::Champion& champion, const sim::Intent& intent, sim::MatchPhase phase);
+bool can_activate_special(const sim::Champion& champion, const sim::Intent& intent,
+                          sim::MatchPhase phase);
 
 // Starts the champion's special; the caller checked can_activate_special. The boxes are the
 // frame's, for the lance.
-void activate_special(weapons::CombatContext& ctx, sim::Champion& champion, const sim::Intent& intent,
-                      const std::vector<sim::ChampionHitBox>& boxes);
+void activate_special(weapons::CombatContext& ctx, sim::Champion& champion,
+                      const sim::Intent& intent, const std::vector<sim::ChampionHitBox>& boxes);
 
 // The Sonic Lance: a beam of the special's radius through walls that hits every enemy near its
 // line once and paints the floor below it.
-void fire_lance(weapons::CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 aim,
-                const std::vector<sim::ChampionHitBox>& boxes);
+void fire_lance(weapons::CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle,
+                glm::vec3 aim, const std::vector<sim::ChampionHitBox>& boxes);
 
 // Announces the device to other peers and queues it live.
 void deploy_device(weapons::CombatContext& ctx, const Device& description);

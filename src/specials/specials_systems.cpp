@@ -10,13 +10,15 @@ void activate_specials(sim::CombatParams params, eng::Commands commands,
   const sim::MatchPhase phase = params.clock.read().phase;
   // Most frames nobody activates: touch nothing then, so the shared resources stay unchanged.
   bool any = false;
-  for (auto [entity, champion, intent] : champions) any = any || can_activate_special(champion, intent, phase);
+  for (auto [entity, champion, intent] : champions)
+    any = any || can_activate_special(champion, intent, phase);
   if (!any) return;
   const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);
   weapons::CombatFrame frame;
   weapons::CombatContext ctx = weapons::combat_context(params, frame);
   for (auto [entity, champion, intent] : champions) {
-    if (can_activate_special(champion, intent, phase)) activate_special(ctx, champion, intent, boxes);
+    if (can_activate_special(champion, intent, phase))
+      activate_special(ctx, champion, intent, boxes);
   }
   weapons::flush_spawns(commands, frame.spawns);
 }
@@ -25,7 +27,8 @@ void update_abilities(eng::Res<eng::Time> time, sim::CombatParams params, eng::R
                       eng::Query<sim::Champion&> champions) {
   const float dt = std::min(time->delta_secs(), weapons::MAX_COMBAT_STEP);
   const auto& reveal = intel.read().reveal;
-  if (std::any_of(reveal.begin(), reveal.end(), [](float t) { return t > 0.0f; })) step_intel(*intel, dt);
+  if (std::any_of(reveal.begin(), reveal.end(), [](float t) { return t > 0.0f; }))
+    step_intel(*intel, dt);
   const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);
   weapons::CombatFrame frame;
   weapons::CombatContext ctx = weapons::combat_context(params, frame);

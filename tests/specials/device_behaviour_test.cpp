@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-
 #include <glm/geometric.hpp>
+#include <string>
 
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
@@ -45,7 +44,8 @@ struct DeviceFixture {
   }
   bool tick(Device& d, eng::Transform& t, float dt = TICK) {
     weapons::CombatContext ctx = f.ctx();
-    return abilities::run_device(ctx, d, t, abilities::DeviceFrame{dt, arena, f.hit_boxes, shooter});
+    return abilities::run_device(ctx, d, t,
+                                 abilities::DeviceFrame{dt, arena, f.hit_boxes, shooter});
   }
   // Ticks until the device ends; returns the ticks it took, or -1 past the limit.
   int run_out(Device& d, eng::Transform& t, int limit = 400) {
@@ -93,7 +93,8 @@ class Mine : public ::testing::TestWithParam<MineCase> {};
 TEST_P(Mine, ArmsAfterEightTenthsThenGoesOffForANearEnemyOrAtItsLife) {
   const MineCase& k = GetParam();
   DeviceFixture x;
-  x.f.hit_boxes = {box_at(glm::vec3(5.0f, 0.0f, 5.0f) + k.enemy, 1, 1), box_at({5.0f, 0.0f, 5.0f}, 2, 0)};
+  x.f.hit_boxes = {box_at(glm::vec3(5.0f, 0.0f, 5.0f) + k.enemy, 1, 1),
+                   box_at({5.0f, 0.0f, 5.0f}, 2, 0)};
   Device d = device(DeviceKind::Mine, {5.0f, 0.0f, 5.0f}, 3.0f, 2.0f, 90.0f);
   eng::Transform t = abilities::device_start_transform(d);
   EXPECT_EQ(x.run_out(d, t), k.ends_at_tick);
@@ -114,7 +115,8 @@ TEST_P(Mine, ArmsAfterEightTenthsThenGoesOffForANearEnemyOrAtItsLife) {
 INSTANTIATE_TEST_SUITE_P(Cases, Mine,
                          ::testing::Values(MineCase{"standing_on_it", {0.0f, 0.0f, 0.0f}, 26, true},
                                            MineCase{"inside_trigger", {1.3f, 0.0f, 0.0f}, 26, true},
-                                           MineCase{"outside_trigger", {1.35f, 0.0f, 0.0f}, 96, true},
+                                           MineCase{
+                                               "outside_trigger", {1.35f, 0.0f, 0.0f}, 96, true},
                                            MineCase{"nobody_near", {15.0f, 0.0f, 0.0f}, 96, false}),
                          [](const auto& info) { return info.param.name; });
 
@@ -152,7 +154,8 @@ TEST(Curler, ThrownAtAWallATenthAwayBurstsInItsFirstTick) {
 
 TEST(Curler, OffALedgeDropsToTheFloorBelowElseKeepsItsHeight) {
   DeviceFixture x;
-  x.set_boxes({block({-2000, -100, -2000}, {2000, 0, 2000}), block({-100, 0, -100}, {100, 100, 100})});
+  x.set_boxes(
+      {block({-2000, -100, -2000}, {2000, 0, 2000}), block({-100, 0, -100}, {100, 100, 100})});
   Device d = device(DeviceKind::Curler, {0.0f, 1.15f, 0.0f}, 5.0f, 1.5f, 60.0f);
   d.velocity = {16.0f, 0.0f, 0.0f};
   eng::Transform t = abilities::device_start_transform(d);
@@ -258,9 +261,10 @@ TEST_P(Cloud, HurtsEnemiesByHorizontalDistanceOnEachPulse) {
 // Pulses in the first second: mist in ticks 1 and 17, rain in ticks 1, 9, 17 and 25.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cloud,
-    ::testing::Values(CloudCase{"mist_two_metres_above", DeviceKind::CausticMist, {3.3f, 2.0f, 0.0f}, 2, 20.0f},
-                      CloudCase{"mist_just_outside", DeviceKind::CausticMist, {3.45f, 0.0f, 0.0f}, 0, 0.0f},
-                      CloudCase{"rain_inside", DeviceKind::RainCloud, {0.0f, 0.0f, -3.3f}, 4, 10.0f}),
+    ::testing::Values(
+        CloudCase{"mist_two_metres_above", DeviceKind::CausticMist, {3.3f, 2.0f, 0.0f}, 2, 20.0f},
+        CloudCase{"mist_just_outside", DeviceKind::CausticMist, {3.45f, 0.0f, 0.0f}, 0, 0.0f},
+        CloudCase{"rain_inside", DeviceKind::RainCloud, {0.0f, 0.0f, -3.3f}, 4, 10.0f}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RainCloud, DropsAndPaintsBelowItsPulsePoints) {
@@ -310,7 +314,8 @@ TEST(SentryTurret, FiresAtTheNearestVisibleEnemyOnly) {
   EXPECT_EQ(x.f.records<net::ShotRecord>().size(), 1u);
   EXPECT_EQ(x.f.cue_count(audio::SoundCue::Shot), 1u);
   const glm::vec3 facing = t.rotation * glm::vec3(0.0f, 0.0f, -1.0f);
-  EXPECT_GT(glm::dot(glm::normalize(glm::vec3(facing.x, 0.0f, facing.z)), glm::normalize(glm::vec3(5.0f, 0.0f, 2.0f))),
+  EXPECT_GT(glm::dot(glm::normalize(glm::vec3(facing.x, 0.0f, facing.z)),
+                     glm::normalize(glm::vec3(5.0f, 0.0f, 2.0f))),
             0.999f);
   // The next shot waits for the timer.
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(x.tick(d, t));
@@ -406,7 +411,8 @@ TEST_P(ReplayedDevice, ShowsItselfButNeverPaintsOrHurts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ReplayedDevice,
-    ::testing::Values(ReplayCase{"mine", DeviceKind::Mine, 0, 0}, ReplayCase{"curler", DeviceKind::Curler, 0, 0},
+    ::testing::Values(ReplayCase{"mine", DeviceKind::Mine, 0, 0},
+                      ReplayCase{"curler", DeviceKind::Curler, 0, 0},
                       ReplayCase{"hunter_drone", DeviceKind::HunterDrone, 0, 0},
                       ReplayCase{"sprinkler", DeviceKind::Sprinkler, 2, 0},
                       ReplayCase{"smoke_cloud", DeviceKind::SmokeCloud, 0, 0},

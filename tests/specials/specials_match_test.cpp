@@ -20,7 +20,8 @@ class SpecialsRunner : public WeaponsRunner {
     runner()
         .app()
         .add_systems(eng::Update, {eng::system<abilities::activate_specials>(),
-                                   eng::system<abilities::update_abilities>(), eng::system<abilities::run_devices>()})
+                                   eng::system<abilities::update_abilities>(),
+                                   eng::system<abilities::run_devices>()})
         .run_if(eng::in_state(AppState::Match));
   }
 
@@ -103,7 +104,8 @@ TEST_P(StrikeInMatch, HurtsOnlyWhenDeployedHere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StrikeInMatch,
-                         ::testing::Values(StrikeCase{"live", true, true}, StrikeCase{"replayed", false, false}),
+                         ::testing::Values(StrikeCase{"live", true, true},
+                                           StrikeCase{"replayed", false, false}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

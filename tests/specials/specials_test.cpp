@@ -47,43 +47,44 @@ sim::Intent special_intent() {
   return i;
 }
 
+struct GateInput {
+  sim::Champion champion = charged_champion(SpecialKind::Shell);
+  sim::Intent intent = special_intent();
+  sim::MatchPhase phase = sim::MatchPhase::Playing;
+};
+
 struct GateCase {
   std::string name;
-  std::function<void(sim::Champion&, sim::Intent&, sim::MatchPhase&)> change;
+  void (*change)(GateInput&);
   bool starts;
 };
 
 class SpecialGate : public ::testing::TestWithParam<GateCase> {};
 
 TEST_P(SpecialGate, StartsOnlyFromAFullMeterWithNothingInTheWay) {
-  sim::Champion c = charged_champion(SpecialKind::Shell);
-  sim::Intent intent = special_intent();
-  sim::MatchPhase phase = sim::MatchPhase::Playing;
-  GetParam().change(c, intent, phase);
-  EXPECT_EQ(abilities::can_activate_special(c, intent, phase), GetParam().starts);
+  GateInput in;
+  GetParam().change(in);
+  EXPECT_EQ(abilities::can_activate_special(in.champion, in.intent, in.phase), GetParam().starts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpecialGate,
     ::testing::Values(
-        GateCase{"full_meter", [](sim::Champion&, sim::Intent&, sim::MatchPhase&) {}, true},
-        GateCase{"bot", [](sim::Champion& c, sim::Intent&, sim::MatchPhase&) { c.controller = Controller::bot(); }, true},
-        GateCase{"meter_0_999", [](sim::Champion& c, sim::Intent&, sim::MatchPhase&) { c.meter = 0.999f; }, false},
-        GateCase{"not_pressed", [](sim::Champion&, sim::Intent& i, sim::MatchPhase&) { i.special_pressed = false; }, false},
-        GateCase{"submerged", [](sim::Champion& c, sim::Intent&, sim::MatchPhase&) { c.submerged = true; }, false},
-        GateCase{"knocked_out", [](sim::Champion& c, sim::Intent&, sim::MatchPhase&) { c.knocked_out = true; }, false},
-        GateCase{"under_emp", [](sim::Champion& c, sim::Intent&, sim::MatchPhase&) { c.emp = 0.01f; }, false},
+        GateCase{"full_meter", [](GateInput&) {}, true},
+        GateCase{"bot", [](GateInput& g) { g.champion.controller = Controller::bot(); }, true},
+        GateCase{"meter_0_999", [](GateInput& g) { g.champion.meter = 0.999f; }, false},
+        GateCase{"not_pressed", [](GateInput& g) { g.intent.special_pressed = false; }, false},
+        GateCase{"submerged", [](GateInput& g) { g.champion.submerged = true; }, false},
+        GateCase{"knocked_out", [](GateInput& g) { g.champion.knocked_out = true; }, false},
+        GateCase{"under_emp", [](GateInput& g) { g.champion.emp = 0.01f; }, false},
         GateCase{"special_running",
-                 [](sim::Champion& c, sim::Intent&, sim::MatchPhase&) {
-                   c.active_special = static_cast<std::uint8_t>(SpecialKind::Frenzy);
+                 [](GateInput& g) {
+                   g.champion.active_special = static_cast<std::uint8_t>(SpecialKind::Frenzy);
                  },
                  false},
-        GateCase{"countdown", [](sim::Champion&, sim::Intent&, sim::MatchPhase& p) { p = sim::MatchPhase::Countdown; },
-                 false},
-        GateCase{"finished", [](sim::Champion&, sim::Intent&, sim::MatchPhase& p) { p = sim::MatchPhase::Finished; },
-                 false},
-        GateCase{"remote",
-                 [](sim::Champion& c, sim::Intent&, sim::MatchPhase&) { c.controller = Controller::remote({}); },
+        GateCase{"countdown", [](GateInput& g) { g.phase = sim::MatchPhase::Countdown; }, false},
+        GateCase{"finished", [](GateInput& g) { g.phase = sim::MatchPhase::Finished; }, false},
+        GateCase{"remote", [](GateInput& g) { g.champion.controller = Controller::remote({}); },
                  false}),
     [](const auto& info) { return info.param.name; });
 
@@ -92,7 +93,8 @@ struct Activated {
   sim::Champion c;
 };
 
-Activated activate(SpecialKind kind, const std::function<void(CombatFixture&, sim::Champion&)>& setup = {}) {
+Activated activate(SpecialKind kind,
+                   const std::function<void(CombatFixture&, sim::Champion&)>& setup = {}) {
   Activated a{CombatFixture{}, charged_champion(kind)};
   if (setup) setup(a.f, a.c);
   weapons::CombatContext ctx = a.f.ctx();
@@ -106,7 +108,9 @@ TEST(ActivateSpecial, EmptiesTheMeterCountsTheLocalUseAndCuesGo) {
   EXPECT_EQ(a.f.xp.special_uses, 1u);
   EXPECT_EQ(a.f.cue_count(audio::SoundCue::Go), 1u);
 
-  Activated bot = activate(SpecialKind::Overclock, [](CombatFixture&, sim::Champion& c) { c.controller = Controller::bot(); });
+  Activated bot = activate(SpecialKind::Overclock, [](CombatFixture&, sim::Champion& c) {
+    c.controller = Controller::bot();
+  });
   EXPECT_EQ(bot.f.xp.special_uses, 0u);
 }
 
@@ -120,7 +124,8 @@ TEST(ActivateSpecial, LogsTheKindNameAndSlotAtDebug) {
   activate(SpecialKind::Cataclysm);
   logger->sinks().pop_back();
   logger->set_level(level);
-  EXPECT_EQ(sink->last_formatted(), std::vector<std::string>{"debug special Cataclysm by slot 2\n"});
+  EXPECT_EQ(sink->last_formatted(),
+            std::vector<std::string>{"debug special Cataclysm by slot 2\n"});
 }
 
 TEST(ActivateSpecial, ShellShieldsAndRunsForItsDuration) {
@@ -156,11 +161,18 @@ TEST_P(TeamEffectSpecial, PushesOneEffectForTheRightTeam) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TeamEffectSpecial,
     ::testing::Values(
-        TeamEffectCase{"armor", SpecialKind::Armor, 0, {0, net::TeamEffectKind::Armor, 12.0f, 30.0f}},
-        TeamEffectCase{"overclock", SpecialKind::Overclock, 1, {1, net::TeamEffectKind::Overclock, 9.0f, 0.0f}},
-        TeamEffectCase{"recon", SpecialKind::Recon, 0, {0, net::TeamEffectKind::Recon, 12.0f, 0.0f}},
-        TeamEffectCase{"emp_from_team_0", SpecialKind::Emp, 0, {1, net::TeamEffectKind::Emp, 6.0f, 0.0f}},
-        TeamEffectCase{"emp_from_team_1", SpecialKind::Emp, 1, {0, net::TeamEffectKind::Emp, 6.0f, 0.0f}}),
+        TeamEffectCase{
+            "armor", SpecialKind::Armor, 0, {0, net::TeamEffectKind::Armor, 12.0f, 30.0f}},
+        TeamEffectCase{"overclock",
+                       SpecialKind::Overclock,
+                       1,
+                       {1, net::TeamEffectKind::Overclock, 9.0f, 0.0f}},
+        TeamEffectCase{
+            "recon", SpecialKind::Recon, 0, {0, net::TeamEffectKind::Recon, 12.0f, 0.0f}},
+        TeamEffectCase{
+            "emp_from_team_0", SpecialKind::Emp, 0, {1, net::TeamEffectKind::Emp, 6.0f, 0.0f}},
+        TeamEffectCase{
+            "emp_from_team_1", SpecialKind::Emp, 1, {0, net::TeamEffectKind::Emp, 6.0f, 0.0f}}),
     [](const auto& info) { return info.param.name; });
 
 struct RunningCase {
@@ -185,11 +197,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunningSpecial,
                          ::testing::Values(RunningCase{"frenzy", SpecialKind::Frenzy, 6.0f, 0},
                                            RunningCase{"cannon", SpecialKind::Cannon, 9.0f, 3},
                                            RunningCase{"jet", SpecialKind::Jet, 8.0f, 0},
-                                           RunningCase{"slam_ignores_its_duration", SpecialKind::Slam, 5.0f, 0}),
+                                           RunningCase{"slam_ignores_its_duration",
+                                                       SpecialKind::Slam, 5.0f, 0}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ActivateSpecial, SlamLeapsOffTheGround) {
-  Activated a = activate(SpecialKind::Slam, [](CombatFixture&, sim::Champion& c) { c.special_elapsed = 3.0f; });
+  Activated a = activate(SpecialKind::Slam,
+                         [](CombatFixture&, sim::Champion& c) { c.special_elapsed = 3.0f; });
   EXPECT_EQ(a.c.velocity.y, 15.0f);
   EXPECT_FALSE(a.c.grounded);
   EXPECT_EQ(a.c.special_elapsed, 0.0f);
@@ -206,7 +220,9 @@ class DeviceSpecial : public ::testing::TestWithParam<DeviceCase> {};
 
 TEST_P(DeviceSpecial, DeploysOneLiveDeviceWithItsRecord) {
   const DeviceCase& k = GetParam();
-  Activated a = activate(k.kind, [](CombatFixture&, sim::Champion& c) { c.position = {1.0f, 0.0f, 2.0f}; });
+  Activated a = activate(k.kind, [](CombatFixture&, sim::Champion& c) {
+    c.position = {1.0f, 0.0f, 2.0f};
+  });
   ASSERT_EQ(a.f.spawns.devices.size(), 1u);
   const weapons::DeviceSpawn& spawn = a.f.spawns.devices[0];
   const profile::SpecialStats row = special_row(k.kind);
@@ -228,23 +244,32 @@ TEST_P(DeviceSpecial, DeploysOneLiveDeviceWithItsRecord) {
 }
 
 // The aim point lies on the floor 10 m ahead; the cataclysm stands at the champion's feet.
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DeviceSpecial,
-    ::testing::Values(DeviceCase{"monsoon", SpecialKind::Monsoon, abilities::DeviceKind::RainCloud, {0.0f, 0.0f, -10.0f}},
-                      DeviceCase{"sentry", SpecialKind::Sentry, abilities::DeviceKind::SentryTurret, {0.0f, 0.3f, -10.0f}},
-                      DeviceCase{"cataclysm", SpecialKind::Cataclysm, abilities::DeviceKind::CataclysmCharge,
-                                 {1.0f, 0.0f, 2.0f}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, DeviceSpecial,
+                         ::testing::Values(DeviceCase{"monsoon",
+                                                      SpecialKind::Monsoon,
+                                                      abilities::DeviceKind::RainCloud,
+                                                      {0.0f, 0.0f, -10.0f}},
+                                           DeviceCase{"sentry",
+                                                      SpecialKind::Sentry,
+                                                      abilities::DeviceKind::SentryTurret,
+                                                      {0.0f, 0.3f, -10.0f}},
+                                           DeviceCase{"cataclysm",
+                                                      SpecialKind::Cataclysm,
+                                                      abilities::DeviceKind::CataclysmCharge,
+                                                      {1.0f, 0.0f, 2.0f}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ActivateSpecial, CataclysmWarnsEveryone) {
-  Activated a = activate(SpecialKind::Cataclysm, [](CombatFixture&, sim::Champion& c) { c.team = 1; });
+  Activated a =
+      activate(SpecialKind::Cataclysm, [](CombatFixture&, sim::Champion& c) { c.team = 1; });
   const auto warnings = a.f.events<net::Cataclysm>();
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].team, 1);
 }
 
 TEST(ActivateSpecial, DeviceOverTheVoidStandsAtTheAimPoint) {
-  Activated a = activate(SpecialKind::Monsoon, [](CombatFixture& f, sim::Champion&) { f.boxes.clear(); });
+  Activated a =
+      activate(SpecialKind::Monsoon, [](CombatFixture& f, sim::Champion&) { f.boxes.clear(); });
   ASSERT_EQ(a.f.spawns.devices.size(), 1u);
   EXPECT_EQ(a.f.spawns.devices[0].device.position, glm::vec3(0.0f, 0.0f, -10.0f));
 }
@@ -280,7 +305,7 @@ TEST(SonicLance, HitsThroughWallsAndBesideTheLineEachEnemyOnce) {
   CombatFixture f;
   f.boxes.push_back({{-3.0f, 0.0f, -4.2f}, {3.0f, 4.0f, -4.0f}});
   // Slot 1 stands behind the wall; the boxes of slots 3 and 5 end 0.79 and 0.81 m beside the line.
-  f.hit_boxes = {box_at({0.35f, 0.0f, -6.0f}, 1, 1),  box_at({1.54f, 0.0f, -12.0f}, 3, 1),
+  f.hit_boxes = {box_at({0.35f, 0.0f, -6.0f}, 1, 1), box_at({1.54f, 0.0f, -12.0f}, 3, 1),
                  box_at({1.56f, 0.0f, -14.0f}, 5, 1), box_at({0.35f, 0.0f, -8.0f}, 4, 0),
                  box_at({0.35f, 0.0f, -9.0f}, 7, 1, true)};
   sim::Champion c = charged_champion(SpecialKind::Lance);
