@@ -80,6 +80,8 @@ StandardProgram prepare_standard_program(GLuint program) {
   glUniform1i(glGetUniformLocation(program, "u_base_color_texture"), BASE_COLOR_TEXTURE_UNIT);
   glUniform1i(glGetUniformLocation(program, "u_normal_map"), NORMAL_MAP_TEXTURE_UNIT);
   glUniform1i(glGetUniformLocation(program, "u_emissive_texture"), EMISSIVE_TEXTURE_UNIT);
+  glUniform1i(glGetUniformLocation(program, "u_irradiance_map"), IRRADIANCE_MAP_TEXTURE_UNIT);
+  glUniform1i(glGetUniformLocation(program, "u_specular_map"), SPECULAR_MAP_TEXTURE_UNIT);
   glUniform1i(glGetUniformLocation(program, "u_instances"), INSTANCE_TEXTURE_UNIT);
   const GLuint block = glGetUniformBlockIndex(program, "Frame");
   if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, FRAME_UNIFORM_BINDING);

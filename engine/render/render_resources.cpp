@@ -82,6 +82,7 @@ void release_gl(RenderState& s) {
   glDeleteTextures(2, textures);
   if (s.hdr_depth) glDeleteRenderbuffers(1, &s.hdr_depth);
   if (s.hdr_fbo) glDeleteFramebuffers(1, &s.hdr_fbo);
+  release(s.environment);
   s = RenderState{};
 }
 

@@ -15,6 +15,7 @@
 #include "eng/asset/assets.hpp"
 #include "eng/ecs/world.hpp"
 #include "eng/render/camera.hpp"
+#include "eng/render/environment_pass.hpp"
 #include "eng/render/gl_program.hpp"
 #include "eng/render/gpu_assets.hpp"
 #include "eng/render/id_index.hpp"
@@ -69,6 +70,7 @@ struct PointCandidate {
 
 // The camera chosen for a frame, with everything its passes need.
 struct FrameCamera {
+  Entity entity;
   glm::mat4 view{1.0f};
   glm::mat4 view_projection{1.0f};
   glm::vec3 position{0.0f};
@@ -103,6 +105,7 @@ struct RenderState {
   GLuint hdr_depth = 0;
   glm::uvec2 target_size{0};
   PostState post;
+  EnvironmentPass environment;
 
   // Asset ids map to dense slot indices, which sort keys and draw items use.
   IdIndex mesh_index;

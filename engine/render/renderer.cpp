@@ -30,6 +30,7 @@ struct FrameUniforms {
   glm::mat4 view_projection;
   glm::vec4 camera_position;
   glm::vec4 ambient;
+  glm::vec4 environment;
   glm::vec4 fog_color;
   glm::vec4 fog_light_color;
   glm::ivec4 light_counts;
@@ -76,6 +77,7 @@ std::optional<FrameCamera> find_camera(World& world, glm::uvec2 size) {
   if (projection->aspect_ratio != aspect) world.get_mut<Projection>(*chosen)->aspect_ratio = aspect;
   const auto [entity, camera, proj, global, exposure, tonemapping, fog] = *cameras.get(*chosen);
   FrameCamera out;
+  out.entity = *chosen;
   out.view = view_matrix(global);
   out.view_projection = projection_matrix(proj) * out.view;
   out.position = global.translation();
@@ -114,6 +116,7 @@ void upload_frame_uniforms(RenderState& s, World& world, const FrameCamera& came
   if (const AmbientLight* ambient = world.resource<AmbientLight>()) {
     u.ambient = glm::vec4(ambient->color * ambient->brightness * camera.exposure, 0.0f);
   }
+  u.environment = environment_uniform(s.environment);
   if (camera.fog) {
     u.fog_color = glm::vec4(glm::vec3(camera.fog->color), camera.fog->density);
     u.fog_light_color = glm::vec4(glm::vec3(camera.fog->directional_light_color) *
@@ -453,6 +456,7 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
   // The resolve writes sRGB-encoded values itself.
   glDisable(GL_FRAMEBUFFER_SRGB);
   if (const auto camera = find_camera(world, size)) {
+    prepare_environment(s.environment, world, *camera, s.empty_vao);
     resize_hdr_target(s, size);
     glBindFramebuffer(GL_FRAMEBUFFER, s.hdr_fbo);
     glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
@@ -471,6 +475,7 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     s.stats.prepare_seconds = seconds_since(start);
     upload_instances(s);
     draw_items(s, world, s.opaque, false);
+    draw_skybox(s.environment, *camera, s.empty_vao);
     draw_gizmos(s, world, camera->view_projection);
     draw_items(s, world, s.transparent, true);
     glUseProgram(0);
@@ -501,6 +506,7 @@ std::vector<std::string> Renderer::compile_all_programs() {
   if (!s.gizmo_program) failures.push_back("gizmo");
   init_post(s.post);
   failures.insert(failures.end(), s.post.failures.begin(), s.post.failures.end());
+  environment_program_failures(s.environment, failures);
   return failures;
 }
 

@@ -15,6 +15,7 @@ layout(std140) uniform Frame {
   mat4 view_projection;
   vec4 camera_position;   // w: exposure scale
   vec4 ambient;           // rgb: pre-exposed ambient luminance
+  vec4 environment;       // x: pre-exposed intensity, y: last specular mip, z: 1 when it replaces ambient
   vec4 fog_color;         // rgb, a: density per metre
   vec4 fog_light_color;   // rgb pre-multiplied by alpha, a: exponent
   ivec4 light_counts;     // x: directional, y: point
@@ -104,6 +105,8 @@ uniform ivec4 u_flags;   // x: fog, y: double sided, z: flip normal map y, w: ad
 uniform sampler2D u_base_color_texture;
 uniform sampler2D u_normal_map;
 uniform sampler2D u_emissive_texture;
+uniform samplerCube u_irradiance_map;
+uniform samplerCube u_specular_map;
 
 out vec4 frag_color;
 
@@ -175,6 +178,16 @@ vec3 apply_fog(vec3 color, vec3 to_fragment, float distance) {
   return mix(color, fog, amount);
 }
 
+// Light from the surroundings: the camera's environment map when it has one,
+// else the uniform ambient term.
+vec3 ambient_light(vec3 n, vec3 v, vec3 diffuse, vec3 f0, float perceptual) {
+  vec3 specular = env_brdf(f0, perceptual, max(dot(n, v), 1e-4));
+  if (environment.z == 0.0) return (diffuse + specular) * ambient.rgb;
+  vec3 irradiance = texture(u_irradiance_map, n).rgb;
+  vec3 reflected = textureLod(u_specular_map, reflect(-v, n), perceptual * environment.y).rgb;
+  return (diffuse * irradiance + specular * reflected) * environment.x;
+}
+
 void main() {
   vec4 base = u_base_color * v_color;
 #ifdef BASE_COLOR_TEXTURE
@@ -197,7 +210,7 @@ void main() {
   float metallic = u_surface.y;
   vec3 diffuse = base.rgb * (1.0 - metallic);
   vec3 f0 = vec3(0.16 * u_surface.z * u_surface.z * (1.0 - metallic)) + base.rgb * metallic;
-  vec3 lit = (diffuse + env_brdf(f0, perceptual, max(dot(n, v), 1e-4))) * ambient.rgb;
+  vec3 lit = ambient_light(n, v, diffuse, f0, perceptual);
   for (int i = 0; i < light_counts.x; ++i) {
     lit += shade(n, v, directional_direction[i].xyz, diffuse, f0, a) * directional_color[i].rgb;
   }

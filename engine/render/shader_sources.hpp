@@ -12,6 +12,10 @@ inline constexpr int INSTANCE_TEXTURE_UNIT = 4;
 inline constexpr int BASE_COLOR_TEXTURE_UNIT = 0;
 inline constexpr int NORMAL_MAP_TEXTURE_UNIT = 1;
 inline constexpr int EMISSIVE_TEXTURE_UNIT = 2;
+// Skybox and environment-light cube maps.
+inline constexpr int IRRADIANCE_MAP_TEXTURE_UNIT = 8;
+inline constexpr int SPECULAR_MAP_TEXTURE_UNIT = 9;
+inline constexpr int SKYBOX_TEXTURE_UNIT = 10;
 // Texels (RGBA32F) per drawn instance: the model matrix's columns.
 inline constexpr int INSTANCE_TEXELS = 4;
 
