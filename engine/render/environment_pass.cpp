@@ -93,12 +93,18 @@ const EnvironmentSource* source_for(EnvironmentPass& p, World& world, Handle<Ima
       }
       return nullptr;
     }
-    // The filters read the mips whatever the image's own sampler says; the skybox reads level 0.
+    // The filters read a full mip chain whatever the image's own sampler says; the skybox reads level 0.
     glBindTexture(GL_TEXTURE_CUBE_MAP, it->gpu.texture);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 1000);
+    glTexParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_LOD, -1000.0f);
+    glTexParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LOD, 1000.0f);
     glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     ++it->version;
+    if (!image->keep_cpu_copy) {
+      std::vector<std::uint8_t>().swap(world.resource_mut_quiet<Assets<Image>>()->get_mut_untracked(handle)->data);
+    }
   }
   return it->gpu.texture != 0 ? &*it : nullptr;
 }

@@ -62,6 +62,7 @@ class EnvironmentGl : public ::testing::Test {
   eng::World& world() { return app_->world(); }
   float exposure() const { return eng::exposure_scale(EV100); }
 
+  // A GPU-only cube image of one colour per face, as the arena's sky is made.
   eng::Handle<eng::Image> add_sky(const Faces& faces, std::uint32_t size = 16) {
     std::vector<float> pixels;
     for (const glm::vec3& c : faces) {
@@ -69,6 +70,7 @@ class EnvironmentGl : public ::testing::Test {
     }
     auto image = eng::image_from_rgba_f32(size, size, 6, pixels);
     EXPECT_TRUE(image.has_value());
+    image->keep_cpu_copy = false;
     return world().resource_mut<eng::Assets<eng::Image>>()->add(std::move(*image));
   }
   void spawn_camera(glm::vec3 at, glm::vec3 target) {
@@ -112,7 +114,8 @@ class EnvironmentGl : public ::testing::Test {
 TEST_F(EnvironmentGl, SkyboxShowsTheFaceEachViewLooksAtScaledByBrightnessAndExposure) {
   spawn_camera({0, 0, 0}, {1, 0, 0});
   const float brightness = 1.5f;
-  world().insert(camera_, eng::Skybox{add_sky(COLOURED), brightness});
+  const auto sky = add_sky(COLOURED);
+  world().insert(camera_, eng::Skybox{sky, brightness});
   const std::array<glm::vec3, 6> looks{{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
   for (std::size_t face = 0; face < looks.size(); ++face) {
     SCOPED_TRACE(face);
@@ -122,6 +125,7 @@ TEST_F(EnvironmentGl, SkyboxShowsTheFaceEachViewLooksAtScaledByBrightnessAndExpo
     app_->update();
     expect_near(centre(), COLOURED[face] * brightness * exposure(), 3);
   }
+  EXPECT_TRUE(world().resource<eng::Assets<eng::Image>>()->get(sky)->data.empty()) << "GPU-only pixels kept";
   // Doubling the brightness doubles the sky.
   look_at({-1, 0, 0});
   world().get_mut<eng::Skybox>(camera_)->brightness = 2.0f * brightness;
@@ -162,6 +166,67 @@ TEST_F(EnvironmentGl, SkyboxStaysBehindOpaqueGeometryAndOutOfTheFog) {
   EXPECT_LT(toward.g, 40) << "the fogged quad still shows";
   EXPECT_GT(toward.b, 150);
   EXPECT_GT(toward.r, aside.r + 60) << "no in-scatter toward the sun";
+}
+
+TEST_F(EnvironmentGl, ConstantSkyLightsAWhiteDiffuseSphereWithItsOwnValue) {
+  spawn_camera({0, 0, 4}, {0, 0, 0});
+  world().resource_mut<eng::AmbientLight>()->brightness = 100000.0f;  // replaced, so it must not show
+  const glm::vec3 sky{0.3f, 0.2f, 0.1f};
+  const float intensity = 1.5f;
+  const auto image = add_sky({sky, sky, sky, sky, sky, sky});
+  world().insert(camera_, eng::EnvironmentMapLight{image, intensity});
+  spawn_sphere(add_material({.perceptual_roughness = 1.0f, .reflectance = 0.0f}));
+  app_->update();
+  // Lambert under uniform radiance L reflects albedo * L whatever the normal.
+  for (glm::vec3 at : {glm::vec3(0, 0, 1), glm::vec3(0.6f, 0.6f, 0.53f), glm::vec3(-0.5f, -0.7f, 0.51f)}) {
+    SCOPED_TRACE(at.x);
+    expect_near(pixel_of(at), sky * intensity * exposure(), 4);
+  }
+  // A modified image is filtered again.
+  const glm::vec3 blue{0.05f, 0.1f, 0.4f};
+  const eng::Handle<eng::Image> other = add_sky({blue, blue, blue, blue, blue, blue});
+  auto* images = world().resource_mut<eng::Assets<eng::Image>>();
+  images->insert(image, *images->get(other));
+  app_->update();
+  expect_near(pixel_of({0, 0, 1}), blue * intensity * exposure(), 4);
+}
+
+TEST_F(EnvironmentGl, DiffuseSphereTakesTheSkysTintBrighterOnItsBrightSide) {
+  spawn_camera({0, 0, 4}, {0, 0, 0});
+  const glm::vec3 dim{0.05f, 0.05f, 0.05f};
+  const Faces warm_top{{dim, dim, {1.0f, 0.5f, 0.2f}, dim, dim, dim}};
+  world().insert(camera_, eng::EnvironmentMapLight{add_sky(warm_top), 1.2f});
+  spawn_sphere(add_material({.perceptual_roughness = 1.0f}));
+  app_->update();
+  const Rgb top = pixel_of({0, 0.8f, 0.6f});
+  const Rgb bottom = pixel_of({0, -0.8f, 0.6f});
+  EXPECT_GT(top.r, top.g + 20);
+  EXPECT_GT(top.g, top.b + 20);
+  EXPECT_GT(top.r, bottom.r + 80);
+  EXPECT_GT(bottom.r, 0) << "the dim sky below lights nothing";
+}
+
+TEST_F(EnvironmentGl, SmoothMetalMirrorsTheSkyAndRoughMetalBlursIt) {
+  spawn_camera({0, 0, 4}, {0, 0, 0});
+  world().insert(camera_, eng::EnvironmentMapLight{add_sky(COLOURED), 1.2f});
+  const auto metal = add_material({.perceptual_roughness = 0.0f, .metallic = 1.0f});
+  spawn_sphere(metal);
+  app_->update();
+  // Seen from +Z: the middle mirrors +Z (green), the sides +X (red) and -X (blue).
+  const glm::vec3 right{0.72f, 0, 0.69f}, left{-0.72f, 0, 0.69f};
+  const Rgb middle = pixel_of({0, 0, 1});
+  const Rgb red = pixel_of(right), blue = pixel_of(left);
+  EXPECT_GT(middle.g, middle.r + 100);
+  EXPECT_GT(red.r, red.g + 100);
+  EXPECT_GT(red.r, red.b + 100);
+  EXPECT_GT(blue.b, blue.r + 100);
+  EXPECT_GT(blue.b, blue.g + 100);
+
+  world().resource_mut<eng::Assets<eng::StandardMaterial>>()->get_mut(metal)->perceptual_roughness = 1.0f;
+  app_->update();
+  const Rgb rough_red = pixel_of(right), rough_blue = pixel_of(left);
+  EXPECT_LT(rough_red.r - rough_blue.r, (red.r - blue.r) / 2) << "rough metal reflects as sharply";
+  EXPECT_GT(rough_red.g, 40) << "rough metal does not mix in the neighbouring faces";
 }
 
 }  // namespace
