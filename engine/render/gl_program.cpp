@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "eng/render/shader_sources.hpp"
+#include "eng/render/shadow_sources.hpp"
 
 namespace eng {
 
@@ -83,6 +84,7 @@ StandardProgram prepare_standard_program(GLuint program) {
   glUniform1i(glGetUniformLocation(program, "u_irradiance_map"), IRRADIANCE_MAP_TEXTURE_UNIT);
   glUniform1i(glGetUniformLocation(program, "u_specular_map"), SPECULAR_MAP_TEXTURE_UNIT);
   glUniform1i(glGetUniformLocation(program, "u_instances"), INSTANCE_TEXTURE_UNIT);
+  bind_receiver_inputs(program);
   const GLuint block = glGetUniformBlockIndex(program, "Frame");
   if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, FRAME_UNIFORM_BINDING);
   glUseProgram(0);

@@ -11,6 +11,10 @@ namespace eng {
 struct DirectionalLight {
   glm::vec3 color{1.0f};   // linear RGB
   float illuminance = 10000.0f;  // lux
+  // Cascaded shadow maps (see CascadeShadowConfig); only the first light with them on casts.
+  bool shadows_enabled = false;
+  float shadow_depth_bias = 0.02f;  // metres toward the light
+  float shadow_normal_bias = 1.8f;  // shadow texels along the surface normal
 };
 
 // Omnidirectional light at the entity's position: inverse-square falloff times

@@ -83,6 +83,7 @@ void release_gl(RenderState& s) {
   if (s.hdr_depth) glDeleteRenderbuffers(1, &s.hdr_depth);
   if (s.hdr_fbo) glDeleteFramebuffers(1, &s.hdr_fbo);
   release(s.environment);
+  release_shadows(s.shadows);
   s = RenderState{};
 }
 

@@ -23,6 +23,7 @@
 #include "eng/render/post_state.hpp"
 #include "eng/render/renderer.hpp"
 #include "eng/render/shader_sources.hpp"
+#include "eng/render/shadow_pass.hpp"
 
 namespace eng {
 
@@ -73,6 +74,7 @@ struct FrameCamera {
   Entity entity;
   glm::mat4 view{1.0f};
   glm::mat4 view_projection{1.0f};
+  Projection projection;
   glm::vec3 position{0.0f};
   glm::vec3 forward{0.0f, 0.0f, -1.0f};
   Frustum frustum;
@@ -126,6 +128,7 @@ struct RenderState {
   std::vector<std::string> pending_screenshots;
   std::uint64_t screenshot_cursor = 0;
   RenderStats stats;
+  ShadowState shadows;
 };
 
 // GL set-up and teardown (render_resources.cpp).

@@ -80,6 +80,7 @@ std::optional<FrameCamera> find_camera(World& world, glm::uvec2 size) {
   out.entity = *chosen;
   out.view = view_matrix(global);
   out.view_projection = projection_matrix(proj) * out.view;
+  out.projection = proj;
   out.position = global.translation();
   out.forward = glm::normalize(glm::vec3(global.matrix * glm::vec4(0, 0, -1, 0)));
   out.frustum = frustum_from_view_projection(out.view_projection);
@@ -472,8 +473,10 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     upload_frame_uniforms(s, world, *camera);
     collect_draws(s, world, *camera);
     fill_instances(s);
+    collect_shadow_casters(s, world, *camera);
     s.stats.prepare_seconds = seconds_since(start);
     upload_instances(s);
+    draw_shadow_maps(s);
     draw_items(s, world, s.opaque, false);
     draw_skybox(s.environment, *camera, s.empty_vao);
     draw_gizmos(s, world, camera->view_projection);
@@ -507,6 +510,7 @@ std::vector<std::string> Renderer::compile_all_programs() {
   init_post(s.post);
   failures.insert(failures.end(), s.post.failures.begin(), s.post.failures.end());
   environment_program_failures(s.environment, failures);
+  for (std::string& f : shadow_program_failures(s)) failures.push_back(std::move(f));
   return failures;
 }
 

@@ -4,6 +4,7 @@
 
 #include "eng/render/light.hpp"
 #include "eng/render/material.hpp"
+#include "eng/render/shadow_sources.hpp"
 
 namespace eng {
 
@@ -87,7 +88,11 @@ void main() {
   v_tangent = vec4(mat3(model) * a_tangent.xyz, a_tangent.w);
   v_uv0 = a_uv0;
   v_color = a_color;
+#ifdef PASS_VIEW_PROJECTION
+  gl_Position = u_pass_view_projection * world;
+#else
   gl_Position = view_projection * world;
+#endif
 }
 )";
 
@@ -212,7 +217,8 @@ void main() {
   vec3 f0 = vec3(0.16 * u_surface.z * u_surface.z * (1.0 - metallic)) + base.rgb * metallic;
   vec3 lit = ambient_light(n, v, diffuse, f0, perceptual);
   for (int i = 0; i < light_counts.x; ++i) {
-    lit += shade(n, v, directional_direction[i].xyz, diffuse, f0, a) * directional_color[i].rgb;
+    lit += shade(n, v, directional_direction[i].xyz, diffuse, f0, a) * directional_color[i].rgb *
+           directional_shadow(i, v_world_position, v_normal);
   }
   for (int i = 0; i < light_counts.y; ++i) {
     vec3 d = point_position[i].xyz - v_world_position;
@@ -236,10 +242,12 @@ void main() {
 
 }  // namespace
 
+std::string standard_shader_header(std::uint32_t features) { return header(features); }
+
 std::string standard_vertex_source(std::uint32_t features) { return header(features) + STANDARD_VERTEX; }
 
 std::string standard_fragment_source(std::uint32_t features) {
-  return header(features) + STANDARD_FRAGMENT;
+  return header(features) + shadow_receiver_glsl() + STANDARD_FRAGMENT;
 }
 
 const char* tonemap_vertex_source() {

@@ -31,6 +31,8 @@ enum VertexAttribute : unsigned {
 };
 
 // The standard material for a set of ShaderFeature bits.
+// Its #version line, feature #defines and the Frame block, for passes that share its vertex stage.
+std::string standard_shader_header(std::uint32_t features);
 std::string standard_vertex_source(std::uint32_t features);
 std::string standard_fragment_source(std::uint32_t features);
 

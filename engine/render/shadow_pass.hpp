@@ -1,0 +1,76 @@
+// The shadow pass's GL objects and per-frame caster lists (internal to the
+// render area; RenderState holds one ShadowState).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "eng/ecs/world.hpp"
+#include "eng/render/shadow.hpp"
+
+namespace eng {
+
+struct RenderState;
+struct FrameCamera;
+struct MaterialSlot;
+
+struct ShadowProgram {
+  GLuint id = 0;
+  GLint view_projection = -1;
+  GLint instance_base = -1;
+  GLint joint_base = -1;
+};
+
+// A run of instances of one mesh in one cascade (skinned casters run alone).
+struct ShadowDraw {
+  std::uint32_t mesh = 0;
+  std::uint32_t instance = 0;  // first model matrix in the instance buffer
+  std::uint32_t count = 0;
+  std::int32_t joint_base = -1;  // skinned: texel of its joint matrices
+};
+
+struct ShadowCaster {
+  std::uint32_t mesh = 0;
+  glm::mat4 model{1.0f};
+  glm::vec4 sphere{0.0f};  // world centre, radius (infinite when unbounded)
+  std::int32_t joint_base = -1;
+};
+
+struct ShadowState {
+  GLuint texture = 0;  // depth array, one layer per cascade
+  GLuint fbo = 0;
+  GLuint ubo = 0;
+  std::uint32_t size = 0;
+  std::array<std::optional<ShadowProgram>, 2> programs{};  // plain, skinned
+  std::array<std::string, 2> program_errors{};
+  int light = -1;  // the shadowed light's index in the Frame block, -1 for none
+  CascadeSplits splits;
+  std::array<CascadeFit, MAX_SHADOW_CASCADES> fits{};
+  std::vector<ShadowCaster> casters;
+  std::array<std::vector<std::uint32_t>, MAX_SHADOW_CASCADES> visible{};  // caster indices
+  std::array<std::vector<ShadowDraw>, MAX_SHADOW_CASCADES> draws{};
+};
+
+// Whether draws with this material go into shadow maps: opaque ones only, as
+// blended and additive surfaces let light through.
+bool casts_shadows(const MaterialSlot& material);
+
+// Chooses the shadowed light, fits the cascades and gathers their casters,
+// appending their model and joint matrices to the frame's instance data
+// (after fill_instances, before upload_instances).
+void collect_shadow_casters(RenderState& state, World& world, const FrameCamera& camera);
+// Draws every cascade, then binds the map and its uniforms for the lit pass
+// and rebinds the HDR target.
+void draw_shadow_maps(RenderState& state);
+void release_shadows(ShadowState& shadows);
+// One message per shadow program that failed to build.
+std::vector<std::string> shadow_program_failures(RenderState& state);
+
+}  // namespace eng
