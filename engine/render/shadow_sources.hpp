@@ -8,7 +8,7 @@
 namespace eng {
 
 inline constexpr unsigned SHADOW_UNIFORM_BINDING = 1;
-inline constexpr int SHADOW_MAP_TEXTURE_UNIT = 8;
+inline constexpr int SHADOW_MAP_TEXTURE_UNIT = 11;
 
 // Declarations and functions a lit fragment shader includes after the Frame
 // block: `float directional_shadow(int light, vec3 world_position, vec3 normal)`
