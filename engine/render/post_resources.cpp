@@ -34,6 +34,43 @@ void init_bloom(PostState& post) {
   if (b.upsample_program) b.up_radius = glGetUniformLocation(b.upsample_program, "u_radius");
 }
 
+GLuint lookup_texture(GLenum format, GLenum layout, int width, int height, const std::vector<std::uint8_t>& texels) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, layout, GL_UNSIGNED_BYTE, texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+void init_smaa(PostState& post) {
+  SmaaState& m = post.smaa;
+  m.edge_program = build_post_program(post, "SMAA edges", smaa_edge_fragment_source().c_str());
+  if (m.edge_program) m.edge_threshold = glGetUniformLocation(m.edge_program, "u_threshold");
+  m.weight_program = build_post_program(post, "SMAA weights", smaa_weight_fragment_source().c_str());
+  if (m.weight_program) {
+    m.weight_max_steps = glGetUniformLocation(m.weight_program, "u_max_steps");
+    glUseProgram(m.weight_program);
+    glUniform1i(glGetUniformLocation(m.weight_program, "u_edges"), 0);
+    glUniform1i(glGetUniformLocation(m.weight_program, "u_area"), 1);
+    glUniform1i(glGetUniformLocation(m.weight_program, "u_search"), 2);
+  }
+  m.blend_program = build_post_program(post, "SMAA blending", smaa_blend_fragment_source().c_str());
+  if (m.blend_program) {
+    glUseProgram(m.blend_program);
+    glUniform1i(glGetUniformLocation(m.blend_program, "u_color"), 0);
+    glUniform1i(glGetUniformLocation(m.blend_program, "u_blend"), 1);
+  }
+  glUseProgram(0);
+  m.area_texture = lookup_texture(GL_RG8, GL_RG, SMAA_AREA_SIZE, SMAA_AREA_SIZE, make_smaa_area_texture());
+  m.search_texture =
+      lookup_texture(GL_R8, GL_RED, SMAA_SEARCH_LEVELS, 2 * SMAA_SEARCH_LEVELS, make_smaa_search_texture());
+}
+
 void release_targets(std::vector<GLuint>& textures, std::vector<GLuint>& fbos) {
   if (!textures.empty()) glDeleteTextures(GLsizei(textures.size()), textures.data());
   if (!fbos.empty()) glDeleteFramebuffers(GLsizei(fbos.size()), fbos.data());
@@ -51,15 +88,22 @@ void init_post(PostState& post) {
   glSamplerParameteri(post.linear_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(post.linear_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   init_bloom(post);
+  init_smaa(post);
   post.ready = true;
 }
 
 void release_post(PostState& post) {
   if (!post.ready) return;
-  for (GLuint program : {post.bloom.downsample_program, post.bloom.upsample_program}) {
+  const SmaaState& m = post.smaa;
+  for (GLuint program : {post.bloom.downsample_program, post.bloom.upsample_program, m.edge_program,
+                         m.weight_program, m.blend_program}) {
     if (program) glDeleteProgram(program);
   }
   release_targets(post.bloom.textures, post.bloom.fbos);
+  const GLuint lookups[] = {m.area_texture, m.search_texture};
+  glDeleteTextures(2, lookups);
+  glDeleteTextures(GLsizei(m.textures.size()), m.textures.data());
+  glDeleteFramebuffers(GLsizei(m.fbos.size()), m.fbos.data());
   glDeleteSamplers(1, &post.linear_sampler);
   post = PostState{};
 }

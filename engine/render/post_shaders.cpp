@@ -1,6 +1,8 @@
 // GLSL sources of bloom and SMAA.
 #include "eng/render/post_shaders.hpp"
 
+#include "eng/render/smaa.hpp"
+
 namespace eng {
 
 const char* bloom_downsample_fragment_source() {
@@ -64,5 +66,165 @@ void main() {
 }
 )";
 }
+
+}  // namespace eng
+
+namespace eng {
+
+namespace {
+
+// Shared by the SMAA passes: clamped texel reads; pixel coordinates have y up,
+// so "top" is +y. Edge texels: r = edge to the left neighbour, g = edge to the top one.
+constexpr const char* SMAA_COMMON = R"(#version 330 core
+out vec4 frag_color;
+vec4 texel(sampler2D t, ivec2 p) { return texelFetch(t, clamp(p, ivec2(0), textureSize(t, 0) - 1), 0); }
+)";
+
+constexpr const char* SMAA_EDGES = R"(
+uniform sampler2D u_color;
+uniform float u_threshold;
+
+float luma_at(ivec2 p) { return dot(texel(u_color, p).rgb, vec3(0.2126, 0.7152, 0.0722)); }
+
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  float l = luma_at(p);
+  float l_left = luma_at(p + ivec2(-1, 0)), l_top = luma_at(p + ivec2(0, 1));
+  vec2 delta = abs(l - vec2(l_left, l_top));
+  vec2 edges = step(u_threshold, delta);
+  if (edges.x + edges.y == 0.0) discard;
+  // Local contrast adaptation: an edge much weaker than a neighbouring one is
+  // the soft side of a strong edge, not an edge of its own.
+  float around = max(abs(l - luma_at(p + ivec2(1, 0))), abs(l - luma_at(p + ivec2(0, -1))));
+  around = max(around, abs(l_left - luma_at(p + ivec2(-2, 0))));
+  around = max(around, abs(l_top - luma_at(p + ivec2(0, 2))));
+  float biggest = max(max(delta.x, delta.y), around);
+  edges *= step(biggest, 2.0 * delta);
+  frag_color = vec4(edges, 0.0, 0.0);
+}
+)";
+
+constexpr const char* SMAA_WEIGHTS = R"(
+uniform sampler2D u_edges;   // bilinear
+uniform sampler2D u_area;
+uniform sampler2D u_search;
+uniform int u_max_steps;
+const int DISTANCES = SMAA_AREA_DISTANCES;
+const int LEVELS = SMAA_SEARCH_LEVELS;
+
+// (crossing, edge) values of the two-pixel block around `at` (pixel units).
+vec2 fetch(vec2 at, bool along_column) {
+  vec2 e = texture(u_edges, at / vec2(textureSize(u_edges, 0))).rg;
+  return along_column ? e.gr : e.rg;
+}
+bool runs_on(vec2 e) { return e.y > 0.83 && e.x < 0.015; }
+int run_in_block(vec2 e, int direction) {
+  ivec2 level = ivec2(round(e * 32.0));
+  return int(round(texelFetch(u_search, ivec2(level.x, level.y + LEVELS * direction), 0).r * 255.0));
+}
+int crossing(float own, float other) { return int(own > 0.5) + 2 * int(other > 0.5); }
+vec2 area(int start_crossing, int end_crossing, int to_start, int to_end) {
+  ivec2 at = ivec2(start_crossing * DISTANCES + min(to_start, DISTANCES - 1),
+                   end_crossing * DISTANCES + min(to_end, DISTANCES - 1));
+  return texelFetch(u_area, at, 0).rg;
+}
+
+// The pixel's top edge: runs to the left (start) and right (end) along row p.y.
+vec2 along_row(ivec2 p) {
+  int b = p.x;
+  vec2 e = fetch(vec2(float(b) + 0.25, float(p.y) + 0.625), false);
+  for (int i = 1; i < u_max_steps && runs_on(e); ++i) {
+    b -= 2;
+    e = fetch(vec2(float(b) + 0.25, float(p.y) + 0.625), false);
+  }
+  int first = b + 1 - run_in_block(e, 0);
+  b = p.x + 1;
+  e = fetch(vec2(float(b) + 0.75, float(p.y) + 0.625), false);
+  for (int i = 1; i < u_max_steps && runs_on(e); ++i) {
+    b += 2;
+    e = fetch(vec2(float(b) + 0.75, float(p.y) + 0.625), false);
+  }
+  int last = b - 1 + run_in_block(e, 1);
+  int start = crossing(texel(u_edges, ivec2(first, p.y)).r, texel(u_edges, ivec2(first, p.y + 1)).r);
+  int end = crossing(texel(u_edges, ivec2(last + 1, p.y)).r, texel(u_edges, ivec2(last + 1, p.y + 1)).r);
+  return area(start, end, p.x - first, last - p.x);
+}
+
+// The pixel's left edge: runs up (start) and down (end) along column p.x.
+vec2 along_column(ivec2 p) {
+  int b = p.y;
+  vec2 e = fetch(vec2(float(p.x) + 0.375, float(b) + 0.75), true);
+  for (int i = 1; i < u_max_steps && runs_on(e); ++i) {
+    b += 2;
+    e = fetch(vec2(float(p.x) + 0.375, float(b) + 0.75), true);
+  }
+  int first = b - 1 + run_in_block(e, 0);
+  b = p.y - 1;
+  e = fetch(vec2(float(p.x) + 0.375, float(b) + 0.25), true);
+  for (int i = 1; i < u_max_steps && runs_on(e); ++i) {
+    b -= 2;
+    e = fetch(vec2(float(p.x) + 0.375, float(b) + 0.25), true);
+  }
+  int last = b + 1 - run_in_block(e, 1);
+  int start = crossing(texel(u_edges, ivec2(p.x, first)).g, texel(u_edges, ivec2(p.x - 1, first)).g);
+  int end = crossing(texel(u_edges, ivec2(p.x, last - 1)).g, texel(u_edges, ivec2(p.x - 1, last - 1)).g);
+  return area(start, end, first - p.y, p.y - last);
+}
+
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec2 edges = texel(u_edges, p).rg;
+  if (edges.x + edges.y == 0.0) discard;
+  vec4 weights = vec4(0.0);
+  // rg: this pixel toward the top one, the top one toward this; ba: the same with the left one.
+  if (edges.y > 0.5) weights.rg = along_row(p);
+  if (edges.x > 0.5) weights.ba = along_column(p);
+  frag_color = weights;
+}
+)";
+
+constexpr const char* SMAA_BLEND = R"(
+uniform sampler2D u_color;
+uniform sampler2D u_blend;
+
+vec3 to_linear(vec3 c) { return mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, vec3(lessThanEqual(c, vec3(0.04045)))); }
+vec3 to_srgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, c * 12.92, vec3(lessThanEqual(c, vec3(0.0031308))));
+}
+
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec4 own = texel(u_blend, p);
+  vec4 c = texel(u_color, p);
+  float up = own.r, left = own.b;
+  float down = texel(u_blend, p + ivec2(0, -1)).g;
+  float right = texel(u_blend, p + ivec2(1, 0)).a;
+  if (up + down + left + right < 1e-5) {
+    frag_color = c;
+    return;
+  }
+  // Blend along one direction only: the one with the stronger weights.
+  bool across_columns = max(left, right) > max(up, down);
+  vec2 w = across_columns ? vec2(left, right) : vec2(up, down);
+  vec4 first = texel(u_color, p + (across_columns ? ivec2(-1, 0) : ivec2(0, 1)));
+  vec4 second = texel(u_color, p + (across_columns ? ivec2(1, 0) : ivec2(0, -1)));
+  // Coverage mixes light, so the blend runs on linear values.
+  vec3 l = to_linear(c.rgb);
+  vec3 mixed = (w.x * mix(l, to_linear(first.rgb), w.x) + w.y * mix(l, to_linear(second.rgb), w.y)) / (w.x + w.y);
+  frag_color = vec4(to_srgb(mixed), 1.0);
+}
+)";
+
+}  // namespace
+
+std::string smaa_edge_fragment_source() { return std::string(SMAA_COMMON) + SMAA_EDGES; }
+
+std::string smaa_weight_fragment_source() {
+  return std::string(SMAA_COMMON) + "#define SMAA_AREA_DISTANCES " + std::to_string(SMAA_AREA_DISTANCES) +
+         "\n#define SMAA_SEARCH_LEVELS " + std::to_string(SMAA_SEARCH_LEVELS) + "\n" + SMAA_WEIGHTS;
+}
+
+std::string smaa_blend_fragment_source() { return std::string(SMAA_COMMON) + SMAA_BLEND; }
 
 }  // namespace eng

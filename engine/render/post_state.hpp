@@ -4,12 +4,14 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "eng/render/bloom.hpp"
+#include "eng/render/smaa.hpp"
 
 namespace eng {
 
@@ -25,10 +27,25 @@ struct BloomState {
   std::vector<glm::uvec2> sizes;
 };
 
+struct SmaaState {
+  GLuint edge_program = 0;
+  GLint edge_threshold = -1;
+  GLuint weight_program = 0;
+  GLint weight_max_steps = -1;
+  GLuint blend_program = 0;
+  GLuint area_texture = 0;    // computed at start-up
+  GLuint search_texture = 0;
+  // The tonemapped image, its edges and blending weights, at the window's size.
+  std::array<GLuint, 3> textures{};
+  std::array<GLuint, 3> fbos{};
+  glm::uvec2 size{0};
+};
+
 struct PostState {
   bool ready = false;
   GLuint linear_sampler = 0;  // bilinear, clamped: overrides the targets' own filters
   BloomState bloom;
+  SmaaState smaa;
   std::vector<std::string> failures;  // programs that did not build
 };
 
@@ -40,5 +57,11 @@ void release_post(PostState& post);
 // `hdr_fbo` (same size as `view`). Leaves blending off and sampler unit 0 free.
 void apply_bloom(PostState& post, const Bloom& bloom, GLuint hdr_fbo, GLuint hdr_color, glm::uvec2 view,
                  GLuint empty_vao);
+
+// The framebuffer the tonemapping resolve writes when SMAA follows (0 when
+// its programs did not build, so the resolve writes the window).
+GLuint smaa_input(PostState& post, glm::uvec2 view);
+// Edges, weights and blending of the image in smaa_input, into the window.
+void apply_smaa(PostState& post, const Smaa& smaa, glm::uvec2 view, GLuint empty_vao);
 
 }  // namespace eng

@@ -83,6 +83,7 @@ struct FrameCamera {
   Tonemapping tonemapping = Tonemapping::AcesFitted;
   std::optional<DistanceFog> fog;
   std::optional<Bloom> bloom;
+  std::optional<Smaa> smaa;
 };
 
 struct RenderState {

@@ -15,6 +15,7 @@
 #include "eng/render/gizmos.hpp"
 #include "eng/render/image_data.hpp"
 #include "eng/render/light.hpp"
+#include "eng/render/quality.hpp"
 #include "eng/render/render_state.hpp"
 #include "eng/render/screenshot.hpp"
 #include "eng/render/skin.hpp"
@@ -90,6 +91,7 @@ std::optional<FrameCamera> find_camera(World& world, glm::uvec2 size) {
   out.tonemapping = tonemapping ? *tonemapping : Tonemapping::AcesFitted;
   if (fog) out.fog = *fog;
   if (const Bloom* bloom = world.get<Bloom>(*chosen)) out.bloom = *bloom;
+  if (const Smaa* smaa = world.get<Smaa>(*chosen)) out.smaa = *smaa;
   return out;
 }
 
@@ -367,8 +369,8 @@ int curve_index(Tonemapping t) {
   return 2;
 }
 
-void resolve_to_window(RenderState& s, glm::uvec2 size, Tonemapping tonemapping) {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+void resolve_to_window(RenderState& s, glm::uvec2 size, Tonemapping tonemapping, GLuint target) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -483,7 +485,11 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     draw_items(s, world, s.transparent, true);
     glUseProgram(0);
     if (camera->bloom) apply_bloom(s.post, *camera->bloom, s.hdr_fbo, s.hdr_color, size, s.empty_vao);
-    resolve_to_window(s, size, camera->tonemapping);
+    const RenderQuality* quality = world.resource<RenderQuality>();
+    const bool smaa = camera->smaa && (quality == nullptr || quality->smaa);
+    const GLuint ldr = smaa ? smaa_input(s.post, size) : 0;
+    resolve_to_window(s, size, camera->tonemapping, ldr);
+    if (ldr != 0) apply_smaa(s.post, *camera->smaa, size, s.empty_vao);
   } else {
     clear_window(world, size);
   }

@@ -1,10 +1,15 @@
 // Post-processing on a real GL context: bloom spreads a bright strip's light
-// and its energy-conserving composite keeps flat areas as they were.
+// and its energy-conserving composite keeps flat areas as they were; SMAA
+// leaves valid frames and softens only aliased edges.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
 
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "eng/app/app.hpp"
@@ -17,6 +22,7 @@
 #include "eng/render/quality.hpp"
 #include "eng/render/render_plugin.hpp"
 #include "eng/render/renderer.hpp"
+#include "eng/render/smaa.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/transform/transform.hpp"
 #include "eng/window/gl_context.hpp"
@@ -75,6 +81,8 @@ class PostGl : public ::testing::Test {
     spawn_unlit(eng::quad({0.06f, 3.0f}), glow, eng::Transform{});
   }
 
+  std::vector<int> frame();
+
   std::optional<eng::App> app_;
   eng::Entity camera_;
 };
@@ -123,6 +131,106 @@ TEST_F(PostGl, BloomWithoutIntensityLeavesTheFrameAsItWas) {
   world().insert(camera_, none);
   app_->update();
   EXPECT_EQ(row(HEIGHT / 2), plain);
+}
+
+
+// Whole frames as 0-255 sRGB sums per pixel, rows from the top.
+std::vector<int> PostGl::frame() {
+  std::vector<int> out;
+  for (int y = 0; y < HEIGHT; ++y) {
+    const std::vector<int> r = row(y);
+    out.insert(out.end(), r.begin(), r.end());
+  }
+  return out;
+}
+
+TEST_F(PostGl, SmaaOnAndOffGiveValidFrames) {
+  world().insert_resource(eng::ClearColor{{0.1f, 0.3f, 0.6f, 1}});
+  spawn_strip();
+  eng::Transform tilted = eng::Transform::from_xyz(-0.6f, 0.2f, 0);
+  tilted.rotation = glm::angleAxis(0.4f, glm::vec3(0, 0, 1));
+  spawn_unlit(eng::quad({0.8f, 0.8f}), {.base_color = {0.9f, 0.5f, 0.1f, 1}}, tilted);
+  world().insert(camera_, eng::Smaa{});
+  app_->update();
+  const std::vector<int> off = frame();
+  world().resource_mut<eng::RenderQuality>()->smaa = true;
+  app_->update();
+  const std::vector<int> on = frame();
+  int changed = 0;
+  for (std::size_t i = 0; i < on.size(); ++i) {
+    ASSERT_GT(off[i], 0) << i;
+    ASSERT_GT(on[i], 0) << "black pixel at " << i;
+    if (on[i] != off[i]) ++changed;
+  }
+  EXPECT_GT(changed, 0) << "SMAA changed nothing";
+  EXPECT_LT(changed, int(on.size()) / 10) << "SMAA changed flat areas";
+  // Every preset runs.
+  for (const auto preset : {eng::SmaaPreset::Low, eng::SmaaPreset::Medium, eng::SmaaPreset::Ultra}) {
+    world().insert(camera_, eng::Smaa{preset});
+    app_->update();
+    EXPECT_GT(frame()[WIDTH / 2 + WIDTH * 4], 0) << int(preset);
+  }
+}
+
+TEST_F(PostGl, SmaaGivesIntermediateValuesAlongAnAliasedDiagonalEdge) {
+  world().insert(camera_, eng::Tonemapping::None);
+  eng::Mesh triangle;
+  triangle.positions = {{-1.2f, -0.9f, 0}, {1.2f, -0.6f, 0}, {-0.3f, 0.9f, 0}};
+  spawn_unlit(std::move(triangle), {.base_color = {1, 1, 1, 1}}, eng::Transform{});
+  world().insert(camera_, eng::Smaa{});
+  app_->update();
+  const std::vector<int> off = frame();
+  for (const int v : off) ASSERT_TRUE(v == 0 || v == 765) << v;
+  world().resource_mut<eng::RenderQuality>()->smaa = true;
+  app_->update();
+  const std::vector<int> on = frame();
+  int intermediate = 0;
+  for (int y = 1; y + 1 < HEIGHT; ++y) {
+    for (int x = 1; x + 1 < WIDTH; ++x) {
+      const std::size_t i = std::size_t(y * WIDTH + x);
+      if (on[i] == off[i]) continue;
+      // Only pixels on the triangle's outline change.
+      const bool on_edge = off[i - 1] != off[i] || off[i + 1] != off[i] || off[i - WIDTH] != off[i] ||
+                           off[i + WIDTH] != off[i];
+      EXPECT_TRUE(on_edge) << x << "," << y;
+      if (on[i] > 0 && on[i] < 765) ++intermediate;
+    }
+  }
+  EXPECT_GT(intermediate, 40);
+
+  // Edge pixels come closer to the light the triangle truly covers (16x16 samples each).
+  const float t = std::tan(glm::radians(30.0f));
+  const auto window_of = [&](glm::vec2 p) {
+    return glm::vec2((p.x / (3.0f * t * WIDTH / float(HEIGHT)) + 1.0f) * 0.5f * WIDTH,
+                     (1.0f - p.y / (3.0f * t)) * 0.5f * HEIGHT);
+  };
+  const glm::vec2 corners[3] = {window_of({-1.2f, -0.9f}), window_of({1.2f, -0.6f}), window_of({-0.3f, 0.9f})};
+  const auto inside = [&](glm::vec2 p) {
+    int sides = 0;
+    for (int k = 0; k < 3; ++k) {
+      const glm::vec2 a = corners[k], b = corners[(k + 1) % 3];
+      sides += (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) > 0.0f ? 1 : -1;
+    }
+    return std::abs(sides) == 3;
+  };
+  const auto linear = [](int sum) {
+    const double v = sum / 765.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  double error_off = 0.0, error_on = 0.0;
+  for (int y = 1; y + 1 < HEIGHT; ++y) {
+    for (int x = 1; x + 1 < WIDTH; ++x) {
+      int covered = 0;
+      for (int a = 0; a < 16; ++a) {
+        for (int b = 0; b < 16; ++b) covered += inside({x + (a + 0.5f) / 16.0f, y + (b + 0.5f) / 16.0f});
+      }
+      const double coverage = covered / 256.0;
+      const std::size_t i = std::size_t(y * WIDTH + x);
+      error_off += std::abs(linear(off[i]) - coverage);
+      error_on += std::abs(linear(on[i]) - coverage);
+    }
+  }
+  EXPECT_LT(error_on, error_off * 0.5);
 }
 
 }  // namespace

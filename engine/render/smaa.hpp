@@ -1,0 +1,86 @@
+// SMAA 1x on a camera: the component, its presets, and the generators of
+// the two lookup textures the blending-weight pass reads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+
+enum class SmaaPreset { Low, Medium, High, Ultra };
+
+// On a camera entity: morphological anti-aliasing of the tonemapped image.
+// Skipped when RenderQuality::smaa is off. (The HDR target is single-sampled:
+// there is no multisampling to turn off.)
+struct Smaa {
+  SmaaPreset preset = SmaaPreset::High;
+};
+
+struct SmaaPresetSettings {
+  float threshold;       // luma difference that makes an edge
+  int max_search_steps;  // two pixels per step, each way along an edge
+};
+
+// Indexed by SmaaPreset.
+inline constexpr std::array<SmaaPresetSettings, 4> SMAA_PRESETS{{
+    {0.15f, 4},
+    {0.1f, 8},
+    {0.1f, 16},
+    {0.05f, 32},
+}};
+
+inline const SmaaPresetSettings& smaa_settings(SmaaPreset preset) { return SMAA_PRESETS[std::size_t(preset)]; }
+
+// Where the edge at one end of a run meets a crossing edge: into the side of the
+// pixel that holds the edge (own), into the side across it (other), both, or
+// none. The values are the shader's (own bit + 2 · other bit).
+enum class SmaaCrossing { None = 0, Own = 1, Other = 2, Both = 3 };
+
+// Distances 0..SMAA_AREA_DISTANCES-1 from a pixel to either end of its run
+// (the longest search reaches 2·32 pixels).
+inline constexpr int SMAA_AREA_DISTANCES = 2 * 32 + 1;
+inline constexpr int SMAA_AREA_SIZE = 4 * SMAA_AREA_DISTANCES;
+
+// For the pixel `left` pixels from the start of a run of left + right + 1
+// pixels along an edge, with the crossing edges at the two ends: x is the share
+// of this pixel the reconstructed line gives to the colour across the edge, y
+// the share of the pixel across the edge given to this pixel's colour.
+// The line runs from the middle of each end's single crossing edge to the
+// middle of the run; ends with no or two crossing edges stay on the edge.
+glm::vec2 smaa_edge_area(SmaaCrossing left_crossing, SmaaCrossing right_crossing, int left, int right);
+
+// RG8 texels, SMAA_AREA_SIZE square, rows first: texel (left_crossing ·
+// SMAA_AREA_DISTANCES + left, right_crossing · SMAA_AREA_DISTANCES + right).
+std::vector<std::uint8_t> make_smaa_area_texture();
+
+// The searches along an edge read two pixels per bilinear fetch: the pixel
+// nearer the start weighted 3/4, the farther 1/4, the edge's own row (or
+// column) 7/8 and the one across it 1/8. Fetching the edge bits and the
+// crossing bits so gives two values whose 32nds tell the bits apart.
+enum class SmaaSearch { TowardStart, TowardEnd };  // left / up, right / down
+
+struct SmaaSearchBlock {
+  bool near_edge = false;
+  bool far_edge = false;
+  bool near_crossing = false;  // a crossing edge on the start side of the near pixel, either row
+  bool far_crossing = false;
+};
+
+// How many of the block's two pixels (0..2), counted from the near one, the
+// run of edge goes through.
+int smaa_search_run(SmaaSearch direction, const SmaaSearchBlock& block);
+
+inline constexpr int SMAA_SEARCH_LEVELS = 33;  // a fetched value times 32, rounded
+// The fetched (crossing, edge) values as levels 0..32. The edge bits are
+// {near own, far own, near other, far other}, the crossing bits likewise.
+glm::ivec2 smaa_search_levels(const std::array<bool, 4>& edge_bits, const std::array<bool, 4>& crossing_bits);
+
+// R8 texels, SMAA_SEARCH_LEVELS wide and 2 · SMAA_SEARCH_LEVELS high, rows first:
+// texel (crossing level, edge level + SMAA_SEARCH_LEVELS · direction) holds the
+// run length of smaa_search_run; levels no fetch can give hold 0.
+std::vector<std::uint8_t> make_smaa_search_texture();
+
+}  // namespace eng
