@@ -6,6 +6,7 @@
 
 #include "eng/render/shader_sources.hpp"
 #include "eng/render/shadow_sources.hpp"
+#include "eng/render/ssao_sources.hpp"
 
 namespace eng {
 
@@ -85,6 +86,7 @@ StandardProgram prepare_standard_program(GLuint program) {
   glUniform1i(glGetUniformLocation(program, "u_specular_map"), SPECULAR_MAP_TEXTURE_UNIT);
   glUniform1i(glGetUniformLocation(program, "u_instances"), INSTANCE_TEXTURE_UNIT);
   bind_receiver_inputs(program);
+  bind_occlusion_input(program);
   const GLuint block = glGetUniformBlockIndex(program, "Frame");
   if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, FRAME_UNIFORM_BINDING);
   glUseProgram(0);

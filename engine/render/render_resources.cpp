@@ -84,6 +84,7 @@ void release_gl(RenderState& s) {
   if (s.hdr_fbo) glDeleteFramebuffers(1, &s.hdr_fbo);
   release(s.environment);
   release_shadows(s.shadows);
+  release_ssao(s.ssao);
   s = RenderState{};
 }
 

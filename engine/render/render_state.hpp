@@ -24,6 +24,7 @@
 #include "eng/render/renderer.hpp"
 #include "eng/render/shader_sources.hpp"
 #include "eng/render/shadow_pass.hpp"
+#include "eng/render/ssao_pass.hpp"
 
 namespace eng {
 
@@ -130,6 +131,7 @@ struct RenderState {
   std::uint64_t screenshot_cursor = 0;
   RenderStats stats;
   ShadowState shadows;
+  SsaoState ssao;
 };
 
 // GL set-up and teardown (render_resources.cpp).

@@ -479,6 +479,7 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     s.stats.prepare_seconds = seconds_since(start);
     upload_instances(s);
     draw_shadow_maps(s);
+    draw_ambient_occlusion(s, world, *camera);
     draw_items(s, world, s.opaque, false);
     draw_skybox(s.environment, *camera, s.empty_vao);
     draw_gizmos(s, world, camera->view_projection);
@@ -517,6 +518,7 @@ std::vector<std::string> Renderer::compile_all_programs() {
   failures.insert(failures.end(), s.post.failures.begin(), s.post.failures.end());
   environment_program_failures(s.environment, failures);
   for (std::string& f : shadow_program_failures(s)) failures.push_back(std::move(f));
+  for (std::string& f : ssao_program_failures(s)) failures.push_back(std::move(f));
   return failures;
 }
 

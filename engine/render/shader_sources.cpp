@@ -5,6 +5,7 @@
 #include "eng/render/light.hpp"
 #include "eng/render/material.hpp"
 #include "eng/render/shadow_sources.hpp"
+#include "eng/render/ssao_sources.hpp"
 
 namespace eng {
 
@@ -216,6 +217,7 @@ void main() {
   vec3 diffuse = base.rgb * (1.0 - metallic);
   vec3 f0 = vec3(0.16 * u_surface.z * u_surface.z * (1.0 - metallic)) + base.rgb * metallic;
   vec3 lit = ambient_light(n, v, diffuse, f0, perceptual);
+  lit *= ambient_occlusion();  // only the ambient and environment light are in lit so far
   for (int i = 0; i < light_counts.x; ++i) {
     lit += shade(n, v, directional_direction[i].xyz, diffuse, f0, a) * directional_color[i].rgb *
            directional_shadow(i, v_world_position, v_normal);
@@ -247,7 +249,7 @@ std::string standard_shader_header(std::uint32_t features) { return header(featu
 std::string standard_vertex_source(std::uint32_t features) { return header(features) + STANDARD_VERTEX; }
 
 std::string standard_fragment_source(std::uint32_t features) {
-  return header(features) + shadow_receiver_glsl() + STANDARD_FRAGMENT;
+  return header(features) + shadow_receiver_glsl() + ambient_occlusion_glsl() + STANDARD_FRAGMENT;
 }
 
 const char* tonemap_vertex_source() {
