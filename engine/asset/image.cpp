@@ -83,6 +83,44 @@ Image Image::filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, s
   return image;
 }
 
+namespace {
+
+// Inclusive-exclusive edges, so rects that only touch also merge.
+bool overlaps_or_touches(const ImageRect& a, const ImageRect& b) {
+  return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+ImageRect bounding(const ImageRect& a, const ImageRect& b) {
+  const std::uint32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const std::uint32_t x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void Image::mark_dirty(ImageRect rect) {
+  if (rect.x >= width || rect.y >= height) return;
+  rect.width = std::min(rect.width, width - rect.x);
+  rect.height = std::min(rect.height, height - rect.y);
+  if (rect.width == 0 || rect.height == 0) return;
+  // A merged rect can reach others it did not touch before, so merge until none is left.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < dirty_rects.size(); ++i) {
+      if (!overlaps_or_touches(dirty_rects[i], rect)) continue;
+      rect = bounding(dirty_rects[i], rect);
+      dirty_rects.erase(dirty_rects.begin() + std::ptrdiff_t(i));
+      merged = true;
+      break;
+    }
+  }
+  dirty_rects.push_back(rect);
+  if (dirty_rects.size() <= MAX_DIRTY_RECTS) return;
+  ImageRect all = dirty_rects.front();
+  for (const ImageRect& r : dirty_rects) all = bounding(all, r);
+  dirty_rects.assign(1, all);
+}
+
 ImageDecodeResult decode_image(std::span<const std::uint8_t> bytes, ImageFormat format) {
   ImageDecodeResult result;
   if (format == ImageFormat::Rgba16Float) {

@@ -38,6 +38,18 @@ struct ImageSampler {
   friend bool operator==(const ImageSampler&, const ImageSampler&) = default;
 };
 
+// A pixel rectangle of an image's first layer.
+struct ImageRect {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const ImageRect&, const ImageRect&) = default;
+};
+
+// More changed rectangles than this are kept as their bounding box.
+inline constexpr std::size_t MAX_DIRTY_RECTS = 8;
+
 struct Image {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -52,6 +64,14 @@ struct Image {
   // False: the renderer frees `data` once the texture is made, as nothing on the CPU reads
   // it again; modifying such an image needs new data.
   bool keep_cpu_copy = true;
+  // Where pixels changed since the renderer last uploaded the image; the
+  // renderer uploads only these (and clears them), or the whole image when
+  // none is recorded. A writer that marks one change must mark them all.
+  std::vector<ImageRect> dirty_rects;
+
+  // Records a change, clamped to the image (empty parts are dropped); rects
+  // that overlap or touch merge into their bounding box.
+  void mark_dirty(ImageRect rect);
 
   // Bytes of `levels` mip levels of width x height x layers, or nothing when that overflows.
   static std::optional<std::size_t> byte_size(std::uint32_t width, std::uint32_t height,

@@ -16,7 +16,9 @@ std::string shader_log(GLuint shader) {
   GLint length = 0;
   glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-  glGetShaderInfoLog(shader, length, nullptr, log.data());
+  GLsizei written = 0;
+  glGetShaderInfoLog(shader, length, &written, log.data());
+  log.resize(std::size_t(std::max(written, 0)));  // without the terminating NUL
   return log;
 }
 
@@ -60,7 +62,9 @@ ProgramBuild build_program(const std::string& vertex, const std::string& fragmen
     GLint length = 0;
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
+    GLsizei written = 0;
+    glGetProgramInfoLog(program, length, &written, log.data());
+    log.resize(std::size_t(std::max(written, 0)));
     out.log += "link: " + log;
     glDeleteProgram(program);
     return out;

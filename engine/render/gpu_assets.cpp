@@ -183,6 +183,35 @@ std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu) {
   glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, build_mips ? 1000 : GLint(image.mip_levels - 1));
   if (build_mips) glGenerateMipmap(target);
   glBindTexture(target, 0);
+  gpu.width = image.width;
+  gpu.height = image.height;
+  gpu.format = image.format;
+  return std::nullopt;
+}
+
+std::optional<ImageError> update_image(const Image& image, GpuImage& gpu) {
+  if (!image.keep_cpu_copy && image.data.empty() && gpu.texture != 0) return std::nullopt;
+  const bool in_place = !image.dirty_rects.empty() && gpu.texture != 0 && gpu.target == GL_TEXTURE_2D &&
+                        image.layers == 1 && gpu.width == image.width && gpu.height == image.height &&
+                        gpu.format == image.format && image.mip_levels == 1 && !image.sampler.mipmaps;
+  if (!in_place || validate_image(image)) return upload_image(image, gpu);
+  const GlPixelFormat f = gl_pixel_format(image.format);
+  glBindTexture(GL_TEXTURE_2D, gpu.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(image.width));
+  for (const ImageRect& r : image.dirty_rects) {
+    // Rects come clamped from Image::mark_dirty; a hand-made one is clamped here too.
+    if (r.x >= image.width || r.y >= image.height) continue;
+    const std::uint32_t w = std::min(r.width, image.width - r.x), h = std::min(r.height, image.height - r.y);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, GLint(r.x));
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, GLint(r.y));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(r.x), GLint(r.y), GLsizei(w), GLsizei(h), GL_RGBA, f.type,
+                    image.data.data());
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
   return std::nullopt;
 }
 

@@ -33,11 +33,19 @@ void release(GpuMesh& gpu);
 struct GpuImage {
   GLuint texture = 0;
   GLenum target = GL_TEXTURE_2D;
+  // What the texture was last made as, so changed pixels can go in place.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  ImageFormat format = ImageFormat::Rgba8Srgb;
 };
 
 // Uploads into `gpu` (2-D or cube texture with the image's sampler). Returns
 // the validation error and leaves `gpu` empty when the data does not fit.
 std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu);
 void release(GpuImage& gpu);
+// Re-uploads a modified image: only its dirty rectangles when it has some and
+// the texture already has its size and format (2-D, no mips), else all of it.
+// A GPU-only image whose pixels were freed keeps its texture.
+std::optional<ImageError> update_image(const Image& image, GpuImage& gpu);
 
 }  // namespace eng

@@ -68,6 +68,7 @@ void release_gl(RenderState& s) {
   for (MeshSlot& m : s.meshes) release(m.gpu);
   for (ImageSlot& i : s.images) release(i.gpu);
   release_post(s.post);
+  release_extended(s.extended);
   for (auto& p : s.programs) {
     if (p) glDeleteProgram(p->id);
   }
@@ -139,6 +140,14 @@ std::uint32_t slot_for(IdIndex& index, std::vector<Slot>& slots, std::uint64_t i
   return slot;
 }
 
+// After an upload the dirty rectangles are done with, and a GPU-only image
+// lets go of its pixels (without an event: nothing changed for its users).
+void forget_uploaded_pixels(World& world, Handle<Image> handle, bool uploaded) {
+  Image* image = world.resource_mut_quiet<Assets<Image>>()->get_mut_untracked(handle);
+  image->dirty_rects.clear();
+  if (uploaded && !image->keep_cpu_copy) std::vector<std::uint8_t>().swap(image->data);
+}
+
 template <class T, class Slot>
 void apply_events(World& world, std::uint64_t& cursor, const IdIndex& index, std::vector<Slot>& slots) {
   const Messages<AssetEvent<T>>* events = world.resource<Messages<AssetEvent<T>>>();
@@ -153,6 +162,8 @@ void apply_events(World& world, std::uint64_t& cursor, const IdIndex& index, std
   cursor = events->next_id();
 }
 
+}  // namespace
+
 GLuint image_texture(RenderState& s, World& world, const std::optional<Handle<Image>>& handle) {
   if (!handle) return 0;
   const Assets<Image>* assets = world.resource<Assets<Image>>();
@@ -161,19 +172,15 @@ GLuint image_texture(RenderState& s, World& world, const std::optional<Handle<Im
   ImageSlot& slot = s.images[slot_for(s.image_index, s.images, handle->id.value)];
   if (slot.dirty) {
     slot.dirty = false;
-    const auto error = upload_image(*image, slot.gpu);
+    const auto error = update_image(*image, slot.gpu);
     if (error && !slot.warned) {
       log::logger("eng::render")->warn("image {} not uploaded: {}", handle->id.value, image_error_text(*error));
       slot.warned = true;
     }
-    if (!error && !image->keep_cpu_copy) {
-      std::vector<std::uint8_t>().swap(world.resource_mut_quiet<Assets<Image>>()->get_mut_untracked(*handle)->data);
-    }
+    forget_uploaded_pixels(world, *handle, !error);
   }
   return slot.gpu.target == GL_TEXTURE_2D ? slot.gpu.texture : 0;
 }
-
-}  // namespace
 
 void apply_asset_events(RenderState& s, World& world) {
   if (!s.gl_ready) return;  // nothing uploaded yet, so nothing to refresh

@@ -16,6 +16,7 @@
 #include "eng/ecs/world.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/render/environment_pass.hpp"
+#include "eng/render/extended_draw.hpp"
 #include "eng/render/gl_program.hpp"
 #include "eng/render/gpu_assets.hpp"
 #include "eng/render/id_index.hpp"
@@ -62,6 +63,7 @@ struct DrawItem {
   std::uint32_t instance = 0;  // position in this frame's instance buffer
   std::int32_t skin = -1;      // index into RenderState::skins when drawn skinned
   std::uint32_t joint_base = 0;  // texel of its first joint matrix in the instance buffer
+  std::int32_t extension = -1;   // extended material kind; `material` then indexes its slots
 };
 
 struct PointCandidate {
@@ -132,6 +134,7 @@ struct RenderState {
   RenderStats stats;
   ShadowState shadows;
   SsaoState ssao;
+  ExtendedMaterialState extended;
 };
 
 // GL set-up and teardown (render_resources.cpp).
@@ -145,8 +148,21 @@ void apply_asset_events(RenderState& state, World& world);
 // The dense index of the mesh's GPU copy, uploaded if needed; none when the
 // mesh is missing or cannot be drawn.
 std::optional<std::uint32_t> mesh_slot(RenderState& state, World& world, Handle<Mesh> handle);
+// The 2-D texture of an image, uploaded (or its changes) if needed; 0 when the
+// image is missing, not 2-D or cannot be uploaded.
+GLuint image_texture(RenderState& state, World& world, const std::optional<Handle<Image>>& handle);
 // The dense index of the material as drawn this frame; none when missing.
 std::optional<std::uint32_t> material_slot(RenderState& state, World& world,
                                            Handle<StandardMaterial> handle);
+
+// Extended materials (extended_draw.cpp): their draws join this frame's
+// opaque and transparent lists; a batch of them is drawn by draw_extended.
+void collect_extended_draws(RenderState& state, World& world, const FrameCamera& camera);
+void draw_extended(RenderState& state, World& world, const DrawItem& first, GLsizei count);
+void release_extended(ExtendedMaterialState& state);
+// Sets the standard material uniforms, textures, culling and blending of a
+// slot (renderer.cpp); `base` replaces the slot's asset when given.
+void bind_material(World& world, const StandardProgram& program, const MaterialSlot& slot,
+                   const StandardMaterial* base = nullptr);
 
 }  // namespace eng

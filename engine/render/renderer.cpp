@@ -194,6 +194,7 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
       s.transparent.push_back(item);
     }
   }
+  collect_extended_draws(s, world, camera);
   std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.key != b.key ? a.key < b.key : a.depth < b.depth;
   });
@@ -248,8 +249,11 @@ void upload_instances(RenderState& s) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void bind_material(World& world, const StandardProgram& program, const MaterialSlot& slot) {
-  const StandardMaterial& m = *world.resource<Assets<StandardMaterial>>()->get(slot.handle);
+}  // namespace
+
+void bind_material(World& world, const StandardProgram& program, const MaterialSlot& slot,
+                   const StandardMaterial* base) {
+  const StandardMaterial& m = base ? *base : *world.resource<Assets<StandardMaterial>>()->get(slot.handle);
   glUniform4fv(program.base_color, 1, &m.base_color[0]);
   glUniform4fv(program.emissive, 1, &m.emissive[0]);
   glUniform4f(program.surface, m.perceptual_roughness, m.metallic, m.reflectance, 0.0f);
@@ -274,6 +278,8 @@ void bind_material(World& world, const StandardProgram& program, const MaterialS
   }
 }
 
+namespace {
+
 void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items, bool transparent) {
   if (items.empty()) return;
   glEnable(GL_DEPTH_TEST);
@@ -291,8 +297,15 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
     const bool skinned = items[i].skin >= 0;
     // Each skinned draw has its own joints, so it is never batched.
     while (!skinned && end < items.size() && items[end].skin < 0 && items[end].mesh == items[i].mesh &&
-           items[end].material == items[i].material) {
+           items[end].material == items[i].material && items[end].extension == items[i].extension) {
       ++end;
+    }
+    if (items[i].extension >= 0) {
+      draw_extended(s, world, items[i], GLsizei(end - i));
+      current = nullptr;  // it changed the program, material and mesh bindings
+      material = mesh = UINT32_MAX;
+      i = end;
+      continue;
     }
     const MaterialSlot& slot = s.materials[items[i].material];
     const StandardProgram* program = standard_program(s, slot.features | (skinned ? FEATURE_SKINNED : 0u));

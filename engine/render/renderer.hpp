@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "eng/app/schedule.hpp"
+#include "eng/asset/handle.hpp"
 #include "eng/ecs/world.hpp"
 
 namespace eng {
@@ -53,6 +54,7 @@ struct RenderStats {
 
 inline constexpr SystemSet RENDER_FRAME{"render_frame"};
 
+struct Image;
 struct RenderState;  // GL objects and per-frame scratch, in renderer.cpp
 
 class Renderer {
@@ -73,6 +75,9 @@ class Renderer {
   // one message per program that failed (empty when all compiled and linked).
   std::vector<std::string> compile_all_programs();
   const RenderStats& stats() const;
+  // The image's texture is on the GPU (uploaded at least once, when a draw
+  // first needed it); materials that sample it wait until then.
+  bool image_on_gpu(Handle<Image> handle) const;
 
  private:
   std::unique_ptr<RenderState> state_;

@@ -194,15 +194,9 @@ vec3 ambient_light(vec3 n, vec3 v, vec3 diffuse, vec3 f0, float perceptual) {
   return (diffuse * irradiance + specular * reflected) * environment.x;
 }
 
-void main() {
-  vec4 base = u_base_color * v_color;
-#ifdef BASE_COLOR_TEXTURE
-  base *= texture(u_base_color_texture, v_uv0);
-#endif
-  vec3 emissive = u_emissive.rgb;
-#ifdef EMISSIVE_TEXTURE
-  emissive *= texture(u_emissive_texture, v_uv0).rgb;
-#endif
+// The standard lit (or unlit) colour of this fragment for a base colour and
+// emission, fogged; material extensions call it with their own base colour.
+vec3 standard_color(vec4 base, vec3 emissive) {
   vec3 to_fragment = v_world_position - camera_position.xyz;
   float distance = length(to_fragment);
   to_fragment /= max(distance, 1e-6);
@@ -233,7 +227,21 @@ void main() {
   // Emissive light is added after exposure (lights arrive pre-exposed).
   vec3 color = lit + emissive;
 #endif
-  color = apply_fog(color, to_fragment, distance);
+  return apply_fog(color, to_fragment, distance);
+}
+)";
+
+constexpr const char* STANDARD_FRAGMENT_MAIN = R"(
+void main() {
+  vec4 base = u_base_color * v_color;
+#ifdef BASE_COLOR_TEXTURE
+  base *= texture(u_base_color_texture, v_uv0);
+#endif
+  vec3 emissive = u_emissive.rgb;
+#ifdef EMISSIVE_TEXTURE
+  emissive *= texture(u_emissive_texture, v_uv0).rgb;
+#endif
+  vec3 color = standard_color(base, emissive);
   if (u_flags.w != 0) {
     frag_color = vec4(color * base.a, 0.0);
   } else {
@@ -249,6 +257,11 @@ std::string standard_shader_header(std::uint32_t features) { return header(featu
 std::string standard_vertex_source(std::uint32_t features) { return header(features) + STANDARD_VERTEX; }
 
 std::string standard_fragment_source(std::uint32_t features) {
+  return header(features) + shadow_receiver_glsl() + ambient_occlusion_glsl() + STANDARD_FRAGMENT +
+         STANDARD_FRAGMENT_MAIN;
+}
+
+std::string standard_fragment_library(std::uint32_t features) {
   return header(features) + shadow_receiver_glsl() + ambient_occlusion_glsl() + STANDARD_FRAGMENT;
 }
 

@@ -35,6 +35,9 @@ enum VertexAttribute : unsigned {
 std::string standard_shader_header(std::uint32_t features);
 std::string standard_vertex_source(std::uint32_t features);
 std::string standard_fragment_source(std::uint32_t features);
+// The standard fragment stage without its main: inputs, uniforms, `frag_color`,
+// the PBR functions, `apply_fog` and `standard_color` (for material extensions).
+std::string standard_fragment_library(std::uint32_t features);
 
 // Full-screen HDR resolve with the camera's tonemapping curve and sRGB encoding.
 const char* tonemap_vertex_source();
