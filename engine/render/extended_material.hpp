@@ -22,6 +22,7 @@
 #include "eng/render/material.hpp"
 #include "eng/render/skin.hpp"
 #include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
 
 namespace eng {
 
@@ -97,9 +98,11 @@ struct ExtendedMaterialPlugin final : Plugin {
     kind.shader = server->load<ShaderSource>(E::fragment_shader());
     kind.casts_shadows = casts_shadows;
     kind.for_each_draw = [](World& world, const std::function<void(const ExtendedMaterialDraw&)>& sink) {
-      Query<const Mesh3d&, const ExtendedMaterial3d<E>&, const GlobalTransform&, Option<const SkinnedMeshJoints&>>
+      Query<const Mesh3d&, const ExtendedMaterial3d<E>&, const GlobalTransform&, Option<const SkinnedMeshJoints&>,
+            Option<const InheritedVisibility&>>
           draws(world, ChangeWindow{0, world.change_tick()});
-      for (auto [entity, mesh, material, global, joints] : draws) {
+      for (auto [entity, mesh, material, global, joints, shown] : draws) {
+        if (shown != nullptr && !shown->visible) continue;
         sink(ExtendedMaterialDraw{mesh.mesh, material.material.id.value, &global, joints});
       }
     };

@@ -28,6 +28,7 @@
 #include "eng/render/renderer.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
 #include "eng/window/gl_context.hpp"
 #include "eng/window/window.hpp"
 
@@ -289,4 +290,19 @@ TEST_F(ExtendedMaterialGl, GpuOnlyImageModifiedWithoutPixelsKeepsItsTexture) {
   app_->update();
   EXPECT_TRUE(world().resource<eng::Renderer>()->image_on_gpu(coverage));
   EXPECT_TRUE(team_1(column(2))) << text(column(2));
+}
+
+TEST_F(ExtendedMaterialGl, HiddenEntitiesAreNotDrawn) {
+  const auto coverage = add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
+  spawn_paint<Paint>(coverage);
+  update_until_loaded();
+  ASSERT_TRUE(team_0(column(0)));
+  std::vector<eng::Entity> painted;
+  for (auto [entity] : eng::Query<eng::With<eng::ExtendedMaterial3d<Paint>>>(world(), {0, world().change_tick()})) {
+    painted.push_back(entity);
+  }
+  ASSERT_EQ(painted.size(), 1u);
+  world().insert(painted[0], eng::Visibility::Hidden);
+  app_->update();
+  EXPECT_TRUE(grey(column(0))) << text(column(0));
 }
