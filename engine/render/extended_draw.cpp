@@ -31,11 +31,19 @@ uniform sampler2D extension_texture;
 #line 1
 )";
 
-std::string extension_fragment_source(std::uint32_t features, ExtensionPass pass, const std::string& text) {
-  std::string out = standard_fragment_library(features);
-  if (pass == ExtensionPass::Prepass) out += "#define PREPASS\n";
-  if (pass == ExtensionPass::Shadow) out += "#define SHADOW_PASS\n";
-  return out + EXTENSION_INCLUDE + text;
+// The main pass runs the extension's main as it is. Other passes rename it and
+// call it from their own main, so its discards still apply while `frag_color`
+// is a plain variable and the pass writes its own outputs after it.
+std::string extension_fragment_source(std::uint32_t features, ExtensionPass pass, const std::string& text,
+                                      const std::string& pass_main = {}) {
+  if (pass == ExtensionPass::Main) return standard_fragment_library(features) + EXTENSION_INCLUDE + text;
+  std::string library = standard_fragment_library(features);
+  const std::size_t version_end = library.find('\n') + 1;
+  library.insert(version_end, pass == ExtensionPass::Prepass ? "#define COLOR_NOT_WRITTEN\n#define PREPASS\n"
+                                                             : "#define COLOR_NOT_WRITTEN\n#define SHADOW_PASS\n");
+  std::string include = EXTENSION_INCLUDE;
+  include.insert(include.rfind("#line 1"), "#define main extension_main\n");
+  return library + include + text + "\n#undef main\n" + pass_main;
 }
 
 const ExtendedProgram* extended_program(RenderState& s, World& world, std::size_t kind_index,

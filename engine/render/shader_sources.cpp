@@ -114,7 +114,11 @@ uniform sampler2D u_emissive_texture;
 uniform samplerCube u_irradiance_map;
 uniform samplerCube u_specular_map;
 
+#ifdef COLOR_NOT_WRITTEN
+vec4 frag_color;  // depth-only passes run an extension's main for its discards
+#else
 out vec4 frag_color;
+#endif
 
 const float PI = 3.14159265359;
 
