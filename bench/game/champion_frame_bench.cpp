@@ -1,6 +1,7 @@
 // Frame cost of a match-like scene: eight skinned champions, each with an
 // 18-clip blend graph playing a run/aim mix, in the arena's 166 boxes with the
-// sun and the four floodlights. One figure is the CPU time of a whole frame in
+// shadowed sun, the four floodlights and the arena camera's sky, environment
+// light, fog, bloom, SMAA and SSAO. One figure is the CPU time of a whole frame in
 // a tiny hidden window (so rasterising stays out of it); the other the frames
 // per second at 1280x720 with the driver's rasterising included. Needs a GL
 // context; skipped where none can be made.
@@ -24,12 +25,18 @@
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
 #include "eng/core/time.hpp"
+#include "eng/render/bloom.hpp"
 #include "eng/render/camera.hpp"
+#include "eng/render/environment.hpp"
+#include "eng/render/image_data.hpp"
 #include "eng/render/light.hpp"
 #include "eng/render/material.hpp"
 #include "eng/render/primitives.hpp"
 #include "eng/render/render_plugin.hpp"
 #include "eng/render/renderer.hpp"
+#include "eng/render/shadow.hpp"
+#include "eng/render/smaa.hpp"
+#include "eng/render/ssao.hpp"
 #include "eng/scene/scene.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/window/gl_context.hpp"
@@ -67,17 +74,40 @@ void spawn_arena(eng::World& world) {
   }
 }
 
+// A plain gradient sky, GPU-only like the arena's.
+eng::Handle<eng::Image> sky_cube(eng::World& world) {
+  constexpr std::uint32_t SIDE = 256;
+  std::vector<float> pixels;
+  pixels.reserve(std::size_t(SIDE) * SIDE * 6 * 4);
+  for (std::uint32_t face = 0; face < 6; ++face) {
+    for (std::uint32_t j = 0; j < SIDE; ++j) {
+      const float up = face == 2 ? 1.0f : face == 3 ? 0.0f : 1.0f - float(j) / float(SIDE);
+      for (std::uint32_t i = 0; i < SIDE; ++i) pixels.insert(pixels.end(), {0.4f + 0.6f * up, 0.45f, 0.6f * up + 0.2f, 1.0f});
+    }
+  }
+  eng::Image image = *eng::image_from_rgba_f32(SIDE, SIDE, 6, pixels);
+  image.keep_cpu_copy = false;
+  return world.resource_mut<eng::Assets<eng::Image>>()->add(std::move(image));
+}
+
 void spawn_lights_and_camera(eng::World& world) {
   eng::Transform sun;
   sun.rotation = glm::quat(glm::vec3(-0.62f, 0.85f, 0.0f));
-  world.spawn(eng::DirectionalLight{{1.0f, 0.86f, 0.72f}, 17000.0f}, sun);
+  eng::DirectionalLight sunlight{{1.0f, 0.86f, 0.72f}, 17000.0f};
+  sunlight.shadows_enabled = true;
+  world.spawn(sunlight, eng::CascadeShadowConfig{}, sun);
   for (const glm::vec3 at : {glm::vec3(-30, 22, -20), glm::vec3(30, 22, -20), glm::vec3(-30, 22, 20),
                              glm::vec3(30, 22, 20)}) {
     world.spawn(eng::PointLight{{0.85f, 0.92f, 1.0f}, 500000.0f, 70.0f}, eng::Transform::from_translation(at));
   }
   eng::Transform eye = eng::Transform::from_xyz(0, 30, 40);
   eye.look_at({0, 0, 0});
-  world.spawn(eng::Camera3d{}, eng::Projection{1.2566371f, 1.0f, 0.1f, 1000.0f}, eye);
+  const eng::Handle<eng::Image> sky = sky_cube(world);
+  // The arena's camera: sky, environment light, fog, bloom, SMAA and SSAO.
+  world.spawn(eng::Camera3d{}, eng::Projection{1.2566371f, 1.0f, 0.1f, 1000.0f}, eye, eng::Skybox{sky, 1500.0f},
+              eng::EnvironmentMapLight{sky, 750.0f},
+              eng::DistanceFog{{0.62f, 0.42f, 0.36f, 1.0f}, {1.0f, 0.72f, 0.45f, 0.3f}, 24.0f, 0.003328591f},
+              eng::Bloom{}, eng::Smaa{}, eng::ScreenSpaceAmbientOcclusion{});
 }
 
 // Eight champions, each with a graph of the model's 10 clips and the 8 motion files'.
