@@ -31,6 +31,17 @@ uniform sampler2D extension_texture;
 #line 1
 )";
 
+// The prepass's main around the extension's: its discards first, then the
+// world normal encoded as the standard prepass writes it.
+constexpr const char* PREPASS_MAIN = R"(
+layout(location = 0) out vec4 frag_normal;
+void main() {
+  extension_main();
+  vec3 n = normalize(v_normal) * (gl_FrontFacing ? 1.0 : -1.0);
+  frag_normal = vec4(n * 0.5 + 0.5, 1.0);
+}
+)";
+
 // The main pass runs the extension's main as it is. Other passes rename it and
 // call it from their own main, so its discards still apply while `frag_color`
 // is a plain variable and the pass writes its own outputs after it.
@@ -56,7 +67,9 @@ const ExtendedProgram* extended_program(RenderState& s, World& world, std::size_
   const ExtendedMaterialKind& k = world.resource<ExtendedMaterialKinds>()->kinds[kind_index];
   const ShaderSource* source = world.resource<Assets<ShaderSource>>()->get(k.shader);
   ProgramBuild build =
-      build_program(standard_vertex_source(features), extension_fragment_source(features, pass, source->text));
+      build_program(standard_vertex_source(features),
+                    extension_fragment_source(features, pass, source->text,
+                                              pass == ExtensionPass::Prepass ? PREPASS_MAIN : ""));
   ExtendedProgram& program = kind.programs[key];  // a failure is remembered, so it is not rebuilt every frame
   if (!build.program) {
     log::logger("eng::render")
@@ -187,12 +200,12 @@ void collect_extended_draws(RenderState& s, World& world, const FrameCamera& cam
   }
 }
 
-void draw_extended(RenderState& s, World& world, const DrawItem& first, GLsizei count) {
+void draw_extended(RenderState& s, World& world, const DrawItem& first, GLsizei count, ExtensionPass pass) {
   const std::size_t kind = std::size_t(first.extension);
   const ExtendedSlot& slot = s.extended.kinds[kind].slots[first.material];
   const bool skinned = first.skin >= 0;
   const ExtendedProgram* program =
-      extended_program(s, world, kind, slot.features | (skinned ? FEATURE_SKINNED : 0u), ExtensionPass::Main);
+      extended_program(s, world, kind, slot.features | (skinned ? FEATURE_SKINNED : 0u), pass);
   if (program == nullptr) return;
   glUseProgram(program->standard.id);
   MaterialSlot standard;

@@ -158,7 +158,8 @@ std::optional<std::uint32_t> material_slot(RenderState& state, World& world,
 // Extended materials (extended_draw.cpp): their draws join this frame's
 // opaque and transparent lists; a batch of them is drawn by draw_extended.
 void collect_extended_draws(RenderState& state, World& world, const FrameCamera& camera);
-void draw_extended(RenderState& state, World& world, const DrawItem& first, GLsizei count);
+void draw_extended(RenderState& state, World& world, const DrawItem& first, GLsizei count,
+                   ExtensionPass pass = ExtensionPass::Main);
 void release_extended(ExtendedMaterialState& state);
 // Sets the standard material uniforms, textures, culling and blending of a
 // slot (renderer.cpp); `base` replaces the slot's asset when given.

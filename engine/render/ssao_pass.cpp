@@ -132,8 +132,16 @@ void draw_prepass(RenderState& s, World& world) {
     std::size_t end = i + 1;
     const bool skinned = items[i].skin >= 0;
     while (!skinned && end < items.size() && items[end].skin < 0 && items[end].mesh == items[i].mesh &&
-           items[end].material == items[i].material) {
+           items[end].material == items[i].material && items[end].extension == items[i].extension) {
       ++end;
+    }
+    if (items[i].extension >= 0) {
+      // Extended materials run their own shader here, so their discards cut the prepass too.
+      draw_extended(s, world, items[i], GLsizei(end - i), ExtensionPass::Prepass);
+      current = nullptr;
+      material = UINT32_MAX;
+      i = end;
+      continue;
     }
     const MaterialSlot& slot = s.materials[items[i].material];
     const PrepassProgram* program = prepass_program_for(s, world, slot, skinned);

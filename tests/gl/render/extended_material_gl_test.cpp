@@ -25,7 +25,9 @@
 #include "eng/render/material.hpp"
 #include "eng/render/primitives.hpp"
 #include "eng/render/render_plugin.hpp"
+#include "eng/render/quality.hpp"
 #include "eng/render/renderer.hpp"
+#include "eng/render/ssao.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/transform/transform.hpp"
 #include "eng/transform/visibility.hpp"
@@ -130,7 +132,7 @@ class ExtendedMaterialGl : public ::testing::Test {
     sun.look_at({0, 0, 0});
     world().spawn(eng::DirectionalLight{glm::vec3(1.0f), 2500.0f}, sun);
     // The surface behind the paint, unlit grey, and the paint quad 5 cm in front of it.
-    spawn_standard({.base_color = {0.3f, 0.3f, 0.3f, 1.0f}, .unlit = true}, {0, 0, -0.05f});
+    backdrop_ = spawn_standard({.base_color = {0.3f, 0.3f, 0.3f, 1.0f}, .unlit = true}, {0, 0, -0.05f});
   }
   void TearDown() override {
     app_.reset();
@@ -160,9 +162,9 @@ class ExtendedMaterialGl : public ::testing::Test {
     world().spawn(eng::Mesh3d{quad_mesh()}, eng::ExtendedMaterial3d<E>{handle}, eng::Transform::from_translation(at));
     return handle;
   }
-  void spawn_standard(eng::StandardMaterial material, glm::vec3 at) {
+  eng::Entity spawn_standard(eng::StandardMaterial material, glm::vec3 at) {
     const auto handle = world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(material));
-    world().spawn(eng::Mesh3d{quad_mesh()}, eng::MeshMaterial3d{handle}, eng::Transform::from_translation(at));
+    return world().spawn(eng::Mesh3d{quad_mesh()}, eng::MeshMaterial3d{handle}, eng::Transform::from_translation(at));
   }
 
   eng::Handle<eng::Mesh> quad_mesh() {
@@ -188,6 +190,7 @@ class ExtendedMaterialGl : public ::testing::Test {
   std::filesystem::path root_;
   std::optional<eng::App> app_;
   eng::Entity camera_;
+  eng::Entity backdrop_;
   eng::Handle<eng::Mesh> quad_;
 };
 
@@ -305,4 +308,27 @@ TEST_F(ExtendedMaterialGl, HiddenEntitiesAreNotDrawn) {
   world().insert(painted[0], eng::Visibility::Hidden);
   app_->update();
   EXPECT_TRUE(grey(column(0))) << text(column(0));
+}
+
+// The unpainted band is a 30 cm deep groove between painted bands. Only when
+// the prepass drops the discarded texels does the occlusion see that groove
+// and darken the lit surface in it; colours stay as without occlusion.
+TEST_F(ExtendedMaterialGl, AmbientOcclusionSeesThroughDiscardedTexels) {
+  world().despawn(backdrop_);
+  world().resource_mut<eng::AmbientLight>()->brightness = 1000.0f;
+  world().insert(camera_, eng::ScreenSpaceAmbientOcclusion{});
+  spawn_standard({.base_color = {0.5f, 0.5f, 0.5f, 1.0f}}, {0, 0, -0.3f});
+  const auto coverage = add_image(coverage_image({TEAM_0_TEXEL, NO_PAINT_TEXEL, TEAM_1_TEXEL, TEAM_0_TEXEL}));
+  spawn_paint<Paint>(coverage);
+  update_until_loaded();
+  const Rgb occluded = column(1);
+  EXPECT_TRUE(team_0(column(0))) << text(column(0));
+  EXPECT_TRUE(grey(occluded)) << text(occluded);
+  EXPECT_TRUE(team_1(column(2))) << text(column(2));
+
+  world().resource_mut<eng::RenderQuality>()->ssao = false;
+  app_->update();
+  const Rgb open = column(1);
+  EXPECT_LT(occluded.r + occluded.g + occluded.b, open.r + open.g + open.b - 30)
+      << text(occluded) << " against " << text(open);
 }
