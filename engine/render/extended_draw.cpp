@@ -200,6 +200,32 @@ void collect_extended_draws(RenderState& s, World& world, const FrameCamera& cam
   }
 }
 
+void add_extended_shadow_casters(RenderState& s, World& world) {
+  const ExtendedMaterialKinds* kinds = world.resource<ExtendedMaterialKinds>();
+  const Assets<ShaderSource>* shaders = world.resource<Assets<ShaderSource>>();
+  if (kinds == nullptr || shaders == nullptr) return;
+  ExtendedMaterialData data;
+  for (std::size_t k = 0; k < kinds->kinds.size() && k < s.extended.kinds.size(); ++k) {
+    const ExtendedMaterialKind& kind = kinds->kinds[k];
+    if (!kind.casts_shadows || shaders->get(kind.shader) == nullptr) continue;
+    kind.for_each_draw(world, [&](const ExtendedMaterialDraw& d) {
+      if (!d.shadow_caster) return;
+      const auto mesh = mesh_slot(s, world, d.mesh);
+      const auto material = mesh ? extended_slot(s, world, k, kind, d.material, data) : std::nullopt;
+      if (!material) return;
+      const ExtendedSlot& slot = s.extended.kinds[k].slots[*material];
+      // What is not drawn (its shader failed) casts nothing either.
+      const bool skinned = d.joints != nullptr && !d.joints->matrices.empty() && s.meshes[*mesh].gpu.skinnable;
+      if (slot.alpha_mode != AlphaMode::Opaque ||
+          extended_program(s, world, k, slot.features | (skinned ? FEATURE_SKINNED : 0u), ExtensionPass::Main) ==
+              nullptr) {
+        return;
+      }
+      add_mesh_caster(s, *mesh, *d.global, d.joints);
+    });
+  }
+}
+
 void draw_extended(RenderState& s, World& world, const DrawItem& first, GLsizei count, ExtensionPass pass) {
   const std::size_t kind = std::size_t(first.extension);
   const ExtendedSlot& slot = s.extended.kinds[kind].slots[first.material];

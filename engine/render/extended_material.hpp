@@ -20,6 +20,7 @@
 #include "eng/asset/shader_source.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/render/material.hpp"
+#include "eng/render/shadow.hpp"
 #include "eng/render/skin.hpp"
 #include "eng/transform/transform.hpp"
 #include "eng/transform/visibility.hpp"
@@ -64,6 +65,7 @@ struct ExtendedMaterialDraw {
   std::uint64_t material = 0;  // asset id in the kind's store
   const GlobalTransform* global = nullptr;
   const SkinnedMeshJoints* joints = nullptr;
+  bool shadow_caster = true;  // false: marked NotShadowCaster
 };
 
 // An extension type without its type: how the renderer finds its draws and data.
@@ -73,7 +75,8 @@ struct ExtendedMaterialKind {
   std::function<void(World&, const std::function<void(const ExtendedMaterialDraw&)>&)> for_each_draw;
   // False when no material has that id.
   std::function<bool(const World&, std::uint64_t material, ExtendedMaterialData& out)> read;
-  // Stays out of shadow maps (as if every entity with it carried the no-shadow marker).
+  // False: stays out of shadow maps, as if every entity with it were marked
+  // NotShadowCaster. Casters are drawn depth only, without the extension's shader.
   bool casts_shadows = true;
 };
 
@@ -99,11 +102,11 @@ struct ExtendedMaterialPlugin final : Plugin {
     kind.casts_shadows = casts_shadows;
     kind.for_each_draw = [](World& world, const std::function<void(const ExtendedMaterialDraw&)>& sink) {
       Query<const Mesh3d&, const ExtendedMaterial3d<E>&, const GlobalTransform&, Option<const SkinnedMeshJoints&>,
-            Option<const InheritedVisibility&>>
+            Option<const InheritedVisibility&>, Option<const NotShadowCaster&>>
           draws(world, ChangeWindow{0, world.change_tick()});
-      for (auto [entity, mesh, material, global, joints, shown] : draws) {
+      for (auto [entity, mesh, material, global, joints, shown, no_shadow] : draws) {
         if (shown != nullptr && !shown->visible) continue;
-        sink(ExtendedMaterialDraw{mesh.mesh, material.material.id.value, &global, joints});
+        sink(ExtendedMaterialDraw{mesh.mesh, material.material.id.value, &global, joints, no_shadow == nullptr});
       }
     };
     kind.read = [](const World& world, std::uint64_t id, ExtendedMaterialData& out) {

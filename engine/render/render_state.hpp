@@ -161,6 +161,8 @@ void collect_extended_draws(RenderState& state, World& world, const FrameCamera&
 void draw_extended(RenderState& state, World& world, const DrawItem& first, GLsizei count,
                    ExtensionPass pass = ExtensionPass::Main);
 void release_extended(ExtendedMaterialState& state);
+// The frame's opaque extended draws of kinds that cast shadows, as shadow casters.
+void add_extended_shadow_casters(RenderState& state, World& world);
 // Sets the standard material uniforms, textures, culling and blending of a
 // slot (renderer.cpp); `base` replaces the slot's asset when given.
 void bind_material(World& world, const StandardProgram& program, const MaterialSlot& slot,

@@ -76,9 +76,16 @@ void add_caster(RenderState& s, World& world, const Mesh3d& mesh3d, const MeshMa
   const auto mesh = mesh_slot(s, world, mesh3d.mesh);
   const auto material = mesh ? material_slot(s, world, material3d.material) : std::nullopt;
   if (!material || !casts_shadows(s.materials[*material])) return;
-  const GpuMesh& gpu = s.meshes[*mesh].gpu;
+  add_mesh_caster(s, *mesh, global, joints);
+}
+
+}  // namespace
+
+void add_mesh_caster(RenderState& s, std::uint32_t mesh, const GlobalTransform& global,
+                     const SkinnedMeshJoints* joints) {
+  const GpuMesh& gpu = s.meshes[mesh].gpu;
   ShadowCaster caster;
-  caster.mesh = *mesh;
+  caster.mesh = mesh;
   caster.model = global.matrix;
   if (joints != nullptr && !joints->matrices.empty() && gpu.skinnable) {
     const std::optional<Aabb> posed = skinned_bounds(gpu.joint_bounds, joints->matrices);
@@ -92,6 +99,8 @@ void add_caster(RenderState& s, World& world, const Mesh3d& mesh3d, const MeshMa
   }
   s.shadows.casters.push_back(caster);
 }
+
+namespace {
 
 // Casters whose sphere reaches the cascade's box; those toward the light are
 // kept, as depth clamping flattens them onto its near side.
@@ -262,6 +271,7 @@ void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& cam
   for (auto [entity, mesh3d, material3d, global, joints, shown] : casters) {
     if (shown == nullptr || shown->visible) add_caster(s, world, mesh3d, material3d, global, joints);
   }
+  add_extended_shadow_casters(s, world);
   const glm::mat4 light_view = light_view_matrix(light->toward);
   for (std::uint32_t c = 0; c < sh.splits.count; ++c) {
     cull_cascade(sh, light_view, c);

@@ -20,6 +20,10 @@ namespace eng {
 struct RenderState;
 struct FrameCamera;
 struct MaterialSlot;
+struct GlobalTransform;
+struct SkinnedMeshJoints;
+struct GlobalTransform;
+struct SkinnedMeshJoints;
 
 struct ShadowProgram {
   GLuint id = 0;
@@ -69,6 +73,9 @@ void collect_shadow_casters(RenderState& state, World& world, const FrameCamera&
 // Draws every cascade, then binds the map and its uniforms for the lit pass
 // and rebinds the HDR target.
 void draw_shadow_maps(RenderState& state);
+// Adds a caster drawn with its mesh's depth (after the cascades are fitted).
+void add_mesh_caster(RenderState& state, std::uint32_t mesh, const GlobalTransform& global,
+                     const SkinnedMeshJoints* joints);
 void release_shadows(ShadowState& shadows);
 // One message per shadow program that failed to build.
 std::vector<std::string> shadow_program_failures(RenderState& state);

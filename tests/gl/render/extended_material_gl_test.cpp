@@ -71,13 +71,14 @@ struct TestPaint {
   eng::Handle<eng::Image> coverage;
 
   static std::string_view fragment_shader() {
-    return Which == 0 ? "shaders/test_paint.glsl" : "shaders/test_broken.glsl";
+    return Which == 1 ? "shaders/test_broken.glsl" : "shaders/test_paint.glsl";
   }
   std::array<glm::vec4, 3> uniforms() const { return {team_a, team_b, params}; }
   std::optional<eng::Handle<eng::Image>> texture() const { return coverage; }
 };
 using Paint = TestPaint<0>;
 using BrokenPaint = TestPaint<1>;
+using ShadowlessPaint = TestPaint<2>;  // its plugin keeps it out of shadow maps
 
 constexpr std::array<std::uint8_t, 4> TEAM_0_TEXEL{255, 0, 0, 255};
 constexpr std::array<std::uint8_t, 4> TEAM_1_TEXEL{0, 255, 0, 255};
@@ -120,8 +121,10 @@ class ExtendedMaterialGl : public ::testing::Test {
     eng::AssetSettings assets;
     assets.root = root_;
     app_.emplace();
+    eng::ExtendedMaterialPlugin<ShadowlessPaint> shadowless;
+    shadowless.casts_shadows = false;
     app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{}, eng::RenderPlugin{},
-                      eng::ExtendedMaterialPlugin<Paint>{}, eng::ExtendedMaterialPlugin<BrokenPaint>{});
+                      eng::ExtendedMaterialPlugin<Paint>{}, eng::ExtendedMaterialPlugin<BrokenPaint>{}, shadowless);
     world().insert_resource(std::move(*window.context));
     world().insert_resource(eng::window_from_settings(settings));
     world().insert_resource(eng::ClearColor{{0.0f, 0.0f, 0.0f, 1.0f}});
@@ -130,7 +133,7 @@ class ExtendedMaterialGl : public ::testing::Test {
     camera_ = world().spawn(eng::Camera3d{}, eng::Projection{glm::radians(60.0f)}, eye);
     eng::Transform sun = eng::Transform::from_translation({0.2f, 0.3f, 1.0f});
     sun.look_at({0, 0, 0});
-    world().spawn(eng::DirectionalLight{glm::vec3(1.0f), 2500.0f}, sun);
+    sun_ = world().spawn(eng::DirectionalLight{glm::vec3(1.0f), 2500.0f}, sun);
     // The surface behind the paint, unlit grey, and the paint quad 5 cm in front of it.
     backdrop_ = spawn_standard({.base_color = {0.3f, 0.3f, 0.3f, 1.0f}, .unlit = true}, {0, 0, -0.05f});
   }
@@ -155,11 +158,12 @@ class ExtendedMaterialGl : public ::testing::Test {
     return world().resource_mut<eng::Assets<eng::Image>>()->add(std::move(image));
   }
   template <class E>
-  eng::Handle<eng::ExtendedMaterial<E>> spawn_paint(eng::Handle<eng::Image> coverage, glm::vec3 at = {0, 0, 0}) {
+  eng::Handle<eng::ExtendedMaterial<E>> spawn_paint(eng::Handle<eng::Image> coverage,
+                                                    eng::Transform at = eng::Transform{}) {
     eng::ExtendedMaterial<E> material;
     material.extension.coverage = coverage;
     const auto handle = world().resource_mut<eng::Assets<eng::ExtendedMaterial<E>>>()->add(material);
-    world().spawn(eng::Mesh3d{quad_mesh()}, eng::ExtendedMaterial3d<E>{handle}, eng::Transform::from_translation(at));
+    world().spawn(eng::Mesh3d{quad_mesh()}, eng::ExtendedMaterial3d<E>{handle}, at);
     return handle;
   }
   eng::Entity spawn_standard(eng::StandardMaterial material, glm::vec3 at) {
@@ -191,6 +195,7 @@ class ExtendedMaterialGl : public ::testing::Test {
   std::optional<eng::App> app_;
   eng::Entity camera_;
   eng::Entity backdrop_;
+  eng::Entity sun_;
   eng::Handle<eng::Mesh> quad_;
 };
 
@@ -331,4 +336,48 @@ TEST_F(ExtendedMaterialGl, AmbientOcclusionSeesThroughDiscardedTexels) {
   const Rgb open = column(1);
   EXPECT_LT(occluded.r + occluded.g + occluded.b, open.r + open.g + open.b - 30)
       << text(occluded) << " against " << text(open);
+}
+
+int brightness(Rgb c) { return c.r + c.g + c.b; }
+
+// A small painted quad between the sun and a lit wall casts a shadow on it,
+// unless its entity or its whole extension is kept out of shadow maps.
+TEST_F(ExtendedMaterialGl, ExtendedMaterialsCastShadowsUnlessExcluded) {
+  world().despawn(backdrop_);
+  eng::Transform toward = eng::Transform::from_translation({1.0f, 0.0f, 1.0f});
+  toward.look_at({0, 0, 0});
+  *world().get_mut<eng::Transform>(sun_) = toward;
+  world().get_mut<eng::DirectionalLight>(sun_)->shadows_enabled = true;
+  spawn_standard({.base_color = {0.6f, 0.6f, 0.6f, 1.0f}, .perceptual_roughness = 1.0f, .reflectance = 0.0f},
+                 {0, 0, -0.6f});
+  const auto coverage = add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
+  eng::Transform small = eng::Transform::from_xyz(0.5f, 0.0f, 0.0f);
+  small.scale = glm::vec3(0.3f);
+  spawn_paint<Paint>(coverage, small);
+  update_until_loaded();
+  const auto wall = [&](glm::vec3 p) {
+    const auto at = eng::world_to_viewport(*world().get<eng::Projection>(camera_),
+                                           *world().get<eng::GlobalTransform>(camera_), {WIDTH, HEIGHT}, p);
+    EXPECT_TRUE(at.has_value());
+    unsigned char px[4] = {};
+    glReadPixels(int(at->x), HEIGHT - 1 - int(at->y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return brightness(Rgb(px[0], px[1], px[2]));
+  };
+  // The sun comes in at 45 degrees: the shadow lies 0.6 m toward -x on the wall.
+  const glm::vec3 shade{-0.1f, 0.0f, -0.6f}, open{-0.1f, 0.7f, -0.6f};
+  EXPECT_LT(wall(shade) + 60, wall(open)) << "no shadow of the painted quad";
+
+  std::vector<eng::Entity> painted;
+  for (auto [entity] : eng::Query<eng::With<eng::ExtendedMaterial3d<Paint>>>(world(), {0, world().change_tick()})) {
+    painted.push_back(entity);
+  }
+  ASSERT_EQ(painted.size(), 1u);
+  world().insert(painted[0], eng::NotShadowCaster{});
+  app_->update();
+  EXPECT_NEAR(wall(shade), wall(open), 15) << "a NotShadowCaster entity still casts";
+
+  world().despawn(painted[0]);
+  spawn_paint<ShadowlessPaint>(coverage, small);
+  app_->update();
+  EXPECT_NEAR(wall(shade), wall(open), 15) << "an extension kept out of shadow maps still casts";
 }
