@@ -25,8 +25,9 @@ constexpr const char* EXTENSION_INCLUDE = R"(
 //        (uniform buffer binding 3, laid out as the extension's uniforms())
 //   101, 2-D texture and 102, its sampler: `extension_texture` (texture unit
 //        5), sampled with the image's own sampler.
-// The shader has no #version line; its main writes frag_color. A discard
-// drops the fragment in every pass that runs this shader.
+// The shader has no #version line; its main writes frag_color. It runs in
+// the depth/normal prepass too (PREPASS defined, frag_color then unused), so
+// a discard drops the fragment there as well.
 uniform sampler2D extension_texture;
 #line 1
 )";
@@ -42,19 +43,17 @@ void main() {
 }
 )";
 
-// The main pass runs the extension's main as it is. Other passes rename it and
-// call it from their own main, so its discards still apply while `frag_color`
-// is a plain variable and the pass writes its own outputs after it.
-std::string extension_fragment_source(std::uint32_t features, ExtensionPass pass, const std::string& text,
-                                      const std::string& pass_main = {}) {
+// The main pass runs the extension's main as it is. The prepass renames it and
+// calls it from its own main, so its discards still apply while `frag_color`
+// is a plain variable and the prepass writes the normal after it.
+std::string extension_fragment_source(std::uint32_t features, ExtensionPass pass, const std::string& text) {
   if (pass == ExtensionPass::Main) return standard_fragment_library(features) + EXTENSION_INCLUDE + text;
   std::string library = standard_fragment_library(features);
   const std::size_t version_end = library.find('\n') + 1;
-  library.insert(version_end, pass == ExtensionPass::Prepass ? "#define COLOR_NOT_WRITTEN\n#define PREPASS\n"
-                                                             : "#define COLOR_NOT_WRITTEN\n#define SHADOW_PASS\n");
+  library.insert(version_end, "#define COLOR_NOT_WRITTEN\n#define PREPASS\n");
   std::string include = EXTENSION_INCLUDE;
   include.insert(include.rfind("#line 1"), "#define main extension_main\n");
-  return library + include + text + "\n#undef main\n" + pass_main;
+  return library + include + text + "\n#undef main\n" + PREPASS_MAIN;
 }
 
 const ExtendedProgram* extended_program(RenderState& s, World& world, std::size_t kind_index,
@@ -67,9 +66,7 @@ const ExtendedProgram* extended_program(RenderState& s, World& world, std::size_
   const ExtendedMaterialKind& k = world.resource<ExtendedMaterialKinds>()->kinds[kind_index];
   const ShaderSource* source = world.resource<Assets<ShaderSource>>()->get(k.shader);
   ProgramBuild build =
-      build_program(standard_vertex_source(features),
-                    extension_fragment_source(features, pass, source->text,
-                                              pass == ExtensionPass::Prepass ? PREPASS_MAIN : ""));
+      build_program(standard_vertex_source(features), extension_fragment_source(features, pass, source->text));
   ExtendedProgram& program = kind.programs[key];  // a failure is remembered, so it is not rebuilt every frame
   if (!build.program) {
     log::logger("eng::render")

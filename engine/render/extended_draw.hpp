@@ -23,7 +23,7 @@ inline constexpr unsigned EXTENSION_UNIFORM_BINDING = 3;  // 0 is the Frame bloc
 inline constexpr int EXTENSION_TEXTURE_UNIT = 5;
 
 // Which pass a program of an extension is built for.
-enum class ExtensionPass : std::uint32_t { Main = 0, Prepass = 1, Shadow = 2 };
+enum class ExtensionPass : std::uint32_t { Main = 0, Prepass = 1 };
 
 struct ExtendedProgram {
   StandardProgram standard;  // id 0 when it failed to build
