@@ -19,25 +19,16 @@ namespace eng {
 
 namespace {
 
-GLuint build_or_log(const char* name, const std::string& vs, const std::string& fs) {
-  ProgramBuild build = build_program(vs, fs);
-  if (!build.program) {
-    log::logger("eng::render")->error("{} program failed to build: {}", name, build.log);
-    return 0;
-  }
-  return *build.program;
-}
-
 void build_programs(EnvironmentPass& p) {
   p.programs_built = true;
-  p.skybox_program = build_or_log("skybox", far_plane_vertex_source(), skybox_fragment_source());
+  p.skybox_program = build_program_logged("skybox", far_plane_vertex_source(), skybox_fragment_source());
   if (p.skybox_program) {
     p.skybox_inverse = glGetUniformLocation(p.skybox_program, "u_inverse");
     p.skybox_scale = glGetUniformLocation(p.skybox_program, "u_scale");
     glUseProgram(p.skybox_program);
     glUniform1i(glGetUniformLocation(p.skybox_program, "u_sky"), SKYBOX_TEXTURE_UNIT);
   }
-  p.irradiance_program = build_or_log("irradiance filter", far_plane_vertex_source(), irradiance_fragment_source());
+  p.irradiance_program = build_program_logged("irradiance filter", far_plane_vertex_source(), irradiance_fragment_source());
   if (p.irradiance_program) {
     p.irradiance_face = glGetUniformLocation(p.irradiance_program, "u_face");
     p.irradiance_size = glGetUniformLocation(p.irradiance_program, "u_size");
@@ -45,7 +36,7 @@ void build_programs(EnvironmentPass& p) {
     glUseProgram(p.irradiance_program);
     glUniform1i(glGetUniformLocation(p.irradiance_program, "u_source"), SKYBOX_TEXTURE_UNIT);
   }
-  p.specular_program = build_or_log("specular filter", far_plane_vertex_source(), specular_fragment_source());
+  p.specular_program = build_program_logged("specular filter", far_plane_vertex_source(), specular_fragment_source());
   if (p.specular_program) {
     p.specular_face = glGetUniformLocation(p.specular_program, "u_face");
     p.specular_size = glGetUniformLocation(p.specular_program, "u_size");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "eng/core/log.hpp"
 #include "eng/render/shader_sources.hpp"
 #include "eng/render/shadow_sources.hpp"
 #include "eng/render/ssao_sources.hpp"
@@ -95,6 +96,17 @@ StandardProgram prepare_standard_program(GLuint program) {
   if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, FRAME_UNIFORM_BINDING);
   glUseProgram(0);
   return p;
+}
+
+GLuint build_program_logged(std::string_view name, const std::string& vertex, const std::string& fragment,
+                            std::string* error) {
+  ProgramBuild build = build_program(vertex, fragment);
+  if (!build.program) {
+    log::logger("eng::render")->error("{} program failed to build: {}", name, build.log);
+    if (error != nullptr) *error = build.log;
+    return 0;
+  }
+  return *build.program;
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -15,6 +16,11 @@ struct ProgramBuild {
 
 // Compiles and links; the shader objects are released either way.
 ProgramBuild build_program(const std::string& vertex, const std::string& fragment);
+
+// build_program that logs "{name} program failed to build: {log}" on failure and
+// then gives 0 (and the log in `error` when asked for).
+GLuint build_program_logged(std::string_view name, const std::string& vertex, const std::string& fragment,
+                            std::string* error = nullptr);
 
 // A program of the standard material with its uniform locations, looked up once.
 struct StandardProgram {

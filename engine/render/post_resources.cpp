@@ -10,16 +10,16 @@ namespace eng {
 namespace {
 
 GLuint build_post_program(PostState& post, const char* name, const char* fragment) {
-  ProgramBuild build = build_program(tonemap_vertex_source(), fragment);
-  if (!build.program) {
-    log::logger("eng::render")->error("{} program failed to build: {}", name, build.log);
-    post.failures.push_back(std::string(name) + ": " + build.log);
+  std::string error;
+  const GLuint program = build_program_logged(name, tonemap_vertex_source(), fragment, &error);
+  if (program == 0) {
+    post.failures.push_back(std::string(name) + ": " + error);
     return 0;
   }
-  glUseProgram(*build.program);
-  glUniform1i(glGetUniformLocation(*build.program, "u_source"), 0);
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "u_source"), 0);
   glUseProgram(0);
-  return *build.program;
+  return program;
 }
 
 void init_bloom(PostState& post) {

@@ -9,15 +9,6 @@ namespace eng {
 
 namespace {
 
-GLuint build_or_log(const char* name, const std::string& vs, const std::string& fs) {
-  ProgramBuild build = build_program(vs, fs);
-  if (!build.program) {
-    log::logger("eng::render")->error("{} program failed to build: {}", name, build.log);
-    return 0;
-  }
-  return *build.program;
-}
-
 const char* image_error_text(ImageError e) {
   switch (e) {
     case ImageError::EmptySize:
@@ -49,13 +40,13 @@ void init_gl(RenderState& s) {
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 7,
                         reinterpret_cast<const void*>(sizeof(float) * 3));
   glBindVertexArray(0);
-  s.tonemap_program = build_or_log("tonemap", tonemap_vertex_source(), tonemap_fragment_source());
+  s.tonemap_program = build_program_logged("tonemap", tonemap_vertex_source(), tonemap_fragment_source());
   if (s.tonemap_program) {
     s.tonemap_curve = glGetUniformLocation(s.tonemap_program, "u_curve");
     glUseProgram(s.tonemap_program);
     glUniform1i(glGetUniformLocation(s.tonemap_program, "u_hdr"), 0);
   }
-  s.gizmo_program = build_or_log("gizmo", gizmo_vertex_source(), gizmo_fragment_source());
+  s.gizmo_program = build_program_logged("gizmo", gizmo_vertex_source(), gizmo_fragment_source());
   if (s.gizmo_program) {
     s.gizmo_view_projection = glGetUniformLocation(s.gizmo_program, "u_view_projection");
   }

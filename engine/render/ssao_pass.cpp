@@ -17,26 +17,16 @@ namespace {
 // Reach of the occlusion samples around each point, in metres.
 constexpr float SSAO_RADIUS = 0.8f;
 
-GLuint build_logged(const char* name, const std::string& vertex, const std::string& fragment, std::string* error) {
-  ProgramBuild build = build_program(vertex, fragment);
-  if (!build.program) {
-    log::logger("eng::render")->error("{} program failed to build: {}", name, build.log);
-    if (error != nullptr) *error = build.log;
-    return 0;
-  }
-  return *build.program;
-}
-
 void build_fullscreen_programs(SsaoState& o) {
   if (o.programs_built) return;
   o.programs_built = true;
-  o.ssao_program = build_logged("ambient occlusion", tonemap_vertex_source(), ssao_fragment_source(), nullptr);
+  o.ssao_program = build_program_logged("ambient occlusion", tonemap_vertex_source(), ssao_fragment_source(), nullptr);
   if (o.ssao_program) {
     glUseProgram(o.ssao_program);
     glUniform1i(glGetUniformLocation(o.ssao_program, "u_depth"), 0);
     glUniform1i(glGetUniformLocation(o.ssao_program, "u_normal"), 1);
   }
-  o.blur_program = build_logged("ambient occlusion blur", tonemap_vertex_source(), ssao_blur_fragment_source(), nullptr);
+  o.blur_program = build_program_logged("ambient occlusion blur", tonemap_vertex_source(), ssao_blur_fragment_source(), nullptr);
   if (o.blur_program) {
     glUseProgram(o.blur_program);
     glUniform1i(glGetUniformLocation(o.blur_program, "u_ao"), 0);
@@ -100,7 +90,7 @@ const PrepassProgram* standard_prepass_program(SsaoState& o, bool skinned) {
   std::optional<PrepassProgram>& slot = o.prepass_programs[skinned ? 1 : 0];
   if (slot) return slot->id ? &*slot : nullptr;
   const std::uint32_t features = skinned ? FEATURE_SKINNED : 0u;
-  const GLuint id = build_logged("prepass", standard_vertex_source(features), prepass_fragment_source(features),
+  const GLuint id = build_program_logged("prepass", standard_vertex_source(features), prepass_fragment_source(features),
                                  &o.prepass_errors[skinned ? 1 : 0]);
   slot = PrepassProgram{};
   if (id == 0) return nullptr;
