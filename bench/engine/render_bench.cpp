@@ -8,8 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "hidden_window.hpp"
-
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -32,7 +30,10 @@ std::optional<eng::App> make_scene(int distinct_meshes, std::string& error) {
   std::optional<eng::App> app(std::in_place);
   app->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
   eng::World& world = app->world();
-  if (!bench::open_hidden_window(world, 128, 72, error)) return std::nullopt;
+  if (auto failed = eng::open_hidden_gl_window(world, 128, 72)) {
+    error = *failed;
+    return std::nullopt;
+  }
   std::vector<eng::Handle<eng::Mesh>> meshes;
   for (int i = 0; i < distinct_meshes; ++i) {
     meshes.push_back(world.resource_mut<eng::Assets<eng::Mesh>>()->add(eng::cuboid({1.0f + 0.01f * float(i), 1, 1})));

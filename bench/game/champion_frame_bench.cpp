@@ -17,8 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "hidden_window.hpp"
-
 #include "arena/arena.hpp"
 #include "eng/anim/animation.hpp"
 #include "eng/app/app.hpp"
@@ -147,14 +145,17 @@ bool spawn_champions(eng::App& app) {
   return true;
 }
 
-std::optional<eng::App> make_scene(int width, int height, std::string& error) {
+std::optional<eng::App> make_scene(std::uint32_t width, std::uint32_t height, std::string& error) {
   std::optional<eng::App> app(std::in_place);
   eng::AssetSettings assets;
   assets.root = generated_assets();
   app->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{}, eng::RenderPlugin{});
   app->add_plugins(eng::ScenePlugin{}, eng::AnimationPlugin{});
   eng::World& world = app->world();
-  if (!bench::open_hidden_window(world, width, height, error)) return std::nullopt;
+  if (auto failed = eng::open_hidden_gl_window(world, width, height)) {
+    error = *failed;
+    return std::nullopt;
+  }
   world.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
   spawn_arena(world);
   spawn_lights_and_camera(world);

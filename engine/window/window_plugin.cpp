@@ -179,6 +179,19 @@ int run_window_loop(App& app) {
 
 }  // namespace
 
+std::optional<std::string> open_hidden_gl_window(World& world, std::uint32_t width, std::uint32_t height) {
+  WindowSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.visible = false;
+  settings.msaa_samples = 0;
+  GlWindowResult result = create_gl_window(settings);
+  if (!result.context) return result.error;
+  world.insert_resource(std::move(*result.context));
+  world.insert_resource(window_from_settings(settings));
+  return std::nullopt;
+}
+
 void WindowPlugin::build(App& app) {
   GlWindowResult result = create_gl_window(settings);
   if (!result.context) {

@@ -45,17 +45,9 @@ void expect_near(Rgb got, glm::vec3 linear, int tolerance) {
 class EnvironmentGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::WindowSettings settings;
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.visible = false;
-    settings.msaa_samples = 0;
-    eng::GlWindowResult window = eng::create_gl_window(settings);
-    if (!window.context) GTEST_SKIP() << "no GL context: " << window.error;
     app_.emplace();
     app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
-    world().insert_resource(std::move(*window.context));
-    world().insert_resource(eng::window_from_settings(settings));
+    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT)) GTEST_SKIP() << "no GL context: " << *error;
     world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
   }
 

@@ -106,13 +106,6 @@ bool grey(Rgb c) { return std::abs(c.r - c.b) < 12 && std::abs(c.r - c.g) < 12 &
 class ExtendedMaterialGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::WindowSettings settings;
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.visible = false;
-    settings.msaa_samples = 0;
-    eng::GlWindowResult window = eng::create_gl_window(settings);
-    if (!window.context) GTEST_SKIP() << "no GL context: " << window.error;
     root_ = std::filesystem::temp_directory_path() /
             ("extended_material_gl_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(root_ / "shaders");
@@ -125,8 +118,7 @@ class ExtendedMaterialGl : public ::testing::Test {
     shadowless.casts_shadows = false;
     app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{}, eng::RenderPlugin{},
                       eng::ExtendedMaterialPlugin<Paint>{}, eng::ExtendedMaterialPlugin<BrokenPaint>{}, shadowless);
-    world().insert_resource(std::move(*window.context));
-    world().insert_resource(eng::window_from_settings(settings));
+    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT)) GTEST_SKIP() << "no GL context: " << *error;
     world().insert_resource(eng::ClearColor{{0.0f, 0.0f, 0.0f, 1.0f}});
     eng::Transform eye = eng::Transform::from_translation({0, 0, 2.2f});
     eye.look_at({0, 0, 0});

@@ -35,18 +35,10 @@ int brightness(glm::ivec3 c) { return c.r + c.g + c.b; }
 class ShadowGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::WindowSettings settings;
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.visible = false;
-    settings.msaa_samples = 0;
-    eng::GlWindowResult window = eng::create_gl_window(settings);
-    if (!window.context) GTEST_SKIP() << "no GL context: " << window.error;
     app_.emplace();
     app_->insert_resource(eng::RenderQuality{512, false, false});
     app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
-    world().insert_resource(std::move(*window.context));
-    world().insert_resource(eng::window_from_settings(settings));
+    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT)) GTEST_SKIP() << "no GL context: " << *error;
     world().insert_resource(eng::ClearColor{{0.05f, 0.15f, 0.45f, 1.0f}});
     world().resource_mut<eng::AmbientLight>()->brightness = 400.0f;
   }

@@ -36,19 +36,11 @@ struct CornerAndOpen {
 };
 
 std::optional<CornerAndOpen> render_corner(bool quality_ssao, bool camera_ssao) {
-  eng::WindowSettings settings;
-  settings.width = WIDTH;
-  settings.height = HEIGHT;
-  settings.visible = false;
-  settings.msaa_samples = 0;
-  eng::GlWindowResult window = eng::create_gl_window(settings);
-  if (!window.context) return std::nullopt;
   eng::App app;
   app.insert_resource(eng::RenderQuality{256, quality_ssao, false});
   app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
   eng::World& world = app.world();
-  world.insert_resource(std::move(*window.context));
-  world.insert_resource(eng::window_from_settings(settings));
+  if (eng::open_hidden_gl_window(world, WIDTH, HEIGHT)) return std::nullopt;
   world.resource_mut<eng::AmbientLight>()->brightness = 2000.0f;
   auto* meshes = world.resource_mut<eng::Assets<eng::Mesh>>();
   const auto floor = meshes->add(eng::plane({40, 40}));

@@ -37,20 +37,12 @@ constexpr int HEIGHT = 120;
 class SkinnedGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::WindowSettings settings;
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.visible = false;
-    settings.msaa_samples = 0;
-    eng::GlWindowResult window = eng::create_gl_window(settings);
-    if (!window.context) GTEST_SKIP() << "no GL context: " << window.error;
     app_.emplace();
     eng::AssetSettings assets;
     assets.root = scene_test::generated_assets();
     app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{}, eng::RenderPlugin{});
     app_->add_plugins(eng::ScenePlugin{}, eng::AnimationPlugin{});
-    world().insert_resource(std::move(*window.context));
-    world().insert_resource(eng::window_from_settings(settings));
+    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT)) GTEST_SKIP() << "no GL context: " << *error;
     world().insert_resource(eng::ClearColor{{0.0f, 0.0f, 0.0f, 1.0f}});
   }
   eng::World& world() { return app_->world(); }
