@@ -245,11 +245,7 @@ void draw_extended(RenderState& s, World& world, const DrawItem& first, GLsizei 
   glBindVertexArray(gpu.vao);
   glUniform1i(program->standard.instance_base, GLint(first.instance));
   if (skinned) glUniform1i(program->standard.joint_base, GLint(first.joint_base));
-  if (gpu.indexed) {
-    glDrawElementsInstanced(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr, count);
-  } else {
-    glDrawArraysInstanced(gpu.mode, 0, gpu.count, count);
-  }
+  draw_mesh_instanced(gpu, count);
   ++s.stats.batches;
 }
 

@@ -152,6 +152,14 @@ void release(GpuMesh& gpu) {
   gpu = GpuMesh{};
 }
 
+void draw_mesh_instanced(const GpuMesh& gpu, GLsizei count) {
+  if (gpu.indexed) {
+    glDrawElementsInstanced(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr, count);
+  } else {
+    glDrawArraysInstanced(gpu.mode, 0, gpu.count, count);
+  }
+}
+
 std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu) {
   if (const auto error = validate_image(image)) {
     release(gpu);

@@ -29,6 +29,8 @@ struct GpuMesh {
 // malformed or empty mesh.
 bool upload_mesh(const Mesh& mesh, GpuMesh& gpu);
 void release(GpuMesh& gpu);
+// Draws `count` instances of the mesh whose VAO is bound.
+void draw_mesh_instanced(const GpuMesh& gpu, GLsizei count);
 
 struct GpuImage {
   GLuint texture = 0;

@@ -157,6 +157,9 @@ std::optional<std::uint32_t> material_slot(RenderState& state, World& world,
 
 // Extended materials (extended_draw.cpp): their draws join this frame's
 // opaque and transparent lists; a batch of them is drawn by draw_extended.
+// One past the last item drawn together with items[first]: the same mesh and
+// material, unskinned (each skinned draw has its own joints, so it is never batched).
+std::size_t batch_end(const std::vector<DrawItem>& items, std::size_t first);
 void collect_extended_draws(RenderState& state, World& world, const FrameCamera& camera);
 void draw_extended(RenderState& state, World& world, const DrawItem& first, GLsizei count,
                    ExtensionPass pass = ExtensionPass::Main);

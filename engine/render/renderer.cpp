@@ -280,6 +280,20 @@ void bind_material(World& world, const StandardProgram& program, const MaterialS
 
 namespace {
 
+}  // namespace
+
+std::size_t batch_end(const std::vector<DrawItem>& items, std::size_t first) {
+  std::size_t end = first + 1;
+  if (items[first].skin >= 0) return end;
+  while (end < items.size() && items[end].skin < 0 && items[end].mesh == items[first].mesh &&
+         items[end].material == items[first].material && items[end].extension == items[first].extension) {
+    ++end;
+  }
+  return end;
+}
+
+namespace {
+
 void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items, bool transparent) {
   if (items.empty()) return;
   glEnable(GL_DEPTH_TEST);
@@ -293,13 +307,8 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
   const StandardProgram* current = nullptr;
   std::uint32_t material = UINT32_MAX, mesh = UINT32_MAX;
   for (std::size_t i = 0; i < items.size();) {
-    std::size_t end = i + 1;
+    const std::size_t end = batch_end(items, i);
     const bool skinned = items[i].skin >= 0;
-    // Each skinned draw has its own joints, so it is never batched.
-    while (!skinned && end < items.size() && items[end].skin < 0 && items[end].mesh == items[i].mesh &&
-           items[end].material == items[i].material && items[end].extension == items[i].extension) {
-      ++end;
-    }
     if (items[i].extension >= 0) {
       draw_extended(s, world, items[i], GLsizei(end - i));
       current = nullptr;  // it changed the program, material and mesh bindings
@@ -327,11 +336,7 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
       glUniform1i(program->instance_base, GLint(items[i].instance));
       if (skinned) glUniform1i(program->joint_base, GLint(items[i].joint_base));
       const GLsizei count = GLsizei(end - i);
-      if (gpu.indexed) {
-        glDrawElementsInstanced(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr, count);
-      } else {
-        glDrawArraysInstanced(gpu.mode, 0, gpu.count, count);
-      }
+      draw_mesh_instanced(gpu, count);
       ++s.stats.batches;
     }
     i = end;

@@ -234,11 +234,7 @@ void draw_cascade(RenderState& s, std::uint32_t c) {
     glBindVertexArray(gpu.vao);
     glUniform1i(program->instance_base, GLint(draw.instance));
     if (draw.joint_base >= 0) glUniform1i(program->joint_base, draw.joint_base);
-    if (gpu.indexed) {
-      glDrawElementsInstanced(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr, GLsizei(draw.count));
-    } else {
-      glDrawArraysInstanced(gpu.mode, 0, gpu.count, GLsizei(draw.count));
-    }
+    draw_mesh_instanced(gpu, GLsizei(draw.count));
   }
 }
 

@@ -119,12 +119,8 @@ void draw_prepass(RenderState& s, World& world) {
   std::uint32_t material = UINT32_MAX;
   const std::vector<DrawItem>& items = s.opaque;
   for (std::size_t i = 0; i < items.size();) {
-    std::size_t end = i + 1;
+    const std::size_t end = batch_end(items, i);
     const bool skinned = items[i].skin >= 0;
-    while (!skinned && end < items.size() && items[end].skin < 0 && items[end].mesh == items[i].mesh &&
-           items[end].material == items[i].material && items[end].extension == items[i].extension) {
-      ++end;
-    }
     if (items[i].extension >= 0) {
       // Extended materials run their own shader here, so their discards cut the prepass too.
       draw_extended(s, world, items[i], GLsizei(end - i), ExtensionPass::Prepass);
@@ -149,11 +145,7 @@ void draw_prepass(RenderState& s, World& world) {
       glBindVertexArray(gpu.vao);
       glUniform1i(program->instance_base, GLint(items[i].instance));
       if (skinned) glUniform1i(program->joint_base, GLint(items[i].joint_base));
-      if (gpu.indexed) {
-        glDrawElementsInstanced(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr, GLsizei(end - i));
-      } else {
-        glDrawArraysInstanced(gpu.mode, 0, gpu.count, GLsizei(end - i));
-      }
+      draw_mesh_instanced(gpu, GLsizei(end - i));
     }
     i = end;
   }
