@@ -20,16 +20,20 @@ struct Smaa {
 };
 
 struct SmaaPresetSettings {
-  float threshold;       // luma difference that makes an edge
-  int max_search_steps;  // two pixels per step, each way along an edge
+  float threshold;         // luma difference that makes an edge
+  int max_search_steps;    // two pixels per step, each way along an edge
+  int max_diagonal_steps;  // one pixel per step, each way along a 45° run; 0: no diagonal runs
+  // Percent of the reconstructed rounding kept where a run ends in a shape's
+  // corner (its crossing edge goes on past the step); 100: corners not told apart.
+  int corner_rounding;
 };
 
 // Indexed by SmaaPreset.
 inline constexpr std::array<SmaaPresetSettings, 4> SMAA_PRESETS{{
-    {0.15f, 4},
-    {0.1f, 8},
-    {0.1f, 16},
-    {0.05f, 32},
+    {0.15f, 4, 0, 100},
+    {0.1f, 8, 0, 100},
+    {0.1f, 16, 8, 25},
+    {0.05f, 32, 16, 25},
 }};
 
 inline const SmaaPresetSettings& smaa_settings(SmaaPreset preset) { return SMAA_PRESETS[std::size_t(preset)]; }
@@ -82,5 +86,35 @@ glm::ivec2 smaa_search_levels(const std::array<bool, 4>& edge_bits, const std::a
 // texel (crossing level, edge level + SMAA_SEARCH_LEVELS · direction) holds the
 // run length of smaa_search_run; levels no fetch can give hold 0.
 std::vector<std::uint8_t> make_smaa_search_texture();
+
+// A diagonal run: pixels that each hold an edge on their left and on their
+// top side, each one pixel right of and above the one before (runs the other
+// way are these mirrored left to right). Past each end, the staircase goes on
+// with one more vertical step (steeper than 45°), one more horizontal step
+// (shallower), neither (a corner, or beyond the search), or both.
+enum class SmaaDiagonalEnd { None = 0, Steeper = 1, Shallower = 2, Both = 3 };
+
+// Distances 0..SMAA_DIAGONAL_DISTANCES-1 to either end (the longest diagonal search).
+inline constexpr int SMAA_DIAGONAL_DISTANCES = 16 + 1;
+inline constexpr int SMAA_DIAGONAL_AREA_SIZE = 4 * SMAA_DIAGONAL_DISTANCES;
+
+// Shares cut by the line reconstructed through a diagonal run for its pixel
+// `before` pixels from the start and `after` from the end: `own` of this
+// pixel lies on the side of its left and top neighbours; `above` of the top
+// neighbour and `beside` of the left one lie on this pixel's side.
+// The line reaches the staircase's outer corner (a steeper end below, a
+// shallower one above) or inner corner line half a step past each end that
+// goes on; ends that do not go on, and the middle of the run, sit halfway
+// between the two. Each half of the run has its own straight line.
+struct SmaaDiagonalArea {
+  float own = 0.0f;
+  float above = 0.0f;
+  float beside = 0.0f;
+};
+SmaaDiagonalArea smaa_diagonal_area(SmaaDiagonalEnd start, SmaaDiagonalEnd end, int before, int after);
+
+// RGBA8 texels (own, above, beside, 0), SMAA_DIAGONAL_AREA_SIZE square, rows
+// first: texel (start · SMAA_DIAGONAL_DISTANCES + before, end · SMAA_DIAGONAL_DISTANCES + after).
+std::vector<std::uint8_t> make_smaa_diagonal_area_texture();
 
 }  // namespace eng
