@@ -54,10 +54,13 @@ void init_smaa(PostState& post) {
   m.weight_program = build_post_program(post, "SMAA weights", smaa_weight_fragment_source().c_str());
   if (m.weight_program) {
     m.weight_max_steps = glGetUniformLocation(m.weight_program, "u_max_steps");
+    m.weight_max_diagonal_steps = glGetUniformLocation(m.weight_program, "u_max_diagonal_steps");
+    m.weight_corner_rounding = glGetUniformLocation(m.weight_program, "u_corner_rounding");
     glUseProgram(m.weight_program);
     glUniform1i(glGetUniformLocation(m.weight_program, "u_edges"), 0);
     glUniform1i(glGetUniformLocation(m.weight_program, "u_area"), 1);
     glUniform1i(glGetUniformLocation(m.weight_program, "u_search"), 2);
+    glUniform1i(glGetUniformLocation(m.weight_program, "u_diagonal_area"), 3);
   }
   m.blend_program = build_post_program(post, "SMAA blending", smaa_blend_fragment_source().c_str());
   if (m.blend_program) {
@@ -69,6 +72,8 @@ void init_smaa(PostState& post) {
   m.area_texture = lookup_texture(GL_RG8, GL_RG, SMAA_AREA_SIZE, SMAA_AREA_SIZE, make_smaa_area_texture());
   m.search_texture =
       lookup_texture(GL_R8, GL_RED, SMAA_SEARCH_LEVELS, 2 * SMAA_SEARCH_LEVELS, make_smaa_search_texture());
+  m.diagonal_area_texture = lookup_texture(GL_RGBA8, GL_RGBA, SMAA_DIAGONAL_AREA_SIZE, SMAA_DIAGONAL_AREA_SIZE,
+                                           make_smaa_diagonal_area_texture());
 }
 
 void release_targets(std::vector<GLuint>& textures, std::vector<GLuint>& fbos) {
@@ -100,8 +105,8 @@ void release_post(PostState& post) {
     if (program) glDeleteProgram(program);
   }
   release_targets(post.bloom.textures, post.bloom.fbos);
-  const GLuint lookups[] = {m.area_texture, m.search_texture};
-  glDeleteTextures(2, lookups);
+  const GLuint lookups[] = {m.area_texture, m.search_texture, m.diagonal_area_texture};
+  glDeleteTextures(3, lookups);
   glDeleteTextures(GLsizei(m.textures.size()), m.textures.data());
   glDeleteFramebuffers(GLsizei(m.fbos.size()), m.fbos.data());
   glDeleteSamplers(1, &post.linear_sampler);

@@ -109,8 +109,12 @@ uniform sampler2D u_edges;   // bilinear
 uniform sampler2D u_area;
 uniform sampler2D u_search;
 uniform int u_max_steps;
+uniform sampler2D u_diagonal_area;
+uniform int u_max_diagonal_steps;  // 0: no diagonal runs
+uniform float u_corner_rounding;   // share of the rounding kept at a shape's corner
 const int DISTANCES = SMAA_AREA_DISTANCES;
 const int LEVELS = SMAA_SEARCH_LEVELS;
+const int DIAGONAL_DISTANCES = SMAA_DIAGONAL_DISTANCES;
 
 // (crossing, edge) values of the two-pixel block around `at` (pixel units).
 vec2 fetch(vec2 at, bool along_column) {
@@ -127,6 +131,16 @@ vec2 area(int start_crossing, int end_crossing, int to_start, int to_end) {
   ivec2 at = ivec2(start_crossing * DISTANCES + min(to_start, DISTANCES - 1),
                    end_crossing * DISTANCES + min(to_end, DISTANCES - 1));
   return texelFetch(u_area, at, 0).rg;
+}
+
+// Keeps corners of shapes sharp: an end whose crossing edge goes on past the
+// step (into the own side below, or the other side above) is a corner, not a
+// stair. `ahead` holds those two edges' bits; the nearer end decides.
+float rounding(int crossing_start, int crossing_end, vec2 ahead_start, vec2 ahead_end, int to_start, int to_end) {
+  float s = crossing_start == 1 ? ahead_start.x : crossing_start == 2 ? ahead_start.y : 0.0;
+  float e = crossing_end == 1 ? ahead_end.x : crossing_end == 2 ? ahead_end.y : 0.0;
+  vec2 f = mix(vec2(1.0), vec2(u_corner_rounding), step(0.5, vec2(s, e)));
+  return to_start < to_end ? f.x : to_start > to_end ? f.y : 0.5 * (f.x + f.y);
 }
 
 // The pixel's top edge: runs to the left (start) and right (end) along row p.y.
@@ -147,7 +161,10 @@ vec2 along_row(ivec2 p) {
   int last = b - 1 + run_in_block(e, 1);
   int start = crossing(texel(u_edges, ivec2(first, p.y)).r, texel(u_edges, ivec2(first, p.y + 1)).r);
   int end = crossing(texel(u_edges, ivec2(last + 1, p.y)).r, texel(u_edges, ivec2(last + 1, p.y + 1)).r);
-  return area(start, end, p.x - first, last - p.x);
+  vec2 ahead_start = vec2(texel(u_edges, ivec2(first, p.y - 1)).r, texel(u_edges, ivec2(first, p.y + 2)).r);
+  vec2 ahead_end = vec2(texel(u_edges, ivec2(last + 1, p.y - 1)).r, texel(u_edges, ivec2(last + 1, p.y + 2)).r);
+  return area(start, end, p.x - first, last - p.x) *
+         rounding(start, end, ahead_start, ahead_end, p.x - first, last - p.x);
 }
 
 // The pixel's left edge: runs up (start) and down (end) along column p.x.
@@ -168,7 +185,37 @@ vec2 along_column(ivec2 p) {
   int last = b + 1 - run_in_block(e, 1);
   int start = crossing(texel(u_edges, ivec2(p.x, first)).g, texel(u_edges, ivec2(p.x - 1, first)).g);
   int end = crossing(texel(u_edges, ivec2(p.x, last - 1)).g, texel(u_edges, ivec2(p.x - 1, last - 1)).g);
-  return area(start, end, first - p.y, p.y - last);
+  vec2 ahead_start = vec2(texel(u_edges, ivec2(p.x + 1, first)).g, texel(u_edges, ivec2(p.x - 2, first)).g);
+  vec2 ahead_end = vec2(texel(u_edges, ivec2(p.x + 1, last - 1)).g, texel(u_edges, ivec2(p.x - 2, last - 1)).g);
+  return area(start, end, first - p.y, p.y - last) *
+         rounding(start, end, ahead_start, ahead_end, first - p.y, p.y - last);
+}
+
+// Diagonal runs, seen in a frame mirrored left to right when `mirrored`
+// (x -> -x), so runs going down to the right look like runs going up.
+// Edges of pixel q in that frame: x = on its left side, y = on its top.
+vec2 seen(ivec2 q, bool mirrored) {
+  if (!mirrored) return texel(u_edges, q).rg;
+  return vec2(texel(u_edges, ivec2(1 - q.x, q.y)).r, texel(u_edges, ivec2(-q.x, q.y)).g);
+}
+bool in_run(ivec2 q, bool mirrored) { return all(greaterThan(seen(q, mirrored), vec2(0.5))); }
+
+// The run through q, which is in it: pixels before and after q, and how the
+// staircase goes on past the start and the end (1: steeper, 2: shallower).
+ivec4 diagonal_run(ivec2 q, bool mirrored) {
+  int before = 0, after = 0;
+  while (before < u_max_diagonal_steps && in_run(q - ivec2(before + 1), mirrored)) ++before;
+  while (after < u_max_diagonal_steps && in_run(q + ivec2(after + 1), mirrored)) ++after;
+  ivec2 f = q - ivec2(before), l = q + ivec2(after);
+  int start = int(seen(f - ivec2(0, 1), mirrored).x > 0.5) + 2 * int(seen(f - ivec2(1, 1), mirrored).y > 0.5);
+  int end = int(seen(l + ivec2(1, 1), mirrored).x > 0.5) + 2 * int(seen(l + ivec2(1, 0), mirrored).y > 0.5);
+  // A search that ran out of steps has not seen its end.
+  return ivec4(before, after, before == u_max_diagonal_steps ? 0 : start, after == u_max_diagonal_steps ? 0 : end);
+}
+// Own share, the top neighbour's and the left (in the frame) neighbour's.
+vec3 diagonal_area(ivec4 run) {
+  ivec2 at = ivec2(run.z * DIAGONAL_DISTANCES + run.x, run.w * DIAGONAL_DISTANCES + run.y);
+  return texelFetch(u_diagonal_area, at, 0).rgb;
 }
 
 void main() {
@@ -177,8 +224,34 @@ void main() {
   if (edges.x + edges.y == 0.0) discard;
   vec4 weights = vec4(0.0);
   // rg: this pixel toward the top one, the top one toward this; ba: the same with the left one.
-  if (edges.y > 0.5) weights.rg = along_row(p);
-  if (edges.x > 0.5) weights.ba = along_column(p);
+  // Edges in a diagonal run of two pixels or more take their weights from it.
+  bool top_done = false, left_done = false;
+  if (u_max_diagonal_steps > 0) {
+    if (edges.x > 0.5 && edges.y > 0.5) {  // a run up to the right through this pixel
+      ivec4 run = diagonal_run(p, false);
+      if (run.x + run.y > 0) {
+        vec3 a = diagonal_area(run);
+        weights = a.xyxz;
+        top_done = left_done = true;
+      }
+    }
+    if (!top_done && edges.y > 0.5 && texel(u_edges, p + ivec2(1, 0)).r > 0.5) {  // down to the right
+      ivec4 run = diagonal_run(ivec2(-p.x, p.y), true);
+      if (run.x + run.y > 0) {
+        weights.rg = diagonal_area(run).xy;
+        top_done = true;
+      }
+    }
+    if (!left_done && edges.x > 0.5 && texel(u_edges, p - ivec2(1, 0)).g > 0.5) {  // the left pixel's run
+      ivec4 run = diagonal_run(ivec2(1 - p.x, p.y), true);
+      if (run.x + run.y > 0) {
+        weights.ba = diagonal_area(run).zx;
+        left_done = true;
+      }
+    }
+  }
+  if (!top_done && edges.y > 0.5) weights.rg = along_row(p);
+  if (!left_done && edges.x > 0.5) weights.ba = along_column(p);
   frag_color = weights;
 }
 )";
@@ -222,7 +295,8 @@ std::string smaa_edge_fragment_source() { return std::string(SMAA_COMMON) + SMAA
 
 std::string smaa_weight_fragment_source() {
   return std::string(SMAA_COMMON) + "#define SMAA_AREA_DISTANCES " + std::to_string(SMAA_AREA_DISTANCES) +
-         "\n#define SMAA_SEARCH_LEVELS " + std::to_string(SMAA_SEARCH_LEVELS) + "\n" + SMAA_WEIGHTS;
+         "\n#define SMAA_SEARCH_LEVELS " + std::to_string(SMAA_SEARCH_LEVELS) +
+         "\n#define SMAA_DIAGONAL_DISTANCES " + std::to_string(SMAA_DIAGONAL_DISTANCES) + "\n" + SMAA_WEIGHTS;
 }
 
 std::string smaa_blend_fragment_source() { return std::string(SMAA_COMMON) + SMAA_BLEND; }

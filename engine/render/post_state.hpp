@@ -32,9 +32,12 @@ struct SmaaState {
   GLint edge_threshold = -1;
   GLuint weight_program = 0;
   GLint weight_max_steps = -1;
+  GLint weight_max_diagonal_steps = -1;
+  GLint weight_corner_rounding = -1;
   GLuint blend_program = 0;
   GLuint area_texture = 0;    // computed at start-up
   GLuint search_texture = 0;
+  GLuint diagonal_area_texture = 0;
   // The tonemapped image, its edges and blending weights, at the window's size.
   std::array<GLuint, 3> textures{};
   std::array<GLuint, 3> fbos{};

@@ -98,14 +98,14 @@ enum class SmaaDiagonalEnd { None = 0, Steeper = 1, Shallower = 2, Both = 3 };
 inline constexpr int SMAA_DIAGONAL_DISTANCES = 16 + 1;
 inline constexpr int SMAA_DIAGONAL_AREA_SIZE = 4 * SMAA_DIAGONAL_DISTANCES;
 
-// Shares cut by the line reconstructed through a diagonal run for its pixel
+// Shares cut by the line reconstructed through a diagonal run, for its pixel
 // `before` pixels from the start and `after` from the end: `own` of this
-// pixel lies on the side of its left and top neighbours; `above` of the top
-// neighbour and `beside` of the left one lie on this pixel's side.
-// The line reaches the staircase's outer corner (a steeper end below, a
-// shallower one above) or inner corner line half a step past each end that
-// goes on; ends that do not go on, and the middle of the run, sit halfway
-// between the two. Each half of the run has its own straight line.
+// pixel lies on its left and top neighbours' side of the line, `above` of the
+// top neighbour and `beside` of the left one on this pixel's side. Past an end
+// that goes on, the line crosses to the next staircase halfway between the
+// pixel centres that bound the crossing; ends that do not, and the run's
+// middle, sit halfway between the staircase's inner and outer corners. Each
+// half of the run has its own straight line.
 struct SmaaDiagonalArea {
   float own = 0.0f;
   float above = 0.0f;

@@ -2,6 +2,8 @@
 // weights, and the blend of each pixel with its neighbours into the window.
 #include "eng/render/post_state.hpp"
 
+#include <algorithm>
+
 namespace eng {
 
 namespace {
@@ -71,10 +73,13 @@ void apply_smaa(PostState& post, const Smaa& smaa, glm::uvec2 view, GLuint empty
   begin_pass(m.fbos[WEIGHTS], view, true);
   glUseProgram(m.weight_program);
   glUniform1i(m.weight_max_steps, settings.max_search_steps);
+  glUniform1i(m.weight_max_diagonal_steps, std::min(settings.max_diagonal_steps, SMAA_DIAGONAL_DISTANCES - 1));
+  glUniform1f(m.weight_corner_rounding, float(settings.corner_rounding) / 100.0f);
   bind_unit(0, m.textures[EDGES]);
   glBindSampler(0, post.linear_sampler);  // the searches read two pixels per fetch
   bind_unit(1, m.area_texture);
   bind_unit(2, m.search_texture);
+  bind_unit(3, m.diagonal_area_texture);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindSampler(0, 0);
 
@@ -84,7 +89,7 @@ void apply_smaa(PostState& post, const Smaa& smaa, glm::uvec2 view, GLuint empty
   bind_unit(1, m.textures[WEIGHTS]);
   glDrawArrays(GL_TRIANGLES, 0, 3);
 
-  for (int unit : {2, 1, 0}) bind_unit(unit, 0);
+  for (int unit : {3, 2, 1, 0}) bind_unit(unit, 0);
   glBindVertexArray(0);
   glUseProgram(0);
 }

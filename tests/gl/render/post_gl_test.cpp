@@ -233,4 +233,107 @@ TEST_F(PostGl, SmaaGivesIntermediateValuesAlongAnAliasedDiagonalEdge) {
   EXPECT_LT(error_on, error_off * 0.5);
 }
 
+// Where a world point on the z = 0 plane lands in the window (top-left origin).
+glm::vec2 window_of(glm::vec2 p) {
+  const float t = std::tan(glm::radians(30.0f));
+  return {(p.x / (3.0f * t * WIDTH / float(HEIGHT)) + 1.0f) * 0.5f * WIDTH, (1.0f - p.y / (3.0f * t)) * 0.5f * HEIGHT};
+}
+
+double to_linear(int sum) {
+  const double v = sum / 765.0;
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// Summed |linear pixel value - true coverage| over the pixels `counted`
+// chooses; `covers` tells whether a window point is inside the white shape
+// (16x16 samples per pixel).
+template <typename Covers, typename Counted>
+double coverage_error(const std::vector<int>& frame, Covers covers, Counted counted) {
+  double error = 0.0;
+  for (int y = 0; y < HEIGHT; ++y) {
+    for (int x = 0; x < WIDTH; ++x) {
+      if (!counted(x, y)) continue;
+      int n = 0;
+      for (int a = 0; a < 16; ++a) {
+        for (int b = 0; b < 16; ++b) n += covers(glm::vec2(x + (a + 0.5f) / 16.0f, y + (b + 0.5f) / 16.0f));
+      }
+      error += std::abs(to_linear(frame[std::size_t(y * WIDTH + x)]) - n / 256.0);
+    }
+  }
+  return error;
+}
+
+struct DiagonalCase {
+  float slope;      // of the edge on the screen
+  double high_gain;  // most of Medium's error left at High
+};
+
+TEST_F(PostGl, SmaaFollowsNearDiagonalEdgesAtHigh) {
+  world().insert(camera_, eng::Tonemapping::None);
+  world().resource_mut<eng::RenderQuality>()->smaa = true;
+  // A white half-plane through the middle of the window; slopes near 45° both ways.
+  // On an exact 45° staircase every line of a one-pixel band fits, so the
+  // midline, which orthogonal runs already give, is the best there is.
+  const DiagonalCase cases[] = {{0.9f, 0.4}, {1.12f, 0.4}, {-0.88f, 0.4}, {-1.1f, 0.4}, {1.0f, 1.02}};
+  std::vector<eng::Entity> shapes;
+  for (const DiagonalCase& c : cases) {
+    SCOPED_TRACE(c.slope);
+    for (const eng::Entity e : shapes) world().despawn(e);
+    const glm::vec2 a{-3.0f, -3.0f * c.slope}, b{3.0f, 3.0f * c.slope}, left{-3.0f * c.slope, 3.0f};
+    eng::Mesh half;
+    half.positions = {glm::vec3(a, 0.0f), glm::vec3(b, 0.0f), glm::vec3(left, 0.0f)};
+    eng::StandardMaterial white{.base_color = {1, 1, 1, 1}};
+    white.unlit = true;
+    const auto m = world().resource_mut<eng::Assets<eng::Mesh>>()->add(std::move(half));
+    const auto mat = world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(white));
+    shapes = {world().spawn(eng::Mesh3d{m}, eng::MeshMaterial3d{mat}, eng::Transform{})};
+    const glm::vec2 wa = window_of(a), wb = window_of(b), wl = window_of(left);
+    const auto side = [&](glm::vec2 p) { return (wb.x - wa.x) * (p.y - wa.y) - (wb.y - wa.y) * (p.x - wa.x); };
+    const bool left_positive = side(wl) > 0.0f;
+    const auto covers = [&](glm::vec2 p) { return (side(p) > 0.0f) == left_positive; };
+    const float length = glm::length(wb - wa);
+    const auto near_edge = [&](int x, int y) {
+      return x >= 4 && y >= 4 && x < WIDTH - 4 && y < HEIGHT - 4 &&
+             std::abs(side({x + 0.5f, y + 0.5f})) / length < 2.5f;
+    };
+    double error[2];
+    for (const auto preset : {eng::SmaaPreset::Medium, eng::SmaaPreset::High}) {
+      world().insert(camera_, eng::Smaa{preset});
+      app_->update();
+      const std::vector<int> f = frame();
+      for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+          const int v = f[std::size_t(y * WIDTH + x)];
+          if (std::abs(side({x + 0.5f, y + 0.5f})) / length > 3.0f) {
+            ASSERT_TRUE(v == 0 || v == 765) << "flat area changed at " << x << "," << y;
+          }
+        }
+      }
+      error[preset == eng::SmaaPreset::High] = coverage_error(f, covers, near_edge);
+    }
+    EXPECT_LT(error[1], error[0] * c.high_gain) << "Medium " << error[0] << ", High " << error[1];
+  }
+}
+
+TEST_F(PostGl, SmaaKeepsTheCornersOfShapesSharperAtHigh) {
+  world().insert(camera_, eng::Tonemapping::None);
+  world().resource_mut<eng::RenderQuality>()->smaa = true;
+  // A box on whole pixels: the aliased frame is already its true coverage,
+  // and what blending rounds off its corners is all error.
+  const float pixel = 3.0f * std::tan(glm::radians(30.0f)) * 2.0f / HEIGHT;
+  const glm::vec2 half{14.0f * pixel, 10.0f * pixel};
+  spawn_unlit(eng::quad(2.0f * half), {.base_color = {1, 1, 1, 1}}, eng::Transform{});
+  const glm::vec2 lo = window_of({-half.x, half.y}), hi = window_of({half.x, -half.y});
+  const auto covers = [&](glm::vec2 p) { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y; };
+  const auto all = [](int, int) { return true; };
+  world().insert(camera_, eng::Smaa{eng::SmaaPreset::Medium});
+  app_->update();
+  const double medium = coverage_error(frame(), covers, all);
+  world().insert(camera_, eng::Smaa{eng::SmaaPreset::High});
+  app_->update();
+  const double high = coverage_error(frame(), covers, all);
+  EXPECT_GT(medium, 5.0) << "no rounding to keep off";
+  EXPECT_LT(high, medium * 0.5) << "Medium " << medium << ", High " << high;
+}
+
 }  // namespace
