@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "gl/gl_pixels.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -83,19 +84,11 @@ class EnvironmentGl : public ::testing::Test {
     world().spawn(eng::Mesh3d{mesh}, eng::MeshMaterial3d{material}, eng::Transform::from_translation(at));
   }
 
-  Rgb pixel(int x, int y) {
-    unsigned char p[4] = {};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, HEIGHT - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-  }
+  Rgb pixel(int x, int y) { return gltest::window_pixel(x, y, HEIGHT); }
   Rgb pixel_of(glm::vec3 point) {
-    const auto at = eng::world_to_viewport(*world().get<eng::Projection>(camera_),
-                                           *world().get<eng::GlobalTransform>(camera_), {WIDTH, HEIGHT}, point);
+    const std::optional<gltest::Rgb> at = gltest::pixel_of(world(), camera_, {WIDTH, HEIGHT}, point);
     EXPECT_TRUE(at.has_value());
-    return at ? pixel(int(at->x), int(at->y)) : Rgb{};
+    return at.value_or(gltest::Rgb{});
   }
   Rgb centre() { return pixel(WIDTH / 2, HEIGHT / 2); }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "gl/gl_pixels.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -175,12 +176,7 @@ class ExtendedMaterialGl : public ::testing::Test {
                                            glm::vec3(-0.75f + 0.5f * float(c), 0.0f, 0.0f));
     EXPECT_TRUE(at.has_value());
     if (!at) return {};
-    unsigned char p[4] = {};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(int(at->x), HEIGHT - 1 - int(at->y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
+    return gltest::window_pixel(int(at->x), int(at->y), HEIGHT);
   }
 
   std::filesystem::path root_;
@@ -232,9 +228,8 @@ TEST_F(ExtendedMaterialGl, BrokenShaderIsLoggedWithItsPathAndOnlyItsMaterialIsNo
                                              *world().get<eng::GlobalTransform>(camera_), {WIDTH, HEIGHT},
                                              glm::vec3(1.4f, 0.0f, 0.0f));
   ASSERT_TRUE(beside.has_value());
-  unsigned char p[4] = {};
-  glReadPixels(int(beside->x), HEIGHT - 1 - int(beside->y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-  EXPECT_GT(p[0], 200) << "the standard mesh of the same frame is missing";
+  EXPECT_GT(gltest::window_pixel(int(beside->x), int(beside->y), HEIGHT).r, 200)
+      << "the standard mesh of the same frame is missing";
 }
 
 TEST_F(ExtendedMaterialGl, DirtyRectanglesUploadOnlyTheirRegion) {
@@ -348,12 +343,9 @@ TEST_F(ExtendedMaterialGl, ExtendedMaterialsCastShadowsUnlessExcluded) {
   spawn_paint<Paint>(coverage, small);
   update_until_loaded();
   const auto wall = [&](glm::vec3 p) {
-    const auto at = eng::world_to_viewport(*world().get<eng::Projection>(camera_),
-                                           *world().get<eng::GlobalTransform>(camera_), {WIDTH, HEIGHT}, p);
+    const std::optional<gltest::Rgb> at = gltest::pixel_of(world(), camera_, {WIDTH, HEIGHT}, p);
     EXPECT_TRUE(at.has_value());
-    unsigned char px[4] = {};
-    glReadPixels(int(at->x), HEIGHT - 1 - int(at->y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return brightness(Rgb(px[0], px[1], px[2]));
+    return brightness(at.value_or(gltest::Rgb{}));
   };
   // The sun comes in at 45 degrees: the shadow lies 0.6 m toward -x on the wall.
   const glm::vec3 shade{-0.1f, 0.0f, -0.6f}, open{-0.1f, 0.7f, -0.6f};

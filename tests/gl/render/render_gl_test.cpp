@@ -15,6 +15,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "gl/gl_pixels.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -76,22 +77,12 @@ class RenderGl : public ::testing::Test {
   }
 
   // The window pixel (top-left origin) as 0-255 sRGB.
-  Rgb pixel(int x, int y) {
-    unsigned char p[4] = {};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, HEIGHT - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-  }
+  Rgb pixel(int x, int y) { return gltest::window_pixel(x, y, HEIGHT); }
   // The pixel a world point lands on, through the camera.
   Rgb pixel_of(glm::vec3 point) {
-    const auto at = eng::world_to_viewport(*world().get<eng::Projection>(camera_),
-                                           *world().get<eng::GlobalTransform>(camera_),
-                                           {WIDTH, HEIGHT}, point);
+    const std::optional<gltest::Rgb> at = gltest::pixel_of(world(), camera_, {WIDTH, HEIGHT}, point);
     EXPECT_TRUE(at.has_value());
-    if (!at) return {};
-    return pixel(int(at->x), int(at->y));
+    return at.value_or(gltest::Rgb{});
   }
 
   std::optional<eng::App> app_;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "gl/gl_pixels.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -62,16 +63,10 @@ std::optional<CornerAndOpen> render_corner(bool quality_ssao, bool camera_ssao) 
   if (camera_ssao) world.insert(camera, eng::ScreenSpaceAmbientOcclusion{eng::SsaoQuality::High, 0.25f});
   app.update();
   auto read = [&](glm::vec3 p) {
-    const auto px = eng::world_to_viewport(*world.get<eng::Projection>(camera), *world.get<eng::GlobalTransform>(camera),
-                                           {WIDTH, HEIGHT}, p);
-    EXPECT_TRUE(px.has_value());
-    unsigned char c[4] = {};
-    if (px) glReadPixels(int(px->x), HEIGHT - 1 - int(px->y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, c);
-    return brightness({c[0], c[1], c[2]});
+    const std::optional<gltest::Rgb> c = gltest::pixel_of(world, camera, {WIDTH, HEIGHT}, p);
+    EXPECT_TRUE(c.has_value());
+    return brightness(c.value_or(gltest::Rgb{}));
   };
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
   return CornerAndOpen{read({-1.9f, 0.0f, -1.9f}), read({1.5f, 0.0f, 1.0f})};
 }
 
