@@ -160,6 +160,50 @@ std::optional<std::uint32_t> material_slot(RenderState& state, World& world,
 // One past the last item drawn together with items[first]: the same mesh and
 // material, unskinned (each skinned draw has its own joints, so it is never batched).
 std::size_t batch_end(const std::vector<DrawItem>& items, std::size_t first);
+
+// Draws `items` batch by batch with GL state set only when it changes: extended
+// materials through `extended(first, count)`, the rest with the program
+// `program_for(slot, skinned)` gives (null skips the batch) and `bind(program, slot)`
+// once per run of one material. Returns the standard batches drawn.
+template <class ProgramFor, class Bind, class Extended>
+std::size_t draw_batches(const RenderState& s, const std::vector<DrawItem>& items, ProgramFor program_for,
+                         Bind bind, Extended extended) {
+  decltype(program_for(s.materials.front(), false)) current = nullptr;
+  std::uint32_t material = UINT32_MAX, mesh = UINT32_MAX;
+  std::size_t batches = 0;
+  for (std::size_t i = 0; i < items.size();) {
+    const std::size_t end = batch_end(items, i);
+    const DrawItem& first = items[i];
+    const bool skinned = first.skin >= 0;
+    if (first.extension >= 0) {
+      extended(first, GLsizei(end - i));
+      current = nullptr;  // it changed the program, material and mesh bindings
+      material = mesh = UINT32_MAX;
+    } else if (const auto program = program_for(s.materials[first.material], skinned)) {
+      if (program != current) {
+        glUseProgram(program->id);
+        current = program;
+        material = UINT32_MAX;
+      }
+      if (material != first.material) {
+        material = first.material;
+        bind(*program, s.materials[first.material]);
+      }
+      const GpuMesh& gpu = s.meshes[first.mesh].gpu;
+      if (mesh != first.mesh) {
+        mesh = first.mesh;
+        glBindVertexArray(gpu.vao);
+      }
+      glUniform1i(program->instance_base, GLint(first.instance));
+      if (skinned) glUniform1i(program->joint_base, GLint(first.joint_base));
+      draw_mesh_instanced(gpu, GLsizei(end - i));
+      ++batches;
+    }
+    i = end;
+  }
+  glBindVertexArray(0);
+  return batches;
+}
 void collect_extended_draws(RenderState& state, World& world, const FrameCamera& camera);
 void draw_extended(RenderState& state, World& world, const DrawItem& first, GLsizei count,
                    ExtensionPass pass = ExtensionPass::Main);

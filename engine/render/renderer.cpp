@@ -304,44 +304,13 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
   } else {
     glDisable(GL_BLEND);
   }
-  const StandardProgram* current = nullptr;
-  std::uint32_t material = UINT32_MAX, mesh = UINT32_MAX;
-  for (std::size_t i = 0; i < items.size();) {
-    const std::size_t end = batch_end(items, i);
-    const bool skinned = items[i].skin >= 0;
-    if (items[i].extension >= 0) {
-      draw_extended(s, world, items[i], GLsizei(end - i));
-      current = nullptr;  // it changed the program, material and mesh bindings
-      material = mesh = UINT32_MAX;
-      i = end;
-      continue;
-    }
-    const MaterialSlot& slot = s.materials[items[i].material];
-    const StandardProgram* program = standard_program(s, slot.features | (skinned ? FEATURE_SKINNED : 0u));
-    if (program != nullptr) {
-      if (program != current) {
-        glUseProgram(program->id);
-        current = program;
-        material = UINT32_MAX;
-      }
-      if (material != items[i].material) {
-        material = items[i].material;
-        bind_material(world, *program, slot);
-      }
-      const GpuMesh& gpu = s.meshes[items[i].mesh].gpu;
-      if (mesh != items[i].mesh) {
-        mesh = items[i].mesh;
-        glBindVertexArray(gpu.vao);
-      }
-      glUniform1i(program->instance_base, GLint(items[i].instance));
-      if (skinned) glUniform1i(program->joint_base, GLint(items[i].joint_base));
-      const GLsizei count = GLsizei(end - i);
-      draw_mesh_instanced(gpu, count);
-      ++s.stats.batches;
-    }
-    i = end;
-  }
-  glBindVertexArray(0);
+  s.stats.batches += draw_batches(
+      s, items,
+      [&](const MaterialSlot& slot, bool skinned) {
+        return standard_program(s, slot.features | (skinned ? FEATURE_SKINNED : 0u));
+      },
+      [&](const StandardProgram& program, const MaterialSlot& slot) { bind_material(world, program, slot); },
+      [&](const DrawItem& first, GLsizei count) { draw_extended(s, world, first, count); });
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

@@ -115,41 +115,12 @@ void draw_prepass(RenderState& s, World& world) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
-  const PrepassProgram* current = nullptr;
-  std::uint32_t material = UINT32_MAX;
-  const std::vector<DrawItem>& items = s.opaque;
-  for (std::size_t i = 0; i < items.size();) {
-    const std::size_t end = batch_end(items, i);
-    const bool skinned = items[i].skin >= 0;
-    if (items[i].extension >= 0) {
+  draw_batches(
+      s, s.opaque,
+      [&](const MaterialSlot& slot, bool skinned) { return prepass_program_for(s, world, slot, skinned); },
+      [&](const PrepassProgram& program, const MaterialSlot& slot) { bind_prepass_material(world, program, slot); },
       // Extended materials run their own shader here, so their discards cut the prepass too.
-      draw_extended(s, world, items[i], GLsizei(end - i), ExtensionPass::Prepass);
-      current = nullptr;
-      material = UINT32_MAX;
-      i = end;
-      continue;
-    }
-    const MaterialSlot& slot = s.materials[items[i].material];
-    const PrepassProgram* program = prepass_program_for(s, world, slot, skinned);
-    if (program != nullptr) {
-      if (program != current) {
-        glUseProgram(program->id);
-        current = program;
-        material = UINT32_MAX;
-      }
-      if (material != items[i].material) {
-        material = items[i].material;
-        bind_prepass_material(world, *program, slot);
-      }
-      const GpuMesh& gpu = s.meshes[items[i].mesh].gpu;
-      glBindVertexArray(gpu.vao);
-      glUniform1i(program->instance_base, GLint(items[i].instance));
-      if (skinned) glUniform1i(program->joint_base, GLint(items[i].joint_base));
-      draw_mesh_instanced(gpu, GLsizei(end - i));
-    }
-    i = end;
-  }
-  glBindVertexArray(0);
+      [&](const DrawItem& first, GLsizei count) { draw_extended(s, world, first, count, ExtensionPass::Prepass); });
   glDisable(GL_CULL_FACE);
 }
 
