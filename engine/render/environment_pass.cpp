@@ -74,8 +74,9 @@ const EnvironmentSource* source_for(EnvironmentPass& p, World& world, Handle<Ima
   }
   if (it->dirty) {
     it->dirty = false;
-    const bool cube = !validate_image(*image) && image_view(*image) == ImageView::Cube;
-    if (!cube || upload_image(*image, it->gpu) || it->gpu.target != GL_TEXTURE_CUBE_MAP) {
+    // A GPU-only image touched without new pixels keeps the texture it has.
+    const bool cube = image_view(*image) == ImageView::Cube;
+    if (!cube || update_image(*image, it->gpu) || it->gpu.target != GL_TEXTURE_CUBE_MAP) {
       release(it->gpu);
       if (!it->warned) {
         log::logger("eng::render")->warn("image {} is not a six-layer square cube image; no sky from it",
@@ -93,9 +94,7 @@ const EnvironmentSource* source_for(EnvironmentPass& p, World& world, Handle<Ima
     glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     ++it->version;
-    if (!image->keep_cpu_copy) {
-      std::vector<std::uint8_t>().swap(world.resource_mut_quiet<Assets<Image>>()->get_mut_untracked(handle)->data);
-    }
+    forget_uploaded_pixels(world, handle, true);
   }
   return it->gpu.texture != 0 ? &*it : nullptr;
 }

@@ -131,14 +131,6 @@ std::uint32_t slot_for(IdIndex& index, std::vector<Slot>& slots, std::uint64_t i
   return slot;
 }
 
-// After an upload the dirty rectangles are done with, and a GPU-only image
-// lets go of its pixels (without an event: nothing changed for its users).
-void forget_uploaded_pixels(World& world, Handle<Image> handle, bool uploaded) {
-  Image* image = world.resource_mut_quiet<Assets<Image>>()->get_mut_untracked(handle);
-  image->dirty_rects.clear();
-  if (uploaded && !image->keep_cpu_copy) std::vector<std::uint8_t>().swap(image->data);
-}
-
 template <class T, class Slot>
 void apply_events(World& world, std::uint64_t& cursor, const IdIndex& index, std::vector<Slot>& slots) {
   const Messages<AssetEvent<T>>* events = world.resource<Messages<AssetEvent<T>>>();
@@ -154,6 +146,12 @@ void apply_events(World& world, std::uint64_t& cursor, const IdIndex& index, std
 }
 
 }  // namespace
+
+void forget_uploaded_pixels(World& world, Handle<Image> handle, bool uploaded) {
+  Image* image = world.resource_mut_quiet<Assets<Image>>()->get_mut_untracked(handle);
+  image->dirty_rects.clear();
+  if (uploaded && !image->keep_cpu_copy) std::vector<std::uint8_t>().swap(image->data);
+}
 
 GLuint image_texture(RenderState& s, World& world, const std::optional<Handle<Image>>& handle) {
   if (!handle) return 0;

@@ -145,6 +145,9 @@ void resize_hdr_target(RenderState& state, glm::uvec2 size);
 const StandardProgram* standard_program(RenderState& state, std::uint32_t features);
 // Marks GPU copies dirty (or frees them) from this frame's asset events.
 void apply_asset_events(RenderState& state, World& world);
+// After an upload the dirty rectangles are done with, and a GPU-only image
+// lets go of its pixels (without an event: nothing changed for its users).
+void forget_uploaded_pixels(World& world, Handle<Image> handle, bool uploaded);
 // The dense index of the mesh's GPU copy, uploaded if needed; none when the
 // mesh is missing or cannot be drawn.
 std::optional<std::uint32_t> mesh_slot(RenderState& state, World& world, Handle<Mesh> handle);

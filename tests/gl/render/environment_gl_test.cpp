@@ -116,6 +116,10 @@ TEST_F(EnvironmentGl, SkyboxShowsTheFaceEachViewLooksAtScaledByBrightnessAndExpo
   world().get_mut<eng::Skybox>(camera_)->brightness = 2.0f * brightness;
   app_->update();
   expect_near(centre(), COLOURED[1] * 2.0f * brightness * exposure(), 3);
+  // Touching the GPU-only image without new pixels keeps the sky it has.
+  world().resource_mut<eng::Assets<eng::Image>>()->get_mut(sky)->sampler.anisotropy_clamp = 2;
+  app_->update();
+  expect_near(centre(), COLOURED[1] * 2.0f * brightness * exposure(), 3);
 }
 
 TEST_F(EnvironmentGl, SkyboxStaysBehindOpaqueGeometryAndOutOfTheFog) {
