@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "profile/catalogue.hpp"
+#include "catalogue/catalogue.hpp"
 
 namespace quillmere {
 namespace {
@@ -41,9 +41,9 @@ profile::Profile apply_profile_overrides(profile::Profile p, const LaunchOptions
     const std::size_t last = p.loadouts.size() - 1;
     profile::SavedLoadout& active =
         p.loadouts[static_cast<std::size_t>(std::min<std::uint64_t>(p.active, last))];
-    if (o.weapon) active.primary = profile::primary_def(*o.weapon).id;
-    if (o.secondary) active.secondary = profile::secondary_def(*o.secondary).id;
-    if (o.special) active.special = profile::special_def(*o.special).id;
+    if (o.weapon) active.primary = catalogue::primary_def(*o.weapon).id;
+    if (o.secondary) active.secondary = catalogue::secondary_def(*o.secondary).id;
+    if (o.special) active.special = catalogue::special_def(*o.special).id;
   }
   return p;
 }

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "launch/launch_options.hpp"
-#include "app_state/room_setup.hpp"
+#include "shared/launch_options.hpp"
+#include "shared/room_setup.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_storage.hpp"
 

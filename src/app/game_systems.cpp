@@ -6,23 +6,24 @@
 #include "app/default_font.hpp"
 #include "app/routing.hpp"
 #include "app/screenshots.hpp"
-#include "app_state/app_state.hpp"
+#include "shared/app_state.hpp"
 #include "eng/app/state.hpp"
-#include "events/event_bus.hpp"
-#include "abilities/barrier.hpp"
+#include "shared/event_bus.hpp"
+#include "devices/barrier.hpp"
 #include "deathcam/held_spot.hpp"
 #include "input/input_device.hpp"
 #include "input/player_input.hpp"
-#include "match_end/match_end.hpp"
+#include "modes/match_end.hpp"
 #include "profile/profile_storage_systems.hpp"
-#include "scoring/zone_status.hpp"
-#include "sim/hit_marker.hpp"
+#include "modes/zone_status.hpp"
+#include "weapons/hit_marker.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_start.hpp"
 #include "sim/movement.hpp"
-#include "sim_events/sim_events_apply.hpp"
-#include "specials/device_behaviour.hpp"
-#include "specials/specials.hpp"
+#include "events/sim_events_apply.hpp"
+#include "events/unsent_events.hpp"
+#include "abilities/device_behaviour.hpp"
+#include "abilities/specials.hpp"
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_memory.hpp"
 #include "weapons/beam.hpp"
@@ -43,6 +44,7 @@ void register_game_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match), {
       system<spawns::reset_spawn_memory>(),
       system<sim::start_match>(),
+      system<abilities::reset_intel>(),
   });
 
   app.add_systems(eng::Update, {
@@ -61,7 +63,7 @@ void register_game_systems(eng::App& app) {
 
   // No room socket exists yet, so nothing sends the outgoing lists.
   app.add_systems(eng::Update, {
-      system<net::discard_unsent_events>(),
+      system<events::discard_unsent_events>(),
   });
 
   app.add_systems(eng::Update, {
@@ -74,14 +76,14 @@ void register_game_systems(eng::App& app) {
       system<weapons::fire_weapons>(),
       system<weapons::move_projectiles>(),
       system<abilities::run_devices>(),
-      system<abilities::update_barriers>(),
+      system<devices::update_barriers>(),
       system<sim::paint_under_feet>(),
       system<weapons::fade_beams>(),
       system<weapons::tick_hit_marker>(),
-      system<sim_events::apply_sim_events>(),
+      system<events::apply_sim_events>(),
       system<deathcam::track_held_spot>(),
-      system<scoring::update_zone_status>(),
-      system<match_end::finish_match>(),
+      system<modes::update_zone_status>(),
+      system<modes::finish_match>(),
   }).run_if(in_match);
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/run_app.hpp"
-#include "launch/launch_options.hpp"
+#include "app/command_line.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

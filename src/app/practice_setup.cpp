@@ -4,14 +4,14 @@
 #include <utility>
 
 #include "eng/core/check.hpp"
-#include "profile/bot_loadout.hpp"
+#include "catalogue/bot_loadout.hpp"
 
 namespace quillmere {
 
 float default_match_length(std::uint8_t mode) { return mode == 0 ? 180.0f : 300.0f; }
 
 std::vector<SlotRecord> build_practice_slots(std::uint8_t first, std::uint8_t last,
-                                             const profile::LoadoutItems& local, GameRng& rng,
+                                             const catalogue::LoadoutItems& local, GameRng& rng,
                                              const std::array<std::uint8_t, 8>& roles,
                                              std::uint32_t local_reforges) {
   CHECK(first <= last && last <= 8, "practice slots lie in 0..8");
@@ -27,7 +27,7 @@ std::vector<SlotRecord> build_practice_slots(std::uint8_t first, std::uint8_t la
       record.reforges = local_reforges;
     } else {
       record.controller = Controller::bot();
-      const profile::LoadoutItems bot = profile::pick_bot_loadout(rng, roles[s]);
+      const catalogue::LoadoutItems bot = catalogue::pick_bot_loadout(rng, roles[s]);
       record.primary = bot.primary;
       record.secondary = bot.secondary;
       record.special = bot.special;
@@ -40,7 +40,7 @@ std::vector<SlotRecord> build_practice_slots(std::uint8_t first, std::uint8_t la
   return slots;
 }
 
-MatchSetup shuffle_practice_slots(const profile::LoadoutItems& local, std::uint32_t local_reforges,
+MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local, std::uint32_t local_reforges,
                                   float length, std::uint8_t mode, GameRng& rng) {
   std::array<std::uint8_t, 4> roles = PRACTICE_ROLES;
   for (std::size_t i = 3; i >= 1; --i) {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "match_setup/match_setup.hpp"
-#include "profile/catalogue.hpp"
-#include "rng/game_rng.hpp"
+#include "shared/match_setup.hpp"
+#include "catalogue/catalogue.hpp"
+#include "shared/game_rng.hpp"
 
 namespace quillmere {
 
@@ -21,13 +21,13 @@ float default_match_length(std::uint8_t mode);
 // Slots [first, last) in order: slot 0 is the local player with its loadout,
 // every other slot a bot with pick_bot_loadout for its role (three draws).
 std::vector<SlotRecord> build_practice_slots(std::uint8_t first, std::uint8_t last,
-                                             const profile::LoadoutItems& local, GameRng& rng,
+                                             const catalogue::LoadoutItems& local, GameRng& rng,
                                              const std::array<std::uint8_t, 8>& roles,
                                              std::uint32_t local_reforges);
 
 // Shuffles the roles (three draws), pairs them across the teams and builds
 // all eight slots: 24 draws in all.
-MatchSetup shuffle_practice_slots(const profile::LoadoutItems& local, std::uint32_t local_reforges,
+MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local, std::uint32_t local_reforges,
                                   float length, std::uint8_t mode, GameRng& rng);
 
 }  // namespace quillmere

@@ -1,8 +1,9 @@
 // Start-up routing from the launch options.
+#include "profile/loadout_resolution.hpp"
 #include "app/routing.hpp"
 
 #include "app/practice_setup.hpp"
-#include "profile/loadout_stats.hpp"
+#include "catalogue/loadout_stats.hpp"
 #include "profile/progression.hpp"
 
 namespace quillmere {
@@ -30,7 +31,7 @@ void apply_launch_options(eng::Res<LaunchOptions> options, eng::Res<profile::Pro
     next->set(AppState::Options);
     return;
   }
-  const profile::LoadoutItems local = profile::active_loadout_items(*profile, profile->active);
+  const catalogue::LoadoutItems local = profile::active_loadout_items(*profile, profile->active);
   if (o.practice) {
     const float length = o.duration.value_or(default_match_length(room->mode));
     *setup = shuffle_practice_slots(local, profile->reforges, length, room->mode, *rng);

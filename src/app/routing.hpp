@@ -3,16 +3,16 @@
 // in the main menu.
 #pragma once
 
-#include "app_state/app_state.hpp"
-#include "app_state/room_setup.hpp"
+#include "shared/app_state.hpp"
+#include "shared/room_setup.hpp"
 #include "armory/armory_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
-#include "launch/launch_options.hpp"
-#include "lobby/lobby.hpp"
-#include "match_setup/match_setup.hpp"
+#include "shared/launch_options.hpp"
+#include "shared/lobby.hpp"
+#include "shared/match_setup.hpp"
 #include "profile/profile.hpp"
-#include "rng/game_rng.hpp"
+#include "shared/game_rng.hpp"
 
 namespace quillmere {
 

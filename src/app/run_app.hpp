@@ -4,7 +4,7 @@
 #pragma once
 
 #include "eng/app/app.hpp"
-#include "launch/launch_options.hpp"
+#include "shared/launch_options.hpp"
 
 namespace quillmere {
 

@@ -6,7 +6,7 @@
 #include "eng/core/time.hpp"
 #include "eng/render/screenshot.hpp"
 #include "hud_state/death_recap.hpp"
-#include "launch/launch_options.hpp"
+#include "shared/launch_options.hpp"
 
 namespace quillmere {
 

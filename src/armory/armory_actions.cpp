@@ -7,25 +7,25 @@
 #include <vector>
 
 #include "eng/core/check.hpp"
-#include "profile/catalogue.hpp"
+#include "catalogue/catalogue.hpp"
 #include "profile/loadouts.hpp"
-#include "profile/perk_catalogue.hpp"
+#include "catalogue/perk_catalogue.hpp"
 
 namespace quillmere::armory {
 namespace {
 
 using profile::ArmoryResult;
 using profile::Profile;
-using profile::SlotKind;
+using catalogue::SlotKind;
 
 std::vector<std::size_t> opened_slot_rows(const ArmoryState& state) {
-  return profile::slot_item_indices(state.slot_is_perk, state.slot_kind);
+  return catalogue::slot_item_indices(state.slot_is_perk, state.slot_kind);
 }
 
-SlotKind opened_item_kind(const ArmoryState& state) {
+catalogue::SlotKind opened_item_kind(const ArmoryState& state) {
   CHECK(!state.slot_is_perk, "the opened slot is a perk position");
-  CHECK(state.slot_kind <= static_cast<std::uint8_t>(SlotKind::Special), "slot kind out of range");
-  return static_cast<SlotKind>(state.slot_kind);
+  CHECK(state.slot_kind <= static_cast<std::uint8_t>(catalogue::SlotKind::Special), "slot kind out of range");
+  return static_cast<catalogue::SlotKind>(state.slot_kind);
 }
 
 const profile::SavedLoadout& selected_loadout(const Profile& profile, const ArmoryState& state) {
@@ -82,13 +82,13 @@ void open_slot(ArmoryState& state, const Profile& profile, ui::MenuFocus& focus,
 ArmoryResult buy_and_equip(const ArmoryState& state, Profile& profile, std::size_t row) {
   const auto loadout = static_cast<std::size_t>(state.selected_loadout);
   if (state.slot_is_perk) {
-    const profile::PerkDef& perk = profile::perk_def(row);
+    const catalogue::PerkDef& perk = catalogue::perk_def(row);
     if (!profile::owns_perk(profile, perk)) {
       if (ArmoryResult refused = profile::buy_perk(profile, perk)) return refused;
     }
     return profile::toggle_loadout_perk(profile, loadout, perk);
   }
-  const SlotKind kind = opened_item_kind(state);
+  const catalogue::SlotKind kind = opened_item_kind(state);
   if (!profile::owns_item(profile, kind, row)) {
     if (ArmoryResult refused = profile::buy_item(profile, kind, row)) return refused;
   }
@@ -128,32 +128,32 @@ void page_items(ArmoryState& state, ui::MenuFocus& focus, std::uint8_t step) {
 void use_token(ArmoryState& state, Profile& profile) {
   const auto row = static_cast<std::size_t>(state.selected_item);
   const std::string_view id = state.slot_is_perk
-                                  ? profile::perk_def(row).id
-                                  : profile::item_row(opened_item_kind(state), row).id;
+                                  ? catalogue::perk_def(row).id
+                                  : catalogue::item_row(opened_item_kind(state), row).id;
   state.notice = notice_text(profile::spend_reforge_token(profile, id), "Unlocked for good");
 }
 
 void buy_pro(ArmoryState& state, Profile& profile) {
   // Only a perk's panel offers it; on an item slot the row would name some other perk.
   CHECK(state.slot_is_perk, "pro version asked for an item slot");
-  const profile::PerkDef& perk = profile::perk_def(static_cast<std::size_t>(state.selected_item));
+  const catalogue::PerkDef& perk = catalogue::perk_def(static_cast<std::size_t>(state.selected_item));
   state.notice = notice_text(profile::buy_perk(profile, perk), "Pro version unlocked");
 }
 
 void page_upgrades(ArmoryState& state, std::uint8_t step) {
   if (state.slot_is_perk) return;
-  const auto choices = profile::upgrade_choices(opened_item_kind(state),
+  const auto choices = catalogue::upgrade_choices(opened_item_kind(state),
                                                 static_cast<std::size_t>(state.selected_item));
   state.upgrade_page = step_page(state.upgrade_page, step, choices.size(), UPGRADE_PAGE_ROWS);
 }
 
 void pick_upgrade(ArmoryState& state, Profile& profile, std::uint8_t position) {
   if (state.slot_is_perk) return;
-  const SlotKind kind = opened_item_kind(state);
+  const catalogue::SlotKind kind = opened_item_kind(state);
   const auto item = static_cast<std::size_t>(state.selected_item);
-  const auto choices = profile::upgrade_choices(kind, item);
+  const auto choices = catalogue::upgrade_choices(kind, item);
   CHECK(position < choices.size(), "upgrade position past the choice list");
-  const profile::UpgradeDef& upgrade = *choices[position];
+  const catalogue::UpgradeDef& upgrade = *choices[position];
   const std::vector<std::string> owned = profile::item_progress(profile, kind, item).owned;
   ArmoryResult result;
   if (std::find(owned.begin(), owned.end(), upgrade.id) == owned.end()) {
@@ -183,7 +183,7 @@ bool slot_holds_item(const Profile& profile, const ArmoryState& state, std::uint
   const profile::SavedLoadout& loadout = selected_loadout(profile, state);
   if (state.slot_is_perk) {
     CHECK(state.slot_kind < loadout.perks.size(), "perk position out of range");
-    return loadout.perks[state.slot_kind] == profile::perk_def(static_cast<std::size_t>(row)).id;
+    return loadout.perks[state.slot_kind] == catalogue::perk_def(static_cast<std::size_t>(row)).id;
   }
   return profile::loadout_has_item(profile, static_cast<std::size_t>(state.selected_loadout),
                                    opened_item_kind(state), static_cast<std::size_t>(row));

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "armory/armory_state.hpp"
-#include "armory/menu_focus.hpp"
+#include "shared/menu_focus.hpp"
 #include "profile/profile.hpp"
 #include "profile/progression.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app_state/app_state.hpp"
+#include "shared/app_state.hpp"
 
 namespace quillmere::armory {
 

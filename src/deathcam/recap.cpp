@@ -40,11 +40,11 @@ std::string_view item_name(std::uint8_t kind, std::uint8_t primary, std::uint8_t
                            std::uint8_t special) {
   switch (kind) {
     case 1:
-      return profile::SECONDARIES[secondary % profile::SECONDARIES.size()].name;
+      return catalogue::SECONDARIES[secondary % catalogue::SECONDARIES.size()].name;
     case 2:
-      return profile::SPECIALS[special % profile::SPECIALS.size()].name;
+      return catalogue::SPECIALS[special % catalogue::SPECIALS.size()].name;
     default:
-      return profile::PRIMARIES[primary % profile::PRIMARIES.size()].name;
+      return catalogue::PRIMARIES[primary % catalogue::PRIMARIES.size()].name;
   }
 }
 
@@ -100,7 +100,7 @@ std::vector<std::string> recap_detail_lines(const DeathRecap& recap, const sim::
 
 }  // namespace
 
-void recent_damage(DeathRecap& recap, std::uint8_t attacker, profile::SlotKind kind, float amount,
+void recent_damage(DeathRecap& recap, std::uint8_t attacker, catalogue::SlotKind kind, float amount,
                    float now) {
   std::erase_if(recap.damage_log, [now](const DamageRecord& record) {
     return now - record.time > RECAP_WINDOW_SECONDS;
@@ -109,7 +109,7 @@ void recent_damage(DeathRecap& recap, std::uint8_t attacker, profile::SlotKind k
 }
 
 void recap_lines(DeathRecap& recap, const sim::Champion& victim, const sim::Champion& killer,
-                 profile::SlotKind kind, float now, std::span<const std::uint32_t> loadouts,
+                 catalogue::SlotKind kind, float now, std::span<const std::uint32_t> loadouts,
                  const ChampionNames& names) {
   const float distance = glm::distance(victim.position, killer.position);
   const std::string_view place = arena::PLACES[arena::place_index_at(killer.position)].display_name;

@@ -6,8 +6,8 @@
 #include <span>
 
 #include "hud_state/death_recap.hpp"
-#include "match_setup/match_setup.hpp"
-#include "profile/catalogue.hpp"
+#include "shared/match_setup.hpp"
+#include "catalogue/catalogue.hpp"
 #include "sim/champion.hpp"
 
 namespace quillmere::deathcam {
@@ -25,13 +25,13 @@ constexpr std::uint32_t pack_recap_loadout(std::uint8_t slot, std::uint8_t prima
 }
 
 // Trims the log to the window, then appends the hit. `now` is the match clock's elapsed time.
-void recent_damage(DeathRecap& recap, std::uint8_t attacker, profile::SlotKind kind, float amount,
+void recent_damage(DeathRecap& recap, std::uint8_t attacker, catalogue::SlotKind kind, float amount,
                    float now);
 
 // Replaces the recap for the knocked-out local champion and logs "RECAP killer=...". Damage
 // dealt and the damage log start again from empty.
 void recap_lines(DeathRecap& recap, const sim::Champion& victim, const sim::Champion& killer,
-                 profile::SlotKind kind, float now, std::span<const std::uint32_t> loadouts,
+                 catalogue::SlotKind kind, float now, std::span<const std::uint32_t> loadouts,
                  const ChampionNames& names);
 
 }  // namespace quillmere::deathcam

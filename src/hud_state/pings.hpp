@@ -9,9 +9,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-namespace quillmere::callouts {
+#include "shared/ping_kind.hpp"
 
-enum class PingKind : std::uint8_t { Enemy = 0, Push = 1, Hold = 2, Core = 3, Moving = 4, Backup = 5 };
+namespace quillmere::callouts {
 
 struct PingRecord {
   // Row of the arena's places holding the ping point.

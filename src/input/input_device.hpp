@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app_state/app_state.hpp"
+#include "shared/app_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/input/button_input.hpp"
@@ -14,8 +14,8 @@
 #include "eng/input/touch.hpp"
 #include "eng/window/window.hpp"
 #include "hud_state/kill_feed.hpp"
-#include "hud_state/paused.hpp"
-#include "launch/launch_options.hpp"
+#include "shared/paused.hpp"
+#include "shared/launch_options.hpp"
 
 namespace quillmere::input {
 

@@ -12,7 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "arena/arena.hpp"
-#include "modes/game_mode.hpp"
+#include "shared/game_mode.hpp"
 
 namespace quillmere::modes {
 

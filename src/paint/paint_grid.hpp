@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "arena/arena.hpp"
+#include "shared/paint_splat.hpp"
 
 namespace quillmere::paint {
 
@@ -24,17 +25,6 @@ struct PaintGrid {
   std::uint32_t floor_total = 0;
 };
 
-struct PaintSplat {
-  // Centre in centimetres.
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t z = 0;
-  std::uint16_t radius = 0;
-  std::uint8_t team = 0;
-  // Match milliseconds << 4 with the painter's slot in the low bits; the highest stamp wins.
-  std::uint32_t stamp = 0;
-  std::uint16_t seed = 0;
-};
 
 PaintGrid paint_grid_new(const arena::Arena& arena);
 

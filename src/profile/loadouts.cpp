@@ -54,7 +54,7 @@ std::optional<std::uint32_t> next_slot_level(const Profile& profile) {
   return std::nullopt;
 }
 
-ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, SlotKind kind,
+ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, catalogue::SlotKind kind,
                                 std::size_t index) {
   CHECK(loadout < profile.loadouts.size(), "loadout index past the list");
   if (ArmoryResult locked = loadout_change_lock(profile, loadout)) {
@@ -64,14 +64,14 @@ ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, SlotKind 
     return ArmoryError{ArmoryErrorKind::BuyThisFirst};
   }
   SavedLoadout& target = profile.loadouts[loadout];
-  std::string& slot = kind == SlotKind::Primary     ? target.primary
-                      : kind == SlotKind::Secondary ? target.secondary
+  std::string& slot = kind == catalogue::SlotKind::Primary     ? target.primary
+                      : kind == catalogue::SlotKind::Secondary ? target.secondary
                                                     : target.special;
-  slot = item_row(kind, index).id;
+  slot = catalogue::item_row(kind, index).id;
   return std::nullopt;
 }
 
-ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const PerkDef& perk) {
+ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const catalogue::PerkDef& perk) {
   CHECK(loadout < profile.loadouts.size(), "loadout index past the list");
   CHECK(perk.tier < PERK_POSITIONS, "perk tier past the perk positions");
   if (ArmoryResult locked = loadout_change_lock(profile, loadout)) {
@@ -89,14 +89,14 @@ ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const Pe
   return std::nullopt;
 }
 
-bool loadout_has_item(const Profile& profile, std::size_t loadout, SlotKind kind,
+bool loadout_has_item(const Profile& profile, std::size_t loadout, catalogue::SlotKind kind,
                       std::size_t index) {
   CHECK(loadout < profile.loadouts.size(), "loadout index past the list");
   const SavedLoadout& saved = profile.loadouts[loadout];
-  const std::string& id = kind == SlotKind::Primary     ? saved.primary
-                          : kind == SlotKind::Secondary ? saved.secondary
+  const std::string& id = kind == catalogue::SlotKind::Primary     ? saved.primary
+                          : kind == catalogue::SlotKind::Secondary ? saved.secondary
                                                         : saved.special;
-  return id == item_row(kind, index).id;
+  return id == catalogue::item_row(kind, index).id;
 }
 
 std::optional<LevelReward> next_level_reward(const Profile& profile) {
@@ -116,9 +116,9 @@ std::optional<LevelReward> next_level_reward(const Profile& profile) {
   if (const std::optional<std::uint32_t> slot = next_slot_level(profile)) {
     offer(*slot, "a new loadout slot");
   }
-  for (const SlotKind kind : {SlotKind::Primary, SlotKind::Secondary, SlotKind::Special}) {
-    for (std::size_t index = 0; index < item_count(kind); ++index) {
-      const ItemRow row = item_row(kind, index);
+  for (const catalogue::SlotKind kind : {catalogue::SlotKind::Primary, catalogue::SlotKind::Secondary, catalogue::SlotKind::Special}) {
+    for (std::size_t index = 0; index < catalogue::item_count(kind); ++index) {
+      const catalogue::ItemRow row = catalogue::item_row(kind, index);
       offer(row.unlock_level, row.name);
     }
   }

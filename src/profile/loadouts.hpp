@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "profile/catalogue.hpp"
-#include "profile/perk_catalogue.hpp"
+#include "catalogue/catalogue.hpp"
+#include "catalogue/perk_catalogue.hpp"
 #include "profile/profile.hpp"
 #include "profile/progression.hpp"
 
@@ -29,12 +29,12 @@ std::uint32_t loadout_slot_count(const Profile& profile);
 std::optional<std::uint32_t> next_slot_level(const Profile& profile);
 
 // Puts an owned item into the loadout; the loadout index must be in the list.
-ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, SlotKind kind,
+ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, catalogue::SlotKind kind,
                                 std::size_t index);
 // The perk goes to the position of its tier; toggling the perk that sits
 // there empties the position, owned or not.
-ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const PerkDef& perk);
-bool loadout_has_item(const Profile& profile, std::size_t loadout, SlotKind kind,
+ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const catalogue::PerkDef& perk);
+bool loadout_has_item(const Profile& profile, std::size_t loadout, catalogue::SlotKind kind,
                       std::size_t index);
 
 ArmoryResult reforge(Profile& profile);

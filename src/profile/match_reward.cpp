@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "profile/catalogue.hpp"
+#include "catalogue/catalogue.hpp"
 #include "profile/loadouts.hpp"
 #include "profile/progression.hpp"
 
@@ -14,9 +14,9 @@ namespace quillmere::profile {
 namespace {
 
 // Adds the item's share, creating its entry even for 0; returns a rise if any.
-std::optional<LevelRise> award_item(Profile& profile, SlotKind kind, std::size_t index,
+std::optional<LevelRise> award_item(Profile& profile, catalogue::SlotKind kind, std::size_t index,
                                     std::uint32_t xp) {
-  const ItemRow row = item_row(kind, index);  // stops on an index past the table
+  const catalogue::ItemRow row = catalogue::item_row(kind, index);  // stops on an index past the table
   ItemProgress& entry = item_progress_map(profile, kind)[std::string(row.id)];
   const std::uint32_t old_level = item_mastery_level(kind, entry.xp);
   entry.xp = saturating_add(entry.xp, xp);
@@ -37,13 +37,13 @@ std::vector<LevelRise> apply_match_result(Profile& profile, const MatchAward& aw
     rises.push_back(LevelRise{"Champion", new_level});
   }
   const struct {
-    SlotKind kind;
+    catalogue::SlotKind kind;
     std::size_t index;
     std::uint32_t xp;
   } items[] = {
-      {SlotKind::Primary, award.primary, award.primary_xp},
-      {SlotKind::Secondary, award.secondary, award.secondary_xp},
-      {SlotKind::Special, award.special, award.special_xp},
+      {catalogue::SlotKind::Primary, award.primary, award.primary_xp},
+      {catalogue::SlotKind::Secondary, award.secondary, award.secondary_xp},
+      {catalogue::SlotKind::Special, award.special, award.special_xp},
   };
   for (const auto& item : items) {
     if (std::optional<LevelRise> rise = award_item(profile, item.kind, item.index, item.xp)) {

@@ -28,13 +28,13 @@ bool contains(const std::vector<std::string>& list, std::string_view id) {
 }
 
 template <typename P>
-auto& map_of_kind(P& profile, SlotKind kind) {
+auto& map_of_kind(P& profile, catalogue::SlotKind kind) {
   switch (kind) {
-    case SlotKind::Primary:
+    case catalogue::SlotKind::Primary:
       return profile.primaries;
-    case SlotKind::Secondary:
+    case catalogue::SlotKind::Secondary:
       return profile.secondaries;
-    case SlotKind::Special:
+    case catalogue::SlotKind::Special:
       return profile.specials;
   }
   CHECK(false, "unknown slot kind");
@@ -85,8 +85,8 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
   return b > room ? std::numeric_limits<std::uint32_t>::max() : a + b;
 }
 
-std::uint32_t item_mastery_level(SlotKind kind, std::uint32_t item_xp) {
-  const MasteryTrack& track = kind == SlotKind::Primary ? PRIMARY_MASTERY : OTHER_MASTERY;
+std::uint32_t item_mastery_level(catalogue::SlotKind kind, std::uint32_t item_xp) {
+  const MasteryTrack& track = kind == catalogue::SlotKind::Primary ? PRIMARY_MASTERY : OTHER_MASTERY;
   std::uint32_t level = 1;
   // Level c + 1 is reached at c x base + step x c x (c - 1) / 2.
   for (std::uint64_t c = 1; c < track.max_level; ++c) {
@@ -98,38 +98,38 @@ std::uint32_t item_mastery_level(SlotKind kind, std::uint32_t item_xp) {
   return level;
 }
 
-ItemProgressMap& item_progress_map(Profile& profile, SlotKind kind) {
+ItemProgressMap& item_progress_map(Profile& profile, catalogue::SlotKind kind) {
   return map_of_kind(profile, kind);
 }
 
-const ItemProgressMap& item_progress_map(const Profile& profile, SlotKind kind) {
+const ItemProgressMap& item_progress_map(const Profile& profile, catalogue::SlotKind kind) {
   return map_of_kind(profile, kind);
 }
 
-ItemProgress item_progress(const Profile& profile, SlotKind kind, std::size_t index) {
+ItemProgress item_progress(const Profile& profile, catalogue::SlotKind kind, std::size_t index) {
   const ItemProgressMap& map = item_progress_map(profile, kind);
-  const auto found = map.find(std::string(item_row(kind, index).id));
+  const auto found = map.find(std::string(catalogue::item_row(kind, index).id));
   return found == map.end() ? ItemProgress{} : found->second;
 }
 
-std::uint32_t item_points(const Profile& profile, SlotKind kind, std::size_t index) {
+std::uint32_t item_points(const Profile& profile, catalogue::SlotKind kind, std::size_t index) {
   const ItemProgress progress = item_progress(profile, kind, index);
   const std::uint32_t earned = 2 * item_mastery_level(kind, progress.xp) - 2;
   return progress.spent >= earned ? 0 : earned - progress.spent;
 }
 
-bool owns_item(const Profile& profile, SlotKind kind, std::size_t index) {
-  const ItemRow row = item_row(kind, index);
+bool owns_item(const Profile& profile, catalogue::SlotKind kind, std::size_t index) {
+  const catalogue::ItemRow row = catalogue::item_row(kind, index);
   return row.price == 0 || contains(profile.unlocked, row.id) ||
          contains(profile.permanent, row.id);
 }
 
-bool owns_perk(const Profile& profile, const PerkDef& perk) {
+bool owns_perk(const Profile& profile, const catalogue::PerkDef& perk) {
   return contains(profile.perks_owned, perk.id) || contains(profile.permanent, perk.id);
 }
 
-ArmoryResult buy_item(Profile& profile, SlotKind kind, std::size_t index) {
-  const ItemRow row = item_row(kind, index);
+ArmoryResult buy_item(Profile& profile, catalogue::SlotKind kind, std::size_t index) {
+  const catalogue::ItemRow row = catalogue::item_row(kind, index);
   if (owns_item(profile, kind, index)) {
     return ArmoryError{ArmoryErrorKind::AlreadyOwned};
   }
@@ -144,7 +144,7 @@ ArmoryResult buy_item(Profile& profile, SlotKind kind, std::size_t index) {
   return std::nullopt;
 }
 
-ArmoryResult buy_perk(Profile& profile, const PerkDef& perk) {
+ArmoryResult buy_perk(Profile& profile, const catalogue::PerkDef& perk) {
   std::string stored(perk.id);
   std::uint32_t level = perk.base_level;
   std::uint32_t price = perk.base_price;
@@ -167,8 +167,8 @@ ArmoryResult buy_perk(Profile& profile, const PerkDef& perk) {
   return std::nullopt;
 }
 
-ArmoryResult buy_item_upgrade(Profile& profile, SlotKind kind, std::size_t index,
-                              const UpgradeDef& upgrade) {
+ArmoryResult buy_item_upgrade(Profile& profile, catalogue::SlotKind kind, std::size_t index,
+                              const catalogue::UpgradeDef& upgrade) {
   const ItemProgress progress = item_progress(profile, kind, index);
   if (contains(progress.owned, upgrade.id)) {
     return ArmoryError{ArmoryErrorKind::AlreadyOwned};
@@ -179,16 +179,16 @@ ArmoryResult buy_item_upgrade(Profile& profile, SlotKind kind, std::size_t index
   if (item_points(profile, kind, index) < upgrade.price) {
     return ArmoryError{ArmoryErrorKind::RequiresPoints, upgrade.price};
   }
-  ItemProgress& entry = item_progress_map(profile, kind)[std::string(item_row(kind, index).id)];
+  ItemProgress& entry = item_progress_map(profile, kind)[std::string(catalogue::item_row(kind, index).id)];
   entry.spent += upgrade.price;
   entry.owned.emplace_back(upgrade.id);
   return std::nullopt;
 }
 
-ArmoryResult toggle_item_upgrade(Profile& profile, SlotKind kind, std::size_t index,
-                                 const UpgradeDef& upgrade) {
+ArmoryResult toggle_item_upgrade(Profile& profile, catalogue::SlotKind kind, std::size_t index,
+                                 const catalogue::UpgradeDef& upgrade) {
   ItemProgressMap& map = item_progress_map(profile, kind);
-  const auto found = map.find(std::string(item_row(kind, index).id));
+  const auto found = map.find(std::string(catalogue::item_row(kind, index).id));
   if (found == map.end() || !contains(found->second.owned, upgrade.id)) {
     return ArmoryError{ArmoryErrorKind::BuyThisFirst};
   }
@@ -198,9 +198,9 @@ ArmoryResult toggle_item_upgrade(Profile& profile, SlotKind kind, std::size_t in
     return std::nullopt;
   }
   // Ids that name no choice of this item are left alone.
-  const std::vector<const UpgradeDef*> choices = upgrade_choices(kind, index);
+  const std::vector<const catalogue::UpgradeDef*> choices = catalogue::upgrade_choices(kind, index);
   std::erase_if(equipped, [&](const std::string& id) {
-    const std::optional<std::size_t> choice = find_upgrade(choices, id);
+    const std::optional<std::size_t> choice = catalogue::find_upgrade(choices, id);
     return choice && choices[*choice]->type == upgrade.type;
   });
   equipped.emplace_back(upgrade.id);

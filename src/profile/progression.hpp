@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "profile/catalogue.hpp"
-#include "profile/perk_catalogue.hpp"
+#include "catalogue/catalogue.hpp"
+#include "catalogue/perk_catalogue.hpp"
 #include "profile/profile.hpp"
 
 namespace quillmere::profile {
@@ -44,30 +44,30 @@ std::uint32_t player_points(const Profile& profile);
 std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b);
 
 // 1..30 for primaries, 1..15 for secondaries and specials.
-std::uint32_t item_mastery_level(SlotKind kind, std::uint32_t item_xp);
+std::uint32_t item_mastery_level(catalogue::SlotKind kind, std::uint32_t item_xp);
 // 2 x mastery level - 2, less what the item spent; never below 0.
-std::uint32_t item_points(const Profile& profile, SlotKind kind, std::size_t index);
+std::uint32_t item_points(const Profile& profile, catalogue::SlotKind kind, std::size_t index);
 // A copy of the item's record, or an empty one; reading never creates an entry.
-ItemProgress item_progress(const Profile& profile, SlotKind kind, std::size_t index);
+ItemProgress item_progress(const Profile& profile, catalogue::SlotKind kind, std::size_t index);
 
 // The profile's map of the kind: primaries, secondaries or specials.
-ItemProgressMap& item_progress_map(Profile& profile, SlotKind kind);
-const ItemProgressMap& item_progress_map(const Profile& profile, SlotKind kind);
+ItemProgressMap& item_progress_map(Profile& profile, catalogue::SlotKind kind);
+const ItemProgressMap& item_progress_map(const Profile& profile, catalogue::SlotKind kind);
 
 // Free, bought, or unlocked for good; naming it in a loadout does not count.
-bool owns_item(const Profile& profile, SlotKind kind, std::size_t index);
-bool owns_perk(const Profile& profile, const PerkDef& perk);
+bool owns_item(const Profile& profile, catalogue::SlotKind kind, std::size_t index);
+bool owns_perk(const Profile& profile, const catalogue::PerkDef& perk);
 
 // Purchases: the checks run in order, the first failure decides, and a
 // refusal leaves the profile unchanged.
-ArmoryResult buy_item(Profile& profile, SlotKind kind, std::size_t index);
+ArmoryResult buy_item(Profile& profile, catalogue::SlotKind kind, std::size_t index);
 // The base version, or once that is owned the pro version, stored as "id+".
-ArmoryResult buy_perk(Profile& profile, const PerkDef& perk);
+ArmoryResult buy_perk(Profile& profile, const catalogue::PerkDef& perk);
 // `upgrade` is a row of upgrade_choices(kind, index); buying does not fit it.
-ArmoryResult buy_item_upgrade(Profile& profile, SlotKind kind, std::size_t index,
-                              const UpgradeDef& upgrade);
+ArmoryResult buy_item_upgrade(Profile& profile, catalogue::SlotKind kind, std::size_t index,
+                              const catalogue::UpgradeDef& upgrade);
 // Fits a bought upgrade in place of any fitted one of its type, or removes it when fitted.
-ArmoryResult toggle_item_upgrade(Profile& profile, SlotKind kind, std::size_t index,
-                                 const UpgradeDef& upgrade);
+ArmoryResult toggle_item_upgrade(Profile& profile, catalogue::SlotKind kind, std::size_t index,
+                                 const catalogue::UpgradeDef& upgrade);
 
 }  // namespace quillmere::profile

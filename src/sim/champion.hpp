@@ -7,8 +7,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "match_setup/match_setup.hpp"
-#include "profile/loadout_stats.hpp"
+#include "shared/match_setup.hpp"
+#include "catalogue/loadout_stats.hpp"
 
 namespace quillmere::sim {
 
@@ -22,7 +22,7 @@ inline constexpr float MAX_PITCH = 1.35f;
 struct Champion {
   Controller controller;
   // The loadout's combat numbers; the item rows it came from are kept below.
-  profile::LoadoutStats stats;
+  catalogue::LoadoutStats stats;
   // Feet position, metres.
   glm::vec3 position{0.0f};
   glm::vec3 velocity{0.0f};

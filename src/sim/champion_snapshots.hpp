@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "events/peer_snapshot.hpp"
+#include "shared/peer_snapshot.hpp"
 #include "sim/champion.hpp"
 
 namespace quillmere::sim {

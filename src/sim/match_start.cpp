@@ -1,9 +1,10 @@
 // The match start system and the spawn-line rules it places champions by.
+#include "profile/loadout_resolution.hpp"
 #include "sim/match_start.hpp"
 
 #include <numbers>
 
-#include "app_state/app_state.hpp"
+#include "shared/app_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/log.hpp"
 #include "eng/transform/transform.hpp"
@@ -18,7 +19,7 @@ constexpr float START_AIM_DISTANCE = 10.0f;
 
 void reset_match_resources(const MatchSetup& setup, const LaunchOptions& options, paint::PaintGrid& grid,
                            MatchClock& clock, ui::KillFeed& kill_feed, ui::Paused& paused, ChampionNames& names,
-                           MatchXp& xp, abilities::Intel& intel, deathcam::DeathRecap& recap, callouts::Pings& pings,
+                           MatchXp& xp, deathcam::DeathRecap& recap, callouts::Pings& pings,
                            minimap::MapView& map_view) {
   // Cleared cells are listed as changed, so the paint texture is cleared too.
   paint::paint_grid_clear(grid);
@@ -30,7 +31,6 @@ void reset_match_resources(const MatchSetup& setup, const LaunchOptions& options
   map_view.map_open = options.map_open;
   paused.value = options.paused;
   xp = MatchXp{};
-  intel = abilities::Intel{};
   clock = match_start_clock(setup.length);
 }
 
@@ -65,10 +65,10 @@ Champion start_champion(const SlotRecord& record, bool full_meter) {
   return champion;
 }
 
-profile::LoadoutStats start_stats(const SlotRecord& record, const profile::Profile& profile) {
+catalogue::LoadoutStats start_stats(const SlotRecord& record, const profile::Profile& profile) {
   // Only this machine's player carries upgrades and perks; everyone else the plain rows.
   if (record.controller.is_local()) return profile::resolve_active_loadout(profile);
-  return profile::plain_loadout_stats(profile::LoadoutItems{record.primary, record.secondary, record.special});
+  return catalogue::plain_loadout_stats(catalogue::LoadoutItems{record.primary, record.secondary, record.special});
 }
 
 Intent start_intent(const Champion& champion) {
@@ -81,10 +81,10 @@ Intent start_intent(const Champion& champion) {
 void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
                  eng::Res<profile::Profile> profile, eng::ResMut<paint::PaintGrid> grid,
                  eng::ResMut<MatchClock> clock, eng::ResMut<ui::KillFeed> kill_feed, eng::ResMut<ui::Paused> paused,
-                 eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp, eng::ResMut<abilities::Intel> intel,
+                 eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp,
                  eng::ResMut<deathcam::DeathRecap> recap, eng::ResMut<callouts::Pings> pings,
                  eng::ResMut<minimap::MapView> map_view, eng::ResMut<net::EventBus> bus) {
-  reset_match_resources(*setup, *options, *grid, *clock, *kill_feed, *paused, *names, *xp, *intel, *recap, *pings,
+  reset_match_resources(*setup, *options, *grid, *clock, *kill_feed, *paused, *names, *xp, *recap, *pings,
                         *map_view);
   // Events left from an earlier match would replay here with its stamps; an online start has
   // already emptied the lists itself and may have received events since.

@@ -7,18 +7,17 @@
 #include <glm/vec3.hpp>
 
 #include "eng/app/system_param.hpp"
-#include "events/event_bus.hpp"
+#include "shared/event_bus.hpp"
 #include "hud_state/death_recap.hpp"
 #include "hud_state/kill_feed.hpp"
-#include "hud_state/map_view.hpp"
-#include "hud_state/paused.hpp"
+#include "shared/map_view.hpp"
+#include "shared/paused.hpp"
 #include "hud_state/pings.hpp"
-#include "launch/launch_options.hpp"
-#include "match_setup/match_setup.hpp"
+#include "shared/launch_options.hpp"
+#include "shared/match_setup.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
 #include "sim/champion.hpp"
-#include "sim/intel.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
 
@@ -32,7 +31,7 @@ float team_start_yaw(std::uint8_t team);
 Champion start_champion(const SlotRecord& record, bool full_meter);
 
 // The local player's active loadout resolved from the profile; any other slot's plain rows.
-profile::LoadoutStats start_stats(const SlotRecord& record, const profile::Profile& profile);
+catalogue::LoadoutStats start_stats(const SlotRecord& record, const profile::Profile& profile);
 
 // Facing the champion's yaw, aiming 10 m ahead at its own height.
 Intent start_intent(const Champion& champion);
@@ -41,7 +40,7 @@ Intent start_intent(const Champion& champion);
 void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
                  eng::Res<profile::Profile> profile, eng::ResMut<paint::PaintGrid> grid,
                  eng::ResMut<MatchClock> clock, eng::ResMut<ui::KillFeed> kill_feed, eng::ResMut<ui::Paused> paused,
-                 eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp, eng::ResMut<abilities::Intel> intel,
+                 eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp,
                  eng::ResMut<deathcam::DeathRecap> recap, eng::ResMut<callouts::Pings> pings,
                  eng::ResMut<minimap::MapView> map_view, eng::ResMut<net::EventBus> bus);
 

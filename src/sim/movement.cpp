@@ -7,7 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "arena/arena_queries.hpp"
-#include "profile/perk_catalogue.hpp"
+#include "catalogue/perk_catalogue.hpp"
 
 namespace quillmere::sim {
 namespace {
@@ -136,7 +136,7 @@ void slide_vertical(const arena::Arena& arena, float height, float dt, SlideResu
 }
 
 float champion_speed(const Champion& c, bool bonus) {
-  const profile::PerkModifiers& perks = c.stats.perks;
+  const catalogue::PerkModifiers& perks = c.stats.perks;
   const SurfaceSpeed& surface = SURFACE_SPEEDS[static_cast<std::size_t>(c.footing)];
   float s = c.submerged ? perks.swim * surface.submerged : perks.run * surface.running * c.stats.primary.mobility;
   if (c.footing == Footing::EnemyPaint) s *= perks.enemy_paint_speed;
@@ -187,7 +187,7 @@ void accelerate(Champion& c, glm::vec2 wish, float speed, float dt) {
 void vertical_speed(Champion& c, const arena::Arena& arena, float dt) {
   if (c.climbing) {
     c.velocity.y = CLIMB_SPEED;
-  } else if (c.active_special == static_cast<std::uint8_t>(profile::SpecialKind::Jet)) {
+  } else if (c.active_special == static_cast<std::uint8_t>(catalogue::SpecialKind::Jet)) {
     const glm::vec3 origin = c.position + glm::vec3{0.0f, 0.1f, 0.0f};
     const std::optional<float> d = ground_distance(arena, origin, HOVER_SEARCH);
     const float target = d ? origin.y - *d + HOVER_HEIGHT : HOVER_HEIGHT;
@@ -260,7 +260,7 @@ void refill_ink(Champion& c, const Intent& intent, bool bonus, float dt) {
 }
 
 void update_health(Champion& c, bool playing, float dt) {
-  const profile::PerkModifiers& perks = c.stats.perks;
+  const catalogue::PerkModifiers& perks = c.stats.perks;
   if (c.grounded && playing && c.footing == Footing::EnemyPaint && c.health > ENEMY_PAINT_FLOOR &&
       c.shield_time <= 0.0f) {
     c.health = std::max(c.health - perks.enemy_paint_damage * ENEMY_PAINT_DAMAGE * dt, ENEMY_PAINT_FLOOR);
@@ -286,12 +286,12 @@ SlideResult move_and_slide(const arena::Arena& arena, glm::vec3 position, glm::v
 }
 
 bool perk_bonus_active(const Champion& champion, const MatchClock& clock) {
-  const profile::PerkFlags flags = champion.stats.perks.flags;
-  using profile::PerkFlag;
-  return (profile::has_perk_flag(flags, PerkFlag::OpeningRush) && clock.elapsed < RUSH_WINDOW) ||
-         (profile::has_perk_flag(flags, PerkFlag::ClosingRush) &&
+  const catalogue::PerkFlags flags = champion.stats.perks.flags;
+  using catalogue::PerkFlag;
+  return (catalogue::has_perk_flag(flags, PerkFlag::OpeningRush) && clock.elapsed < RUSH_WINDOW) ||
+         (catalogue::has_perk_flag(flags, PerkFlag::ClosingRush) &&
           std::max(clock.duration - clock.elapsed, 0.0f) < RUSH_WINDOW) ||
-         (profile::has_perk_flag(flags, PerkFlag::RespawnRush) && champion.fresh_spawn > 0.0f);
+         (catalogue::has_perk_flag(flags, PerkFlag::RespawnRush) && champion.fresh_spawn > 0.0f);
 }
 
 void move_champion_step(Champion& c, const Intent& intent, const MoveWorld& world, float dt) {

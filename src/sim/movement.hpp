@@ -9,7 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "arena/arena.hpp"
-#include "events/event_bus.hpp"
+#include "shared/event_bus.hpp"
 #include "paint/paint_grid.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"

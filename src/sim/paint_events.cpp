@@ -1,10 +1,8 @@
-// Paint and blast emitters.
+// Paint emitters.
 #include "sim/paint_events.hpp"
 
 #include <cmath>
 #include <limits>
-
-#include <glm/geometric.hpp>
 
 namespace quillmere::sim {
 namespace {
@@ -12,8 +10,6 @@ namespace {
 constexpr float CM_PER_M = 100.0f;
 constexpr float MS_PER_S = 1000.0f;
 constexpr float MAX_RADIUS_CM = 65535.0f;
-// Share of the damage lost at the edge of the reach.
-constexpr float BLAST_FALLOFF = 0.6f;
 
 }  // namespace
 
@@ -50,33 +46,6 @@ paint::PaintSplat paint_splat_event(MatchClock& clock, glm::vec3 position_m, flo
 void emit_paint_event(MatchClock& clock, net::EventBus& bus, glm::vec3 position_m, float radius_m,
                       std::uint8_t team, std::uint8_t slot) {
   net::push_sim_event(bus, paint_splat_event(clock, position_m, radius_m, team, slot));
-}
-
-void emit_paint_event(CombatParams& params, glm::vec3 position_m, float radius_m, std::uint8_t team,
-                      std::uint8_t slot) {
-  emit_paint_event(*params.clock, *params.bus, position_m, radius_m, team, slot);
-}
-
-void emit_blast(MatchClock& clock, net::EventBus& bus, weapons::HitMarker& marker, const Blast& blast,
-                const std::vector<ChampionHitBox>& boxes, bool marks_hit) {
-  emit_paint_event(clock, bus, blast.position, blast.paint_radius, blast.team, blast.slot);
-  if (!(blast.damage > 0.0f)) return;
-  const float reach = blast.radius + BLAST_REACH_MARGIN;
-  for (const ChampionHitBox& box : boxes) {
-    if (!is_enemy(box, blast.team)) continue;
-    const float d = glm::distance(blast.position, hit_box_centre(box));
-    if (!(d < reach)) continue;
-    const float amount = blast.damage * (1.0f - BLAST_FALLOFF * d / reach);
-    net::push_sim_event(bus, net::Hit{box.slot, blast.slot, amount, blast.source, true});
-    if (marks_hit) weapons::mark_hit(marker, amount);
-  }
-}
-
-void emit_blast(CombatParams& params, glm::vec3 position, float damage, float radius, float paint_radius,
-                std::uint8_t team, std::uint8_t slot, profile::SlotKind source, const std::vector<ChampionHitBox>& boxes,
-                bool marks_hit) {
-  const Blast blast{position, damage, radius, paint_radius, team, slot, source};
-  emit_blast(*params.clock, *params.bus, *params.marker, blast, boxes, marks_hit);
 }
 
 }  // namespace quillmere::sim

@@ -1,5 +1,6 @@
 // The respawn system.
-#include "profile/loadout_stats.hpp"
+#include "profile/loadout_resolution.hpp"
+#include "catalogue/loadout_stats.hpp"
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_points.hpp"
 
@@ -10,9 +11,9 @@ bool launch_pins_loadout(const LaunchOptions& options) {
 }
 
 void refresh_local_loadout(sim::Champion& c, const profile::Profile& profile, net::EventBus& bus) {
-  const profile::LoadoutItems items = profile::active_loadout_items(profile, profile.active);
+  const catalogue::LoadoutItems items = profile::active_loadout_items(profile, profile.active);
   c.stats = profile::resolve_active_loadout(profile);
-  const profile::LoadoutItems carried{c.loadout_primary, c.secondary, c.special};
+  const catalogue::LoadoutItems carried{c.loadout_primary, c.secondary, c.special};
   if (carried == items) return;
   c.primary = items.primary;
   c.loadout_primary = items.primary;

@@ -9,10 +9,10 @@
 #include <glm/vec3.hpp>
 
 #include "arena/arena.hpp"
-#include "events/event_bus.hpp"
+#include "shared/event_bus.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
-#include "rng/game_rng.hpp"
+#include "shared/game_rng.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 #include "spawns/spawn_memory.hpp"

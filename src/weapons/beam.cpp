@@ -7,7 +7,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "app_state/app_state.hpp"
+#include "shared/app_state.hpp"
 #include "arena/arena_queries.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/check.hpp"

@@ -5,6 +5,7 @@
 
 #include "arena/arena_queries.hpp"
 #include "sim/paint_events.hpp"
+#include "weapons/blast.hpp"
 #include "weapons/beam.hpp"
 
 namespace quillmere::weapons {
@@ -47,7 +48,7 @@ std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 poi
   return hit->distance;
 }
 
-CombatContext combat_context(sim::CombatParams& params, CombatFrame& frame) {
+CombatContext combat_context(weapons::CombatParams& params, CombatFrame& frame) {
   frame.boxes = boxes_in_metres(*params.arena);
   return CombatContext{frame.boxes, *params.clock, *params.bus, *params.rng, *params.marker,
                        *params.sfx, *params.vfx,   *params.xp,  frame.spawns};
@@ -56,7 +57,7 @@ CombatContext combat_context(sim::CombatParams& params, CombatFrame& frame) {
 void flush_spawns(eng::Commands& commands, CombatSpawns& spawns) {
   for (const Projectile& projectile : spawns.projectiles) spawn_projectile(commands, projectile);
   for (const BeamSpawn& beam : spawns.beams) spawn_beam(commands, beam.from, beam.to, beam.team);
-  for (const DeviceSpawn& device : spawns.devices) abilities::spawn_device(commands, device.device, device.live);
+  for (const DeviceSpawn& device : spawns.devices) devices::spawn_device(commands, device.device, device.live);
   spawns.projectiles.clear();
   spawns.beams.clear();
   spawns.devices.clear();
@@ -88,8 +89,8 @@ void paint_floor_along(CombatContext& ctx, glm::vec3 start, glm::vec3 direction,
 void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius, float paint_radius,
               std::uint8_t team, std::uint8_t slot, std::uint8_t source, const std::vector<sim::ChampionHitBox>& boxes,
               bool local) {
-  const sim::Blast blast{position, damage, radius, paint_radius, team, slot, static_cast<profile::SlotKind>(source)};
-  sim::emit_blast(ctx.clock, ctx.bus, ctx.marker, blast, boxes, local);
+  const Blast blast{position, damage, radius, paint_radius, team, slot, static_cast<catalogue::SlotKind>(source)};
+  emit_blast(ctx.clock, ctx.bus, ctx.marker, blast, boxes, local);
 }
 
 void emit_projectile_record(CombatContext& ctx, const Projectile& projectile) {
@@ -100,7 +101,7 @@ void emit_projectile_record(CombatContext& ctx, const Projectile& projectile) {
 
 void hit_champion(CombatContext& ctx, std::uint8_t victim, std::uint8_t attacker, float damage, std::uint8_t source,
                   bool local) {
-  net::push_sim_event(ctx.bus, net::Hit{victim, attacker, damage, static_cast<profile::SlotKind>(source), false});
+  net::push_sim_event(ctx.bus, net::Hit{victim, attacker, damage, static_cast<catalogue::SlotKind>(source), false});
   if (local) mark_hit(ctx.marker, damage);
 }
 

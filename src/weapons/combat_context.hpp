@@ -8,18 +8,18 @@
 
 #include <glm/vec3.hpp>
 
-#include "abilities/device.hpp"
+#include "devices/device.hpp"
 #include "arena/arena.hpp"
 #include "eng/ecs/commands.hpp"
-#include "events/event_bus.hpp"
-#include "rng/game_rng.hpp"
-#include "sfx_queue/sfx_queue.hpp"
-#include "sim/combat_params.hpp"
+#include "shared/event_bus.hpp"
+#include "shared/game_rng.hpp"
+#include "shared/sfx_queue.hpp"
+#include "weapons/combat_params.hpp"
 #include "sim/hit_boxes.hpp"
-#include "sim/hit_marker.hpp"
+#include "weapons/hit_marker.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
-#include "vfx_queue/vfx_queue.hpp"
+#include "shared/vfx_queue.hpp"
 #include "weapons/projectile.hpp"
 
 namespace quillmere::weapons {
@@ -34,7 +34,7 @@ struct BeamSpawn {
 };
 
 struct DeviceSpawn {
-  abilities::Device device;
+  devices::Device device;
   bool live = true;
 };
 
@@ -84,7 +84,7 @@ struct CombatFrame {
   CombatSpawns spawns;
 };
 
-CombatContext combat_context(sim::CombatParams& params, CombatFrame& frame);
+CombatContext combat_context(weapons::CombatParams& params, CombatFrame& frame);
 
 // Queues every spawn the step asked for and empties the lists.
 void flush_spawns(eng::Commands& commands, CombatSpawns& spawns);

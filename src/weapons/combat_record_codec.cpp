@@ -5,7 +5,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "abilities/device.hpp"
+#include "devices/device.hpp"
 #include "weapons/projectile.hpp"
 
 namespace quillmere::weapons {
@@ -34,7 +34,7 @@ std::optional<RecordFault> fault_of(const net::BeamRecord& r) {
 }
 
 std::optional<RecordFault> fault_of(const net::DeviceRecord& r) {
-  if (r.kind >= abilities::DEVICE_KIND_COUNT) return RecordFault::BadDeviceKind;
+  if (r.kind >= devices::DEVICE_KIND_COUNT) return RecordFault::BadDeviceKind;
   if (!finite(r.position) || !finite(r.velocity) || !std::isfinite(r.life) || !std::isfinite(r.radius)) {
     return RecordFault::NotFinite;
   }
@@ -69,7 +69,7 @@ eng::codec::Status decode_combat_record(eng::codec::Reader& reader, net::CombatR
     return eng::codec::Error::UnknownTag;
   }
   if (const auto* device = std::get_if<net::DeviceRecord>(&record);
-      device && device->kind >= abilities::DEVICE_KIND_COUNT) {
+      device && device->kind >= devices::DEVICE_KIND_COUNT) {
     return eng::codec::Error::UnknownTag;
   }
   return {};

@@ -11,7 +11,7 @@
 
 #include "eng/codec/codec.hpp"
 #include "eng/codec/glm_fields.hpp"
-#include "events/combat_record.hpp"
+#include "shared/combat_record.hpp"
 
 namespace eng::codec {
 

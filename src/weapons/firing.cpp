@@ -9,8 +9,8 @@
 namespace quillmere::weapons {
 namespace {
 
-using profile::SecondaryKind;
-using profile::SlotKind;
+using catalogue::SecondaryKind;
+using catalogue::SlotKind;
 
 constexpr glm::vec3 MUZZLE_RISE{0.0f, 1.3f, 0.0f};
 constexpr glm::vec3 MUZZLE_OFFSET{0.35f, 0.0f, -0.5f};
@@ -21,7 +21,7 @@ constexpr float CANNON_COOLDOWN = 0.8f;
 constexpr float CANNON_SPEED = 30.0f;
 constexpr float FRENZY_COOLDOWN = 0.32f;
 constexpr float SPECIAL_PAINT = 0.8f;
-constexpr profile::SecondaryStats FRENZY_GRENADE{0.0f, 0.0f, 0.0f, 0.0f, 15.0f, 0.7f};
+constexpr catalogue::SecondaryStats FRENZY_GRENADE{0.0f, 0.0f, 0.0f, 0.0f, 15.0f, 0.7f};
 
 // Turns v about the vertical axis by yaw (yaw 0 keeps -z forward).
 glm::vec3 turn_by_yaw(glm::vec3 v, float yaw) {
@@ -40,7 +40,7 @@ void stim(CombatContext& ctx, sim::Champion& c) {
 }
 
 void throw_knife(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
-  const profile::SecondaryStats& s = c.stats.secondary;
+  const catalogue::SecondaryStats& s = c.stats.secondary;
   play_sound(ctx, audio::SoundCue::Throw, muzzle);
   Projectile knife = projectile_from(c, muzzle, aim * s.throw_speed, SlotKind::Secondary, 3);
   knife.damage = s.damage;
@@ -49,7 +49,7 @@ void throw_knife(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, g
 }
 
 void fire_pistol(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
-  const profile::SecondaryStats& s = c.stats.secondary;
+  const catalogue::SecondaryStats& s = c.stats.secondary;
   const glm::vec3 direction = spread_direction(ctx.rng, aim, PISTOL_SPREAD);
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
@@ -60,7 +60,7 @@ void fire_pistol(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::ve
 }
 
 bool pay_secondary(CombatContext& ctx, sim::Champion& c, bool local) {
-  const profile::SecondaryStats& s = c.stats.secondary;
+  const catalogue::SecondaryStats& s = c.stats.secondary;
   if (c.secondary_cooldown > 0.0f || c.ink < s.ink_cost) return false;
   c.ink -= s.ink_cost;
   c.secondary_cooldown = s.reuse_delay;
@@ -90,7 +90,7 @@ void use_secondary(CombatContext& ctx, sim::Champion& c, const sim::Intent& inte
 
 // The Frenzy, Cannon and Jet specials fire in place of the primary, with no ink cost.
 bool fires_special(std::uint8_t active_special) {
-  using profile::SpecialKind;
+  using catalogue::SpecialKind;
   return active_special == static_cast<std::uint8_t>(SpecialKind::Frenzy) ||
          active_special == static_cast<std::uint8_t>(SpecialKind::Cannon) ||
          active_special == static_cast<std::uint8_t>(SpecialKind::Jet);
@@ -100,12 +100,12 @@ void fire_special(CombatContext& ctx, sim::Champion& c, const sim::Intent& inten
   if (!intent.fire || c.fire_cooldown > 0.0f) return;
   const float p = c.stats.special.power;
   const float r = c.stats.special.radius;
-  switch (static_cast<profile::SpecialKind>(c.active_special)) {
-    case profile::SpecialKind::Jet:
+  switch (static_cast<catalogue::SpecialKind>(c.active_special)) {
+    case catalogue::SpecialKind::Jet:
       c.fire_cooldown = JET_COOLDOWN;
       fire_rocket(ctx, c, muzzle, aim, JET_SPEED, p, r, SPECIAL_PAINT * r, SlotKind::Special);
       return;
-    case profile::SpecialKind::Cannon:
+    case catalogue::SpecialKind::Cannon:
       if (c.special_charges == 0) return;
       c.fire_cooldown = CANNON_COOLDOWN;
       if (--c.special_charges == 0) c.special_left = 0.0f;
@@ -113,7 +113,7 @@ void fire_special(CombatContext& ctx, sim::Champion& c, const sim::Intent& inten
       return;
     default: {
       c.fire_cooldown = FRENZY_COOLDOWN;
-      profile::SecondaryStats grenade = FRENZY_GRENADE;
+      catalogue::SecondaryStats grenade = FRENZY_GRENADE;
       grenade.damage = p;
       grenade.radius = r;
       throw_secondary(ctx, c, muzzle, aim, SecondaryKind::Splash, grenade, SlotKind::Special);
@@ -160,7 +160,7 @@ float primary_cooldown(const sim::Champion& c) {
   return c.stats.primary.fire_interval * (c.overclock > 0.0f ? OVERCLOCK_COOLDOWN : 1.0f);
 }
 
-Projectile projectile_from(const sim::Champion& c, glm::vec3 muzzle, glm::vec3 velocity, profile::SlotKind source,
+Projectile projectile_from(const sim::Champion& c, glm::vec3 muzzle, glm::vec3 velocity, catalogue::SlotKind source,
                            std::uint8_t model) {
   Projectile p;
   p.pos = muzzle;
@@ -183,7 +183,7 @@ void fire_bullet(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, g
 }
 
 void fire_rocket(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim, float speed,
-                 float damage, float blast_radius, float paint_radius, profile::SlotKind source) {
+                 float damage, float blast_radius, float paint_radius, catalogue::SlotKind source) {
   play_sound(ctx, audio::SoundCue::Throw, muzzle);
   flash(ctx, muzzle, c.team);
   Projectile rocket = projectile_from(c, muzzle, aim * speed, source, 2);
@@ -194,7 +194,7 @@ void fire_rocket(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, g
 }
 
 void throw_secondary(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim,
-                     profile::SecondaryKind kind, const profile::SecondaryStats& numbers, profile::SlotKind source) {
+                     catalogue::SecondaryKind kind, const catalogue::SecondaryStats& numbers, catalogue::SlotKind source) {
   play_sound(ctx, audio::SoundCue::Throw, muzzle);
   const glm::vec3 velocity = glm::normalize(aim + glm::vec3(0.0f, THROW_LIFT, 0.0f)) * numbers.throw_speed;
   const float fuse = throw_record_keeps_fuse(kind) ? numbers.fuse : 0.0f;
@@ -230,7 +230,7 @@ void fire_champion(CombatContext& ctx, sim::Champion& c, const sim::Intent& inte
   c.fire_held = intent.fire;
 }
 
-void fire_weapons(eng::Res<eng::Time> time, sim::CombatParams params, eng::Commands commands,
+void fire_weapons(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
                   eng::Query<sim::Champion&, const sim::Intent&> champions) {
   const float dt = std::min(time->delta_secs(), MAX_COMBAT_STEP);
   const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);

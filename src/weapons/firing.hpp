@@ -11,9 +11,9 @@
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
-#include "profile/catalogue.hpp"
+#include "catalogue/catalogue.hpp"
 #include "sim/champion.hpp"
-#include "sim/combat_params.hpp"
+#include "weapons/combat_params.hpp"
 #include "sim/hit_boxes.hpp"
 #include "weapons/combat_context.hpp"
 
@@ -66,16 +66,16 @@ void fire_primary(CombatContext& ctx, sim::Champion& champion, const sim::Intent
                   glm::vec3 aim, const FireFrame& frame);
 
 // A projectile with the shooter's slot and team, age 0 and live, before its own numbers.
-Projectile projectile_from(const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 velocity, profile::SlotKind source,
+Projectile projectile_from(const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 velocity, catalogue::SlotKind source,
                            std::uint8_t model);
 
 void fire_bullet(CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 aim, float spread);
 void fire_rocket(CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 aim, float speed,
-                 float damage, float blast_radius, float paint_radius, profile::SlotKind source);
+                 float damage, float blast_radius, float paint_radius, catalogue::SlotKind source);
 void throw_secondary(CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 aim,
-                     profile::SecondaryKind kind, const profile::SecondaryStats& numbers, profile::SlotKind source);
+                     catalogue::SecondaryKind kind, const catalogue::SecondaryStats& numbers, catalogue::SlotKind source);
 
-void fire_weapons(eng::Res<eng::Time> time, sim::CombatParams params, eng::Commands commands,
+void fire_weapons(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
                   eng::Query<sim::Champion&, const sim::Intent&> champions);
 
 }  // namespace quillmere::weapons

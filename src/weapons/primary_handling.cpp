@@ -13,8 +13,8 @@
 namespace quillmere::weapons {
 namespace {
 
-using profile::HandlingKind;
-using profile::SlotKind;
+using catalogue::HandlingKind;
+using catalogue::SlotKind;
 
 constexpr float SLOSH_LIFT = 0.28f;
 constexpr float FLING_LIFT = 0.12f;
@@ -50,7 +50,7 @@ std::int32_t centred_index(std::uint32_t i, std::uint32_t count) {
 }
 
 void fire_pellets(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   c.pellet_timer = PELLET_GUARD_SECONDS;
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
@@ -66,7 +66,7 @@ void fire_pellets(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::v
 }
 
 void fire_shell(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
   const glm::vec3 direction = spread_direction(ctx.rng, aim, s.spread);
@@ -80,7 +80,7 @@ void fire_shell(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, gl
 }
 
 void fire_slosh(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   play_sound(ctx, audio::SoundCue::Throw, muzzle);
   const glm::vec3 direction = glm::normalize(aim + glm::vec3(0.0f, SLOSH_LIFT, 0.0f));
   Projectile blob = projectile_from(c, muzzle, direction * s.shot_speed, SlotKind::Primary, 1);
@@ -106,7 +106,7 @@ void burst_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent,
 
 void spin_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim,
                float dt) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   if (intent.fire && c.ink >= s.ink_per_shot) {
     c.charge = std::min(c.charge + charge_gain(dt, s.charge_time), 1.0f);
   } else {
@@ -129,7 +129,7 @@ HitscanShot hitscan_from(const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim
 
 void charge_shot_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle,
                       glm::vec3 aim, const FireFrame& frame) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   if (intent.fire && c.fire_cooldown <= 0.0f && c.ink >= 0.3f * s.ink_per_shot) {
     c.charge = std::min(c.charge + charge_gain(frame.dt, s.charge_time), 1.0f);
     return;
@@ -149,7 +149,7 @@ void charge_shot_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& i
 }
 
 void marksman_shot(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim, const FireFrame& frame) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   HitscanShot shot = hitscan_from(c, muzzle, aim);
   shot.damage = s.damage;
   shot.reach = s.reach;
@@ -160,7 +160,7 @@ void marksman_shot(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::
 
 void bow_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim,
               float dt) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   if (intent.fire && c.fire_cooldown <= 0.0f && c.ink >= s.ink_per_shot) {
     c.charge = std::min(c.charge + charge_gain(dt, s.charge_time), 1.0f);
     return;
@@ -196,7 +196,7 @@ void fire_twin_pistol(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, gl
 namespace {
 
 void fling(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   pay_primary(c);
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
@@ -252,7 +252,7 @@ void roll_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, 
 }
 
 void blade_swing(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim, const FireFrame& frame) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   play_sound(ctx, audio::SoundCue::Roll, muzzle);
   const glm::vec2 flat_raw{aim.x, aim.z};
   const glm::vec2 flat = glm::length(flat_raw) > 0.0f ? glm::normalize(flat_raw) : glm::vec2(0.0f, -1.0f);
@@ -278,7 +278,7 @@ void blade_swing(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::ve
 
 void fire_primary(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim,
                   const FireFrame& frame) {
-  const profile::PrimaryStats& s = c.stats.primary;
+  const catalogue::PrimaryStats& s = c.stats.primary;
   switch (c.stats.handling) {
     case HandlingKind::Burst:
       return burst_step(ctx, c, intent, muzzle, aim, frame.dt);

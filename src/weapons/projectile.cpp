@@ -1,7 +1,7 @@
 // Projectile flight table lookups and spawning.
 #include "weapons/projectile.hpp"
 
-#include "app_state/app_state.hpp"
+#include "shared/app_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/check.hpp"
 #include "eng/transform/transform.hpp"
@@ -13,7 +13,7 @@ const ShotModel& shot_model(std::uint8_t model) {
 }
 
 bool sticks_on_landing(std::uint8_t secondary_kind) {
-  using profile::SecondaryKind;
+  using catalogue::SecondaryKind;
   switch (static_cast<SecondaryKind>(secondary_kind)) {
     case SecondaryKind::Splash:
     case SecondaryKind::Limpet:

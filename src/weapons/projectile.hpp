@@ -9,7 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "eng/ecs/commands.hpp"
-#include "profile/catalogue.hpp"
+#include "catalogue/catalogue.hpp"
 
 namespace quillmere::weapons {
 
@@ -30,7 +30,7 @@ struct Projectile {
   // SecondaryKind of a thrown secondary, NO_SECONDARY_KIND otherwise.
   std::uint8_t secondary_kind = NO_SECONDARY_KIND;
   // A thrown secondary's numbers; zero otherwise.
-  profile::SecondaryStats secondary;
+  catalogue::SecondaryStats secondary;
   glm::vec3 pos{0.0f};
   glm::vec3 vel{0.0f};
   float age = 0.0f;

@@ -8,12 +8,12 @@
 #include <glm/vec2.hpp>
 
 #include "arena/arena_queries.hpp"
-#include "events/sim_event.hpp"
+#include "shared/sim_event.hpp"
 
 namespace quillmere::weapons {
 namespace {
 
-using profile::SecondaryKind;
+using catalogue::SecondaryKind;
 
 constexpr float CLUSTER_SPREAD = 2.6f;
 constexpr float CLUSTER_RISE = 0.5f;
@@ -105,8 +105,8 @@ std::optional<bool> fuse_step(CombatContext& ctx, Projectile& p, float dt,
 
 }  // namespace
 
-BarrierBox barrier_box(const abilities::Barrier& barrier) {
-  return {abilities::barrier_min(barrier), abilities::barrier_max(barrier), barrier.team};
+BarrierBox barrier_box(const devices::Barrier& barrier) {
+  return {devices::barrier_min(barrier), devices::barrier_max(barrier), barrier.team};
 }
 
 bool advance_projectile(CombatContext& ctx, Projectile& p, float dt, const std::vector<sim::ChampionHitBox>& boxes,
@@ -170,13 +170,13 @@ void cluster_burst(CombatContext& ctx, const Projectile& p, glm::vec3 point,
   }
 }
 
-void place_device(CombatContext& ctx, const Projectile& p, glm::vec3 point, abilities::DeviceKind kind) {
+void place_device(CombatContext& ctx, const Projectile& p, glm::vec3 point, devices::DeviceKind kind) {
   const float speed = p.secondary.throw_speed;
   const glm::vec2 flat{p.vel.x, p.vel.z};
   const float flat_length = glm::length(flat);
   const glm::vec3 velocity = flat_length > 0.0f ? glm::vec3(flat.x / flat_length * speed, 0.0f, flat.y / flat_length * speed)
                                                 : glm::vec3(speed, 0.0f, 0.0f);
-  abilities::Device device;
+  devices::Device device;
   device.position = point;
   device.velocity = velocity;
   device.life = p.secondary.fuse;
@@ -208,7 +208,7 @@ void apply_projectile_impact(CombatContext& ctx, const Projectile& p, glm::vec3 
   if (p.secondary_kind == NO_SECONDARY_KIND) return;
   const float d = p.secondary.damage;
   const float r = p.secondary.radius;
-  using abilities::DeviceKind;
+  using devices::DeviceKind;
   switch (static_cast<SecondaryKind>(p.secondary_kind)) {
     case SecondaryKind::Splash:
     case SecondaryKind::Limpet:
@@ -240,8 +240,8 @@ void apply_projectile_impact(CombatContext& ctx, const Projectile& p, glm::vec3 
   }
 }
 
-void move_projectiles(eng::Res<eng::Time> time, sim::CombatParams params, eng::Commands commands,
-                      eng::Query<const sim::Champion&> champions, eng::Query<const abilities::Barrier&> barriers,
+void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
+                      eng::Query<const sim::Champion&> champions, eng::Query<const devices::Barrier&> barriers,
                       eng::Query<Projectile&, eng::Transform&> projectiles) {
   if (projectiles.is_empty()) return;
   const float dt = std::min(time->delta_secs(), MAX_COMBAT_STEP);

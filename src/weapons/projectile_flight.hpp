@@ -8,13 +8,13 @@
 
 #include <glm/vec3.hpp>
 
-#include "abilities/barrier.hpp"
+#include "devices/barrier.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/transform/transform.hpp"
 #include "sim/champion.hpp"
-#include "sim/combat_params.hpp"
+#include "weapons/combat_params.hpp"
 #include "sim/hit_boxes.hpp"
 #include "weapons/combat_context.hpp"
 #include "weapons/projectile.hpp"
@@ -35,7 +35,7 @@ struct BarrierBox {
   std::uint8_t team = 0;
 };
 
-BarrierBox barrier_box(const abilities::Barrier& barrier);
+BarrierBox barrier_box(const devices::Barrier& barrier);
 
 // The slot of the first local champion's shots that feed the hit marker, if any.
 struct LocalShooter {
@@ -63,8 +63,8 @@ bool advance_projectile(CombatContext& ctx, Projectile& projectile, float dt,
 void apply_projectile_impact(CombatContext& ctx, const Projectile& projectile, glm::vec3 point,
                              const std::vector<sim::ChampionHitBox>& boxes, bool local);
 
-void move_projectiles(eng::Res<eng::Time> time, sim::CombatParams params, eng::Commands commands,
-                      eng::Query<const sim::Champion&> champions, eng::Query<const abilities::Barrier&> barriers,
+void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
+                      eng::Query<const sim::Champion&> champions, eng::Query<const devices::Barrier&> barriers,
                       eng::Query<Projectile&, eng::Transform&> projectiles);
 
 }  // namespace quillmere::weapons

@@ -50,7 +50,7 @@ std::optional<RecordFault> replay_combat_record(CombatSpawns& spawns, audio::Sfx
     vfx.flashes.push_back({beam->from, beam->team});
     spawns.beams.push_back({beam->from, beam->to, beam->team});
   } else if (const auto* device = std::get_if<net::DeviceRecord>(&record)) {
-    abilities::Device d;
+    devices::Device d;
     d.position = device->position;
     d.velocity = device->velocity;
     d.life = device->life;

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "eng/ecs/commands.hpp"
-#include "events/combat_record.hpp"
-#include "sfx_queue/sfx_queue.hpp"
-#include "vfx_queue/vfx_queue.hpp"
+#include "shared/combat_record.hpp"
+#include "shared/sfx_queue.hpp"
+#include "shared/vfx_queue.hpp"
 #include "weapons/combat_context.hpp"
 #include "weapons/combat_record_codec.hpp"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <limits>
 
-#include "profile/catalogue.hpp"
+#include "catalogue/catalogue.hpp"
 #include "profile/progression.hpp"
 
 namespace quillmere {
@@ -56,14 +56,14 @@ TEST(Assembly, ReforgesAndItemsOverrideOnlyWhatTheyName) {
   const profile::Profile p = apply_profile_overrides(base, o);
   EXPECT_EQ(p.reforges, 3u);
   EXPECT_EQ(p.tokens, 3u);
-  EXPECT_EQ(p.loadouts[0].primary, profile::primary_def(1).id);
+  EXPECT_EQ(p.loadouts[0].primary, catalogue::primary_def(1).id);
   for (std::size_t i = 1; i < p.loadouts.size(); ++i) EXPECT_EQ(p.loadouts[i], base.loadouts[i]);
 
   profile::Profile far = profile::default_profile();
   far.active = 99;  // beyond the list: the last loadout is the active one
   LaunchOptions special;
   special.special = 2;
-  EXPECT_EQ(apply_profile_overrides(far, special).loadouts.back().special, profile::special_def(2).id);
+  EXPECT_EQ(apply_profile_overrides(far, special).loadouts.back().special, catalogue::special_def(2).id);
 }
 
 TEST(Assembly, SavingIsOffForUnattendedOrOverriddenRuns) {

@@ -3,19 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "profile/bot_loadout.hpp"
+#include "catalogue/bot_loadout.hpp"
 
 namespace quillmere {
 namespace {
 
 TEST(PracticeSetup, SlotZeroIsTheLocalPlayerAndTeamsAlternate) {
   GameRng rng{12345};
-  const profile::LoadoutItems local{3, 4, 5};
+  const catalogue::LoadoutItems local{3, 4, 5};
   const MatchSetup setup = shuffle_practice_slots(local, 2, 60.0f, 4, rng);
   ASSERT_EQ(setup.slots.size(), 8u);
   const SlotRecord& first = setup.slots[0];
   EXPECT_TRUE(first.controller.is_local());
-  EXPECT_EQ((profile::LoadoutItems{first.primary, first.secondary, first.special}), local);
+  EXPECT_EQ((catalogue::LoadoutItems{first.primary, first.secondary, first.special}), local);
   EXPECT_EQ(first.reforges, 2u);
   EXPECT_EQ(first.team, 0);
   EXPECT_EQ(first.team_index, 0);
@@ -34,14 +34,14 @@ TEST(PracticeSetup, DrawsFollowTheFixedOrder) {
   GameRng expected_rng{777};
   std::array<std::uint8_t, 4> roles = PRACTICE_ROLES;
   for (std::size_t i = 3; i >= 1; --i) std::swap(roles[i], roles[expected_rng.next() % (i + 1)]);
-  std::vector<profile::LoadoutItems> bots;
-  for (std::size_t s = 1; s < 8; ++s) bots.push_back(profile::pick_bot_loadout(expected_rng, roles[s / 2]));
+  std::vector<catalogue::LoadoutItems> bots;
+  for (std::size_t s = 1; s < 8; ++s) bots.push_back(catalogue::pick_bot_loadout(expected_rng, roles[s / 2]));
 
   GameRng rng{777};
   const MatchSetup setup = shuffle_practice_slots({}, 0, 180.0f, 0, rng);
   for (std::size_t s = 1; s < 8; ++s) {
     const SlotRecord& r = setup.slots[s];
-    EXPECT_EQ((profile::LoadoutItems{r.primary, r.secondary, r.special}), bots[s - 1]) << s;
+    EXPECT_EQ((catalogue::LoadoutItems{r.primary, r.secondary, r.special}), bots[s - 1]) << s;
   }
   EXPECT_EQ(rng.state, expected_rng.state);
 
@@ -74,11 +74,11 @@ namespace {
 TEST(PracticeSetup, SeedOneGivesTheWorkedOutMatch) {
   GameRng rng{1};
   const MatchSetup setup = shuffle_practice_slots({0, 0, 0}, 0, 180.0f, 0, rng);
-  const std::vector<profile::LoadoutItems> expected = {
+  const std::vector<catalogue::LoadoutItems> expected = {
       {34, 17, 12}, {19, 6, 3}, {19, 15, 13}, {19, 14, 1}, {3, 4, 0}, {31, 1, 13}, {33, 7, 13}};
   for (std::size_t s = 1; s < 8; ++s) {
     const SlotRecord& r = setup.slots[s];
-    EXPECT_EQ((profile::LoadoutItems{r.primary, r.secondary, r.special}), expected[s - 1]) << s;
+    EXPECT_EQ((catalogue::LoadoutItems{r.primary, r.secondary, r.special}), expected[s - 1]) << s;
   }
   EXPECT_EQ(rng.state, 3652395599u);
 }

@@ -1,6 +1,7 @@
 // Headless start-up: the assembled app has every resource at its start
 // value, routes to the first screen and registers the table's systems.
 #include "app/run_app.hpp"
+#include "app/command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "app_state/app_state.hpp"
-#include "app_state/room_setup.hpp"
+#include "shared/app_state.hpp"
+#include "shared/room_setup.hpp"
 #include "arena/arena.hpp"
 #include "armory/armory_state.hpp"
 #include "eng/app/state.hpp"
@@ -18,12 +19,12 @@
 #include "eng/ui/font.hpp"
 #include "input/input_device.hpp"
 #include "input/touch_controls.hpp"
-#include "lobby/lobby.hpp"
-#include "match_setup/match_setup.hpp"
+#include "shared/lobby.hpp"
+#include "shared/match_setup.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_storage.hpp"
-#include "rng/game_rng.hpp"
+#include "shared/game_rng.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 
@@ -153,16 +154,16 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   for (const char* name : {"quillmere::take_scheduled_screenshots", "quillmere::profile::save_profile_on_change",
                            "quillmere::sim::tick_match_clock", "quillmere::weapons::tick_hit_marker",
                            "quillmere::input::update_cursor_grab", "quillmere::input::detect_input_device",
-                           "quillmere::weapons::fire_weapons", "quillmere::sim_events::apply_sim_events",
-                           "quillmere::match_end::finish_match"}) {
+                           "quillmere::weapons::fire_weapons", "quillmere::events::apply_sim_events",
+                           "quillmere::modes::finish_match"}) {
     EXPECT_TRUE(has(update, name)) << name;
   }
   // The in-match group keeps its registration order.
   const auto at = [&](std::string_view name) { return std::find(update.begin(), update.end(), name); };
   EXPECT_LT(at("quillmere::sim::tick_match_clock"), at("quillmere::sim::move_champion"));
   EXPECT_LT(at("quillmere::sim::move_champion"), at("quillmere::weapons::fire_weapons"));
-  EXPECT_LT(at("quillmere::weapons::fire_weapons"), at("quillmere::sim_events::apply_sim_events"));
-  EXPECT_LT(at("quillmere::sim_events::apply_sim_events"), at("quillmere::match_end::finish_match"));
+  EXPECT_LT(at("quillmere::weapons::fire_weapons"), at("quillmere::events::apply_sim_events"));
+  EXPECT_LT(at("quillmere::events::apply_sim_events"), at("quillmere::modes::finish_match"));
   EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::spawns::reset_spawn_memory"));
 }
 

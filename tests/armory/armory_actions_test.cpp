@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "profile/catalogue.hpp"
-#include "profile/perk_catalogue.hpp"
+#include "catalogue/catalogue.hpp"
+#include "catalogue/perk_catalogue.hpp"
 
 namespace quillmere::armory {
 namespace {

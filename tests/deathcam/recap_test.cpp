@@ -13,7 +13,7 @@
 namespace quillmere::deathcam {
 namespace {
 
-using SK = profile::SlotKind;
+using SK = catalogue::SlotKind;
 
 sim::Champion champion(std::uint8_t slot, glm::vec3 position) {
   sim::Champion c;
@@ -36,11 +36,11 @@ std::vector<std::uint32_t> loadouts_of(std::initializer_list<const sim::Champion
 std::string name(SK kind, std::uint8_t row) {
   switch (kind) {
     case SK::Secondary:
-      return std::string{profile::SECONDARIES[row].name};
+      return std::string{catalogue::SECONDARIES[row].name};
     case SK::Special:
-      return std::string{profile::SPECIALS[row].name};
+      return std::string{catalogue::SPECIALS[row].name};
     default:
-      return std::string{profile::PRIMARIES[row].name};
+      return std::string{catalogue::PRIMARIES[row].name};
   }
 }
 

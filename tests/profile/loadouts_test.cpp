@@ -11,8 +11,8 @@ std::uint32_t xp_for_level(std::uint32_t level) {
   return 800 * (level - 1) + 60 * (level - 1) * (level - 2);
 }
 
-std::size_t primary(std::string_view id) { return parse_primary_id(id).value(); }
-const PerkDef& perk(std::string_view id) { return perk_def(parse_perk_id(id).value()); }
+std::size_t primary(std::string_view id) { return catalogue::parse_primary_id(id).value(); }
+const catalogue::PerkDef& perk(std::string_view id) { return catalogue::perk_def(catalogue::parse_perk_id(id).value()); }
 
 Profile profile_at(std::uint32_t level, std::uint32_t reforges = 0) {
   Profile profile;
@@ -82,28 +82,28 @@ TEST(LoadoutChangeLock, HoldsOnlyForReadyMadeLoadoutsBeforeTheFirstReforge) {
 TEST(EquipLoadoutItem, LockFirstThenOwnership) {
   Profile locked = profile_at(14);
   const Profile before = locked;
-  EXPECT_EQ(equip_loadout_item(locked, 2, SlotKind::Primary, primary("spitfire")),
+  EXPECT_EQ(equip_loadout_item(locked, 2, catalogue::SlotKind::Primary, primary("spitfire")),
             (ArmoryError{ArmoryErrorKind::RequiresLevel, 15}));
-  EXPECT_EQ(equip_loadout_item(locked, 2, SlotKind::Primary, primary("anvil")),
+  EXPECT_EQ(equip_loadout_item(locked, 2, catalogue::SlotKind::Primary, primary("anvil")),
             (ArmoryError{ArmoryErrorKind::RequiresLevel, 15}));
   EXPECT_EQ(locked, before);
 
   Profile reforged = profile_at(1, 1);
-  EXPECT_EQ(equip_loadout_item(reforged, 2, SlotKind::Primary, primary("spitfire")), std::nullopt);
+  EXPECT_EQ(equip_loadout_item(reforged, 2, catalogue::SlotKind::Primary, primary("spitfire")), std::nullopt);
   EXPECT_EQ(reforged.loadouts[2].primary, "spitfire");
 
   Profile custom = profile_at(1);
-  EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Primary, primary("anvil")),
+  EXPECT_EQ(equip_loadout_item(custom, 6, catalogue::SlotKind::Primary, primary("anvil")),
             ArmoryError{ArmoryErrorKind::BuyThisFirst});
   custom.permanent = {"anvil"};
-  EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Primary, primary("anvil")), std::nullopt);
-  EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Secondary, 1), std::nullopt);
-  EXPECT_EQ(equip_loadout_item(custom, 6, SlotKind::Special, 0), std::nullopt);
+  EXPECT_EQ(equip_loadout_item(custom, 6, catalogue::SlotKind::Primary, primary("anvil")), std::nullopt);
+  EXPECT_EQ(equip_loadout_item(custom, 6, catalogue::SlotKind::Secondary, 1), std::nullopt);
+  EXPECT_EQ(equip_loadout_item(custom, 6, catalogue::SlotKind::Special, 0), std::nullopt);
   EXPECT_EQ(custom.loadouts[6],
             (SavedLoadout{"Custom 7", "anvil", "pocket_burner", "shell", {"", "", ""}}));
-  EXPECT_TRUE(loadout_has_item(custom, 6, SlotKind::Primary, primary("anvil")));
-  EXPECT_FALSE(loadout_has_item(custom, 6, SlotKind::Primary, primary("spitfire")));
-  EXPECT_TRUE(loadout_has_item(custom, 6, SlotKind::Secondary, 1));
+  EXPECT_TRUE(loadout_has_item(custom, 6, catalogue::SlotKind::Primary, primary("anvil")));
+  EXPECT_FALSE(loadout_has_item(custom, 6, catalogue::SlotKind::Primary, primary("spitfire")));
+  EXPECT_TRUE(loadout_has_item(custom, 6, catalogue::SlotKind::Secondary, 1));
 }
 
 TEST(ToggleLoadoutPerk, GoesToItsTiersPosition) {

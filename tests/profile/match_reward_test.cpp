@@ -23,7 +23,7 @@ std::uint32_t xp_for_level(std::uint32_t level) {
 }
 
 std::uint8_t primary(std::string_view id) {
-  return static_cast<std::uint8_t>(parse_primary_id(id).value());
+  return static_cast<std::uint8_t>(catalogue::parse_primary_id(id).value());
 }
 
 TEST(ApplyMatchResult, ZeroAwardStillCreatesTheItemEntriesAndCountsTheMatch) {

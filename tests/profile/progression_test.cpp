@@ -13,14 +13,14 @@ std::uint32_t xp_for_level(std::uint32_t level) {
   return 800 * (level - 1) + 60 * (level - 1) * (level - 2);
 }
 
-std::size_t primary(std::string_view id) { return parse_primary_id(id).value(); }
-std::size_t secondary(std::string_view id) { return parse_secondary_id(id).value(); }
-const PerkDef& perk(std::string_view id) { return perk_def(parse_perk_id(id).value()); }
+std::size_t primary(std::string_view id) { return catalogue::parse_primary_id(id).value(); }
+std::size_t secondary(std::string_view id) { return catalogue::parse_secondary_id(id).value(); }
+const catalogue::PerkDef& perk(std::string_view id) { return catalogue::perk_def(catalogue::parse_perk_id(id).value()); }
 
-const UpgradeDef& primary_upgrade(std::string_view id) {
-  const auto found = std::find_if(PRIMARY_UPGRADES.begin(), PRIMARY_UPGRADES.end(),
-                                  [id](const UpgradeDef& row) { return row.id == id; });
-  EXPECT_NE(found, PRIMARY_UPGRADES.end()) << id;
+const catalogue::UpgradeDef& primary_upgrade(std::string_view id) {
+  const auto found = std::find_if(catalogue::PRIMARY_UPGRADES.begin(), catalogue::PRIMARY_UPGRADES.end(),
+                                  [id](const catalogue::UpgradeDef& row) { return row.id == id; });
+  EXPECT_NE(found, catalogue::PRIMARY_UPGRADES.end()) << id;
   return *found;
 }
 
@@ -71,69 +71,69 @@ TEST(ArmoryErrorText, FillsTheValue) {
 
 TEST(ItemMasteryLevel, ThresholdsOnBothSidesForEachTrack) {
   struct Case {
-    SlotKind kind;
+    catalogue::SlotKind kind;
     std::uint32_t xp;
     std::uint32_t level;
   };
   const Case cases[] = {
-      {SlotKind::Primary, 0, 1},       {SlotKind::Primary, 399, 1},
-      {SlotKind::Primary, 400, 2},     {SlotKind::Primary, 879, 2},
-      {SlotKind::Primary, 880, 3},     {SlotKind::Primary, 1440, 4},
-      {SlotKind::Primary, 2080, 5},    {SlotKind::Primary, 44079, 29},
-      {SlotKind::Primary, 44080, 30},  {SlotKind::Primary, 4294967295u, 30},
-      {SlotKind::Secondary, 149, 1},   {SlotKind::Secondary, 150, 2},
-      {SlotKind::Secondary, 339, 2},   {SlotKind::Secondary, 340, 3},
-      {SlotKind::Secondary, 570, 4},   {SlotKind::Secondary, 840, 5},
-      {SlotKind::Secondary, 5739, 14}, {SlotKind::Secondary, 5740, 15},
-      {SlotKind::Special, 149, 1},     {SlotKind::Special, 150, 2},
-      {SlotKind::Special, 5740, 15},   {SlotKind::Special, 4294967295u, 15},
+      {catalogue::SlotKind::Primary, 0, 1},       {catalogue::SlotKind::Primary, 399, 1},
+      {catalogue::SlotKind::Primary, 400, 2},     {catalogue::SlotKind::Primary, 879, 2},
+      {catalogue::SlotKind::Primary, 880, 3},     {catalogue::SlotKind::Primary, 1440, 4},
+      {catalogue::SlotKind::Primary, 2080, 5},    {catalogue::SlotKind::Primary, 44079, 29},
+      {catalogue::SlotKind::Primary, 44080, 30},  {catalogue::SlotKind::Primary, 4294967295u, 30},
+      {catalogue::SlotKind::Secondary, 149, 1},   {catalogue::SlotKind::Secondary, 150, 2},
+      {catalogue::SlotKind::Secondary, 339, 2},   {catalogue::SlotKind::Secondary, 340, 3},
+      {catalogue::SlotKind::Secondary, 570, 4},   {catalogue::SlotKind::Secondary, 840, 5},
+      {catalogue::SlotKind::Secondary, 5739, 14}, {catalogue::SlotKind::Secondary, 5740, 15},
+      {catalogue::SlotKind::Special, 149, 1},     {catalogue::SlotKind::Special, 150, 2},
+      {catalogue::SlotKind::Special, 5740, 15},   {catalogue::SlotKind::Special, 4294967295u, 15},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(item_mastery_level(c.kind, c.xp), c.level)
-        << slot_kind_name(c.kind) << " xp " << c.xp;
+        << catalogue::slot_kind_name(c.kind) << " xp " << c.xp;
   }
 }
 
 TEST(ItemPoints, FromMasteryLessSpentNeverBelowZero) {
   struct Case {
-    SlotKind kind;
+    catalogue::SlotKind kind;
     std::uint32_t xp;
     std::uint32_t spent;
     std::uint32_t points;
   };
   const Case cases[] = {
-      {SlotKind::Primary, 0, 0, 0},      {SlotKind::Primary, 400, 0, 2},
-      {SlotKind::Primary, 400, 1, 1},    {SlotKind::Primary, 400, 5, 0},
-      {SlotKind::Primary, 44080, 0, 58}, {SlotKind::Secondary, 5740, 0, 28},
-      {SlotKind::Special, 5740, 30, 0},
+      {catalogue::SlotKind::Primary, 0, 0, 0},      {catalogue::SlotKind::Primary, 400, 0, 2},
+      {catalogue::SlotKind::Primary, 400, 1, 1},    {catalogue::SlotKind::Primary, 400, 5, 0},
+      {catalogue::SlotKind::Primary, 44080, 0, 58}, {catalogue::SlotKind::Secondary, 5740, 0, 28},
+      {catalogue::SlotKind::Special, 5740, 30, 0},
   };
   for (const Case& c : cases) {
     Profile profile;
-    item_progress_map(profile, c.kind)[std::string(item_row(c.kind, 0).id)] = {
+    item_progress_map(profile, c.kind)[std::string(catalogue::item_row(c.kind, 0).id)] = {
         c.xp, c.spent, {}, {}};
     EXPECT_EQ(item_points(profile, c.kind, 0), c.points)
-        << slot_kind_name(c.kind) << " xp " << c.xp;
+        << catalogue::slot_kind_name(c.kind) << " xp " << c.xp;
   }
 }
 
 TEST(ItemProgress, ReadingNeverCreatesAnEntry) {
   Profile profile;
-  EXPECT_EQ(item_progress(profile, SlotKind::Special, 3), ItemProgress{});
-  EXPECT_EQ(item_points(profile, SlotKind::Special, 3), 0u);
+  EXPECT_EQ(item_progress(profile, catalogue::SlotKind::Special, 3), ItemProgress{});
+  EXPECT_EQ(item_points(profile, catalogue::SlotKind::Special, 3), 0u);
   EXPECT_TRUE(profile.specials.empty());
 
   profile.secondaries["splash"] = {.xp = 7, .spent = 0, .owned = {"x"}, .equipped = {}};
-  EXPECT_EQ(item_progress(profile, SlotKind::Secondary, secondary("splash")).owned,
+  EXPECT_EQ(item_progress(profile, catalogue::SlotKind::Secondary, secondary("splash")).owned,
             std::vector<std::string>{"x"});
 }
 
 TEST(OwnsItem, FreeBoughtOrPermanentOnly) {
   const Profile empty;
   std::vector<std::string> owned;
-  for (const SlotKind kind : {SlotKind::Primary, SlotKind::Secondary, SlotKind::Special}) {
-    for (std::size_t i = 0; i < item_count(kind); ++i) {
+  for (const catalogue::SlotKind kind : {catalogue::SlotKind::Primary, catalogue::SlotKind::Secondary, catalogue::SlotKind::Special}) {
+    for (std::size_t i = 0; i < catalogue::item_count(kind); ++i) {
       if (owns_item(empty, kind, i)) {
-        owned.emplace_back(item_row(kind, i).id);
+        owned.emplace_back(catalogue::item_row(kind, i).id);
       }
     }
   }
@@ -144,9 +144,9 @@ TEST(OwnsItem, FreeBoughtOrPermanentOnly) {
   profile.loadouts[0].primary = "wasp";
   profile.permanent = {"anvil"};
   profile.unlocked = {"kestrel"};
-  EXPECT_FALSE(owns_item(profile, SlotKind::Primary, primary("wasp")));
-  EXPECT_TRUE(owns_item(profile, SlotKind::Primary, primary("anvil")));
-  EXPECT_TRUE(owns_item(profile, SlotKind::Primary, primary("kestrel")));
+  EXPECT_FALSE(owns_item(profile, catalogue::SlotKind::Primary, primary("wasp")));
+  EXPECT_TRUE(owns_item(profile, catalogue::SlotKind::Primary, primary("anvil")));
+  EXPECT_TRUE(owns_item(profile, catalogue::SlotKind::Primary, primary("kestrel")));
 }
 
 TEST(BuyItem, RefusalsInCheckOrderLeaveTheProfileUnchanged) {
@@ -175,7 +175,7 @@ TEST(BuyItem, RefusalsInCheckOrderLeaveTheProfileUnchanged) {
     profile.xp = xp_for_level(c.level);
     profile.spent = c.spent;
     const Profile before = profile;
-    EXPECT_EQ(buy_item(profile, SlotKind::Primary, primary(c.item)), c.error) << c.name;
+    EXPECT_EQ(buy_item(profile, catalogue::SlotKind::Primary, primary(c.item)), c.error) << c.name;
     EXPECT_EQ(profile, before) << c.name;
   }
 }
@@ -185,7 +185,7 @@ TEST(BuyItem, APriceAboveThePointsLeftIsRefusedAtTheFullPrice) {
   profile.xp = xp_for_level(6);
   profile.spent = 31;  // 32 earned, 1 left
   const Profile before = profile;
-  EXPECT_EQ(buy_item(profile, SlotKind::Primary, primary("triad")),
+  EXPECT_EQ(buy_item(profile, catalogue::SlotKind::Primary, primary("triad")),
             (ArmoryError{ArmoryErrorKind::RequiresPoints, 2}));
   EXPECT_EQ(profile, before);
 }
@@ -193,11 +193,11 @@ TEST(BuyItem, APriceAboveThePointsLeftIsRefusedAtTheFullPrice) {
 TEST(BuyItem, PaysAndUnlocks) {
   Profile profile;
   profile.xp = xp_for_level(2);
-  EXPECT_EQ(buy_item(profile, SlotKind::Primary, primary("wasp")), std::nullopt);
+  EXPECT_EQ(buy_item(profile, catalogue::SlotKind::Primary, primary("wasp")), std::nullopt);
   EXPECT_EQ(profile.spent, 1u);
   EXPECT_EQ(profile.unlocked, std::vector<std::string>{"wasp"});
   EXPECT_EQ(player_points(profile), 7u);
-  EXPECT_EQ(buy_item(profile, SlotKind::Primary, primary("wasp")),
+  EXPECT_EQ(buy_item(profile, catalogue::SlotKind::Primary, primary("wasp")),
             ArmoryError{ArmoryErrorKind::AlreadyOwned});
 }
 
@@ -247,24 +247,24 @@ TEST(BuyItemUpgrade, NeedsMasteryAndItemPoints) {
   const std::size_t spitfire = primary("spitfire");
   Profile fresh;
   const Profile before = fresh;
-  EXPECT_EQ(buy_item_upgrade(fresh, SlotKind::Primary, spitfire, primary_upgrade("compensator")),
+  EXPECT_EQ(buy_item_upgrade(fresh, catalogue::SlotKind::Primary, spitfire, primary_upgrade("compensator")),
             (ArmoryError{ArmoryErrorKind::RequiresLevel, 2}));
   EXPECT_EQ(fresh, before);
   EXPECT_TRUE(fresh.primaries.empty());
 
   Profile profile;
   profile.primaries["spitfire"].xp = 400;
-  EXPECT_EQ(buy_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("flash_hider")),
+  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("flash_hider")),
             (ArmoryError{ArmoryErrorKind::RequiresLevel, 6}));
-  EXPECT_EQ(buy_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("compensator")),
+  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("compensator")),
             std::nullopt);
   EXPECT_EQ(profile.primaries.at("spitfire"), (ItemProgress{400, 1, {"compensator"}, {}}));
-  EXPECT_EQ(buy_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("compensator")),
+  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("compensator")),
             ArmoryError{ArmoryErrorKind::AlreadyOwned});
   // Mastery 2 gives 2 points and 1 is spent: the price-2 barrel is refused at its full price.
   profile.primaries["spitfire"].xp = 1440;
   profile.primaries["spitfire"].spent = 5;
-  EXPECT_EQ(buy_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
+  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
             (ArmoryError{ArmoryErrorKind::RequiresPoints, 2}));
 }
 
@@ -276,14 +276,14 @@ TEST(ToggleItemUpgrade, OneFittedUpgradePerType) {
   rifle.equipped = {"heavy_barrel", "unknown_id"};
 
   EXPECT_EQ(
-      toggle_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
+      toggle_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
       std::nullopt);
   EXPECT_EQ(rifle.equipped, (std::vector<std::string>{"unknown_id", "long_barrel"}));
-  EXPECT_EQ(toggle_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("reflex")),
+  EXPECT_EQ(toggle_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("reflex")),
             std::nullopt);
   EXPECT_EQ(rifle.equipped, (std::vector<std::string>{"unknown_id", "long_barrel", "reflex"}));
   EXPECT_EQ(
-      toggle_item_upgrade(profile, SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
+      toggle_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
       std::nullopt);
   EXPECT_EQ(rifle.equipped, (std::vector<std::string>{"unknown_id", "reflex"}));
 }
@@ -291,11 +291,11 @@ TEST(ToggleItemUpgrade, OneFittedUpgradePerType) {
 TEST(ToggleItemUpgrade, RefusesAnUpgradeNotBought) {
   Profile profile;
   const Profile before = profile;
-  EXPECT_EQ(toggle_item_upgrade(profile, SlotKind::Primary, 0, primary_upgrade("compensator")),
+  EXPECT_EQ(toggle_item_upgrade(profile, catalogue::SlotKind::Primary, 0, primary_upgrade("compensator")),
             ArmoryError{ArmoryErrorKind::BuyThisFirst});
   EXPECT_EQ(profile, before);
   profile.primaries["spitfire"].equipped = {"compensator"};
-  EXPECT_EQ(toggle_item_upgrade(profile, SlotKind::Primary, 0, primary_upgrade("compensator")),
+  EXPECT_EQ(toggle_item_upgrade(profile, catalogue::SlotKind::Primary, 0, primary_upgrade("compensator")),
             ArmoryError{ArmoryErrorKind::BuyThisFirst});
 }
 

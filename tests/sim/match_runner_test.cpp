@@ -1,5 +1,5 @@
 // Idle matches run headless to the end in every mode, the same way for the same seed.
-#include "sim/match_runner.hpp"
+#include "support/match_runner.hpp"
 
 #include <gtest/gtest.h>
 

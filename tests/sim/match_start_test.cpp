@@ -1,5 +1,6 @@
 // Match start: the spawn line, the per-match resets, the launch options it obeys and the
 // event lists it empties.
+#include "profile/loadout_resolution.hpp"
 #include "sim/match_start.hpp"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <numbers>
 
 #include "eng/transform/transform.hpp"
-#include "sim/match_runner.hpp"
+#include "support/match_runner.hpp"
 
 namespace quillmere::sim {
 namespace {
@@ -136,22 +137,22 @@ TEST(StartMatch, TheLocalPlayerCarriesTheProfilesLoadoutAndOthersThePlainRows) {
   setup.slots[4].controller = Controller::remote(peer);
   MatchRunner runner(setup);
   profile::Profile& player = runner.resource<profile::Profile>();
-  player.loadouts[0].primary = profile::PRIMARIES[7].id;
-  player.loadouts[0].perks[0] = profile::PERKS[0].id;
+  player.loadouts[0].primary = catalogue::PRIMARIES[7].id;
+  player.loadouts[0].perks[0] = catalogue::PERKS[0].id;
   runner.request(AppState::Match);
   runner.step(2);
   const std::vector<Champion> champions = runner.champions();
   EXPECT_EQ(in_slot(champions, 0)->stats, profile::resolve_active_loadout(player));
   const Champion* bot = in_slot(champions, 3);
-  EXPECT_EQ(bot->stats, profile::plain_loadout_stats({5, 2, 1}));
-  EXPECT_EQ(bot->stats.primary, profile::PRIMARIES[5].stats);
+  EXPECT_EQ(bot->stats, catalogue::plain_loadout_stats({5, 2, 1}));
+  EXPECT_EQ(bot->stats.primary, catalogue::PRIMARIES[5].stats);
   EXPECT_EQ(bot->primary, 45);  // the item bytes stay as the record gave them
   const Champion* remote = in_slot(champions, 4);
   EXPECT_TRUE(remote->controller.is_remote());
-  EXPECT_EQ(remote->stats, profile::plain_loadout_stats({remote->primary, remote->secondary, remote->special}));
+  EXPECT_EQ(remote->stats, catalogue::plain_loadout_stats({remote->primary, remote->secondary, remote->special}));
 }
 
-net::SimEvent stale_event() { return net::Knockout{1, 2, profile::SlotKind::Primary}; }
+net::SimEvent stale_event() { return net::Knockout{1, 2, catalogue::SlotKind::Primary}; }
 
 TEST(StartMatch, AnOfflineMatchStartsWithEmptyEventListsAndAnOnlineOneKeepsThem) {
   for (const bool online : {false, true}) {

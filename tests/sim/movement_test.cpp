@@ -9,7 +9,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "sim/movement_runner.hpp"
+#include "support/movement_runner.hpp"
 
 namespace quillmere::sim {
 namespace {
@@ -143,24 +143,24 @@ TEST(MoveChampionStep, SpawnShieldEndsOnActingOnlyBelowTheCut) {
 TEST(MoveChampionStep, PerkRushWindows) {
   struct Case {
     const char* name;
-    profile::PerkFlag flag;
+    catalogue::PerkFlag flag;
     float elapsed;
     float fresh_spawn;
     bool active;
   };
   const Case cases[] = {
-      {"opening rush at 29.9 s", profile::PerkFlag::OpeningRush, 29.9f, 0.0f, true},
-      {"opening rush over at 30 s", profile::PerkFlag::OpeningRush, 30.0f, 0.0f, false},
-      {"closing rush off with 30.0 s left", profile::PerkFlag::ClosingRush, 150.0f, 0.0f, false},
-      {"closing rush on just after", profile::PerkFlag::ClosingRush, 150.01f, 0.0f, true},
-      {"closing rush on past the length", profile::PerkFlag::ClosingRush, 185.0f, 0.0f, true},
-      {"respawn rush while fresh", profile::PerkFlag::RespawnRush, 100.0f, 0.1f, true},
-      {"respawn rush over", profile::PerkFlag::RespawnRush, 100.0f, 0.0f, false},
+      {"opening rush at 29.9 s", catalogue::PerkFlag::OpeningRush, 29.9f, 0.0f, true},
+      {"opening rush over at 30 s", catalogue::PerkFlag::OpeningRush, 30.0f, 0.0f, false},
+      {"closing rush off with 30.0 s left", catalogue::PerkFlag::ClosingRush, 150.0f, 0.0f, false},
+      {"closing rush on just after", catalogue::PerkFlag::ClosingRush, 150.01f, 0.0f, true},
+      {"closing rush on past the length", catalogue::PerkFlag::ClosingRush, 185.0f, 0.0f, true},
+      {"respawn rush while fresh", catalogue::PerkFlag::RespawnRush, 100.0f, 0.1f, true},
+      {"respawn rush over", catalogue::PerkFlag::RespawnRush, 100.0f, 0.0f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Champion champion = test_champion({});
-    champion.stats.perks.flags = profile::perk_flag(c.flag);
+    champion.stats.perks.flags = catalogue::perk_flag(c.flag);
     champion.fresh_spawn = c.fresh_spawn;
     EXPECT_EQ(perk_bonus_active(champion, playing_clock(c.elapsed)), c.active);
   }
@@ -288,7 +288,7 @@ TEST(MoveChampionStep, JetHoversFourMetresAboveGroundOrAtFourOverVoid) {
     SCOPED_TRACE(c.name);
     Champion champion = test_champion({0.0f, c.y, 0.0f});
     champion.grounded = false;
-    champion.active_special = static_cast<std::uint8_t>(profile::SpecialKind::Jet);
+    champion.active_special = static_cast<std::uint8_t>(catalogue::SpecialKind::Jet);
     // No time passes, so the vertical speed is read before it moves the champion.
     move_champion_step(champion, Intent{}, {*c.arena, *c.grid, clock}, 0.0f);
     EXPECT_NEAR(champion.velocity.y, c.vertical, 1e-4f);

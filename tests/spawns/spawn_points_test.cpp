@@ -1,4 +1,5 @@
 // Spawn scoring against constructed contexts, the memory's ageing, and the respawn system.
+#include "profile/loadout_resolution.hpp"
 #include "spawns/spawn_points.hpp"
 
 #include <gtest/gtest.h>
@@ -269,7 +270,7 @@ TEST(RespawnChampion, LocalLoadoutChangeIsAnnouncedOnceUnlessPinned) {
     std::uint8_t carried_primary;
     std::size_t changes;
   };
-  const profile::LoadoutItems active = profile::active_loadout_items(profile::Profile{}, 0);
+  const catalogue::LoadoutItems active = profile::active_loadout_items(profile::Profile{}, 0);
   const Case cases[] = {
       {"changed while down", false, static_cast<std::uint8_t>(active.primary + 1), 1},
       {"unchanged", false, active.primary, 0},

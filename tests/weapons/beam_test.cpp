@@ -6,7 +6,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "combat_fixture.hpp"
+#include "support/combat_fixture.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "weapons/beam.hpp"
@@ -49,7 +49,7 @@ TEST(Hitscan, HitsOnlyTheNearerEnemyAndIgnoresAlliesAndKnockedOut) {
   const auto hits = f.events<net::Hit>();
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].victim, 7);
-  EXPECT_EQ(hits[0].source, profile::SlotKind::Primary);
+  EXPECT_EQ(hits[0].source, catalogue::SlotKind::Primary);
   EXPECT_NEAR(end.z, -5.6f, 1e-4f);
   EXPECT_FLOAT_EQ(f.marker.strength, 80.0f);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "combat_fixture.hpp"
+#include "support/combat_fixture.hpp"
 #include "weapons/combat_record_codec.hpp"
 #include "weapons/remote_combat.hpp"
 

@@ -7,14 +7,14 @@
 
 #include <glm/geometric.hpp>
 
-#include "combat_fixture.hpp"
+#include "support/combat_fixture.hpp"
 #include "weapons/beam.hpp"
 
 namespace quillmere::testing {
 namespace {
 
-using profile::HandlingKind;
-using profile::SecondaryKind;
+using catalogue::HandlingKind;
+using catalogue::SecondaryKind;
 using weapons::Projectile;
 
 constexpr float DT = 1.0f / 60.0f;
@@ -89,7 +89,7 @@ TEST(Cooldowns, OverclockShortensPrimaryCooldownsOnly) {
 
   sim::Champion jet = armed_champion(HandlingKind::Automatic, plain_primary());
   jet.overclock = 3.0f;
-  jet.active_special = static_cast<std::uint8_t>(profile::SpecialKind::Jet);
+  jet.active_special = static_cast<std::uint8_t>(catalogue::SpecialKind::Jet);
   jet.stats.special = {1.5f, 8.0f, 90.0f, 2.4f};
   f.fire(jet, firing_intent());
   EXPECT_FLOAT_EQ(jet.fire_cooldown, 0.42f);

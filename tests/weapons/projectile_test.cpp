@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "combat_fixture.hpp"
+#include "support/combat_fixture.hpp"
 #include "weapons/projectile_flight.hpp"
 
 namespace quillmere::testing {
@@ -164,7 +164,7 @@ TEST(Barriers, AWallBehindABoxDoesNotSwallow) {
   EXPECT_EQ(f.events<paint::PaintSplat>().size(), 1u);
 }
 
-Projectile grenade(profile::SecondaryKind kind, glm::vec3 pos, glm::vec3 vel) {
+Projectile grenade(catalogue::SecondaryKind kind, glm::vec3 pos, glm::vec3 vel) {
   Projectile p = shot(weapons::THROWN_MODEL, pos, vel);
   p.secondary_kind = static_cast<std::uint8_t>(kind);
   p.secondary = {60.0f, 2.0f, 40.0f, 1.0f, 12.0f, 1.0f};
@@ -177,7 +177,7 @@ TEST(Grenades, PassThroughChampionsStickOffTheFaceAndBurstAtTheFuse) {
   CombatFixture f;
   f.hit_boxes = {box_at({0.0f, 0.0f, -1.0f}, 1, 1)};
   f.boxes.push_back({{-2.0f, 0.0f, -3.0f}, {2.0f, 3.0f, -2.5f}});
-  Projectile p = grenade(profile::SecondaryKind::Limpet, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -20.0f});
+  Projectile p = grenade(catalogue::SecondaryKind::Limpet, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -20.0f});
   EXPECT_TRUE(fly(f, p, 0.2f));
   ASSERT_TRUE(p.fuse_left.has_value());
   EXPECT_NEAR(p.pos.z, -2.5f + 0.2f, 1e-4f);
@@ -190,10 +190,10 @@ TEST(Grenades, PassThroughChampionsStickOffTheFaceAndBurstAtTheFuse) {
 
 TEST(Grenades, NonStickingKindLandsAsItsEffect) {
   CombatFixture f;
-  Projectile p = grenade(profile::SecondaryKind::Mine, {0.0f, 0.5f, 0.0f}, {3.0f, -5.0f, 4.0f});
+  Projectile p = grenade(catalogue::SecondaryKind::Mine, {0.0f, 0.5f, 0.0f}, {3.0f, -5.0f, 4.0f});
   EXPECT_FALSE(fly(f, p, 0.5f));
   ASSERT_EQ(f.spawns.devices.size(), 1u);
-  const abilities::Device& d = f.spawns.devices[0].device;
+  const devices::Device& d = f.spawns.devices[0].device;
   EXPECT_EQ(d.kind, 0);
   EXPECT_NEAR(d.position.y, 0.05f, 1e-4f);
   EXPECT_NEAR(d.velocity.x, 12.0f * 0.6f, 1e-4f);
@@ -244,7 +244,7 @@ TEST(Replay, ReplayedShotAndThrowsLandWithoutEffects) {
 
 struct ImpactCase {
   std::string name;
-  profile::SecondaryKind kind;
+  catalogue::SecondaryKind kind;
   std::size_t splats;
   std::size_t statuses;
   int device_kind;  // -1: none
@@ -279,18 +279,18 @@ TEST_P(Impact, LandingEffectByKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Impact,
-    ::testing::Values(ImpactCase{"splash", profile::SecondaryKind::Splash, 1, 0, -1, false},
-                      ImpactCase{"cluster", profile::SecondaryKind::Cluster, 5, 0, -1, false},
-                      ImpactCase{"mine", profile::SecondaryKind::Mine, 0, 0, 0, false},
-                      ImpactCase{"curler", profile::SecondaryKind::Curler, 0, 0, 1, false},
-                      ImpactCase{"hunter", profile::SecondaryKind::Hunter, 0, 0, 2, false},
-                      ImpactCase{"sprinkler", profile::SecondaryKind::Sprinkler, 0, 0, 3, false},
-                      ImpactCase{"glare", profile::SecondaryKind::Glare, 1, 1, -1, false},
-                      ImpactCase{"tar", profile::SecondaryKind::Tar, 1, 1, -1, false},
-                      ImpactCase{"smoke", profile::SecondaryKind::Smoke, 0, 0, 4, false},
-                      ImpactCase{"mist", profile::SecondaryKind::Mist, 0, 0, 5, false},
-                      ImpactCase{"tracer", profile::SecondaryKind::Tracer, 1, 1, -1, false},
-                      ImpactCase{"barrier", profile::SecondaryKind::Barrier, 0, 0, -1, true}),
+    ::testing::Values(ImpactCase{"splash", catalogue::SecondaryKind::Splash, 1, 0, -1, false},
+                      ImpactCase{"cluster", catalogue::SecondaryKind::Cluster, 5, 0, -1, false},
+                      ImpactCase{"mine", catalogue::SecondaryKind::Mine, 0, 0, 0, false},
+                      ImpactCase{"curler", catalogue::SecondaryKind::Curler, 0, 0, 1, false},
+                      ImpactCase{"hunter", catalogue::SecondaryKind::Hunter, 0, 0, 2, false},
+                      ImpactCase{"sprinkler", catalogue::SecondaryKind::Sprinkler, 0, 0, 3, false},
+                      ImpactCase{"glare", catalogue::SecondaryKind::Glare, 1, 1, -1, false},
+                      ImpactCase{"tar", catalogue::SecondaryKind::Tar, 1, 1, -1, false},
+                      ImpactCase{"smoke", catalogue::SecondaryKind::Smoke, 0, 0, 4, false},
+                      ImpactCase{"mist", catalogue::SecondaryKind::Mist, 0, 0, 5, false},
+                      ImpactCase{"tracer", catalogue::SecondaryKind::Tracer, 1, 1, -1, false},
+                      ImpactCase{"barrier", catalogue::SecondaryKind::Barrier, 0, 0, -1, true}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

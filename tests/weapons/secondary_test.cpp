@@ -6,15 +6,15 @@
 
 #include <glm/geometric.hpp>
 
-#include "combat_fixture.hpp"
+#include "support/combat_fixture.hpp"
 
 namespace quillmere::testing {
 namespace {
 
-using profile::SecondaryKind;
+using catalogue::SecondaryKind;
 
 sim::Champion with_secondary(SecondaryKind kind) {
-  sim::Champion c = armed_champion(profile::HandlingKind::Automatic, plain_primary());
+  sim::Champion c = armed_champion(catalogue::HandlingKind::Automatic, plain_primary());
   c.stats.secondary_kind = kind;
   c.stats.secondary = {40.0f, 1.5f, 30.0f, 0.5f, 20.0f, 1.2f};
   return c;
@@ -123,8 +123,8 @@ TEST(Secondary, KnifeFliesStraightAsModelThree) {
 
 TEST(SpecialFire, CannonFiresItsChargesAndEndsOnTheLast) {
   CombatFixture f;
-  sim::Champion c = armed_champion(profile::HandlingKind::Automatic, plain_primary());
-  c.active_special = static_cast<std::uint8_t>(profile::SpecialKind::Cannon);
+  sim::Champion c = armed_champion(catalogue::HandlingKind::Automatic, plain_primary());
+  c.active_special = static_cast<std::uint8_t>(catalogue::SpecialKind::Cannon);
   c.special_charges = 3;
   c.special_left = 9.0f;
   c.stats.special = {1.2f, 9.0f, 140.0f, 3.2f};
@@ -147,8 +147,8 @@ TEST(SpecialFire, CannonFiresItsChargesAndEndsOnTheLast) {
 
 TEST(SpecialFire, FrenzyThrowsFreeFusedGrenades) {
   CombatFixture f;
-  sim::Champion c = armed_champion(profile::HandlingKind::Automatic, plain_primary());
-  c.active_special = static_cast<std::uint8_t>(profile::SpecialKind::Frenzy);
+  sim::Champion c = armed_champion(catalogue::HandlingKind::Automatic, plain_primary());
+  c.active_special = static_cast<std::uint8_t>(catalogue::SpecialKind::Frenzy);
   c.stats.special = {1.0f, 6.0f, 110.0f, 3.2f};
   f.fire(c, firing_intent());
   ASSERT_EQ(f.spawns.projectiles.size(), 1u);

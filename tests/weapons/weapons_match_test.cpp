@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "combat_fixture.hpp"
-#include "weapons_runner.hpp"
+#include "support/combat_fixture.hpp"
+#include "support/weapons_runner.hpp"
 
 namespace quillmere::testing {
 namespace {
 
-using profile::HandlingKind;
+using catalogue::HandlingKind;
 
 void arm(WeaponsRunner& r, HandlingKind handling) {
   r.edit(0, [&](sim::Champion& c, sim::Intent& i) {
@@ -20,7 +20,7 @@ void arm(WeaponsRunner& r, HandlingKind handling) {
     c.stats.primary.charge_time = 0.2f;
     c.stats.primary.reach = 40.0f;
     c.stats.burst = 3;
-    c.stats.perks = profile::PerkModifiers{};
+    c.stats.perks = catalogue::PerkModifiers{};
     i.fire = true;
     i.aim = {0.35f, 1.0f, -8.0f};
   });

@@ -1,0 +1,53 @@
+// The one consumer of gameplay events: once per frame it applies every event of the bus's local
+// list, on every peer alike, changing only what this machine simulates.
+#pragma once
+
+#include <vector>
+
+#include "arena/arena.hpp"
+#include "bot_stimuli/stimuli.hpp"
+#include "crowd_mood/crowd_mood.hpp"
+#include "eng/app/system_param.hpp"
+#include "eng/ecs/commands.hpp"
+#include "eng/ecs/query.hpp"
+#include "shared/event_bus.hpp"
+#include "hud_state/death_recap.hpp"
+#include "hud_state/kill_feed.hpp"
+#include "hud_state/pings.hpp"
+#include "shared/match_setup.hpp"
+#include "modes/mode_state.hpp"
+#include "paint/paint_grid.hpp"
+#include "shared/sfx_queue.hpp"
+#include "sim/champion.hpp"
+#include "abilities/intel.hpp"
+#include "sim/match_clock.hpp"
+#include "sim/match_xp.hpp"
+#include "events/event_world.hpp"
+#include "spawns/spawn_memory.hpp"
+#include "shared/vfx_queue.hpp"
+
+namespace quillmere::events {
+
+// Applies one event; a malformed one (possible only from a peer) is dropped with a log line.
+void apply_sim_event(EventWorld& world, const net::SimEvent& event);
+
+// Buffers the consumer keeps between runs, so a frame allocates nothing of its own.
+struct ConsumerBuffers {
+  std::vector<net::SimEvent> taken;
+  std::vector<sim::Champion*> champions;
+};
+
+// Takes the whole local list at the start: events pushed while it runs (knock-outs with their
+// splats, pings and marks) wait in the emptied list for the next run.
+void apply_sim_events(eng::Commands commands, eng::Res<arena::Arena> arena,
+                      eng::ResMut<paint::PaintGrid> grid, eng::ResMut<sim::MatchClock> clock,
+                      eng::ResMut<net::EventBus> bus, eng::ResMut<ui::KillFeed> kill_feed,
+                      eng::ResMut<vfx::VfxQueue> vfx, eng::ResMut<audio::SfxQueue> sfx,
+                      eng::ResMut<stadium::CrowdMood> crowd, eng::ResMut<sim::MatchXp> xp,
+                      eng::ResMut<abilities::Intel> intel, eng::ResMut<modes::ModeState> mode,
+                      eng::ResMut<deathcam::DeathRecap> recap, eng::ResMut<callouts::Pings> pings,
+                      eng::Res<ChampionNames> names, eng::ResMut<bots::Stimuli> stimuli,
+                      eng::ResMut<spawns::SpawnMemory> spawn_memory,
+                      eng::Query<sim::Champion&> champions, eng::Local<ConsumerBuffers> buffers);
+
+}  // namespace quillmere::events

@@ -1,0 +1,40 @@
+// The match-end system: runs the close once, in the frame the clock is Over, then leaves the
+// match for the results or, unattended, ends the run.
+#include <spdlog/spdlog.h>
+
+#include <vector>
+
+#include "eng/core/log.hpp"
+#include "modes/match_end.hpp"
+
+namespace quillmere::modes {
+
+void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> grid,
+                  eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp, eng::Res<MatchSetup> setup,
+                  eng::Res<LaunchOptions> options, eng::Query<const sim::Champion&> champions,
+                  eng::ResMut<MatchResult> result, eng::ResMut<profile::Profile> profile,
+                  eng::ResMut<net::Lobby> lobby, eng::ResMut<eng::NextState<AppState>> next,
+                  eng::MessageWriter<eng::AppExit> exit) {
+  // The state request below makes this the only frame that gets past here.
+  if (clock->phase != sim::MatchPhase::Over) return;
+  std::vector<sim::Champion> all;
+  for (auto [entity, champion] : champions) all.push_back(champion);
+  *result = close_match(*grid, *state, *xp, all, *profile);
+
+  const auto log = eng::log::logger("quillmere");
+  log->info("{}", xp_line(result.read().award, *xp));
+  log->info("{}", result_line(paint_hash(grid->cells), result.read().coverage, result.read().mode,
+                              result.read().scores));
+
+  if (setup->online) return_room_to_voting(*lobby, profile.read());
+  if (ends_run(*options, setup->online, lobby.read().match_count)) {
+    // The result line must reach the console before the process goes.
+    spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& logger) { logger->flush(); });
+    // Ends the run after this frame, so screenshots requested in it are still saved.
+    exit.write(eng::AppExit{0});
+    return;
+  }
+  next->set(AppState::Results);
+}
+
+}  // namespace quillmere::modes

@@ -1,0 +1,206 @@
+// A headless match: an app with no window that enters the match from a fixed practice set-up
+// and seed, steps 1/60 s frames and drains the queues presentation and online play would drain.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "shared/app_state.hpp"
+#include "arena/arena.hpp"
+#include "eng/app/app.hpp"
+#include "eng/app/minimal_plugins.hpp"
+#include "eng/app/state.hpp"
+#include "eng/transform/propagate.hpp"
+#include "shared/event_bus.hpp"
+#include "events/unsent_events.hpp"
+#include "hud_state/death_recap.hpp"
+#include "hud_state/kill_feed.hpp"
+#include "shared/map_view.hpp"
+#include "shared/paused.hpp"
+#include "hud_state/pings.hpp"
+#include "shared/match_setup.hpp"
+#include "modes/mode_state.hpp"
+#include "paint/paint_grid.hpp"
+#include "profile/profile.hpp"
+#include "shared/game_rng.hpp"
+#include "shared/sfx_queue.hpp"
+#include "sim/champion.hpp"
+#include "weapons/hit_marker.hpp"
+#include "abilities/intel.hpp"
+#include "sim/match_clock.hpp"
+#include "sim/match_start.hpp"
+#include "sim/match_xp.hpp"
+#include "shared/vfx_queue.hpp"
+
+namespace quillmere::testing {
+
+inline constexpr std::uint32_t RUNNER_SEED = 0x5EED1234u;
+inline constexpr double RUNNER_FRAME = 1.0 / 60.0;
+
+// Eight slots as the practice builder lays them out: slot 0 local, the rest bots, team = slot
+// mod 2, index within the team = slot div 2; fixed loadout rows.
+inline MatchSetup practice_setup(modes::GameMode mode, float length) {
+  MatchSetup setup;
+  for (std::uint8_t slot = 0; slot < 8; ++slot) {
+    SlotRecord record;
+    record.controller = slot == 0 ? Controller::local() : Controller::bot();
+    record.slot = slot;
+    record.team = slot % 2;
+    record.team_index = slot / 2;
+    record.primary = static_cast<std::uint8_t>((slot * 5) % 40);
+    record.secondary = static_cast<std::uint8_t>((slot * 3) % 18);
+    record.special = static_cast<std::uint8_t>((slot * 2) % 14);
+    setup.slots.push_back(record);
+  }
+  setup.length = length;
+  setup.mode = static_cast<std::uint8_t>(mode);
+  return setup;
+}
+
+// What the objective visuals will do on entering the match: rebuild the mode state.
+inline void rebuild_mode_state(eng::Res<MatchSetup> setup, eng::Res<arena::Arena> arena,
+                               eng::ResMut<modes::ModeState> state) {
+  std::uint32_t per_team[2] = {0, 0};
+  for (const SlotRecord& record : setup->slots) {
+    if (record.team < 2) ++per_team[record.team];
+  }
+  const auto mode = modes::mode_from_byte(setup->mode).value_or(modes::GameMode::PaintControl);
+  *state = modes::new_mode_state(mode, per_team[0] > per_team[1] ? per_team[0] : per_team[1], &*arena);
+}
+
+// Presentation plays sounds, spawns effects and uploads paint changes every frame.
+inline void drain_presentation_queues(eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<vfx::VfxQueue> vfx,
+                                      eng::ResMut<paint::PaintGrid> grid) {
+  sfx->requests.clear();
+  vfx->bursts.clear();
+  vfx->flashes.clear();
+  vfx->sprays.clear();
+  grid->changed.clear();
+}
+
+class MatchRunner {
+ public:
+  explicit MatchRunner(MatchSetup setup, std::uint32_t seed = RUNNER_SEED) {
+    app_.add_plugins(eng::MinimalPlugins{}, eng::TransformPlugin{});
+    app_.insert_resource(eng::TimeUpdateStrategy::manual(RUNNER_FRAME));
+    app_.init_state<AppState>(AppState::Menu);
+    arena::Arena arena = arena::build_arena_boxes();
+    app_.insert_resource(paint::paint_grid_new(arena));
+    app_.insert_resource(std::move(arena));
+    app_.insert_resource(std::move(setup));
+    app_.insert_resource(GameRng{seed});
+    insert_match_resources();
+    register_systems();
+  }
+
+  eng::App& app() { return app_; }
+  eng::World& world() { return app_.world(); }
+  template <class T>
+  T& resource() {
+    return *app_.world().resource_mut_quiet<T>();
+  }
+
+  void request(AppState state) { world().resource_mut<eng::NextState<AppState>>()->set(state); }
+  AppState state() const { return app_.world().resource<eng::State<AppState>>()->current; }
+  void step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) app_.update();
+  }
+
+  // Enters the match (the next frame applies the request) and steps until the clock is Over.
+  // Returns the frames stepped, or -1 when the limit ran out first.
+  int play_to_over(int frame_limit) {
+    request(AppState::Match);
+    for (int frame = 1; frame <= frame_limit; ++frame) {
+      step();
+      if (state() == AppState::Match && resource<sim::MatchClock>().phase == sim::MatchPhase::Over) return frame;
+    }
+    return -1;
+  }
+
+  std::vector<sim::Champion> champions() {
+    std::vector<sim::Champion> out;
+    eng::Query<const sim::Champion&> query(world(), {});
+    for (auto [entity, champion] : query) out.push_back(champion);
+    return out;
+  }
+
+  // FNV-1a over the state a match leaves: clock, paint, champions, mode scores and the RNG.
+  std::uint64_t state_hash() {
+    Fnv fnv;
+    const sim::MatchClock& clock = resource<sim::MatchClock>();
+    fnv.add(clock.countdown);
+    fnv.add(clock.elapsed);
+    fnv.add(clock.hold);
+    fnv.add(clock.event_counter);
+    fnv.add(static_cast<std::uint8_t>(clock.phase));
+    const paint::PaintGrid& grid = resource<paint::PaintGrid>();
+    for (std::uint8_t cell : grid.cells) fnv.add(cell);
+    for (std::uint32_t stamp : grid.stamps) fnv.add(stamp);
+    for (const sim::Champion& c : champions()) {
+      fnv.add(c.slot);
+      fnv.add(c.team);
+      fnv.add(c.position);
+      fnv.add(c.velocity);
+      fnv.add(c.yaw);
+      fnv.add(c.health);
+      fnv.add(c.ink);
+      fnv.add(c.meter);
+      fnv.add(c.knocked_out);
+    }
+    const modes::ModeState& mode = resource<modes::ModeState>();
+    fnv.add(mode.scores[0]);
+    fnv.add(mode.scores[1]);
+    for (const modes::Zone& zone : mode.zones) {
+      fnv.add(zone.position);
+      fnv.add(zone.progress);
+    }
+    fnv.add(resource<GameRng>().state);
+    return fnv.hash;
+  }
+
+ private:
+  struct Fnv {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    template <class T>
+    void add(const T& value) {
+      unsigned char bytes[sizeof(T)];
+      std::memcpy(bytes, &value, sizeof(T));
+      for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+    }
+  };
+
+  void insert_match_resources() {
+    app_.insert_resource(LaunchOptions{});
+    app_.insert_resource(profile::Profile{});
+    app_.insert_resource(sim::MatchClock{});
+    app_.insert_resource(sim::MatchXp{});
+    app_.insert_resource(abilities::Intel{});
+    app_.insert_resource(weapons::HitMarker{});
+    app_.insert_resource(modes::ModeState{});
+    app_.insert_resource(net::EventBus{});
+    app_.insert_resource(ChampionNames{});
+    app_.insert_resource(ui::KillFeed{});
+    app_.insert_resource(ui::Paused{});
+    app_.insert_resource(callouts::Pings{});
+    app_.insert_resource(deathcam::DeathRecap{});
+    app_.insert_resource(minimap::MapView{});
+    app_.insert_resource(audio::SfxQueue{});
+    app_.insert_resource(vfx::VfxQueue{});
+  }
+
+  void register_systems() {
+    const auto in_match = eng::in_state(AppState::Match);
+    app_.add_systems(eng::OnEnter(AppState::Match), {eng::system<sim::start_match>(),
+                                                     eng::system<rebuild_mode_state>(), eng::system<abilities::reset_intel>()});
+    app_.add_systems(eng::Update, {eng::system<sim::tick_match_clock>(), eng::system<weapons::tick_hit_marker>()})
+        .run_if(in_match);
+    // No room socket in a headless run: nothing sends the outgoing lists.
+    app_.add_systems(eng::Last, {eng::system<events::discard_unsent_events>(), eng::system<drain_presentation_queues>()});
+  }
+
+  eng::App app_;
+};
+
+}  // namespace quillmere::testing
