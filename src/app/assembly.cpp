@@ -6,7 +6,7 @@
 
 #include "catalogue/catalogue.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 std::uint32_t whole_pixels(float value) {
@@ -75,4 +75,4 @@ RoomSetup initial_room_setup(const LaunchOptions& options) {
   return room;
 }
 
-}  // namespace quillmere
+}  // namespace quillmere::app

@@ -12,7 +12,7 @@
 #include "profile/profile.hpp"
 #include "profile/profile_storage.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
 inline constexpr const char* WINDOW_TITLE = "Quillmere";
 inline constexpr const char* WINDOW_CANVAS = "#game";
@@ -46,4 +46,4 @@ RunProfile load_run_profile(const LaunchOptions& options,
 // "--mode" when given, else Paint Control.
 RoomSetup initial_room_setup(const LaunchOptions& options);
 
-}  // namespace quillmere
+}  // namespace quillmere::app

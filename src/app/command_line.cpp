@@ -9,7 +9,7 @@
 #include "shared/game_mode.hpp"
 #include "catalogue/catalogue.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 template <class T>
@@ -284,4 +284,4 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args, std::os
   return options;
 }
 
-}  // namespace quillmere
+}  // namespace quillmere::app

@@ -12,7 +12,7 @@
 
 #include "shared/launch_options.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
 // The arguments after the program path. Unknown arguments are reported on
 // `warnings` as "ignoring unknown argument: {arg}".
@@ -36,4 +36,4 @@ std::optional<float> parse_float(std::string_view text);
 // (German sharp s gives "SS"). Bytes that are not valid UTF-8 stay as they are.
 std::string to_upper_utf8(std::string_view text);
 
-}  // namespace quillmere
+}  // namespace quillmere::app

@@ -16,7 +16,7 @@ asm(".section .rodata\n"
 extern "C" const std::uint8_t quillmere_font_begin[];
 extern "C" const std::uint8_t quillmere_font_end[];
 
-namespace quillmere {
+namespace quillmere::app {
 
 std::span<const std::uint8_t> embedded_font() {
   return {quillmere_font_begin, static_cast<std::size_t>(quillmere_font_end - quillmere_font_begin)};
@@ -29,4 +29,4 @@ void install_default_font(eng::ResMut<eng::FontStore> fonts) {
   }
 }
 
-}  // namespace quillmere
+}  // namespace quillmere::app

@@ -8,11 +8,11 @@
 #include "eng/app/system_param.hpp"
 #include "eng/ui/font.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
 std::span<const std::uint8_t> embedded_font();
 
 // Start-up system: makes the embedded font the default font.
 void install_default_font(eng::ResMut<eng::FontStore> fonts);
 
-}  // namespace quillmere
+}  // namespace quillmere::app

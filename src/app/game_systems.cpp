@@ -1,74 +1,112 @@
-// Registration table. Groups carry no order among their systems unless a row
-// says so; the in-match group runs in the order listed, so a seeded match
-// replays.
+// Registration table. Each set's systems run in the order listed (the executor keeps the order
+// of registration), so a seeded match replays; the sets run in the order register_game_systems
+// adds them.
 #include "app/game_systems.hpp"
 
+#include "abilities/device_behaviour.hpp"
+#include "abilities/intel.hpp"
+#include "abilities/specials.hpp"
 #include "app/default_font.hpp"
 #include "app/routing.hpp"
 #include "app/screenshots.hpp"
-#include "shared/app_state.hpp"
-#include "eng/app/state.hpp"
-#include "shared/event_bus.hpp"
-#include "devices/barrier.hpp"
+#include "bots/stimuli_systems.hpp"
+#include "callouts/ping_systems.hpp"
 #include "deathcam/held_spot.hpp"
+#include "deathcam/recap_systems.hpp"
+#include "devices/barrier.hpp"
+#include "eng/app/state.hpp"
+#include "events/applied_events.hpp"
+#include "events/event_consumer.hpp"
+#include "events/unsent_events.hpp"
 #include "input/input_device.hpp"
 #include "input/player_input.hpp"
+#include "minimap/map_view_systems.hpp"
 #include "modes/match_end.hpp"
-#include "profile/profile_storage_systems.hpp"
+#include "modes/mode_state_systems.hpp"
 #include "modes/zone_status.hpp"
-#include "weapons/hit_marker.hpp"
+#include "profile/profile_storage_systems.hpp"
+#include "shared/app_state.hpp"
+#include "shared/banner_request.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_start.hpp"
 #include "sim/movement.hpp"
-#include "events/sim_events_apply.hpp"
-#include "events/unsent_events.hpp"
-#include "abilities/device_behaviour.hpp"
-#include "abilities/specials.hpp"
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_memory.hpp"
+#include "stadium/crowd_systems.hpp"
+#include "ui/kill_feed_systems.hpp"
+#include "ui/pause_systems.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/firing.hpp"
+#include "weapons/hit_marker.hpp"
 #include "weapons/projectile_flight.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
-void register_game_systems(eng::App& app) {
-  using eng::system;
-  const eng::Condition in_match = eng::in_state(AppState::Match);
+using eng::system;
 
+void add_game_messages(eng::App& app) {
+  app.add_message<events::HitApplied>();
+  app.add_message<events::KnockoutApplied>();
+  app.add_message<events::PingApplied>();
+  app.add_message<events::CrowdExcitement>();
+  app.add_message<events::RecapEntry>();
+  app.add_message<ui::BannerRequest>();
+}
+
+void register_startup_systems(eng::App& app) {
   app.add_systems(eng::Startup, {
       system<install_default_font>(),
       system<apply_launch_options>(),
   });
+}
 
+void register_match_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match), {
+      system<modes::reset_mode_state>(),
       system<spawns::reset_spawn_memory>(),
       system<sim::start_match>(),
       system<abilities::reset_intel>(),
+      system<ui::reset_kill_feed>(),
+      system<ui::reset_paused>(),
+      system<callouts::reset_pings>(),
+      system<deathcam::reset_death_recap>(),
+      system<minimap::reset_map_view>(),
   });
+}
 
+void register_frame_systems(eng::App& app) {
+  add_game_messages(app);
   app.add_systems(eng::Update, {
       system<input::update_cursor_grab>(),
       system<take_scheduled_screenshots>(),
-  });
-
+  }).in_set(sets::FRAME);
   app.add_systems(eng::Update, {
       system<input::detect_input_device>(),
       system<input::report_controller_disconnect>(),
-  });
-
+  }).in_set(sets::FRAME);
   app.add_systems(eng::Update, {
       system<profile::save_profile_on_change>(),
-  });
-
+  }).in_set(sets::FRAME);
   // No room socket exists yet, so nothing sends the outgoing lists.
   app.add_systems(eng::Update, {
       system<events::discard_unsent_events>(),
-  });
+  }).in_set(sets::FRAME);
+}
 
+void register_clock_systems(eng::App& app) {
   app.add_systems(eng::Update, {
       system<sim::tick_match_clock>(),
+  }).in_set(sets::CLOCK).run_if(eng::in_state(AppState::Match));
+}
+
+void register_input_systems(eng::App& app) {
+  app.add_systems(eng::Update, {
       system<input::read_player_input>(),
+  }).in_set(sets::INPUT).run_if(eng::in_state(AppState::Match));
+}
+
+void register_simulate_systems(eng::App& app) {
+  app.add_systems(eng::Update, {
       system<abilities::activate_specials>(),
       system<sim::move_champion>(),
       system<spawns::respawn_champion>(),
@@ -80,11 +118,46 @@ void register_game_systems(eng::App& app) {
       system<sim::paint_under_feet>(),
       system<weapons::fade_beams>(),
       system<weapons::tick_hit_marker>(),
+  }).in_set(sets::SIMULATE).run_if(eng::in_state(AppState::Match));
+}
+
+void register_apply_events_systems(eng::App& app) {
+  add_game_messages(app);
+  app.add_systems(eng::Update, {
       system<events::apply_sim_events>(),
+  }).in_set(sets::APPLY_EVENTS).run_if(eng::in_state(AppState::Match));
+}
+
+void register_score_systems(eng::App& app) {
+  add_game_messages(app);
+  app.add_systems(eng::Update, {
       system<deathcam::track_held_spot>(),
       system<modes::update_zone_status>(),
       system<modes::finish_match>(),
-  }).run_if(in_match);
+  }).in_set(sets::SCORE).run_if(eng::in_state(AppState::Match));
 }
 
-}  // namespace quillmere
+void register_reader_systems(eng::App& app) {
+  add_game_messages(app);
+  app.add_systems(eng::Update, {
+      system<ui::read_match_notices>(),
+      system<callouts::read_applied_pings>(),
+      system<deathcam::read_applied_damage>(),
+      system<stadium::read_crowd_excitement>(),
+      system<bots::read_stimuli>(),
+  }).in_set(sets::READERS);
+}
+
+void register_game_systems(eng::App& app) {
+  register_startup_systems(app);
+  register_match_entry_systems(app);
+  register_frame_systems(app);
+  register_clock_systems(app);
+  register_input_systems(app);
+  register_simulate_systems(app);
+  register_apply_events_systems(app);
+  register_score_systems(app);
+  register_reader_systems(app);
+}
+
+}  // namespace quillmere::app

@@ -1,11 +1,49 @@
-// The one registration table of every game system: schedule, state, run
-// condition and ordering. A system appears here once it exists.
+// The one registration table of every game system: schedule, state, run condition and ordering.
+// The frame's work is cut into named sets, each with one registration function; the headless
+// test runners call the same functions, so they run the game's real order.
 #pragma once
 
 #include "eng/app/app.hpp"
+#include "eng/app/schedule.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
+// The update schedule's sets, in run order. The match sets run only in Match.
+namespace sets {
+// Every state: cursor, screenshots, input device and controller notices, profile saving, and
+// the outgoing lists that no room sends.
+inline constexpr eng::SystemSet FRAME{"frame"};
+// Match: the clock.
+inline constexpr eng::SystemSet CLOCK{"clock"};
+// Match: local input writes the local champion's intent.
+inline constexpr eng::SystemSet INPUT{"input"};
+// Match: specials, movement, respawn, abilities, weapons, devices, barriers, feet paint, beams
+// and the hit marker, in that order, so a seeded match replays.
+inline constexpr eng::SystemSet SIMULATE{"simulate"};
+// Match: the one event consumer.
+inline constexpr eng::SystemSet APPLY_EVENTS{"apply events"};
+// Match: hold timers, zone status and scoring, and the match end.
+inline constexpr eng::SystemSet SCORE{"score"};
+// Every state: each owner above the match reads what the match published this frame (the
+// consumer's messages, the zone and controller banners), before presentation shows it.
+inline constexpr eng::SystemSet READERS{"readers"};
+}  // namespace sets
+
+// The engine messages the match publishes for the owners above it.
+void add_game_messages(eng::App& app);
+
+void register_startup_systems(eng::App& app);
+// On entering Match: the mode state first, then the match start and every owner's reset.
+void register_match_entry_systems(eng::App& app);
+void register_frame_systems(eng::App& app);
+void register_clock_systems(eng::App& app);
+void register_input_systems(eng::App& app);
+void register_simulate_systems(eng::App& app);
+void register_apply_events_systems(eng::App& app);
+void register_score_systems(eng::App& app);
+void register_reader_systems(eng::App& app);
+
+// Every set above, in run order.
 void register_game_systems(eng::App& app);
 
-}  // namespace quillmere
+}  // namespace quillmere::app

@@ -9,6 +9,6 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  quillmere::run_app(quillmere::parse_launch_options(args, std::cerr));
+  quillmere::app::run_app(quillmere::app::parse_launch_options(args, std::cerr));
   return 0;
 }

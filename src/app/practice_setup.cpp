@@ -6,7 +6,7 @@
 #include "eng/core/check.hpp"
 #include "catalogue/bot_loadout.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
 float default_match_length(std::uint8_t mode) { return mode == 0 ? 180.0f : 300.0f; }
 
@@ -58,4 +58,4 @@ MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local, std::uin
   return setup;
 }
 
-}  // namespace quillmere
+}  // namespace quillmere::app

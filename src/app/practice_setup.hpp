@@ -10,7 +10,7 @@
 #include "catalogue/catalogue.hpp"
 #include "shared/game_rng.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
 // Roles of the four positions within a team before the shuffle.
 inline constexpr std::array<std::uint8_t, 4> PRACTICE_ROLES = {0, 1, 2, 2};
@@ -30,4 +30,4 @@ std::vector<SlotRecord> build_practice_slots(std::uint8_t first, std::uint8_t la
 MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local, std::uint32_t local_reforges,
                                   float length, std::uint8_t mode, GameRng& rng);
 
-}  // namespace quillmere
+}  // namespace quillmere::app

@@ -6,7 +6,7 @@
 #include "catalogue/loadout_stats.hpp"
 #include "profile/progression.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
 std::uint8_t requested_armory_view(const std::optional<std::string>& view) {
   if (!view) return 255;
@@ -48,4 +48,4 @@ void apply_launch_options(eng::Res<LaunchOptions> options, eng::Res<profile::Pro
   }
 }
 
-}  // namespace quillmere
+}  // namespace quillmere::app

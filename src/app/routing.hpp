@@ -14,7 +14,7 @@
 #include "profile/profile.hpp"
 #include "shared/game_rng.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
 // The Armory view "--armory-view" asks for: 1 pick, 2 upgrades, 3 Reforge, 255 none.
 std::uint8_t requested_armory_view(const std::optional<std::string>& view);
@@ -26,4 +26,4 @@ void apply_launch_options(eng::Res<LaunchOptions> options, eng::Res<profile::Pro
                           eng::ResMut<armory::ArmoryState> armory,
                           eng::ResMut<eng::NextState<AppState>> next);
 
-}  // namespace quillmere
+}  // namespace quillmere::app

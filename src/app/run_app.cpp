@@ -8,10 +8,10 @@
 #include "shared/app_state.hpp"
 #include "shared/room_setup.hpp"
 #include "arena/arena.hpp"
-#include "bot_stimuli/stimuli.hpp"
-#include "crowd_mood/crowd_mood.hpp"
+#include "bots/stimuli.hpp"
+#include "stadium/crowd_mood.hpp"
 #include "input/input_device.hpp"
-#include "input/touch_controls.hpp"
+#include "shared/touch_controls.hpp"
 #include "shared/match_result.hpp"
 #include "spawns/spawn_memory.hpp"
 #include "armory/armory_state.hpp"
@@ -22,11 +22,11 @@
 #include "eng/ui/ui_plugin.hpp"
 #include "eng/window/headless.hpp"
 #include "shared/event_bus.hpp"
-#include "hud_state/death_recap.hpp"
-#include "hud_state/kill_feed.hpp"
+#include "deathcam/death_recap.hpp"
+#include "ui/kill_feed.hpp"
 #include "shared/map_view.hpp"
 #include "shared/paused.hpp"
-#include "hud_state/pings.hpp"
+#include "callouts/pings.hpp"
 #include "shared/lobby.hpp"
 #include "shared/match_setup.hpp"
 #include "modes/mode_state.hpp"
@@ -40,7 +40,7 @@
 #include "sim/match_xp.hpp"
 #include "shared/vfx_queue.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 eng::WindowSettings window_settings(const LaunchOptions& options) {
@@ -64,6 +64,8 @@ eng::AssetSettings asset_settings() {
   return settings;
 }
 
+}  // namespace
+
 void add_platform(eng::App& app, const LaunchOptions& options, Platform platform) {
   if (options.fps) {
     app.add_plugins(eng::FrameTimeDiagnosticsPlugin{{120, 2.0 / 121.0}},
@@ -78,9 +80,8 @@ void add_platform(eng::App& app, const LaunchOptions& options, Platform platform
   }
 }
 
-// Every game resource at its start value, in the assembly's order.
-void insert_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
-                      paint::PaintGrid grid, RunProfile run) {
+void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
+                           paint::PaintGrid grid, RunProfile run) {
   const RoomSetup room = initial_room_setup(options);
   const bool touch_ui = options.touch_ui;
   app.insert_resource(std::move(options));
@@ -122,8 +123,6 @@ void insert_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
   app.init_resource<minimap::MapView>();
 }
 
-}  // namespace
-
 eng::App build_app(LaunchOptions options, Platform platform) {
   arena::Arena arena = arena::build_arena_boxes();
   paint::PaintGrid grid = paint::paint_grid_new(arena);
@@ -132,7 +131,7 @@ eng::App build_app(LaunchOptions options, Platform platform) {
   eng::App app;
   add_platform(app, options, platform);
   app.init_state<AppState>(AppState::Menu);
-  insert_resources(app, std::move(options), std::move(arena), std::move(grid), std::move(run));
+  insert_game_resources(app, std::move(options), std::move(arena), std::move(grid), std::move(run));
   register_game_systems(app);
   return app;
 }
@@ -142,4 +141,4 @@ void run_app(LaunchOptions options) {
   app.run();
 }
 
-}  // namespace quillmere
+}  // namespace quillmere::app

@@ -3,18 +3,29 @@
 // and runs its frame loop.
 #pragma once
 
+#include "app/assembly.hpp"
+#include "arena/arena.hpp"
 #include "eng/app/app.hpp"
+#include "paint/paint_grid.hpp"
 #include "shared/launch_options.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
 // Windowed runs open the game window; headless ones (tests, tools) have the
 // same schedules and resources without a window, GPU or sound device.
 enum class Platform { Windowed, Headless };
+
+// The plugins of the platform: the engine's defaults for a window, or its headless set with the
+// UI and screenshot requests; frame-time diagnostics with "--fps".
+void add_platform(eng::App& app, const LaunchOptions& options, Platform platform);
+
+// Every game resource at its start value, in the assembly's order.
+void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
+                           paint::PaintGrid grid, RunProfile run);
 
 eng::App build_app(LaunchOptions options, Platform platform);
 
 // Builds the windowed application and runs it until the window closes.
 void run_app(LaunchOptions options);
 
-}  // namespace quillmere
+}  // namespace quillmere::app

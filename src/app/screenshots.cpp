@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 bool death_shot_due(const LaunchOptions& o, const deathcam::DeathRecap& recap) {
@@ -46,4 +46,4 @@ void take_scheduled_screenshots(eng::Res<eng::Time> time, eng::ResMut<LaunchOpti
   }
 }
 
-}  // namespace quillmere
+}  // namespace quillmere::app

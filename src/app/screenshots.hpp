@@ -5,10 +5,10 @@
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/render/screenshot.hpp"
-#include "hud_state/death_recap.hpp"
+#include "deathcam/death_recap.hpp"
 #include "shared/launch_options.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 
 inline constexpr float DEATH_SHOT_DELAY = 1.8f;
 
@@ -22,4 +22,4 @@ void take_scheduled_screenshots(eng::Res<eng::Time> time, eng::ResMut<LaunchOpti
                                 eng::Res<deathcam::DeathRecap> recap,
                                 eng::MessageWriter<eng::ScreenshotRequest> requests);
 
-}  // namespace quillmere
+}  // namespace quillmere::app

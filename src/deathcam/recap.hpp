@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "hud_state/death_recap.hpp"
+#include "deathcam/death_recap.hpp"
+#include "events/applied_events.hpp"
 #include "shared/match_setup.hpp"
 #include "catalogue/catalogue.hpp"
 #include "sim/champion.hpp"
@@ -16,13 +17,6 @@ namespace quillmere::deathcam {
 inline constexpr float RECAP_WINDOW_SECONDS = 10.0f;
 // A killer that held its spot this long gets a line of its own.
 inline constexpr float RECAP_HELD_SECONDS = 20.0f;
-
-// One champion's loadout in one word: slot + 256 primary + 65536 secondary + 16777216 special.
-constexpr std::uint32_t pack_recap_loadout(std::uint8_t slot, std::uint8_t primary,
-                                           std::uint8_t secondary, std::uint8_t special) {
-  return std::uint32_t{slot} | std::uint32_t{primary} << 8 | std::uint32_t{secondary} << 16 |
-         std::uint32_t{special} << 24;
-}
 
 // Trims the log to the window, then appends the hit. `now` is the match clock's elapsed time.
 void recent_damage(DeathRecap& recap, std::uint8_t attacker, catalogue::SlotKind kind, float amount,

@@ -35,7 +35,6 @@ void spawn_barrier(eng::Commands& commands, glm::vec3 position, bool axis_z, std
                    float length) {
   if (team > 1) return;
   const Barrier barrier{position, length, life, team, axis_z};
-  // The team's material, the box mesh and the no-shadow marker join when presentation exists.
   commands.spawn(barrier, barrier_transform(barrier), eng::StateScoped<AppState>{AppState::Match});
 }
 

@@ -40,7 +40,6 @@ void spawn_device(eng::Commands& commands, const Device& description, bool live)
   device.age = 0.0f;
   device.timer = 0.0f;
   device.live = live;
-  // Models, meshes and team materials join when presentation exists.
   commands.spawn(device, device_start_transform(device), eng::StateScoped<AppState>{AppState::Match});
 }
 

@@ -7,9 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include "devices/barrier.hpp"
-#include "callouts/ping_callouts.hpp"
 #include "eng/core/log.hpp"
-#include "hud_state/banner.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/loadout_stats.hpp"
 #include "catalogue/perk_catalogue.hpp"
@@ -40,7 +38,7 @@ void splat_sound_and_droplets(EventWorld& world, const paint::PaintSplat& splat)
                      static_cast<float>(splat.z) / 100.0f};
   if (r >= BOMB_RADIUS_CM) {
     queue_cue_at(world, audio::SoundCue::Bomb, at);
-    stadium::raise_crowd_mood(*world.crowd, BOMB_EXCITEMENT);
+    world.published.crowd.write(CrowdExcitement{BOMB_EXCITEMENT});
   } else if (r >= SPLAT_SOUND_RADIUS_CM) {
     queue_cue_at(world, audio::SoundCue::Splat, at);
   }
@@ -129,9 +127,8 @@ void apply_team_effect(EventWorld& world, const net::TeamEffect& effect) {
 void apply_cataclysm(EventWorld& world, const net::Cataclysm& event) {
   const sim::Champion* local = local_champion(world);
   const bool own_team = local != nullptr && local->team == event.team;
-  ui::set_banner(*world.kill_feed,
-                 own_team ? "CATACLYSM DEPLOYED" : "WARNING  -  CATACLYSM INCOMING",
-                 CATACLYSM_BANNER, CATACLYSM_BANNER_SECONDS);
+  raise_banner(world, own_team ? "CATACLYSM DEPLOYED" : "WARNING  -  CATACLYSM INCOMING",
+               CATACLYSM_BANNER, CATACLYSM_BANNER_SECONDS);
   queue_cue(world, audio::SoundCue::LowInk);
 }
 
@@ -155,21 +152,17 @@ void apply_core(EventWorld& world, const net::Core& core) {
   if (enemy_core && playing(world.clock.read())) mode.scores[picker->team & 1] += 1.0f;
   if (!picker->controller.is_local()) return;
   world.xp->objectives += 1;
-  ui::set_banner(*world.kill_feed, enemy_core ? "CORE HARVESTED" : "CORE DENIED", GOLD_BANNER,
-                 CORE_BANNER_SECONDS);
+  raise_banner(world, enemy_core ? "CORE HARVESTED" : "CORE DENIED", GOLD_BANNER,
+               CORE_BANNER_SECONDS);
   queue_cue(world, audio::SoundCue::Beep);
 }
 
 void apply_ping(EventWorld& world, const net::Ping& ping) {
-  world.stimuli->pings.push_back(
-      bots::PingStimulus{ping.kind, ping.sender, ping.team, ping.position});
   const bool shown = std::any_of(
       world.champions.begin(), world.champions.end(),
       [&](const sim::Champion* c) { return c->controller.is_local() && c->team == ping.team; });
-  if (!shown) return;
-  callouts::place_ping(*world.pings, ping.sender, slot_display_name(world, ping.sender), ping.kind,
-                       ping.position);
-  queue_cue(world, audio::SoundCue::Ping);
+  world.published.pings.write(PingApplied{ping.kind, ping.sender, ping.team, ping.position, shown});
+  if (shown) queue_cue(world, audio::SoundCue::Ping);
 }
 
 void apply_loadout_change(EventWorld& world, const net::LoadoutChange& change) {

@@ -1,6 +1,8 @@
 // Lookups and cue helpers shared by the event handlers.
 #include "events/event_world.hpp"
 
+#include <utility>
+
 #include "profile/loadouts.hpp"
 
 namespace quillmere::events {
@@ -25,6 +27,10 @@ void queue_cue(EventWorld& world, audio::SoundCue cue) {
 
 void queue_cue_at(EventWorld& world, audio::SoundCue cue, glm::vec3 position) {
   world.sfx->requests.push_back(audio::SfxRequest{cue, true, position});
+}
+
+void raise_banner(EventWorld& world, std::string text, glm::vec4 colour, float seconds) {
+  world.published.banners.write(ui::BannerRequest{std::move(text), colour, seconds});
 }
 
 std::string slot_display_name(const EventWorld& world, std::uint8_t slot) {

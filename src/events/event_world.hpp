@@ -8,15 +8,13 @@
 #include <span>
 #include <string>
 
+#include <glm/vec4.hpp>
+
 #include "arena/arena.hpp"
-#include "bot_stimuli/stimuli.hpp"
-#include "crowd_mood/crowd_mood.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
+#include "events/applied_events.hpp"
 #include "shared/event_bus.hpp"
-#include "hud_state/death_recap.hpp"
-#include "hud_state/kill_feed.hpp"
-#include "hud_state/pings.hpp"
 #include "shared/match_setup.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
@@ -36,18 +34,15 @@ struct EventWorld {
   eng::ResMut<paint::PaintGrid>& grid;
   eng::ResMut<sim::MatchClock>& clock;
   eng::ResMut<net::EventBus>& bus;
-  eng::ResMut<ui::KillFeed>& kill_feed;
   eng::ResMut<vfx::VfxQueue>& vfx;
   eng::ResMut<audio::SfxQueue>& sfx;
-  eng::ResMut<stadium::CrowdMood>& crowd;
   eng::ResMut<sim::MatchXp>& xp;
   eng::ResMut<abilities::Intel>& intel;
   eng::ResMut<modes::ModeState>& mode;
-  eng::ResMut<deathcam::DeathRecap>& recap;
-  eng::ResMut<callouts::Pings>& pings;
   const ChampionNames& names;
-  eng::ResMut<bots::Stimuli>& stimuli;
   eng::ResMut<spawns::SpawnMemory>& spawn_memory;
+  // What owners above the match hear of what was applied.
+  AppliedWriters& published;
   // Query order; one champion per slot.
   std::span<sim::Champion* const> champions;
 };
@@ -59,6 +54,8 @@ sim::Champion* local_champion(const EventWorld& world);
 
 void queue_cue(EventWorld& world, audio::SoundCue cue);
 void queue_cue_at(EventWorld& world, audio::SoundCue cue, glm::vec3 position);
+
+void raise_banner(EventWorld& world, std::string text, glm::vec4 colour, float seconds);
 
 // "Champion {n}" with the slot's Reforge mark.
 std::string slot_display_name(const EventWorld& world, std::uint8_t slot);

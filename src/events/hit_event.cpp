@@ -5,7 +5,6 @@
 #include <glm/vec2.hpp>
 #include <optional>
 
-#include "deathcam/recap.hpp"
 #include "catalogue/perk_catalogue.hpp"
 #include "sim/paint_events.hpp"
 #include "events/event_handlers.hpp"
@@ -45,8 +44,7 @@ std::optional<Downed> take_damage(EventWorld& world, sim::Champion& victim, cons
   victim.health -= amount - absorbed;
   victim.since_damage = 0.0f;
   if (victim.controller.is_local()) {
-    deathcam::recent_damage(*world.recap, hit.attacker, hit.source, amount,
-                            world.clock.read().elapsed);
+    world.published.recap.write(DamageTaken{hit.attacker, hit.source, amount, world.clock.read().elapsed});
   }
   if (victim.health > 0.0f) return std::nullopt;
   victim.knocked_out = true;
@@ -91,7 +89,7 @@ float hit_amount(const sim::Champion& victim, const net::Hit& hit,
 }
 
 void apply_hit(EventWorld& world, const net::Hit& hit) {
-  world.stimuli->hits.push_back(bots::SlotPair{hit.victim, hit.attacker});
+  world.published.hits.write(HitApplied{hit.victim, hit.attacker});
   std::optional<glm::vec2> attacker_xz;
   if (const sim::Champion* attacker = champion_in_slot(world, hit.attacker)) {
     attacker_xz = glm::vec2{attacker->position.x, attacker->position.z};
@@ -102,7 +100,7 @@ void apply_hit(EventWorld& world, const net::Hit& hit) {
     if (c->slot != hit.attacker || c->controller.is_remote()) continue;
     if (c->controller.is_local()) {
       world.xp->damaged_by_local[hit.victim & 15] = true;
-      world.recap->damage_dealt[hit.victim & 15] += hit.damage;
+      world.published.recap.write(DamageDealt{hit.victim, hit.damage});
     }
     marks_victim = catalogue::has_perk_flag(c->stats.perks.flags, catalogue::PerkFlag::MarkEnemiesHit);
   }

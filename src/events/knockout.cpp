@@ -1,6 +1,6 @@
 // The knock-out handler, in its fixed step order: bots, spawn memory (which reads the victim's
 // time alive before it is zeroed), crowd and cues, victim and attacker, recap, vendetta mark,
-// kill feed and Knockout score, Harvest core.
+// kill feed and Knockout score, Harvest core; the owners above hear of it in that order.
 #include "events/knockout.hpp"
 
 #include <algorithm>
@@ -9,9 +9,6 @@
 #include <string>
 
 #include "arena/places.hpp"
-#include "deathcam/recap.hpp"
-#include "hud_state/banner.hpp"
-#include "hud_state/kill_feed_rows.hpp"
 #include "catalogue/perk_catalogue.hpp"
 #include "spawns/spawn_memory.hpp"
 
@@ -93,9 +90,8 @@ void credit_attacker(EventWorld& world, sim::Champion& attacker, const net::Knoc
     attacker.secondary_cooldown = 0.0f;
   if (!attacker.controller.is_local()) return;
 
-  ui::set_banner(*world.kill_feed,
-                 "KNOCKOUT  -  " + slot_display_name(world, ko.victim) + "   +100 XP",
-                 KNOCKOUT_BANNER, KNOCKOUT_BANNER_SECONDS);
+  raise_banner(world, "KNOCKOUT  -  " + slot_display_name(world, ko.victim) + "   +100 XP",
+               KNOCKOUT_BANNER, KNOCKOUT_BANNER_SECONDS);
   world.xp->knockouts[static_cast<std::size_t>(ko.source)] += 1;
 }
 
@@ -109,9 +105,9 @@ void build_local_recap(EventWorld& world, const net::Knockout& ko) {
   }
   const sim::Champion* attacker = champion_in_slot(world, ko.attacker);
   if (victim == nullptr || attacker == nullptr) return;
-  const std::vector<std::uint32_t> loadouts = collect_loadouts(world.champions);
-  deathcam::recap_lines(*world.recap, *victim, *attacker, ko.source, world.clock.read().elapsed,
-                        loadouts, world.names);
+  world.published.recap.write(LocalKnockedOut{*victim, *attacker, ko.source,
+                                              world.clock.read().elapsed,
+                                              collect_loadouts(world.champions)});
 }
 
 }  // namespace
@@ -120,21 +116,19 @@ std::vector<std::uint32_t> collect_loadouts(std::span<sim::Champion* const> cham
   std::vector<std::uint32_t> loadouts;
   loadouts.reserve(champions.size());
   for (const sim::Champion* c : champions) {
-    loadouts.push_back(
-        deathcam::pack_recap_loadout(c->slot, c->loadout_primary, c->secondary, c->special));
+    loadouts.push_back(pack_recap_loadout(c->slot, c->loadout_primary, c->secondary, c->special));
   }
   return loadouts;
 }
 
 void apply_knockout(EventWorld& world, const net::Knockout& ko) {
-  world.stimuli->knockouts.push_back(bots::SlotPair{ko.victim, ko.attacker});
   if (const sim::Champion* victim = champion_in_slot(world, ko.victim)) {
     spawns::remember_knockout(*world.spawn_memory, victim->team & 1, victim->position,
                               victim->alive_time);
   }
   queue_cue(world, audio::SoundCue::Ko);
   queue_cue(world, audio::SoundCue::Cheer);
-  stadium::raise_crowd_mood(*world.crowd, KNOCKOUT_EXCITEMENT);
+  world.published.crowd.write(CrowdExcitement{KNOCKOUT_EXCITEMENT});
 
   KnockoutSides sides;
   for (sim::Champion* c : world.champions) {
@@ -152,9 +146,9 @@ void apply_knockout(EventWorld& world, const net::Knockout& ko) {
     net::push_sim_event(*world.bus,
                         net::Status{ko.attacker, net::StatusKind::Marked, VENDETTA_SECONDS});
   }
+  world.published.knockouts.write(KnockoutApplied{
+      ko.victim, ko.attacker, sides.victim_handled && sides.attacker_handled, sides.place});
   if (sides.victim_handled && sides.attacker_handled) {
-    ui::push_kill_feed(*world.kill_feed, slot_display_name(world, sides.attacker_slot),
-                       slot_display_name(world, ko.victim), sides.place);
     const sim::MatchClock& clock = world.clock.read();
     if (clock.phase == sim::MatchPhase::Playing && !clock.force_end &&
         sides.victim_team != sides.attacker_team &&

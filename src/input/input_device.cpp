@@ -5,7 +5,6 @@
 #include <glm/geometric.hpp>
 
 #include "eng/core/log.hpp"
-#include "hud_state/banner.hpp"
 
 namespace quillmere::input {
 namespace {
@@ -56,19 +55,20 @@ void detect_input_device(eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
 
 void report_controller_disconnect(eng::MessageReader<eng::GamepadConnection> connections,
                                   eng::Res<eng::State<AppState>> state, eng::ResMut<InputDevice> device,
-                                  eng::ResMut<ui::Paused> paused, eng::ResMut<ui::KillFeed> kill_feed) {
+                                  eng::ResMut<ui::Paused> paused,
+                                  eng::MessageWriter<ui::BannerRequest> banners) {
   const auto log = eng::log::logger("quillmere::input");
   for (const eng::GamepadConnection& connection : connections.drain()) {
     if (connection.connected) {
       log->info("controller connected: {} (vendor {}, product {})", connection.info.name,
                 optional_id_text(connection.info.vendor_id), optional_id_text(connection.info.product_id));
-      ui::set_banner(*kill_feed, fmt::format("Controller connected: {}", connection.info.name), NOTICE_COLOUR,
-                     NOTICE_SECONDS);
+      banners.write(
+          ui::BannerRequest{fmt::format("Controller connected: {}", connection.info.name), NOTICE_COLOUR, NOTICE_SECONDS});
       set_device(device, InputDevice::Gamepad);
       continue;
     }
     log->info("controller disconnected");
-    ui::set_banner(*kill_feed, "Controller disconnected", NOTICE_COLOUR, NOTICE_SECONDS);
+    banners.write(ui::BannerRequest{"Controller disconnected", NOTICE_COLOUR, NOTICE_SECONDS});
     // Losing the pad in use mid-match would leave the champion unsteered.
     if (device.read() == InputDevice::Gamepad && state->current == AppState::Match && !paused.read().value) {
       paused->value = true;

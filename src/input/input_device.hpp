@@ -13,7 +13,7 @@
 #include "eng/input/mouse.hpp"
 #include "eng/input/touch.hpp"
 #include "eng/window/window.hpp"
-#include "hud_state/kill_feed.hpp"
+#include "shared/banner_request.hpp"
 #include "shared/paused.hpp"
 #include "shared/launch_options.hpp"
 
@@ -50,7 +50,8 @@ void detect_input_device(eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
 
 void report_controller_disconnect(eng::MessageReader<eng::GamepadConnection> connections,
                                   eng::Res<eng::State<AppState>> state, eng::ResMut<InputDevice> device,
-                                  eng::ResMut<ui::Paused> paused, eng::ResMut<ui::KillFeed> kill_feed);
+                                  eng::ResMut<ui::Paused> paused,
+                                  eng::MessageWriter<ui::BannerRequest> banners);
 
 void update_cursor_grab(eng::Res<eng::State<AppState>> state, eng::Res<ui::Paused> paused,
                         eng::Res<LaunchOptions> options, eng::Option<eng::ResMut<eng::Window>> window);

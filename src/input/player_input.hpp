@@ -24,7 +24,7 @@
 #include "shared/map_view.hpp"
 #include "shared/paused.hpp"
 #include "input/input_device.hpp"
-#include "input/touch_controls.hpp"
+#include "shared/touch_controls.hpp"
 #include "shared/launch_options.hpp"
 #include "profile/profile.hpp"
 #include "sim/champion.hpp"

@@ -42,7 +42,7 @@ void move_hotspot(modes::ModeState& state, const arena::Arena* arena, float elap
   const float y = modes::floor_probe(arena, {stop.x, ZONE_PROBE_HEIGHT, stop.z}, ZONE_PROBE_REACH, 0.0f);
   zone.position = {stop.x, y, stop.z};
   state.zones[0] = zone;
-  effects.banner = ui::Banner{std::string(HOTSPOT_MOVED), HOTSPOT_BANNER_COLOUR, HOTSPOT_BANNER_SECONDS};
+  effects.banner = ui::BannerRequest{std::string(HOTSPOT_MOVED), HOTSPOT_BANNER_COLOUR, HOTSPOT_BANNER_SECONDS};
   ++effects.beeps;
 }
 
@@ -58,7 +58,7 @@ void step_zone(modes::ModeState& state, modes::Zone& zone, std::span<const ZoneC
   if (!taken) return;
   const ZoneChampion* local = local_champion(champions);
   const bool ours = local != nullptr && local->team == *taken;
-  effects.banner = ui::Banner{capture_banner_text(ours, hotspot, zone.name), team_banner_colour(*taken),
+  effects.banner = ui::BannerRequest{capture_banner_text(ours, hotspot, zone.name), team_banner_colour(*taken),
                               CAPTURE_BANNER_SECONDS};
   ++effects.beeps;
   // Being in the zone is enough, knocked out or not.

@@ -18,7 +18,7 @@
 #include "eng/ecs/query.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/sim_event.hpp"
-#include "hud_state/kill_feed.hpp"
+#include "shared/banner_request.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
 #include "shared/sfx_queue.hpp"
@@ -59,7 +59,7 @@ struct ZoneChampion {
 // The consequences of one step that leave the mode state: the system hands them on.
 struct ZoneStepEffects {
   // The last banner raised this step; a later one replaces an earlier one.
-  std::optional<ui::Banner> banner;
+  std::optional<ui::BannerRequest> banner;
   std::uint32_t beeps = 0;
   std::uint32_t objectives = 0;
   // One core event per pick-up, in core order.
@@ -105,7 +105,7 @@ bool reaches_score_target(const modes::ModeState& state, const sim::MatchClock& 
 void update_zone_status(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<paint::PaintGrid> grid,
                         eng::Query<const sim::Champion&> champions, eng::ResMut<modes::ModeState> state,
                         eng::ResMut<sim::MatchClock> clock, eng::ResMut<sim::MatchXp> xp,
-                        eng::ResMut<ui::KillFeed> feed, eng::ResMut<audio::SfxQueue> sfx,
+                        eng::MessageWriter<ui::BannerRequest> banners, eng::ResMut<audio::SfxQueue> sfx,
                         eng::ResMut<net::EventBus> bus);
 
 }  // namespace quillmere::modes

@@ -8,7 +8,7 @@ namespace quillmere::modes {
 void update_zone_status(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<paint::PaintGrid> grid,
                         eng::Query<const sim::Champion&> champions, eng::ResMut<modes::ModeState> state,
                         eng::ResMut<sim::MatchClock> clock, eng::ResMut<sim::MatchXp> xp,
-                        eng::ResMut<ui::KillFeed> feed, eng::ResMut<audio::SfxQueue> sfx,
+                        eng::MessageWriter<ui::BannerRequest> banners, eng::ResMut<audio::SfxQueue> sfx,
                         eng::ResMut<net::EventBus> bus) {
   const sim::MatchClock& now = clock.read();
   if (now.phase != sim::MatchPhase::Playing || now.force_end) return;
@@ -19,7 +19,7 @@ void update_zone_status(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, 
     std::vector<ZoneChampion> spots;
     for (auto [entity, champion] : champions) spots.push_back(zone_champion(champion));
     ZoneStepEffects effects = step_zone_status(*state, spots, &*arena, &*grid, now.elapsed, time->delta_secs());
-    if (effects.banner) feed->banner = std::move(effects.banner);
+    if (effects.banner) banners.write(std::move(*effects.banner));
     for (std::uint32_t i = 0; i < effects.beeps; ++i) sfx->requests.push_back({audio::SoundCue::Beep, false, {}});
     if (effects.objectives != 0) xp->objectives += effects.objectives;
     for (const net::Core& pickup : effects.pickups) net::push_sim_event(*bus, pickup);

@@ -17,19 +17,12 @@ constexpr float SPAWN_HEIGHT = 1.5f;
 constexpr float SPAWN_SPACING = 2.6f;
 constexpr float START_AIM_DISTANCE = 10.0f;
 
-void reset_match_resources(const MatchSetup& setup, const LaunchOptions& options, paint::PaintGrid& grid,
-                           MatchClock& clock, ui::KillFeed& kill_feed, ui::Paused& paused, ChampionNames& names,
-                           MatchXp& xp, deathcam::DeathRecap& recap, callouts::Pings& pings,
-                           minimap::MapView& map_view) {
+void reset_match_resources(const MatchSetup& setup, paint::PaintGrid& grid, MatchClock& clock,
+                           ChampionNames& names, MatchXp& xp) {
   // Cleared cells are listed as changed, so the paint texture is cleared too.
   paint::paint_grid_clear(grid);
-  ui::clear_kill_feed(kill_feed);
-  recap = deathcam::DeathRecap{};
   names = ChampionNames{};
   for (const SlotRecord& record : setup.slots) names.reforges[record.slot % NAMED_SLOTS] = record.reforges;
-  pings = callouts::Pings{};
-  map_view.map_open = options.map_open;
-  paused.value = options.paused;
   xp = MatchXp{};
   clock = match_start_clock(setup.length);
 }
@@ -80,12 +73,9 @@ Intent start_intent(const Champion& champion) {
 
 void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
                  eng::Res<profile::Profile> profile, eng::ResMut<paint::PaintGrid> grid,
-                 eng::ResMut<MatchClock> clock, eng::ResMut<ui::KillFeed> kill_feed, eng::ResMut<ui::Paused> paused,
-                 eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp,
-                 eng::ResMut<deathcam::DeathRecap> recap, eng::ResMut<callouts::Pings> pings,
-                 eng::ResMut<minimap::MapView> map_view, eng::ResMut<net::EventBus> bus) {
-  reset_match_resources(*setup, *options, *grid, *clock, *kill_feed, *paused, *names, *xp, *recap, *pings,
-                        *map_view);
+                 eng::ResMut<MatchClock> clock, eng::ResMut<ChampionNames> names,
+                 eng::ResMut<MatchXp> xp, eng::ResMut<net::EventBus> bus) {
+  reset_match_resources(*setup, *grid, *clock, *names, *xp);
   // Events left from an earlier match would replay here with its stamps; an online start has
   // already emptied the lists itself and may have received events since.
   if (!setup->online) net::clear_event_bus(*bus);

@@ -1,5 +1,5 @@
-// Match start: every per-match resource back to its start value and one champion entity per
-// slot record on its team's spawn line.
+// Match start: the match's own resources back to their start values and one champion entity per
+// slot record on its team's spawn line. Every owner above the match resets its own state.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,6 @@
 
 #include "eng/app/system_param.hpp"
 #include "shared/event_bus.hpp"
-#include "hud_state/death_recap.hpp"
-#include "hud_state/kill_feed.hpp"
-#include "shared/map_view.hpp"
-#include "shared/paused.hpp"
-#include "hud_state/pings.hpp"
 #include "shared/launch_options.hpp"
 #include "shared/match_setup.hpp"
 #include "paint/paint_grid.hpp"
@@ -39,9 +34,7 @@ Intent start_intent(const Champion& champion);
 // Runs once on entering the match state.
 void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
                  eng::Res<profile::Profile> profile, eng::ResMut<paint::PaintGrid> grid,
-                 eng::ResMut<MatchClock> clock, eng::ResMut<ui::KillFeed> kill_feed, eng::ResMut<ui::Paused> paused,
-                 eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp,
-                 eng::ResMut<deathcam::DeathRecap> recap, eng::ResMut<callouts::Pings> pings,
-                 eng::ResMut<minimap::MapView> map_view, eng::ResMut<net::EventBus> bus);
+                 eng::ResMut<MatchClock> clock, eng::ResMut<ChampionNames> names,
+                 eng::ResMut<MatchXp> xp, eng::ResMut<net::EventBus> bus);
 
 }  // namespace quillmere::sim

@@ -55,7 +55,7 @@ glm::vec3 fire_hitscan(CombatContext& ctx, const HitscanShot& shot, const std::v
   paint_at(ctx, end, shot.end_paint_radius, shot.team, shot.slot);
   play_sound(ctx, audio::SoundCue::Beam, m);
   flash(ctx, m, shot.team);
-  ctx.bus.outgoing_combat.push_back(net::BeamRecord{m, end, shot.team});
+  ctx.bus.write().outgoing_combat.push_back(net::BeamRecord{m, end, shot.team});
   ctx.spawns.beams.push_back({m, end, shot.team});
   return end;
 }
@@ -81,7 +81,6 @@ eng::Transform beam_transform(glm::vec3 from, glm::vec3 to) {
 
 void spawn_beam(eng::Commands& commands, glm::vec3 from, glm::vec3 to, std::uint8_t team) {
   CHECK(team <= 1, "beam team must be 0 or 1");
-  // The beam mesh and its team's material join when presentation exists.
   commands.spawn(Beam{}, beam_transform(from, to), eng::StateScoped<AppState>{AppState::Match});
 }
 

@@ -10,6 +10,7 @@
 
 #include "devices/device.hpp"
 #include "arena/arena.hpp"
+#include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
@@ -66,15 +67,30 @@ std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, gl
 // Distance straight down from a point to the nearest box top within max_drop.
 std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 point, float max_drop);
 
+// A resource a combat rule may write. A system's ResMut is dereferenced, and so marked changed,
+// only when a rule writes to it, never when the context is built: an idle frame leaves every
+// resource unchanged for the readers that react to changes. Tests hand plain objects.
+template <class T>
+class Writable {
+ public:
+  Writable(eng::ResMut<T>& resource) : resource_(&resource) {}
+  Writable(T& plain) : plain_(&plain) {}
+  T& write() { return plain_ != nullptr ? *plain_ : **resource_; }
+
+ private:
+  eng::ResMut<T>* resource_ = nullptr;
+  T* plain_ = nullptr;
+};
+
 struct CombatContext {
   const std::vector<BoxM>& boxes;
-  sim::MatchClock& clock;
-  net::EventBus& bus;
-  GameRng& rng;
-  HitMarker& marker;
-  audio::SfxQueue& sfx;
-  vfx::VfxQueue& vfx;
-  sim::MatchXp& xp;
+  Writable<sim::MatchClock> clock;
+  Writable<net::EventBus> bus;
+  Writable<GameRng> rng;
+  Writable<HitMarker> marker;
+  Writable<audio::SfxQueue> sfx;
+  Writable<vfx::VfxQueue> vfx;
+  Writable<sim::MatchXp> xp;
   CombatSpawns& spawns;
 };
 

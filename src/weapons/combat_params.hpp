@@ -14,7 +14,7 @@
 
 namespace quillmere::weapons {
 
-// Field order is the fetch order. The presentation's scene handles join when presentation exists.
+// Field order is the fetch order.
 struct CombatParams {
   eng::Res<arena::Arena> arena;
   eng::ResMut<sim::MatchClock> clock;

@@ -36,7 +36,7 @@ bool throw_record_keeps_fuse(SecondaryKind kind) { return sticks_on_landing(stat
 void stim(CombatContext& ctx, sim::Champion& c) {
   c.health = std::min(c.health + c.stats.secondary.damage, 100.0f);
   play_sound(ctx, audio::SoundCue::Surface, c.position);
-  ctx.vfx.bursts.push_back({c.position + glm::vec3(0.0f, 1.0f, 0.0f), 10, 2.5f, 0.06f, c.team});
+  ctx.vfx.write().bursts.push_back({c.position + glm::vec3(0.0f, 1.0f, 0.0f), 10, 2.5f, 0.06f, c.team});
 }
 
 void throw_knife(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
@@ -50,7 +50,7 @@ void throw_knife(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, g
 
 void fire_pistol(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
   const catalogue::SecondaryStats& s = c.stats.secondary;
-  const glm::vec3 direction = spread_direction(ctx.rng, aim, PISTOL_SPREAD);
+  const glm::vec3 direction = spread_direction(ctx.rng.write(), aim, PISTOL_SPREAD);
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
   Projectile bullet = projectile_from(c, muzzle, direction * s.throw_speed, SlotKind::Secondary, 0);
@@ -64,7 +64,7 @@ bool pay_secondary(CombatContext& ctx, sim::Champion& c, bool local) {
   if (c.secondary_cooldown > 0.0f || c.ink < s.ink_cost) return false;
   c.ink -= s.ink_cost;
   c.secondary_cooldown = s.reuse_delay;
-  if (local) ++ctx.xp.secondary_uses;
+  if (local) ++ctx.xp.write().secondary_uses;
   return true;
 }
 
@@ -173,7 +173,7 @@ Projectile projectile_from(const sim::Champion& c, glm::vec3 muzzle, glm::vec3 v
 }
 
 void fire_bullet(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim, float spread) {
-  const glm::vec3 direction = spread_direction(ctx.rng, aim, spread);
+  const glm::vec3 direction = spread_direction(ctx.rng.write(), aim, spread);
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
   Projectile bullet = projectile_from(c, muzzle, direction * c.stats.primary.shot_speed, SlotKind::Primary, 0);
@@ -198,7 +198,7 @@ void throw_secondary(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzl
   play_sound(ctx, audio::SoundCue::Throw, muzzle);
   const glm::vec3 velocity = glm::normalize(aim + glm::vec3(0.0f, THROW_LIFT, 0.0f)) * numbers.throw_speed;
   const float fuse = throw_record_keeps_fuse(kind) ? numbers.fuse : 0.0f;
-  ctx.bus.outgoing_combat.push_back(net::ThrowRecord{muzzle, velocity, c.team, fuse});
+  ctx.bus.write().outgoing_combat.push_back(net::ThrowRecord{muzzle, velocity, c.team, fuse});
   Projectile grenade = projectile_from(c, muzzle, velocity, source, THROWN_MODEL);
   grenade.secondary_kind = static_cast<std::uint8_t>(kind);
   grenade.secondary = numbers;

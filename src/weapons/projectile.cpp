@@ -31,7 +31,6 @@ void spawn_projectile(eng::Commands& commands, const Projectile& projectile) {
   CHECK(projectile.team <= 1, "projectile team must be 0 or 1");
   eng::Transform transform = eng::Transform::from_translation(projectile.pos);
   transform.scale = glm::vec3(shot_model(projectile.model).visual_scale);
-  // The shot mesh or grenade scene with its team's look joins when presentation exists.
   commands.spawn(projectile, transform, eng::StateScoped<AppState>{AppState::Match});
 }
 

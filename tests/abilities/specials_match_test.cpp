@@ -14,16 +14,9 @@ namespace {
 
 using catalogue::SpecialKind;
 
+// The weapons runner already runs the game's whole simulation, specials and devices included.
 class SpecialsRunner : public WeaponsRunner {
  public:
-  SpecialsRunner() {
-    runner()
-        .app()
-        .add_systems(eng::Update, {eng::system<abilities::activate_specials>(),
-                                   eng::system<abilities::update_abilities>(),
-                                   eng::system<abilities::run_devices>()})
-        .run_if(eng::in_state(AppState::Match));
-  }
 
   // Slots 0 to 3 in play (teams 0, 1, 0, 1), with armour and no EMP.
   void start_four() {

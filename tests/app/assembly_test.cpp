@@ -11,7 +11,7 @@
 #include "catalogue/catalogue.hpp"
 #include "profile/progression.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 LaunchOptions with_window(float w, float h) {
@@ -129,4 +129,4 @@ TEST(Assembly, RoomSetupTakesTheModeOption) {
 }
 
 }  // namespace
-}  // namespace quillmere
+}  // namespace quillmere::app

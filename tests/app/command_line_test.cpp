@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 LaunchOptions parse(std::vector<std::string> args, std::string* warnings = nullptr) {
@@ -146,4 +146,4 @@ TEST(LaunchOptions, CatalogueAndModeNamesAreExact) {
 }
 
 }  // namespace
-}  // namespace quillmere
+}  // namespace quillmere::app

@@ -5,7 +5,7 @@
 
 #include "catalogue/bot_loadout.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 TEST(PracticeSetup, SlotZeroIsTheLocalPlayerAndTeamsAlternate) {
@@ -63,9 +63,9 @@ TEST(PracticeSetup, DefaultLengthDependsOnPaintControl) {
 }
 
 }  // namespace
-}  // namespace quillmere
+}  // namespace quillmere::app
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 // From state 1 the shuffle draws 270369, 67634689, 2647435461, which leave
@@ -84,4 +84,4 @@ TEST(PracticeSetup, SeedOneGivesTheWorkedOutMatch) {
 }
 
 }  // namespace
-}  // namespace quillmere
+}  // namespace quillmere::app

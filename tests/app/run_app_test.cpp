@@ -18,7 +18,7 @@
 #include "eng/core/time.hpp"
 #include "eng/ui/font.hpp"
 #include "input/input_device.hpp"
-#include "input/touch_controls.hpp"
+#include "shared/touch_controls.hpp"
 #include "shared/lobby.hpp"
 #include "shared/match_setup.hpp"
 #include "paint/paint_grid.hpp"
@@ -28,7 +28,7 @@
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 // No APPDATA: the profile is neither read nor written by these tests.
@@ -147,11 +147,11 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   const auto has = [](const std::vector<std::string>& list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
   };
-  EXPECT_TRUE(has(names(eng::Startup), "quillmere::install_default_font"));
-  EXPECT_TRUE(has(names(eng::Startup), "quillmere::apply_launch_options"));
+  EXPECT_TRUE(has(names(eng::Startup), "quillmere::app::install_default_font"));
+  EXPECT_TRUE(has(names(eng::Startup), "quillmere::app::apply_launch_options"));
   EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::sim::start_match"));
   const auto update = names(eng::Update);
-  for (const char* name : {"quillmere::take_scheduled_screenshots", "quillmere::profile::save_profile_on_change",
+  for (const char* name : {"quillmere::app::take_scheduled_screenshots", "quillmere::profile::save_profile_on_change",
                            "quillmere::sim::tick_match_clock", "quillmere::weapons::tick_hit_marker",
                            "quillmere::input::update_cursor_grab", "quillmere::input::detect_input_device",
                            "quillmere::weapons::fire_weapons", "quillmere::events::apply_sim_events",
@@ -174,4 +174,4 @@ TEST_F(StartUp, InMatchSystemsWaitForTheMatch) {
 }
 
 }  // namespace
-}  // namespace quillmere
+}  // namespace quillmere::app

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quillmere {
+namespace quillmere::app {
 namespace {
 
 LaunchOptions shots(std::vector<ShotRequest> list) {
@@ -43,4 +43,4 @@ TEST(ScheduledShots, PathsAreHandedOnUnchanged) {
 }
 
 }  // namespace
-}  // namespace quillmere
+}  // namespace quillmere::app

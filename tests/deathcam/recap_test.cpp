@@ -29,7 +29,7 @@ sim::Champion champion(std::uint8_t slot, glm::vec3 position) {
 std::vector<std::uint32_t> loadouts_of(std::initializer_list<const sim::Champion*> list) {
   std::vector<std::uint32_t> out;
   for (const sim::Champion* c : list)
-    out.push_back(pack_recap_loadout(c->slot, c->primary, c->secondary, c->special));
+    out.push_back(events::pack_recap_loadout(c->slot, c->primary, c->secondary, c->special));
   return out;
 }
 

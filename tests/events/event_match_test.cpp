@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/event_match_runner.hpp"
+#include "shared/event_bus.hpp"
+#include "ui/kill_feed.hpp"
+#include "sim/match_xp.hpp"
+#include "stadium/crowd_mood.hpp"
+#include "spawns/spawn_memory.hpp"
+#include "modes/mode_state.hpp"
 
 namespace quillmere::testing {
 namespace {

@@ -1,6 +1,9 @@
 // Input device detection, controller notices and the cursor grab.
 #include "input/input_device.hpp"
 
+#include "app/game_systems.hpp"
+#include "ui/kill_feed_systems.hpp"
+
 #include <gtest/gtest.h>
 
 #include "eng/app/app.hpp"
@@ -81,7 +84,11 @@ struct DeviceWorld {
     app.insert_resource(device);
     app.insert_resource(ui::Paused{});
     app.insert_resource(ui::KillFeed{});
-    app.add_systems(eng::Update, {eng::system<report_controller_disconnect>()});
+    app.insert_resource(ChampionNames{});
+    quillmere::app::add_game_messages(app);
+    // The kill feed's reader shows the notice the same frame, as in the game.
+    app.add_systems(eng::Update, {eng::system<report_controller_disconnect>(),
+                                  eng::system<ui::read_match_notices>()});
   }
   void send(eng::GamepadConnection connection) {
     app.world().resource_mut_quiet<eng::Messages<eng::GamepadConnection>>()->write(std::move(connection));

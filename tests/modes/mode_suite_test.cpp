@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hud_state/kill_feed.hpp"
+#include "ui/kill_feed.hpp"
 
 namespace quillmere::testing {
 namespace {

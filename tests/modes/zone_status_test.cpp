@@ -116,7 +116,7 @@ TEST(StepZoneStatus, HotspotMovesAtFortyFiveSecondsAndResetsItsZone) {
   ASSERT_TRUE(moved.banner);
   EXPECT_EQ(moved.banner->text, "HOTSPOT MOVED");
   EXPECT_EQ(moved.banner->colour, glm::vec4(1.0f, 0.86f, 0.3f, 1.0f));
-  EXPECT_FLOAT_EQ(moved.banner->seconds_left, 2.2f);
+  EXPECT_FLOAT_EQ(moved.banner->seconds, 2.2f);
   EXPECT_EQ(moved.beeps, 1u);
 
   state.hotspot_stop = 4;
@@ -153,7 +153,7 @@ TEST(StepZoneStatus, PaintAloneCapturesAZoneInTenSecondsAndTheHotspotInFive) {
         // Nobody local on the taking team.
         EXPECT_EQ(effects.banner->text, capture_banner_text(false, mode == modes::GameMode::Hotspot, zone.name));
         EXPECT_EQ(effects.banner->colour, team_banner_colour(0));
-        EXPECT_FLOAT_EQ(effects.banner->seconds_left, 2.0f);
+        EXPECT_FLOAT_EQ(effects.banner->seconds, 2.0f);
         EXPECT_EQ(effects.beeps, 1u);
         EXPECT_EQ(effects.objectives, 0u);
       }

@@ -10,6 +10,16 @@
 
 #include "eng/transform/transform.hpp"
 #include "support/match_runner.hpp"
+#include "shared/event_bus.hpp"
+#include "ui/kill_feed.hpp"
+#include "sim/match_xp.hpp"
+#include "deathcam/death_recap.hpp"
+#include "callouts/pings.hpp"
+#include "shared/map_view.hpp"
+#include "shared/paused.hpp"
+#include "abilities/intel.hpp"
+#include "modes/mode_state.hpp"
+#include "weapons/hit_marker.hpp"
 
 namespace quillmere::sim {
 namespace {

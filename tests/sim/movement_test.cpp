@@ -426,7 +426,9 @@ TEST(MovementMatch, SwimmingRefillsAtSwimRateAndFiringOnFootStops) {
   run.step(30);
   EXPECT_TRUE(run.champion().swimming);
   EXPECT_NEAR(run.champion().ink, 20.0f + 36.0f * 0.5f, 1e-3f);
-  run.edit([](Champion&, Intent& in) {
+  // Shots that cost nothing, so only the refill could change the ink.
+  run.edit([](Champion& ch, Intent& in) {
+    ch.stats.primary.ink_per_shot = 0.0f;
     in.dive = false;
     in.fire = true;
   });
@@ -476,9 +478,11 @@ TEST(MovementMatch, LongFrameMovesOnlyTheLargestStepButFeetTimerTakesItAll) {
 TEST(MovementMatch, FiringOnTheSpotPaintsOnceUntilMovedHalfAMetre) {
   testing::MovementRunner run(test_arena({}));
   run.start_playing();
-  run.edit([](Champion& ch, Intent&) {
+  // Holding fire with shots dearer than the tank: firing, with no shots of its own to paint.
+  run.edit([](Champion& ch, Intent& in) {
     ch.position = {0.0f, 0.0f, 0.0f};
-    ch.firing = true;
+    ch.stats.primary.ink_per_shot = 1000.0f;
+    in.fire = true;
   });
   run.step(60);
   auto& splats = run.resource<testing::PaintedSplats>().splats;

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "arena/arena.hpp"
-#include "bot_stimuli/stimuli.hpp"
-#include "crowd_mood/crowd_mood.hpp"
+#include "bots/stimuli.hpp"
+#include "stadium/crowd_mood.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/core/check.hpp"
 #include "eng/core/time.hpp"
 #include "shared/event_bus.hpp"
-#include "hud_state/death_recap.hpp"
-#include "hud_state/kill_feed.hpp"
-#include "hud_state/pings.hpp"
+#include "deathcam/death_recap.hpp"
+#include "ui/kill_feed.hpp"
+#include "callouts/pings.hpp"
 #include "shared/match_setup.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
@@ -26,7 +26,10 @@
 #include "abilities/intel.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
-#include "events/sim_events_apply.hpp"
+#include "app/game_systems.hpp"
+#include "eng/app/state.hpp"
+#include "shared/app_state.hpp"
+#include "events/event_consumer.hpp"
 #include "spawns/spawn_memory.hpp"
 #include "shared/vfx_queue.hpp"
 
@@ -45,6 +48,8 @@ class EventConsumerFixture {
  public:
   explicit EventConsumerFixture(modes::GameMode mode = modes::GameMode::Knockout) {
     app_.add_plugins(eng::MinimalPlugins{});
+    // The consumer runs in the match state only.
+    app_.init_state<AppState>(AppState::Match);
     app_.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
     arena::Arena arena = floor_arena();
     app_.insert_resource(paint::paint_grid_new(arena));
@@ -66,7 +71,8 @@ class EventConsumerFixture {
     app_.insert_resource(ChampionNames{});
     app_.insert_resource(bots::Stimuli{});
     app_.insert_resource(spawns::SpawnMemory{});
-    app_.add_systems(eng::Update, {eng::system<events::apply_sim_events>()});
+    quillmere::app::register_apply_events_systems(app_);
+    quillmere::app::register_reader_systems(app_);
   }
 
   // A champion with its items' plain numbers, standing at x = 2 slot, alive for a minute.

@@ -1,21 +1,15 @@
-// The headless match runner with the event consumer registered and the resources it needs.
+// The headless match runner with the event consumer and the owners' readers registered as the
+// game registers them.
 #pragma once
 
-#include "bot_stimuli/stimuli.hpp"
-#include "crowd_mood/crowd_mood.hpp"
+#include "app/game_systems.hpp"
 #include "support/match_runner.hpp"
-#include "events/sim_events_apply.hpp"
-#include "spawns/spawn_memory.hpp"
 
 namespace quillmere::testing {
 
 inline void add_event_consumer(MatchRunner& runner) {
-  runner.app().insert_resource(stadium::CrowdMood{});
-  runner.app().insert_resource(bots::Stimuli{});
-  runner.app().insert_resource(spawns::SpawnMemory{});
-  runner.app()
-      .add_systems(eng::Update, {eng::system<events::apply_sim_events>()})
-      .run_if(eng::in_state(AppState::Match));
+  quillmere::app::register_apply_events_systems(runner.app());
+  quillmere::app::register_reader_systems(runner.app());
 }
 
 // Enters the match and steps until the clock is playing; false when it never got there.

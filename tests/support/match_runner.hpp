@@ -1,5 +1,6 @@
-// A headless match: an app with no window that enters the match from a fixed practice set-up
-// and seed, steps 1/60 s frames and drains the queues presentation and online play would drain.
+// A headless match: the game's own assembly without a window, entering the match from a fixed
+// practice set-up and seed, stepping 1/60 s frames and draining the queues presentation would
+// drain.
 #pragma once
 
 #include <cstdint>
@@ -7,32 +8,23 @@
 #include <memory>
 #include <vector>
 
-#include "shared/app_state.hpp"
+#include "app/game_systems.hpp"
+#include "app/run_app.hpp"
 #include "arena/arena.hpp"
 #include "eng/app/app.hpp"
-#include "eng/app/minimal_plugins.hpp"
 #include "eng/app/state.hpp"
-#include "eng/transform/propagate.hpp"
-#include "shared/event_bus.hpp"
-#include "events/unsent_events.hpp"
-#include "hud_state/death_recap.hpp"
-#include "hud_state/kill_feed.hpp"
-#include "shared/map_view.hpp"
-#include "shared/paused.hpp"
-#include "hud_state/pings.hpp"
-#include "shared/match_setup.hpp"
+#include "eng/core/time.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
+#include "shared/app_state.hpp"
 #include "shared/game_rng.hpp"
+#include "shared/match_setup.hpp"
 #include "shared/sfx_queue.hpp"
-#include "sim/champion.hpp"
-#include "weapons/hit_marker.hpp"
-#include "abilities/intel.hpp"
-#include "sim/match_clock.hpp"
-#include "sim/match_start.hpp"
-#include "sim/match_xp.hpp"
 #include "shared/vfx_queue.hpp"
+#include "sim/champion.hpp"
+#include "sim/match_clock.hpp"
+
 
 namespace quillmere::testing {
 
@@ -59,17 +51,6 @@ inline MatchSetup practice_setup(modes::GameMode mode, float length) {
   return setup;
 }
 
-// What the objective visuals will do on entering the match: rebuild the mode state.
-inline void rebuild_mode_state(eng::Res<MatchSetup> setup, eng::Res<arena::Arena> arena,
-                               eng::ResMut<modes::ModeState> state) {
-  std::uint32_t per_team[2] = {0, 0};
-  for (const SlotRecord& record : setup->slots) {
-    if (record.team < 2) ++per_team[record.team];
-  }
-  const auto mode = modes::mode_from_byte(setup->mode).value_or(modes::GameMode::PaintControl);
-  *state = modes::new_mode_state(mode, per_team[0] > per_team[1] ? per_team[0] : per_team[1], &*arena);
-}
-
 // Presentation plays sounds, spawns effects and uploads paint changes every frame.
 inline void drain_presentation_queues(eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<vfx::VfxQueue> vfx,
                                       eng::ResMut<paint::PaintGrid> grid) {
@@ -82,17 +63,23 @@ inline void drain_presentation_queues(eng::ResMut<audio::SfxQueue> sfx, eng::Res
 
 class MatchRunner {
  public:
-  explicit MatchRunner(MatchSetup setup, std::uint32_t seed = RUNNER_SEED) {
-    app_.add_plugins(eng::MinimalPlugins{}, eng::TransformPlugin{});
+  // The game's own platform plugins, resources and entry, frame and clock sets; runners that
+  // need more of the match register its further sets in the game's order.
+  explicit MatchRunner(MatchSetup setup, std::uint32_t seed = RUNNER_SEED,
+                       LaunchOptions options = {}) {
+    quillmere::app::add_platform(app_, options, quillmere::app::Platform::Headless);
     app_.insert_resource(eng::TimeUpdateStrategy::manual(RUNNER_FRAME));
     app_.init_state<AppState>(AppState::Menu);
     arena::Arena arena = arena::build_arena_boxes();
-    app_.insert_resource(paint::paint_grid_new(arena));
-    app_.insert_resource(std::move(arena));
+    paint::PaintGrid grid = paint::paint_grid_new(arena);
+    quillmere::app::insert_game_resources(app_, std::move(options), std::move(arena), std::move(grid),
+                          quillmere::app::RunProfile{profile::Profile{}, {}});
     app_.insert_resource(std::move(setup));
     app_.insert_resource(GameRng{seed});
-    insert_match_resources();
-    register_systems();
+    quillmere::app::register_match_entry_systems(app_);
+    quillmere::app::register_frame_systems(app_);
+    quillmere::app::register_clock_systems(app_);
+    app_.add_systems(eng::Last, {eng::system<drain_presentation_queues>()});
   }
 
   eng::App& app() { return app_; }
@@ -170,35 +157,6 @@ class MatchRunner {
       for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
     }
   };
-
-  void insert_match_resources() {
-    app_.insert_resource(LaunchOptions{});
-    app_.insert_resource(profile::Profile{});
-    app_.insert_resource(sim::MatchClock{});
-    app_.insert_resource(sim::MatchXp{});
-    app_.insert_resource(abilities::Intel{});
-    app_.insert_resource(weapons::HitMarker{});
-    app_.insert_resource(modes::ModeState{});
-    app_.insert_resource(net::EventBus{});
-    app_.insert_resource(ChampionNames{});
-    app_.insert_resource(ui::KillFeed{});
-    app_.insert_resource(ui::Paused{});
-    app_.insert_resource(callouts::Pings{});
-    app_.insert_resource(deathcam::DeathRecap{});
-    app_.insert_resource(minimap::MapView{});
-    app_.insert_resource(audio::SfxQueue{});
-    app_.insert_resource(vfx::VfxQueue{});
-  }
-
-  void register_systems() {
-    const auto in_match = eng::in_state(AppState::Match);
-    app_.add_systems(eng::OnEnter(AppState::Match), {eng::system<sim::start_match>(),
-                                                     eng::system<rebuild_mode_state>(), eng::system<abilities::reset_intel>()});
-    app_.add_systems(eng::Update, {eng::system<sim::tick_match_clock>(), eng::system<weapons::tick_hit_marker>()})
-        .run_if(in_match);
-    // No room socket in a headless run: nothing sends the outgoing lists.
-    app_.add_systems(eng::Last, {eng::system<events::discard_unsent_events>(), eng::system<drain_presentation_queues>()});
-  }
 
   eng::App app_;
 };

@@ -1,5 +1,5 @@
-// The headless match runner with the whole scoring path: the event consumer, respawn, zone
-// status and the match end, a per-frame script that steers champions by placing them and
+// The headless match runner with the game's whole match path: simulation, the event consumer,
+// zone status and the match end, a per-frame script that steers champions by placing them and
 // pushing events, and the "quillmere" log lines kept for inspection.
 #pragma once
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "bot_stimuli/stimuli.hpp"
-#include "crowd_mood/crowd_mood.hpp"
+#include "bots/stimuli.hpp"
+#include "stadium/crowd_mood.hpp"
 #include "eng/core/log.hpp"
 #include "shared/lobby.hpp"
 #include "modes/match_end.hpp"
@@ -20,7 +20,7 @@
 #include "modes/zone_status.hpp"
 #include "support/match_runner.hpp"
 #include "sim/movement.hpp"
-#include "events/sim_events_apply.hpp"
+#include "events/event_consumer.hpp"
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_memory.hpp"
 
@@ -31,23 +31,17 @@ class ModeSuite {
   using Script = std::function<void(eng::World&)>;
 
   ModeSuite(MatchSetup setup, LaunchOptions options = {}, std::uint32_t seed = RUNNER_SEED)
-      : runner_(std::move(setup), seed) {
+      : runner_(std::move(setup), seed, std::move(options)) {
     eng::App& app = runner_.app();
-    app.insert_resource(std::move(options));
-    app.insert_resource(MatchResult{});
-    app.insert_resource(net::Lobby{});
-    app.insert_resource(stadium::CrowdMood{});
-    app.insert_resource(bots::Stimuli{});
-    app.insert_resource(spawns::SpawnMemory{});
-    // After the runner's clock group, in the order of the game's match group.
+    // The script stands where local input and the bots write intents: after the clock, before
+    // the game's simulation, consumer, scoring and readers.
     app.add_systems(eng::Update, {
         eng::system([this](eng::World& world) { if (script_) script_(world); }, "run_match_script"),
-        eng::system<sim::move_champion>(),
-        eng::system<spawns::respawn_champion>(),
-        eng::system<events::apply_sim_events>(),
-        eng::system<modes::update_zone_status>(),
-        eng::system<modes::finish_match>(),
     }).run_if(eng::in_state(AppState::Match));
+    quillmere::app::register_simulate_systems(app);
+    quillmere::app::register_apply_events_systems(app);
+    quillmere::app::register_score_systems(app);
+    quillmere::app::register_reader_systems(app);
     sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
     eng::log::logger("quillmere")->sinks().push_back(sink_);
   }

@@ -1,30 +1,27 @@
-// The headless match runner with movement and feet paint registered, a stand-in for the event
-// consumer that paints splats, and helpers to script one champion's intent.
+// The headless match runner with the game's simulation and event consumer registered, a record
+// of every paint splat pushed, and helpers to script one champion's intent.
 #pragma once
 
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "support/event_match_runner.hpp"
 #include "support/match_runner.hpp"
 #include "sim/movement.hpp"
 
 namespace quillmere::testing {
 
-// What the event consumer will do with paint events: paint them, and keep them for the test.
+// The paint splats pushed this frame, kept for the test. Every pushed event is on the outgoing
+// list until the next frame drops the unsent ones.
 struct PaintedSplats {
   std::vector<paint::PaintSplat> splats;
 };
 
-inline void paint_local_splats(eng::ResMut<net::EventBus> bus, eng::ResMut<paint::PaintGrid> grid,
-                               eng::Res<arena::Arena> arena, eng::ResMut<PaintedSplats> painted) {
-  for (const net::SimEvent& event : bus->local) {
-    if (const auto* splat = std::get_if<paint::PaintSplat>(&event)) {
-      paint::paint_splat(*grid, *arena, *splat);
-      painted->splats.push_back(*splat);
-    }
+inline void keep_pushed_splats(eng::Res<net::EventBus> bus, eng::ResMut<PaintedSplats> painted) {
+  for (const net::SimEvent& event : bus->outgoing) {
+    if (const auto* splat = std::get_if<paint::PaintSplat>(&event)) painted->splats.push_back(*splat);
   }
-  bus->local.clear();
 }
 
 // A floor slab 1 m thick with its top at y = 0, spanning x and z -20..20 m, then the given boxes.
@@ -41,6 +38,12 @@ inline arena::ArenaBox test_box(glm::ivec3 min_cm, glm::ivec3 max_cm) {
   return {min_cm, max_cm, glm::vec3{0.5f}, arena::BoxKind::Block, true, true};
 }
 
+// Down until the test ends: the respawn wait outlasts any test.
+inline void knock_out_for_good(sim::Champion& champion) {
+  champion.knocked_out = true;
+  champion.respawn_timer = 1.0e9f;
+}
+
 class MovementRunner {
  public:
   // Slot 0 (local, team 0) is the champion under test; the other seven are knocked out so they
@@ -52,10 +55,9 @@ class MovementRunner {
       runner_.app().insert_resource(std::move(*arena));
     }
     runner_.app().insert_resource(PaintedSplats{});
-    runner_.app()
-        .add_systems(eng::Update, {eng::system<sim::move_champion>(), eng::system<sim::paint_under_feet>()})
-        .run_if(eng::in_state(AppState::Match));
-    runner_.app().add_systems(eng::PostUpdate, {eng::system<paint_local_splats>()});
+    quillmere::app::register_simulate_systems(runner_.app());
+    add_event_consumer(runner_);
+    runner_.app().add_systems(eng::PostUpdate, {eng::system<keep_pushed_splats>()});
   }
 
   // Enters the match and lets the countdown run out.
@@ -63,7 +65,7 @@ class MovementRunner {
     runner_.request(AppState::Match);
     while (!(runner_.state() == AppState::Match && clock().phase == sim::MatchPhase::Playing)) runner_.step();
     for_each_champion([](sim::Champion& c, sim::Intent&) {
-      if (c.slot != 0) c.knocked_out = true;
+      if (c.slot != 0) knock_out_for_good(c);
     });
   }
 

@@ -1,5 +1,4 @@
-// The headless match runner with movement, firing, projectiles, beams and the event consumer
-// on a flat test floor, keeping each frame's combat records before the unsent lists are dropped.
+// The headless match runner with the game's simulation and event consumer on a flat test floor, keeping each frame's combat records before the unsent lists are dropped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,11 +31,8 @@ class WeaponsRunner {
     runner_.app().insert_resource(paint::paint_grid_new(arena));
     runner_.app().insert_resource(std::move(arena));
     runner_.app().insert_resource(SentCombat{});
+    quillmere::app::register_simulate_systems(runner_.app());
     add_event_consumer(runner_);
-    runner_.app()
-        .add_systems(eng::Update, {eng::system<sim::move_champion>(), eng::system<weapons::fire_weapons>(),
-                                   eng::system<weapons::move_projectiles>(), eng::system<weapons::fade_beams>()})
-        .run_if(eng::in_state(AppState::Match));
     runner_.app().add_systems(eng::PostUpdate, {eng::system<keep_combat_records>()});
   }
 
@@ -45,7 +41,7 @@ class WeaponsRunner {
   void start_duel() {
     ASSERT_TRUE(play_until_playing(runner_));
     for_each([](sim::Champion& c, sim::Intent& i) {
-      c.knocked_out = c.slot > 1;
+      if (c.slot > 1) knock_out_for_good(c);
       c.position = c.slot == 0 ? glm::vec3(0.0f) : glm::vec3(0.35f, 0.0f, -8.0f);
       c.velocity = glm::vec3(0.0f);
       c.yaw = c.slot == 0 ? 0.0f : 3.14159f;

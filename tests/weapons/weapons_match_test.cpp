@@ -85,7 +85,7 @@ struct SilentCase {
 
 TEST(ScriptedShooter, KnockedOutSubmergedOrNotPlayingChampionsDoNotFire) {
   const std::vector<SilentCase> cases{
-      {"knocked_out", [](sim::Champion& c) { c.knocked_out = true; }},
+      {"knocked_out", [](sim::Champion& c) { knock_out_for_good(c); }},
       {"submerged", [](sim::Champion& c) { c.submerged = true; }},
   };
   for (const SilentCase& k : cases) {

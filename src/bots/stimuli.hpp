@@ -6,7 +6,7 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
-#include "hud_state/pings.hpp"
+#include "shared/ping_kind.hpp"
 
 namespace quillmere::bots {
 

@@ -1,5 +1,5 @@
 // The consumer's run: take the local list, check each event, dispatch it by kind.
-#include "events/sim_events_apply.hpp"
+#include "events/event_consumer.hpp"
 
 #include <optional>
 #include <string_view>
@@ -42,14 +42,12 @@ void apply_sim_event(EventWorld& world, const net::SimEvent& event) {
 
 void apply_sim_events(eng::Commands commands, eng::Res<arena::Arena> arena,
                       eng::ResMut<paint::PaintGrid> grid, eng::ResMut<sim::MatchClock> clock,
-                      eng::ResMut<net::EventBus> bus, eng::ResMut<ui::KillFeed> kill_feed,
-                      eng::ResMut<vfx::VfxQueue> vfx, eng::ResMut<audio::SfxQueue> sfx,
-                      eng::ResMut<stadium::CrowdMood> crowd, eng::ResMut<sim::MatchXp> xp,
+                      eng::ResMut<net::EventBus> bus, eng::ResMut<vfx::VfxQueue> vfx,
+                      eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<sim::MatchXp> xp,
                       eng::ResMut<abilities::Intel> intel, eng::ResMut<modes::ModeState> mode,
-                      eng::ResMut<deathcam::DeathRecap> recap, eng::ResMut<callouts::Pings> pings,
-                      eng::Res<ChampionNames> names, eng::ResMut<bots::Stimuli> stimuli,
-                      eng::ResMut<spawns::SpawnMemory> spawn_memory,
-                      eng::Query<sim::Champion&> champions, eng::Local<ConsumerBuffers> buffers) {
+                      eng::Res<ChampionNames> names, eng::ResMut<spawns::SpawnMemory> spawn_memory,
+                      AppliedWriters published, eng::Query<sim::Champion&> champions,
+                      eng::Local<ConsumerBuffers> buffers) {
   if (bus.read().local.empty()) return;
   // Swapping keeps both buffers' capacity; the bus's list is empty for the events pushed below.
   std::vector<net::SimEvent>& taken = buffers->taken;
@@ -60,8 +58,8 @@ void apply_sim_events(eng::Commands commands, eng::Res<arena::Arena> arena,
   found.clear();
   for (auto [entity, champion] : champions) found.push_back(&champion);
 
-  EventWorld world{commands, *arena, grid, clock, bus,   kill_feed, vfx,     sfx,          crowd,
-                   xp,       intel,  mode, recap, pings, *names,    stimuli, spawn_memory, found};
+  EventWorld world{commands, *arena, grid, clock,  bus,          vfx,       sfx,
+                   xp,       intel,  mode, *names, spawn_memory, published, found};
   for (const net::SimEvent& event : taken) apply_sim_event(world, event);
   taken.clear();
 }

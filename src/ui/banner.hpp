@@ -6,7 +6,7 @@
 
 #include <glm/vec4.hpp>
 
-#include "hud_state/kill_feed.hpp"
+#include "ui/kill_feed.hpp"
 
 namespace quillmere::ui {
 

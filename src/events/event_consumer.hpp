@@ -5,15 +5,10 @@
 #include <vector>
 
 #include "arena/arena.hpp"
-#include "bot_stimuli/stimuli.hpp"
-#include "crowd_mood/crowd_mood.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
 #include "shared/event_bus.hpp"
-#include "hud_state/death_recap.hpp"
-#include "hud_state/kill_feed.hpp"
-#include "hud_state/pings.hpp"
 #include "shared/match_setup.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
@@ -22,6 +17,7 @@
 #include "abilities/intel.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
+#include "events/applied_events.hpp"
 #include "events/event_world.hpp"
 #include "spawns/spawn_memory.hpp"
 #include "shared/vfx_queue.hpp"
@@ -38,16 +34,15 @@ struct ConsumerBuffers {
 };
 
 // Takes the whole local list at the start: events pushed while it runs (knock-outs with their
-// splats, pings and marks) wait in the emptied list for the next run.
+// splats, pings and marks) wait in the emptied list for the next run. What owners above the
+// match show or react to is published through `published`.
 void apply_sim_events(eng::Commands commands, eng::Res<arena::Arena> arena,
                       eng::ResMut<paint::PaintGrid> grid, eng::ResMut<sim::MatchClock> clock,
-                      eng::ResMut<net::EventBus> bus, eng::ResMut<ui::KillFeed> kill_feed,
-                      eng::ResMut<vfx::VfxQueue> vfx, eng::ResMut<audio::SfxQueue> sfx,
-                      eng::ResMut<stadium::CrowdMood> crowd, eng::ResMut<sim::MatchXp> xp,
+                      eng::ResMut<net::EventBus> bus, eng::ResMut<vfx::VfxQueue> vfx,
+                      eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<sim::MatchXp> xp,
                       eng::ResMut<abilities::Intel> intel, eng::ResMut<modes::ModeState> mode,
-                      eng::ResMut<deathcam::DeathRecap> recap, eng::ResMut<callouts::Pings> pings,
-                      eng::Res<ChampionNames> names, eng::ResMut<bots::Stimuli> stimuli,
-                      eng::ResMut<spawns::SpawnMemory> spawn_memory,
-                      eng::Query<sim::Champion&> champions, eng::Local<ConsumerBuffers> buffers);
+                      eng::Res<ChampionNames> names, eng::ResMut<spawns::SpawnMemory> spawn_memory,
+                      AppliedWriters published, eng::Query<sim::Champion&> champions,
+                      eng::Local<ConsumerBuffers> buffers);
 
 }  // namespace quillmere::events

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "hud_state/kill_feed.hpp"
+#include "ui/kill_feed.hpp"
 
 namespace quillmere::ui {
 

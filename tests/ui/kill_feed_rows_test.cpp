@@ -1,5 +1,5 @@
 // Kill-feed rows: newest five kept in push order.
-#include "hud_state/kill_feed_rows.hpp"
+#include "ui/kill_feed_rows.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The event consumer on crafted events: paint credit, splat effects, damage rules, who changes
 // what on which machine, statuses and team effects, cores, pings, loadout changes and the
 // malformed events of a bad peer.
-#include "events/sim_events_apply.hpp"
+#include "events/event_consumer.hpp"
 
 #include <gtest/gtest.h>
 
