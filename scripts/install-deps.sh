@@ -10,7 +10,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libstb-dev libtinygltf-dev libopenal-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri mesa-utils sox
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
 )
 
 missing=()

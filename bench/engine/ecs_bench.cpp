@@ -41,7 +41,8 @@ void query_with_filter(benchmark::State& state) {
   }
   for (auto _ : state) {
     const eng::Tick now = world.increment_change_tick();
-    for (auto [e, p, v] : eng::Query<Position&, const Velocity&, eng::Without<Dead>>(world, {now - 1, now})) {
+    for (auto [e, p, v] :
+         eng::Query<Position&, const Velocity&, eng::Without<Dead>>(world, {now - 1, now})) {
       p.x += v.x;
     }
     benchmark::ClobberMemory();

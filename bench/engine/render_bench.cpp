@@ -2,7 +2,6 @@
 // with few shared meshes (batches) or every mesh its own. Needs a GL context
 // (a hidden window); skipped where none can be made.
 #include <benchmark/benchmark.h>
-
 #include <epoxy/gl.h>
 
 #include <optional>
@@ -28,7 +27,8 @@ constexpr int POINT_LIGHTS = 30;
 // A small window keeps llvmpipe's rasterising out of the figure as far as it can.
 std::optional<eng::App> make_scene(int distinct_meshes, std::string& error) {
   std::optional<eng::App> app(std::in_place);
-  app->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
+  app->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{},
+                   eng::RenderPlugin{});
   eng::World& world = app->world();
   if (auto failed = eng::open_hidden_gl_window(world, 128, 72)) {
     error = *failed;
@@ -36,7 +36,8 @@ std::optional<eng::App> make_scene(int distinct_meshes, std::string& error) {
   }
   std::vector<eng::Handle<eng::Mesh>> meshes;
   for (int i = 0; i < distinct_meshes; ++i) {
-    meshes.push_back(world.resource_mut<eng::Assets<eng::Mesh>>()->add(eng::cuboid({1.0f + 0.01f * float(i), 1, 1})));
+    meshes.push_back(world.resource_mut<eng::Assets<eng::Mesh>>()->add(
+        eng::cuboid({1.0f + 0.01f * float(i), 1, 1})));
   }
   std::vector<eng::Handle<eng::StandardMaterial>> materials;
   for (int i = 0; i < 16; ++i) {
@@ -46,11 +47,13 @@ std::optional<eng::App> make_scene(int distinct_meshes, std::string& error) {
   for (int i = 0; i < MESHES; ++i) {
     const float x = float(i % 40) * 2.0f - 40.0f, z = -float(i / 40) * 2.0f - 5.0f;
     world.spawn(eng::Mesh3d{meshes[std::size_t(i % distinct_meshes)]},
-                eng::MeshMaterial3d{materials[std::size_t(i % 16)]}, eng::Transform::from_xyz(x, 0, z));
+                eng::MeshMaterial3d{materials[std::size_t(i % 16)]},
+                eng::Transform::from_xyz(x, 0, z));
   }
   for (int i = 0; i < POINT_LIGHTS; ++i) {
-    world.spawn(eng::PointLight{glm::vec3(1.0f), 90000.0f, 9.0f},
-                eng::Transform::from_xyz(float(i % 6) * 12.0f - 30.0f, 3, -float(i / 6) * 10.0f - 5.0f));
+    world.spawn(
+        eng::PointLight{glm::vec3(1.0f), 90000.0f, 9.0f},
+        eng::Transform::from_xyz(float(i % 6) * 12.0f - 30.0f, 3, -float(i / 6) * 10.0f - 5.0f));
   }
   eng::Transform sun;
   sun.look_at({-0.3f, -1.0f, -0.2f});
@@ -90,6 +93,10 @@ void render_frame_cpu(benchmark::State& state) {
   state.counters["batches"] = double(stats.batches);
   state.counters["point_lights"] = double(stats.point_lights);
 }
-BENCHMARK(render_frame_cpu)->Arg(50)->Arg(MESHES)->ArgName("distinct_meshes")->Unit(benchmark::kMicrosecond);
+BENCHMARK(render_frame_cpu)
+    ->Arg(50)
+    ->Arg(MESHES)
+    ->ArgName("distinct_meshes")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,6 @@
 // per second at 1280x720 with the driver's rasterising included. Needs a GL
 // context; skipped where none can be made.
 #include <benchmark/benchmark.h>
-
 #include <epoxy/gl.h>
 
 #include <chrono>
@@ -43,8 +42,8 @@
 namespace {
 
 constexpr int CHAMPIONS = 8;
-constexpr const char* MOTIONS[] = {"idle", "strafe_right", "strafe_left", "air",
-                                   "roller", "hero", "victory", "defeat"};
+constexpr const char* MOTIONS[] = {"idle",   "strafe_right", "strafe_left", "air",
+                                   "roller", "hero",         "victory",     "defeat"};
 
 // build/<dir>/bench/game_bench -> build/<dir>/assets
 std::filesystem::path generated_assets() {
@@ -80,7 +79,8 @@ eng::Handle<eng::Image> sky_cube(eng::World& world) {
   for (std::uint32_t face = 0; face < 6; ++face) {
     for (std::uint32_t j = 0; j < SIDE; ++j) {
       const float up = face == 2 ? 1.0f : face == 3 ? 0.0f : 1.0f - float(j) / float(SIDE);
-      for (std::uint32_t i = 0; i < SIDE; ++i) pixels.insert(pixels.end(), {0.4f + 0.6f * up, 0.45f, 0.6f * up + 0.2f, 1.0f});
+      for (std::uint32_t i = 0; i < SIDE; ++i)
+        pixels.insert(pixels.end(), {0.4f + 0.6f * up, 0.45f, 0.6f * up + 0.2f, 1.0f});
     }
   }
   eng::Image image = *eng::image_from_rgba_f32(SIDE, SIDE, 6, pixels);
@@ -94,17 +94,19 @@ void spawn_lights_and_camera(eng::World& world) {
   eng::DirectionalLight sunlight{{1.0f, 0.86f, 0.72f}, 17000.0f};
   sunlight.shadows_enabled = true;
   world.spawn(sunlight, eng::CascadeShadowConfig{}, sun);
-  for (const glm::vec3 at : {glm::vec3(-30, 22, -20), glm::vec3(30, 22, -20), glm::vec3(-30, 22, 20),
-                             glm::vec3(30, 22, 20)}) {
-    world.spawn(eng::PointLight{{0.85f, 0.92f, 1.0f}, 500000.0f, 70.0f}, eng::Transform::from_translation(at));
+  for (const glm::vec3 at : {glm::vec3(-30, 22, -20), glm::vec3(30, 22, -20),
+                             glm::vec3(-30, 22, 20), glm::vec3(30, 22, 20)}) {
+    world.spawn(eng::PointLight{{0.85f, 0.92f, 1.0f}, 500000.0f, 70.0f},
+                eng::Transform::from_translation(at));
   }
   eng::Transform eye = eng::Transform::from_xyz(0, 30, 40);
   eye.look_at({0, 0, 0});
   const eng::Handle<eng::Image> sky = sky_cube(world);
   // The arena's camera: sky, environment light, fog, bloom, SMAA and SSAO.
-  world.spawn(eng::Camera3d{}, eng::Projection{1.2566371f, 1.0f, 0.1f, 1000.0f}, eye, eng::Skybox{sky, 1500.0f},
-              eng::EnvironmentMapLight{sky, 750.0f},
-              eng::DistanceFog{{0.62f, 0.42f, 0.36f, 1.0f}, {1.0f, 0.72f, 0.45f, 0.3f}, 24.0f, 0.003328591f},
+  world.spawn(eng::Camera3d{}, eng::Projection{1.2566371f, 1.0f, 0.1f, 1000.0f}, eye,
+              eng::Skybox{sky, 1500.0f}, eng::EnvironmentMapLight{sky, 750.0f},
+              eng::DistanceFog{
+                  {0.62f, 0.42f, 0.36f, 1.0f}, {1.0f, 0.72f, 0.45f, 0.3f}, 24.0f, 0.003328591f},
               eng::Bloom{}, eng::Smaa{}, eng::ScreenSpaceAmbientOcclusion{});
 }
 
@@ -114,7 +116,8 @@ bool spawn_champions(eng::App& app) {
   const auto& server = *world.resource<eng::AssetServer>();
   const eng::Handle<eng::Scene> champion = server.load<eng::Scene>("models/champion.glb");
   std::vector<eng::Handle<eng::Scene>> motions;
-  for (const char* m : MOTIONS) motions.push_back(server.load<eng::Scene>(std::string("models/motions/") + m + ".glb"));
+  for (const char* m : MOTIONS)
+    motions.push_back(server.load<eng::Scene>(std::string("models/motions/") + m + ".glb"));
   settle(app);
   const auto& scenes = *world.resource<eng::Assets<eng::Scene>>();
   const eng::Scene* model = scenes.get(champion);
@@ -131,7 +134,8 @@ bool spawn_champions(eng::App& app) {
     roots.push_back(world.spawn(eng::SceneRoot{champion}, eng::Transform::from_xyz(x, 0, z)));
   }
   app.update();
-  const auto graph = world.resource_mut<eng::Assets<eng::AnimationGraph>>()->add(eng::AnimationGraph::from_clips(clips));
+  const auto graph = world.resource_mut<eng::Assets<eng::AnimationGraph>>()->add(
+      eng::AnimationGraph::from_clips(clips));
   for (std::size_t i = 0; i < roots.size(); ++i) {
     if (!world.has<eng::AnimationPlayer>(roots[i])) return false;
     world.get_mut<eng::AnimationGraphHandle>(roots[i])->graph = graph;
@@ -149,7 +153,8 @@ std::optional<eng::App> make_scene(std::uint32_t width, std::uint32_t height, st
   std::optional<eng::App> app(std::in_place);
   eng::AssetSettings assets;
   assets.root = generated_assets();
-  app->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{}, eng::RenderPlugin{});
+  app->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{},
+                   eng::RenderPlugin{});
   app->add_plugins(eng::ScenePlugin{}, eng::AnimationPlugin{});
   eng::World& world = app->world();
   if (auto failed = eng::open_hidden_gl_window(world, width, height)) {
@@ -188,7 +193,8 @@ void champions_frame_cpu(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     app->update();
-    const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double whole =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const eng::RenderStats& stats = app->world().resource<eng::Renderer>()->stats();
     engine_seconds += whole - stats.frame_seconds + stats.prepare_seconds;
     state.PauseTiming();
@@ -212,7 +218,8 @@ void champions_frame_720p(benchmark::State& state) {
     app->update();
     glFinish();
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   report(state, *app);
 }
 BENCHMARK(champions_frame_720p)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,18 +3,18 @@
 
 #include <vector>
 
-#include "shared/app_state.hpp"
 #include "arena/arena.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
+#include "shared/app_state.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/sfx_queue.hpp"
+#include "shared/vfx_queue.hpp"
 #include "sim/champion.hpp"
-#include "weapons/hit_marker.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
-#include "shared/vfx_queue.hpp"
+#include "weapons/hit_marker.hpp"
 #include "weapons/projectile_flight.hpp"
 
 namespace {

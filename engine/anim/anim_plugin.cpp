@@ -29,7 +29,8 @@ std::vector<Entity> players(World& world) {
   return out;
 }
 
-void collect_targets(const World& world, Entity e, const std::string& prefix, AnimationTargets& out) {
+void collect_targets(const World& world, Entity e, const std::string& prefix,
+                     AnimationTargets& out) {
   const std::vector<Entity>* children = world.children_of(e);
   if (children == nullptr) return;
   for (Entity child : *children) {
@@ -66,8 +67,12 @@ struct Blend {
 
   void add(AnimatedProperty p, glm::vec4 v, float w) {
     switch (p) {
-      case AnimatedProperty::Translation: translation += glm::vec3(v) * w, wt += w; break;
-      case AnimatedProperty::Scale: scale += glm::vec3(v) * w, ws += w; break;
+      case AnimatedProperty::Translation:
+        translation += glm::vec3(v) * w, wt += w;
+        break;
+      case AnimatedProperty::Scale:
+        scale += glm::vec3(v) * w, ws += w;
+        break;
       case AnimatedProperty::Rotation:
         // Same hemisphere as what is gathered so far, so opposite signs do not cancel.
         if (wr > 0.0f && glm::dot(rotation, v) < 0.0f) v = -v;
@@ -85,7 +90,8 @@ struct Blend {
   }
 };
 
-void animate_one(World& world, Entity root, const AnimationGraph& graph, const Assets<AnimationClip>& clips) {
+void animate_one(World& world, Entity root, const AnimationGraph& graph,
+                 const Assets<AnimationClip>& clips) {
   AnimationTargets* targets = world.get_mut<AnimationTargets>(root);
   if (targets == nullptr) targets = world.insert(root, AnimationTargets{});
   if (stale(world, *targets)) {
@@ -120,7 +126,8 @@ void advance_animations(World& world) {
   const float dt = time->delta_secs();
   for (Entity e : players(world)) {
     AnimationPlayer& player = *world.get_mut<AnimationPlayer>(e);
-    if (AnimationTransitions* transitions = world.get_mut<AnimationTransitions>(e)) transitions->advance(player, dt);
+    if (AnimationTransitions* transitions = world.get_mut<AnimationTransitions>(e))
+      transitions->advance(player, dt);
     const AnimationGraphHandle* handle = world.get<AnimationGraphHandle>(e);
     const AnimationGraph* graph = handle == nullptr ? nullptr : graphs->get(handle->graph);
     if (graph != nullptr) advance_player(player, *graph, *clips, dt);
@@ -142,22 +149,24 @@ void AnimationPlugin::build(App& app) {
   init_asset<AnimationClip>(app);
   init_asset<AnimationGraph>(app);
   app.world().init_resource<SceneAnimationGraphs>();
-  app.world().init_resource<SceneInstanceHooks>().hooks.push_back([](World& world, Entity root, const Scene& scene) {
-    if (scene.animation_handles.empty() || world.has<AnimationPlayer>(root)) return;
-    auto& cache = *world.resource_mut<SceneAnimationGraphs>();
-    // Keyed by the first clip: every clip of one file is stored together.
-    const std::uint64_t key = scene.animation_handles.front().id.value;
-    auto it = cache.by_scene.find(key);
-    if (it == cache.by_scene.end()) {
-      const Handle<AnimationGraph> graph =
-          world.resource_mut<Assets<AnimationGraph>>()->add(AnimationGraph::from_clips(scene.animation_handles));
-      it = cache.by_scene.emplace(key, graph).first;
-    }
-    world.insert(root, AnimationPlayer{});
-    world.insert(root, AnimationTransitions{});
-    world.insert(root, AnimationGraphHandle{it->second});
-  });
-  app.add_systems(PostUpdate, {system<advance_animations>(), system<animate_targets>().after<advance_animations>()})
+  app.world().init_resource<SceneInstanceHooks>().hooks.push_back(
+      [](World& world, Entity root, const Scene& scene) {
+        if (scene.animation_handles.empty() || world.has<AnimationPlayer>(root)) return;
+        auto& cache = *world.resource_mut<SceneAnimationGraphs>();
+        // Keyed by the first clip: every clip of one file is stored together.
+        const std::uint64_t key = scene.animation_handles.front().id.value;
+        auto it = cache.by_scene.find(key);
+        if (it == cache.by_scene.end()) {
+          const Handle<AnimationGraph> graph = world.resource_mut<Assets<AnimationGraph>>()->add(
+              AnimationGraph::from_clips(scene.animation_handles));
+          it = cache.by_scene.emplace(key, graph).first;
+        }
+        world.insert(root, AnimationPlayer{});
+        world.insert(root, AnimationTransitions{});
+        world.insert(root, AnimationGraphHandle{it->second});
+      });
+  app.add_systems(PostUpdate, {system<advance_animations>(),
+                               system<animate_targets>().after<advance_animations>()})
       .in_set(ANIMATION)
       .before(TRANSFORM_PROPAGATE);
 }

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "eng/app/app.hpp"
 #include "eng/app/schedule.hpp"
@@ -63,10 +62,22 @@ struct ActiveAnimation {
   RepeatMode repeat = RepeatMode::Once;
   bool paused = false;
 
-  ActiveAnimation& set_speed(float s) { speed = s; return *this; }
-  ActiveAnimation& set_weight(float w) { weight = w; return *this; }
-  ActiveAnimation& repeat_forever() { repeat = RepeatMode::Forever; return *this; }
-  ActiveAnimation& seek_to(float t) { elapsed = t; return *this; }
+  ActiveAnimation& set_speed(float s) {
+    speed = s;
+    return *this;
+  }
+  ActiveAnimation& set_weight(float w) {
+    weight = w;
+    return *this;
+  }
+  ActiveAnimation& repeat_forever() {
+    repeat = RepeatMode::Forever;
+    return *this;
+  }
+  ActiveAnimation& seek_to(float t) {
+    elapsed = t;
+    return *this;
+  }
 };
 
 // The clips playing on a hierarchy, by graph node. Weights blend normalised.
@@ -100,8 +111,8 @@ struct AnimationTransitions {
 };
 
 // Moves every active animation on by dt (times speed): Forever wraps, Once holds the last frame.
-void advance_player(AnimationPlayer& player, const AnimationGraph& graph, const Assets<AnimationClip>& clips,
-                    float dt);
+void advance_player(AnimationPlayer& player, const AnimationGraph& graph,
+                    const Assets<AnimationClip>& clips, float dt);
 
 // Entities below the animation root by name path ("Champion/Hips/Spine"), rebuilt when stale.
 struct AnimationTargets {

@@ -7,7 +7,8 @@
 
 namespace eng {
 
-AnimationNodeIndex AnimationGraph::add_clip(Handle<AnimationClip> clip, float weight, AnimationNodeIndex parent) {
+AnimationNodeIndex AnimationGraph::add_clip(Handle<AnimationClip> clip, float weight,
+                                            AnimationNodeIndex parent) {
   const AnimationNodeIndex index = add_blend(weight, parent);
   nodes[index].clip = clip;
   return index;
@@ -56,8 +57,11 @@ const ActiveAnimation* AnimationPlayer::animation(AnimationNodeIndex node) const
   return it == active.end() ? nullptr : &it->second;
 }
 
-ActiveAnimation& AnimationTransitions::play(AnimationPlayer& player, AnimationNodeIndex node, float fade_seconds) {
-  fades.erase(std::remove_if(fades.begin(), fades.end(), [&](const Fade& f) { return f.node == node; }), fades.end());
+ActiveAnimation& AnimationTransitions::play(AnimationPlayer& player, AnimationNodeIndex node,
+                                            float fade_seconds) {
+  fades.erase(
+      std::remove_if(fades.begin(), fades.end(), [&](const Fade& f) { return f.node == node; }),
+      fades.end());
   std::vector<AnimationNodeIndex> others;
   for (const auto& [index, anim] : player.active) {
     if (index != node) others.push_back(index);
@@ -67,7 +71,8 @@ ActiveAnimation& AnimationTransitions::play(AnimationPlayer& player, AnimationNo
       player.stop(other);
       continue;
     }
-    const bool fading = std::any_of(fades.begin(), fades.end(), [&](const Fade& f) { return f.node == other; });
+    const bool fading =
+        std::any_of(fades.begin(), fades.end(), [&](const Fade& f) { return f.node == other; });
     if (!fading) fades.push_back(Fade{other, player.active.at(other).weight, fade_seconds});
   }
   if (fade_seconds <= 0.0f) fades.clear();
@@ -87,12 +92,13 @@ void AnimationTransitions::advance(AnimationPlayer& player, float dt) {
   for (const Fade& f : fades) {
     if (f.elapsed >= f.duration) player.stop(f.node);
   }
-  fades.erase(std::remove_if(fades.begin(), fades.end(), [](const Fade& f) { return f.elapsed >= f.duration; }),
+  fades.erase(std::remove_if(fades.begin(), fades.end(),
+                             [](const Fade& f) { return f.elapsed >= f.duration; }),
               fades.end());
 }
 
-void advance_player(AnimationPlayer& player, const AnimationGraph& graph, const Assets<AnimationClip>& clips,
-                    float dt) {
+void advance_player(AnimationPlayer& player, const AnimationGraph& graph,
+                    const Assets<AnimationClip>& clips, float dt) {
   for (auto& [node, anim] : player.active) {
     if (anim.paused || node >= graph.nodes.size() || !graph.nodes[node].clip) continue;
     const AnimationClip* clip = clips.get(*graph.nodes[node].clip);

@@ -22,7 +22,8 @@ glm::vec4 sample_curve(const AnimationCurve& curve, float t) {
   const std::vector<float>& times = curve.times;
   const bool cubic = curve.interpolation == Interpolation::CubicSpline;
   const std::size_t per_key = cubic ? 3 : 1;
-  if (times.empty() || curve.values.size() < times.size() * per_key) return glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+  if (times.empty() || curve.values.size() < times.size() * per_key)
+    return glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
   auto value = [&](std::size_t key) { return curve.values[key * per_key + (cubic ? 1 : 0)]; };
   if (t <= times.front()) return finish(curve, value(0));
   if (t >= times.back()) return finish(curve, value(times.size() - 1));
@@ -32,7 +33,8 @@ glm::vec4 sample_curve(const AnimationCurve& curve, float t) {
   const float span = times[k + 1] - times[k];
   const float s = span > 0.0f ? (t - times[k]) / span : 0.0f;
   switch (curve.interpolation) {
-    case Interpolation::Step: return finish(curve, value(k));
+    case Interpolation::Step:
+      return finish(curve, value(k));
     case Interpolation::Linear:
       if (curve.property == AnimatedProperty::Rotation) {
         return as_vec(glm::normalize(glm::slerp(as_quat(value(k)), as_quat(value(k + 1)), s)));
@@ -45,8 +47,8 @@ glm::vec4 sample_curve(const AnimationCurve& curve, float t) {
       const glm::vec4 m1 = curve.values[(k + 1) * 3] * span;  // in-tangent of k + 1
       const float s2 = s * s;
       const float s3 = s2 * s;
-      return finish(curve, (2 * s3 - 3 * s2 + 1) * p0 + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * p1 +
-                               (s3 - s2) * m1);
+      return finish(curve, (2 * s3 - 3 * s2 + 1) * p0 + (s3 - 2 * s2 + s) * m0 +
+                               (-2 * s3 + 3 * s2) * p1 + (s3 - s2) * m1);
     }
   }
   return value(k);

@@ -22,13 +22,15 @@ SystemGroup& SystemGroup::in_set(SystemSet set) {
 }
 
 SystemGroup& SystemGroup::before(SystemSet set) {
-  for (std::size_t i : members_) schedule_->specs_[i].before_.push_back({std::string(set.name), true});
+  for (std::size_t i : members_)
+    schedule_->specs_[i].before_.push_back({std::string(set.name), true});
   schedule_->built_ = false;
   return *this;
 }
 
 SystemGroup& SystemGroup::after(SystemSet set) {
-  for (std::size_t i : members_) schedule_->specs_[i].after_.push_back({std::string(set.name), true});
+  for (std::size_t i : members_)
+    schedule_->specs_[i].after_.push_back({std::string(set.name), true});
   schedule_->built_ = false;
   return *this;
 }
@@ -152,4 +154,3 @@ std::vector<std::string> Schedule::order() const {
 }
 
 }  // namespace eng
-

@@ -81,8 +81,8 @@ class SystemSpec {
 // A named function as a system: eng::system<tick_match_clock>().
 template <auto F>
 SystemSpec system() {
-  return SystemSpec(std::shared_ptr<System>(
-      detail::make_system(F, std::string(detail::function_name<F>()))));
+  return SystemSpec(
+      std::shared_ptr<System>(detail::make_system(F, std::string(detail::function_name<F>()))));
 }
 
 // Any callable as a system, under a name for orderings and messages.

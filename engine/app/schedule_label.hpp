@@ -46,26 +46,33 @@ constexpr ScheduleLabel core(CoreSchedule which, const char* name) {
 }  // namespace detail
 
 // Run once, in the first frame, before anything else.
-inline constexpr ScheduleLabel PreStartup = detail::core(detail::CoreSchedule::PreStartup, "PreStartup");
+inline constexpr ScheduleLabel PreStartup =
+    detail::core(detail::CoreSchedule::PreStartup, "PreStartup");
 inline constexpr ScheduleLabel Startup = detail::core(detail::CoreSchedule::Startup, "Startup");
-inline constexpr ScheduleLabel PostStartup = detail::core(detail::CoreSchedule::PostStartup, "PostStartup");
+inline constexpr ScheduleLabel PostStartup =
+    detail::core(detail::CoreSchedule::PostStartup, "PostStartup");
 // Run every frame, in this order (FixedUpdate zero or more times).
 inline constexpr ScheduleLabel First = detail::core(detail::CoreSchedule::First, "First");
-inline constexpr ScheduleLabel PreUpdate = detail::core(detail::CoreSchedule::PreUpdate, "PreUpdate");
+inline constexpr ScheduleLabel PreUpdate =
+    detail::core(detail::CoreSchedule::PreUpdate, "PreUpdate");
 inline constexpr ScheduleLabel StateTransition =
     detail::core(detail::CoreSchedule::StateTransition, "StateTransition");
-inline constexpr ScheduleLabel FixedUpdate = detail::core(detail::CoreSchedule::FixedUpdate, "FixedUpdate");
+inline constexpr ScheduleLabel FixedUpdate =
+    detail::core(detail::CoreSchedule::FixedUpdate, "FixedUpdate");
 inline constexpr ScheduleLabel Update = detail::core(detail::CoreSchedule::Update, "Update");
-inline constexpr ScheduleLabel PostUpdate = detail::core(detail::CoreSchedule::PostUpdate, "PostUpdate");
+inline constexpr ScheduleLabel PostUpdate =
+    detail::core(detail::CoreSchedule::PostUpdate, "PostUpdate");
 inline constexpr ScheduleLabel Last = detail::core(detail::CoreSchedule::Last, "Last");
 
 template <class S>
 constexpr ScheduleLabel OnEnter(S value) {
-  return ScheduleLabel{type_key<detail::OnEnterTag<S>>(), static_cast<std::int64_t>(value), "OnEnter"};
+  return ScheduleLabel{type_key<detail::OnEnterTag<S>>(), static_cast<std::int64_t>(value),
+                       "OnEnter"};
 }
 template <class S>
 constexpr ScheduleLabel OnExit(S value) {
-  return ScheduleLabel{type_key<detail::OnExitTag<S>>(), static_cast<std::int64_t>(value), "OnExit"};
+  return ScheduleLabel{type_key<detail::OnExitTag<S>>(), static_cast<std::int64_t>(value),
+                       "OnExit"};
 }
 
 }  // namespace eng

@@ -16,8 +16,7 @@ struct LastFrameInstant {
 
 // Advances Time by the wall clock or by the manual step; the first automatic
 // frame has a zero step.
-void update_time(ResMut<Time> time, Res<TimeUpdateStrategy> strategy,
-                 Local<LastFrameInstant> last);
+void update_time(ResMut<Time> time, Res<TimeUpdateStrategy> strategy, Local<LastFrameInstant> last);
 
 class TimePlugin final : public Plugin {
  public:

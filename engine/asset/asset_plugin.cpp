@@ -60,7 +60,8 @@ void AssetPlugin::build(App& app) {
   AssetServer server(settings.root.value_or(find_assets_root(settings.folder)));
   if (TaskPools* pools = app.world().resource_mut_quiet<TaskPools>()) {
     // The pools outlive every load: their destructor runs what is still queued.
-    server.set_spawn([pools](std::function<void()> task) { (void)pools->io.spawn(std::move(task)); });
+    server.set_spawn(
+        [pools](std::function<void()> task) { (void)pools->io.spawn(std::move(task)); });
   }
   app.insert_resource(std::move(server));
   app.init_resource<AssetStores>();

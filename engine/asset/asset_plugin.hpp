@@ -56,14 +56,19 @@ void init_asset(App& app) {
   CHECK(app.world().has_resource<AssetStores>(), "init_asset needs AssetPlugin first");
   app.insert_resource(Assets<T>{});
   app.add_message<AssetEvent<T>>();
-  app.world().resource_mut<AssetStores>()->appliers[type_key<T>()] = [](World& world, CompletedLoad& done) {
+  app.world().resource_mut<AssetStores>()->appliers[type_key<T>()] = [](World& world,
+                                                                        CompletedLoad& done) {
     Assets<T>& assets = *world.resource_mut<Assets<T>>();
     const Handle<T> handle{done.id};
-    if (done.value) assets.insert(handle, std::move(*static_cast<T*>(done.value.get())));
-    else assets.load_failed(handle);
+    if (done.value)
+      assets.insert(handle, std::move(*static_cast<T*>(done.value.get())));
+    else
+      assets.load_failed(handle);
   };
   const std::string name = "flush_asset_events<" + std::string(type_name<T>()) + ">";
-  app.add_systems(PreUpdate, system(flush_asset_events<T>, name).in_set(ASSET_EVENTS).after("eng::apply_loaded_assets"));
+  app.add_systems(
+      PreUpdate,
+      system(flush_asset_events<T>, name).in_set(ASSET_EVENTS).after("eng::apply_loaded_assets"));
   app.add_systems(PostUpdate, system(flush_asset_events<T>, name));
 }
 
@@ -72,7 +77,8 @@ template <class T>
 void register_asset_loader(App& app, std::vector<std::string> extensions,
                            std::function<LoadResult<T>(const LoadContext&)> loader) {
   init_asset<T>(app);
-  app.world().resource_mut<AssetServer>()->register_loader<T>(std::move(extensions), std::move(loader));
+  app.world().resource_mut<AssetServer>()->register_loader<T>(std::move(extensions),
+                                                              std::move(loader));
 }
 
 class AssetPlugin final : public Plugin {

@@ -45,11 +45,13 @@ namespace {
 std::string lower_extension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
   if (!ext.empty() && ext.front() == '.') ext.erase(ext.begin());
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return ext;
 }
 
-std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path, std::string& error) {
+std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path,
+                                                   std::string& error) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     error = "file not found";
@@ -60,7 +62,8 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& 
     error = "file cannot be opened";
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   if (in.bad()) {
     error = "read error";
     return std::nullopt;
@@ -106,7 +109,8 @@ std::string normalize_asset_path(std::string_view path) {
 
 AssetServer::AssetServer() : AssetServer(find_assets_root()) {}
 
-AssetServer::AssetServer(std::filesystem::path root) : state_(std::make_shared<detail::AssetServerState>()) {
+AssetServer::AssetServer(std::filesystem::path root)
+    : state_(std::make_shared<detail::AssetServerState>()) {
   state_->root = std::move(root);
 }
 
@@ -125,11 +129,13 @@ void AssetServer::set_spawn(Spawn spawn) {
   state_->spawn = std::move(spawn);
 }
 
-void AssetServer::register_erased(TypeKey type, std::vector<std::string> extensions, ErasedLoader loader) {
+void AssetServer::register_erased(TypeKey type, std::vector<std::string> extensions,
+                                  ErasedLoader loader) {
   std::lock_guard lock(state_->mutex);
   // Later registrations win, so an area can replace a default loader.
-  state_->loaders.insert(state_->loaders.begin(), std::make_shared<const detail::LoaderEntry>(
-                                                      detail::LoaderEntry{type, std::move(extensions), std::move(loader)}));
+  state_->loaders.insert(state_->loaders.begin(),
+                         std::make_shared<const detail::LoaderEntry>(
+                             detail::LoaderEntry{type, std::move(extensions), std::move(loader)}));
 }
 
 AssetId AssetServer::load_erased(TypeKey type, std::string_view requested) const {
@@ -147,8 +153,8 @@ AssetId AssetServer::load_erased(TypeKey type, std::string_view requested) const
     state_->records.emplace(id, detail::AssetRecord{type, path, LoadState::Loading});
     const std::string ext = lower_extension(path);
     for (const auto& entry : state_->loaders) {
-      if (entry->type == type && std::find(entry->extensions.begin(), entry->extensions.end(), ext) !=
-                                     entry->extensions.end()) {
+      if (entry->type == type && std::find(entry->extensions.begin(), entry->extensions.end(),
+                                           ext) != entry->extensions.end()) {
         loader = entry;
         break;
       }
@@ -163,8 +169,10 @@ AssetId AssetServer::load_erased(TypeKey type, std::string_view requested) const
     state->completed.push_back(std::move(done));
     --state->in_flight;
   };
-  if (spawn) spawn(std::move(task));
-  else task();
+  if (spawn)
+    spawn(std::move(task));
+  else
+    task();
   return id;
 }
 
@@ -194,7 +202,8 @@ std::vector<CompletedLoad> AssetServer::take_completed() const {
 void AssetServer::finish(AssetId id, bool loaded) const {
   std::lock_guard lock(state_->mutex);
   auto it = state_->records.find(id);
-  if (it != state_->records.end()) it->second.state = loaded ? LoadState::Loaded : LoadState::Failed;
+  if (it != state_->records.end())
+    it->second.state = loaded ? LoadState::Loaded : LoadState::Failed;
 }
 
 }  // namespace eng

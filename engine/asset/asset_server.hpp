@@ -32,7 +32,9 @@ struct LoadResult {
   std::string error;
 
   static LoadResult ok(T v) { return LoadResult{std::move(v), {}}; }
-  static LoadResult fail(std::string message) { return LoadResult{std::nullopt, std::move(message)}; }
+  static LoadResult fail(std::string message) {
+    return LoadResult{std::nullopt, std::move(message)};
+  }
 };
 
 // A finished load waiting to be stored by the asset plugin's PreUpdate system.
@@ -77,9 +79,11 @@ class AssetServer {
 
   // Loader for assets of type T from files with these extensions (lower case, no dot).
   template <class T>
-  void register_loader(std::vector<std::string> extensions, std::function<LoadResult<T>(const LoadContext&)> loader) {
+  void register_loader(std::vector<std::string> extensions,
+                       std::function<LoadResult<T>(const LoadContext&)> loader) {
     register_erased(type_key<T>(), std::move(extensions),
-                    [loader = std::move(loader)](const LoadContext& ctx, std::string& error) -> std::shared_ptr<void> {
+                    [loader = std::move(loader)](const LoadContext& ctx,
+                                                 std::string& error) -> std::shared_ptr<void> {
                       LoadResult<T> r = loader(ctx);
                       if (!r.value) {
                         error = std::move(r.error);

@@ -40,12 +40,17 @@ std::optional<Format> read_format(std::span<const std::uint8_t> chunk, std::stri
   Format f{read_u16(chunk, 0), read_u16(chunk, 2), read_u32(chunk, 4), read_u16(chunk, 12),
            read_u16(chunk, 14)};
   if (f.tag == WAVE_FORMAT_EXTENSIBLE && chunk.size() >= 26) f.tag = read_u16(chunk, 24);
-  const bool pcm = f.tag == WAVE_FORMAT_PCM && (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
+  const bool pcm =
+      f.tag == WAVE_FORMAT_PCM && (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
   const bool flt = f.tag == WAVE_FORMAT_IEEE_FLOAT && f.bits == 32;
-  if (!pcm && !flt) error = "unsupported sample format";
-  else if (f.channels != 1 && f.channels != 2) error = "unsupported channel count";
-  else if (f.sample_rate == 0) error = "sample rate 0";
-  else if (f.block_align != f.channels * (f.bits / 8)) error = "inconsistent block size";
+  if (!pcm && !flt)
+    error = "unsupported sample format";
+  else if (f.channels != 1 && f.channels != 2)
+    error = "unsupported channel count";
+  else if (f.sample_rate == 0)
+    error = "sample rate 0";
+  else if (f.block_align != f.channels * (f.bits / 8))
+    error = "inconsistent block size";
   if (!error.empty()) return std::nullopt;
   return f;
 }

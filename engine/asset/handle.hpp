@@ -30,10 +30,14 @@ struct Handle {
 
 template <>
 struct std::hash<eng::AssetId> {
-  std::size_t operator()(eng::AssetId id) const noexcept { return std::hash<std::uint64_t>{}(id.value); }
+  std::size_t operator()(eng::AssetId id) const noexcept {
+    return std::hash<std::uint64_t>{}(id.value);
+  }
 };
 
 template <class T>
 struct std::hash<eng::Handle<T>> {
-  std::size_t operator()(eng::Handle<T> h) const noexcept { return std::hash<eng::AssetId>{}(h.id); }
+  std::size_t operator()(eng::Handle<T> h) const noexcept {
+    return std::hash<eng::AssetId>{}(h.id);
+  }
 };

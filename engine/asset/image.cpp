@@ -8,12 +8,14 @@
 
 namespace eng {
 
-std::size_t bytes_per_pixel(ImageFormat format) { return format == ImageFormat::Rgba16Float ? 8 : 4; }
+std::size_t bytes_per_pixel(ImageFormat format) {
+  return format == ImageFormat::Rgba16Float ? 8 : 4;
+}
 
 namespace {
 
-std::optional<std::size_t> level_size(std::uint32_t width, std::uint32_t height, std::uint32_t layers,
-                                      ImageFormat format) {
+std::optional<std::size_t> level_size(std::uint32_t width, std::uint32_t height,
+                                      std::uint32_t layers, ImageFormat format) {
   constexpr std::size_t MAX = std::numeric_limits<std::size_t>::max();
   std::size_t size = bytes_per_pixel(format);
   for (const std::size_t factor : {std::size_t{width}, std::size_t{height}, std::size_t{layers}}) {
@@ -30,7 +32,8 @@ std::uint32_t halved(std::uint32_t side, std::uint32_t level) {
 }  // namespace
 
 std::optional<std::size_t> Image::byte_size(std::uint32_t width, std::uint32_t height,
-                                            std::uint32_t layers, ImageFormat format, std::uint32_t levels) {
+                                            std::uint32_t layers, ImageFormat format,
+                                            std::uint32_t levels) {
   std::size_t total = 0;
   for (std::uint32_t l = 0; l < levels; ++l) {
     const auto size = level_size(halved(width, l), halved(height, l), layers, format);
@@ -46,9 +49,9 @@ std::uint32_t Image::full_mip_count(std::uint32_t width, std::uint32_t height) {
   return levels;
 }
 
-std::optional<Image> Image::from_pixels(std::uint32_t width, std::uint32_t height, ImageFormat format,
-                                        std::vector<std::uint8_t> data, std::uint32_t layers,
-                                        std::uint32_t mip_levels) {
+std::optional<Image> Image::from_pixels(std::uint32_t width, std::uint32_t height,
+                                        ImageFormat format, std::vector<std::uint8_t> data,
+                                        std::uint32_t layers, std::uint32_t mip_levels) {
   if (width == 0 || height == 0 || layers == 0) return std::nullopt;
   if (mip_levels == 0 || mip_levels > full_mip_count(width, height)) return std::nullopt;
   const auto size = byte_size(width, height, layers, format, mip_levels);
@@ -87,12 +90,14 @@ namespace {
 
 // Inclusive-exclusive edges, so rects that only touch also merge.
 bool overlaps_or_touches(const ImageRect& a, const ImageRect& b) {
-  return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+  return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height &&
+         b.y <= a.y + a.height;
 }
 
 ImageRect bounding(const ImageRect& a, const ImageRect& b) {
   const std::uint32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  const std::uint32_t x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  const std::uint32_t x1 = std::max(a.x + a.width, b.x + b.width),
+                      y1 = std::max(a.y + a.height, b.y + b.height);
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -134,8 +139,8 @@ ImageDecodeResult decode_image(std::span<const std::uint8_t> bytes, ImageFormat 
   int width = 0;
   int height = 0;
   int channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                          &channels, 4);
+  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                          &height, &channels, 4);
   if (pixels == nullptr) {
     const char* reason = stbi_failure_reason();
     result.error = std::string("not a readable image: ") + (reason != nullptr ? reason : "unknown");
@@ -144,8 +149,8 @@ ImageDecodeResult decode_image(std::span<const std::uint8_t> bytes, ImageFormat 
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   std::vector<std::uint8_t> data(pixels, pixels + size);
   stbi_image_free(pixels);
-  result.image = Image::from_pixels(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                                    format, std::move(data));
+  result.image = Image::from_pixels(static_cast<std::uint32_t>(width),
+                                    static_cast<std::uint32_t>(height), format, std::move(data));
   if (!result.image) result.error = "decoded image has no pixels";
   return result;
 }

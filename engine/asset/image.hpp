@@ -81,9 +81,9 @@ struct Image {
   static std::uint32_t full_mip_count(std::uint32_t width, std::uint32_t height);
   // Nothing when a side or the layer count is 0, `mip_levels` is 0 or longer than the full
   // chain, or `data` has the wrong size.
-  static std::optional<Image> from_pixels(std::uint32_t width, std::uint32_t height, ImageFormat format,
-                                          std::vector<std::uint8_t> data, std::uint32_t layers = 1,
-                                          std::uint32_t mip_levels = 1);
+  static std::optional<Image> from_pixels(std::uint32_t width, std::uint32_t height,
+                                          ImageFormat format, std::vector<std::uint8_t> data,
+                                          std::uint32_t layers = 1, std::uint32_t mip_levels = 1);
   // Where a level's first layer starts in `data`.
   std::size_t level_offset(std::uint32_t level) const;
   // Every pixel set to one RGBA8 colour.

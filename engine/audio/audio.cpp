@@ -22,8 +22,10 @@ namespace {
 class SilentBackend final : public AudioBackend {
  public:
   explicit SilentBackend(std::size_t voices) : remaining_(voices, 0.0) {}
-  bool start(std::uint32_t voice, AssetId, const AudioClip& clip, float, float speed, bool looping) override {
-    remaining_[voice] = looping ? std::numeric_limits<double>::infinity() : clip.duration_seconds() / speed;
+  bool start(std::uint32_t voice, AssetId, const AudioClip& clip, float, float speed,
+             bool looping) override {
+    remaining_[voice] =
+        looping ? std::numeric_limits<double>::infinity() : clip.duration_seconds() / speed;
     return true;
   }
   void stop(std::uint32_t voice) override { remaining_[voice] = 0.0; }
@@ -55,17 +57,19 @@ AudioOutput::AudioOutput(std::unique_ptr<AudioBackend> backend, std::size_t max_
 }
 
 std::size_t AudioOutput::voices_in_use() const {
-  return static_cast<std::size_t>(std::count_if(owners_.begin(), owners_.end(), [](const auto& o) { return o.has_value(); }));
+  return static_cast<std::size_t>(
+      std::count_if(owners_.begin(), owners_.end(), [](const auto& o) { return o.has_value(); }));
 }
 
 std::optional<std::uint32_t> AudioOutput::play(Entity owner, AssetId clip_id, const AudioClip& clip,
                                                const PlaybackSettings& settings) {
-  auto free = std::find_if(owners_.begin(), owners_.end(), [](const auto& o) { return !o.has_value(); });
+  auto free =
+      std::find_if(owners_.begin(), owners_.end(), [](const auto& o) { return !o.has_value(); });
   if (free == owners_.end()) return std::nullopt;
   const auto voice = static_cast<std::uint32_t>(free - owners_.begin());
   const bool looping = settings.mode == PlaybackMode::Loop;
-  if (!backend_->start(voice, clip_id, clip, sanitize_volume(settings.volume), sanitize_speed(settings.speed),
-                       looping)) {
+  if (!backend_->start(voice, clip_id, clip, sanitize_volume(settings.volume),
+                       sanitize_speed(settings.speed), looping)) {
     return std::nullopt;
   }
   *free = owner;
@@ -85,8 +89,8 @@ std::vector<Entity> AudioOutput::reap(World& world, double seconds) {
     if (!owners_[voice]) continue;
     const Entity owner = *owners_[voice];
     const PlayingSound* playing = world.get<PlayingSound>(owner);
-    const bool owned = world.is_alive(owner) && world.has<AudioPlayer>(owner) && playing != nullptr &&
-                       playing->voice == voice;
+    const bool owned = world.is_alive(owner) && world.has<AudioPlayer>(owner) &&
+                       playing != nullptr && playing->voice == voice;
     if (owned && !backend_->finished(voice)) continue;
     backend_->stop(voice);
     owners_[voice].reset();
@@ -100,8 +104,10 @@ namespace {
 // After the sound of `e` ended or could not play.
 void finish_playback(World& world, Entity e, PlaybackMode mode) {
   world.remove<PlayingSound>(e);
-  if (mode == PlaybackMode::Despawn) world.despawn(e);
-  else world.insert(e, PlaybackFinished{});
+  if (mode == PlaybackMode::Despawn)
+    world.despawn(e);
+  else
+    world.insert(e, PlaybackFinished{});
 }
 
 struct Waiting {
@@ -121,7 +127,9 @@ void update_audio(World& world) {
   }
 
   std::vector<Waiting> waiting;
-  for (auto [e, player] : Query<const AudioPlayer&, Without<PlayingSound>, Without<PlaybackFinished>>(world, ChangeWindow{})) {
+  for (auto [e, player] :
+       Query<const AudioPlayer&, Without<PlayingSound>, Without<PlaybackFinished>>(
+           world, ChangeWindow{})) {
     waiting.push_back({e, player});
   }
   const Assets<AudioClip>* clips = world.resource<Assets<AudioClip>>();
@@ -129,7 +137,8 @@ void update_audio(World& world) {
   for (const Waiting& w : waiting) {
     const AudioClip* clip = clips != nullptr ? clips->get(w.player.clip) : nullptr;
     if (clip == nullptr) {
-      const LoadState state = server != nullptr ? server->load_state(w.player.clip) : LoadState::NotLoaded;
+      const LoadState state =
+          server != nullptr ? server->load_state(w.player.clip) : LoadState::NotLoaded;
       if (state != LoadState::Loading) finish_playback(world, w.entity, w.player.settings.mode);
       continue;
     }

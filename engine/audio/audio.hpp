@@ -102,7 +102,8 @@ void update_audio(World& world);
 class AudioPlugin final : public Plugin {
  public:
   AudioPlugin() = default;
-  explicit AudioPlugin(AudioOutputMode m, std::size_t voices = MAX_VOICES) : mode(m), max_voices(voices) {}
+  explicit AudioPlugin(AudioOutputMode m, std::size_t voices = MAX_VOICES)
+      : mode(m), max_voices(voices) {}
   void build(App& app) override;
 
   AudioOutputMode mode = AudioOutputMode::Device;

@@ -28,8 +28,10 @@ class OpenAlBackend final : public AudioBackend {
       error = "OpenAL without ALC_SOFT_loopback";
       return false;
     }
-    open_loopback_ = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    open_loopback_ = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (open_loopback_ == nullptr || render_ == nullptr) {
       error = "ALC_SOFT_loopback functions missing";
       return false;
@@ -126,8 +128,13 @@ class OpenAlBackend final : public AudioBackend {
       error = "cannot open the OpenAL loopback device";
       return false;
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                 ALC_FLOAT_SOFT, ALC_FREQUENCY, MIX_RATE, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 MIX_RATE,
+                                 0};
     context_ = alcCreateContext(device_, attributes);
     if (context_ == nullptr || alcMakeContextCurrent(context_) == ALC_FALSE) {
       error = "cannot make the OpenAL context";
@@ -138,10 +145,12 @@ class OpenAlBackend final : public AudioBackend {
 
   ALuint buffer_for(AssetId id, const AudioClip& clip) {
     if (auto it = buffers_.find(id); it != buffers_.end()) return it->second;
-    if (clip.samples.empty() || clip.sample_rate == 0 || (clip.channels != 1 && clip.channels != 2)) return 0;
+    if (clip.samples.empty() || clip.sample_rate == 0 || (clip.channels != 1 && clip.channels != 2))
+      return 0;
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, clip.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.samples.data(),
+    alBufferData(buffer, clip.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                 clip.samples.data(),
                  static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)),
                  static_cast<ALsizei>(clip.sample_rate));
     if (alGetError() != AL_NO_ERROR) {
@@ -160,7 +169,8 @@ class OpenAlBackend final : public AudioBackend {
       sdl_device_ = 0;
     }
     if (context_ != nullptr) {
-      if (!sources_.empty()) alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
+      if (!sources_.empty())
+        alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
       for (auto& [id, buffer] : buffers_) alDeleteBuffers(1, &buffer);
       alcMakeContextCurrent(nullptr);
       alcDestroyContext(context_);

@@ -242,8 +242,8 @@ inline constexpr bool IS_LEB_UNSIGNED = std::is_same_v<T, u128> ||
                                          !std::is_same_v<T, bool> && !IS_BYTE<T>);
 
 template <class T>
-inline constexpr bool IS_LEB_SIGNED =
-    (std::is_integral_v<T> && std::is_signed_v<T>) && !std::is_same_v<T, char>;
+inline constexpr bool IS_LEB_SIGNED = (std::is_integral_v<T> &&
+                                       std::is_signed_v<T>)&&!std::is_same_v<T, char>;
 
 template <class T>
 using RecordTuple = decltype(RecordFields<T>::get(std::declval<T&>()));

@@ -13,8 +13,7 @@ namespace eng {
 
 void DefaultPlugins::build(App& app) {
   app.add_plugins(MinimalPlugins{}, TransformPlugin{}, InputPlugin{}, WindowPlugin{window},
-                  AssetPlugin{assets}, AudioPlugin{}, RenderPlugin{}, UiPlugin{},
-                  UiRenderPlugin{});
+                  AssetPlugin{assets}, AudioPlugin{}, RenderPlugin{}, UiPlugin{}, UiRenderPlugin{});
 }
 
 }  // namespace eng

@@ -117,10 +117,10 @@ class Commands {
 
 template <class... Cs>
 EntityCommands& EntityCommands::insert(Cs&&... components) {
-  commands_.push([e = entity_, bundle = std::make_tuple(std::forward<Cs>(components)...)](
-                     World& w) mutable {
-    std::apply([&](auto&... c) { (w.insert(e, std::move(c)), ...); }, bundle);
-  });
+  commands_.push(
+      [e = entity_, bundle = std::make_tuple(std::forward<Cs>(components)...)](World& w) mutable {
+        std::apply([&](auto&... c) { (w.insert(e, std::move(c)), ...); }, bundle);
+      });
   return *this;
 }
 

@@ -29,5 +29,7 @@ struct Entity {
 
 template <>
 struct std::hash<eng::Entity> {
-  std::size_t operator()(eng::Entity e) const noexcept { return std::hash<std::uint64_t>{}(e.bits()); }
+  std::size_t operator()(eng::Entity e) const noexcept {
+    return std::hash<std::uint64_t>{}(e.bits());
+  }
 };

@@ -170,7 +170,8 @@ class Query {
   static_assert(driver < term_count,
                 "a query needs a required term (T&, const T&, With, Added or Changed)");
 
-  using Views = std::tuple<typename Storage<typename detail::TermTraits<Terms>::Component>::View...>;
+  using Views =
+      std::tuple<typename Storage<typename detail::TermTraits<Terms>::Component>::View...>;
   using DataList = typename detail::DataTerms<detail::TypeList<>, Terms...>::type;
   using Slots = std::array<std::size_t, term_count>;
 

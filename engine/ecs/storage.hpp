@@ -28,7 +28,8 @@ namespace detail {
 // component's resources are released at once). Types without a default
 // constructor sit in an optional instead.
 template <class T>
-inline constexpr bool stored_plain = std::is_default_constructible_v<T> && std::is_move_assignable_v<T>;
+inline constexpr bool stored_plain =
+    std::is_default_constructible_v<T>&& std::is_move_assignable_v<T>;
 template <class T>
 using StoredSlot = std::conditional_t<stored_plain<T>, T, std::optional<T>>;
 
@@ -124,8 +125,8 @@ class Storage final : public StorageBase {
     }
   };
   View view() {
-    return View{this,           sparse_.data(),  sparse_.size(),  entities_.data(),
-                values_.data(), added_.data(),   changed_.data(), entities_.size()};
+    return View{this,           sparse_.data(), sparse_.size(),  entities_.data(),
+                values_.data(), added_.data(),  changed_.data(), entities_.size()};
   }
 
  private:

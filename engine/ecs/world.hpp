@@ -153,7 +153,8 @@ class World {
   template <class T>
   const T* resource() const {
     auto it = resources_.find(type_key<T>());
-    return it == resources_.end() ? nullptr : &static_cast<Holder<T>*>(it->second.holder.get())->value;
+    return it == resources_.end() ? nullptr
+                                  : &static_cast<Holder<T>*>(it->second.holder.get())->value;
   }
   // Write access; marks the resource changed.
   template <class T>
@@ -168,7 +169,8 @@ class World {
   template <class T>
   T* resource_mut_quiet() {
     auto it = resources_.find(type_key<T>());
-    return it == resources_.end() ? nullptr : &static_cast<Holder<T>*>(it->second.holder.get())->value;
+    return it == resources_.end() ? nullptr
+                                  : &static_cast<Holder<T>*>(it->second.holder.get())->value;
   }
   template <class T>
   ResourceTicks* resource_ticks() {

@@ -15,17 +15,33 @@
 namespace eng {
 
 enum class GamepadButton : std::uint8_t {
-  South, East, West, North,  // face buttons by position: South is the bottom one
-  LeftShoulder, RightShoulder,
-  LeftTrigger, RightTrigger,  // held while the analogue trigger is past the press threshold
-  Select, Start, Mode,
-  LeftThumb, RightThumb,
-  DPadUp, DPadDown, DPadLeft, DPadRight,
+  South,
+  East,
+  West,
+  North,  // face buttons by position: South is the bottom one
+  LeftShoulder,
+  RightShoulder,
+  LeftTrigger,
+  RightTrigger,  // held while the analogue trigger is past the press threshold
+  Select,
+  Start,
+  Mode,
+  LeftThumb,
+  RightThumb,
+  DPadUp,
+  DPadDown,
+  DPadLeft,
+  DPadRight,
 };
 
 // Sticks read -1..1 with +x right and +y up; triggers read 0..1.
 enum class GamepadAxis : std::uint8_t {
-  LeftStickX, LeftStickY, RightStickX, RightStickY, LeftTrigger, RightTrigger,
+  LeftStickX,
+  LeftStickY,
+  RightStickX,
+  RightStickY,
+  LeftTrigger,
+  RightTrigger,
 };
 inline constexpr std::size_t GAMEPAD_AXIS_COUNT = 6;
 
@@ -44,7 +60,9 @@ struct Gamepad {
   std::int32_t id() const { return info.id; }
   // A missing axis reads 0.
   float axis(GamepadAxis a) const { return axes[static_cast<std::size_t>(a)].value_or(0.0f); }
-  glm::vec2 left_stick() const { return {axis(GamepadAxis::LeftStickX), axis(GamepadAxis::LeftStickY)}; }
+  glm::vec2 left_stick() const {
+    return {axis(GamepadAxis::LeftStickX), axis(GamepadAxis::LeftStickY)};
+  }
   glm::vec2 right_stick() const {
     return {axis(GamepadAxis::RightStickX), axis(GamepadAxis::RightStickY)};
   }

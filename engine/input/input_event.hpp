@@ -48,9 +48,9 @@ struct GamepadAxisInput {
   float value;  // in the axis' range, before the dead zone
 };
 
-using InputEvent = std::variant<KeyInput, MouseButtonInput, MouseMotionInput, MouseWheelInput,
-                                CursorMoved, TouchInput, GamepadButtonInput, GamepadAxisInput,
-                                GamepadConnection>;
+using InputEvent =
+    std::variant<KeyInput, MouseButtonInput, MouseMotionInput, MouseWheelInput, CursorMoved,
+                 TouchInput, GamepadButtonInput, GamepadAxisInput, GamepadConnection>;
 
 // Events gathered since the last frame, in arrival order.
 struct PendingInput {

@@ -21,8 +21,10 @@ T& res(World& world) {
 
 template <class T>
 void set_button(ButtonInput<T>& input, T button, bool pressed) {
-  if (pressed) input.press(button);
-  else input.release(button);
+  if (pressed)
+    input.press(button);
+  else
+    input.release(button);
 }
 
 }  // namespace
@@ -44,15 +46,19 @@ void apply_input_event(World& world, const InputEvent& event) {
         } else if constexpr (std::is_same_v<E, TouchInput>) {
           res<Touches>(world).process(e.id, e.phase, e.position, e.pressure);
         } else if constexpr (std::is_same_v<E, GamepadButtonInput>) {
-          if (Gamepad* pad = res<Gamepads>(world).get(e.id)) set_button(pad->buttons, e.button, e.pressed);
+          if (Gamepad* pad = res<Gamepads>(world).get(e.id))
+            set_button(pad->buttons, e.button, e.pressed);
         } else if constexpr (std::is_same_v<E, GamepadAxisInput>) {
           const GamepadSettings settings = res<GamepadSettings>(world);
-          if (Gamepad* pad = res<Gamepads>(world).get(e.id)) set_gamepad_axis(*pad, e.axis, e.value, settings);
+          if (Gamepad* pad = res<Gamepads>(world).get(e.id))
+            set_gamepad_axis(*pad, e.axis, e.value, settings);
         } else if constexpr (std::is_same_v<E, GamepadConnection>) {
           Gamepads& pads = res<Gamepads>(world);
           const bool known = pads.get(e.info.id) != nullptr;
-          if (e.connected) pads.connect(e.info);
-          else pads.disconnect(e.info.id);
+          if (e.connected)
+            pads.connect(e.info);
+          else
+            pads.disconnect(e.info.id);
           // A repeated connect or a disconnect of an unknown pad changes nothing to report.
           if (e.connected != known) res<Messages<GamepadConnection>>(world).write(e);
         }
@@ -68,7 +74,8 @@ void update_input(World& world) {
   auto* pads = world.resource_mut_quiet<Gamepads>();
   auto* motion = world.resource_mut_quiet<MouseMotion>();
   auto* wheel = world.resource_mut_quiet<MouseWheel>();
-  CHECK(keys && buttons && touches && pads && motion && wheel, "input resources missing: add InputPlugin");
+  CHECK(keys && buttons && touches && pads && motion && wheel,
+        "input resources missing: add InputPlugin");
   keys->clear_just();
   buttons->clear_just();
   touches->clear_just();

@@ -145,12 +145,18 @@ std::optional<KeyCode> key_code_from_scancode(SDL_Scancode scancode) {
 
 std::optional<MouseButton> mouse_button_from_sdl(std::uint8_t button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return MouseButton::Left;
-    case SDL_BUTTON_RIGHT: return MouseButton::Right;
-    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-    case SDL_BUTTON_X1: return MouseButton::Back;
-    case SDL_BUTTON_X2: return MouseButton::Forward;
-    default: return std::nullopt;
+    case SDL_BUTTON_LEFT:
+      return MouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::Middle;
+    case SDL_BUTTON_X1:
+      return MouseButton::Back;
+    case SDL_BUTTON_X2:
+      return MouseButton::Forward;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -205,12 +211,14 @@ std::optional<InputEvent> translate_one(const SDL_Event& event, const InputTarge
     case SDL_CONTROLLERBUTTONUP: {
       const auto button = gamepad_button_from_sdl(event.cbutton.button);
       if (!button) return std::nullopt;
-      return GamepadButtonInput{event.cbutton.which, *button, event.type == SDL_CONTROLLERBUTTONDOWN};
+      return GamepadButtonInput{event.cbutton.which, *button,
+                                event.type == SDL_CONTROLLERBUTTONDOWN};
     }
     case SDL_CONTROLLERAXISMOTION: {
       const auto axis = gamepad_axis_from_sdl(event.caxis.axis);
       if (!axis) return std::nullopt;
-      return GamepadAxisInput{event.caxis.which, *axis, gamepad_axis_value(*axis, event.caxis.value)};
+      return GamepadAxisInput{event.caxis.which, *axis,
+                              gamepad_axis_value(*axis, event.caxis.value)};
     }
     default:
       return std::nullopt;
@@ -219,11 +227,12 @@ std::optional<InputEvent> translate_one(const SDL_Event& event, const InputTarge
 
 }  // namespace
 
-void translate_sdl_event(const SDL_Event& event, const InputTarget& target, std::vector<InputEvent>& out) {
+void translate_sdl_event(const SDL_Event& event, const InputTarget& target,
+                         std::vector<InputEvent>& out) {
   if (event.type == SDL_MOUSEMOTION) {
     if (event.motion.which == SDL_TOUCH_MOUSEID) return;
-    out.emplace_back(MouseMotionInput{glm::vec2(static_cast<float>(event.motion.xrel),
-                                                static_cast<float>(event.motion.yrel))});
+    out.emplace_back(MouseMotionInput{
+        glm::vec2(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel))});
     const glm::vec2 at(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
     out.emplace_back(CursorMoved{at * target.window_to_logical});
     return;
@@ -262,7 +271,8 @@ void GamepadDevices::open(int device_index, std::vector<InputEvent>& out) {
   info.id = id;
   const char* name = SDL_GameControllerName(controller);
   info.name = name != nullptr ? name : "Gamepad";
-  if (const Uint16 vendor = SDL_GameControllerGetVendor(controller); vendor != 0) info.vendor_id = vendor;
+  if (const Uint16 vendor = SDL_GameControllerGetVendor(controller); vendor != 0)
+    info.vendor_id = vendor;
   if (const Uint16 product = SDL_GameControllerGetProduct(controller); product != 0) {
     info.product_id = product;
   }

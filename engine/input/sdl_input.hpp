@@ -29,7 +29,8 @@ struct InputTarget {
 
 // Appends the input events for one SDL event that needs no device handle (nothing for other
 // events). Mouse events that SDL synthesises from touches are dropped: touches arrive as touches.
-void translate_sdl_event(const SDL_Event& event, const InputTarget& target, std::vector<InputEvent>& out);
+void translate_sdl_event(const SDL_Event& event, const InputTarget& target,
+                         std::vector<InputEvent>& out);
 
 // The game controllers SDL has reported; opens them on connect so their events flow.
 class GamepadDevices {

@@ -19,10 +19,14 @@ void Touches::process(std::uint64_t id, TouchPhase phase, glm::vec2 position, fl
   switch (phase) {
     case TouchPhase::Began: {
       // A second Began for a held id means we missed its end: start it afresh.
-      if (held != nullptr) *held = Touch{id, position, position, position, pressure};
-      else pressed_.push_back(Touch{id, position, position, position, pressure});
-      if (Touch* again = find(just_pressed_, id)) *again = *find(pressed_, id);
-      else just_pressed_.push_back(*find(pressed_, id));
+      if (held != nullptr)
+        *held = Touch{id, position, position, position, pressure};
+      else
+        pressed_.push_back(Touch{id, position, position, position, pressure});
+      if (Touch* again = find(just_pressed_, id))
+        *again = *find(pressed_, id);
+      else
+        just_pressed_.push_back(*find(pressed_, id));
       return;
     }
     case TouchPhase::Moved:
@@ -44,7 +48,8 @@ void Touches::process(std::uint64_t id, TouchPhase phase, glm::vec2 position, fl
 }
 
 const Touch* Touches::get_pressed(std::uint64_t id) const {
-  auto it = std::find_if(pressed_.begin(), pressed_.end(), [id](const Touch& t) { return t.id == id; });
+  auto it =
+      std::find_if(pressed_.begin(), pressed_.end(), [id](const Touch& t) { return t.id == id; });
   return it == pressed_.end() ? nullptr : &*it;
 }
 

@@ -26,7 +26,8 @@ float bloom_mip_weight(const Bloom& bloom, std::uint32_t mip, std::uint32_t mip_
   const float depth = std::clamp(float(mip) / last, 0.0f, 1.0f);
   // A curvature of 1 would divide by zero; just below it the boost is a step.
   const float curvature = std::clamp(bloom.low_frequency_boost_curvature, 0.0f, 0.999f);
-  float boost = (1.0f - std::pow(1.0f - depth, 1.0f / (1.0f - curvature))) * bloom.low_frequency_boost;
+  float boost =
+      (1.0f - std::pow(1.0f - depth, 1.0f / (1.0f - curvature))) * bloom.low_frequency_boost;
   const float frequency = std::max(bloom.high_pass_frequency, 1e-4f);
   const float high_pass = 1.0f - std::clamp((depth - frequency) / frequency, 0.0f, 1.0f);
   // Mixing rather than adding: the boost takes its share from what intensity leaves.

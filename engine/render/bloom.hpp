@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace eng {
 
@@ -24,7 +23,7 @@ struct BloomPrefilter {
 // it before tonemapping.
 struct Bloom {
   float intensity = 0.12f;
-  float low_frequency_boost = 0.7f;            // extra weight of the wide (deep) mips
+  float low_frequency_boost = 0.7f;             // extra weight of the wide (deep) mips
   float low_frequency_boost_curvature = 0.95f;  // 0..1: how quickly the boost reaches deep mips
   float high_pass_frequency = 1.0f;             // 0..1: deeper mips than this fraction fade out
   BloomPrefilter prefilter;

@@ -36,14 +36,15 @@ void draw_into(GLuint fbo, glm::uvec2 size, GLuint source) {
 
 }  // namespace
 
-void apply_bloom(PostState& post, const Bloom& bloom, GLuint hdr_fbo, GLuint hdr_color, glm::uvec2 view,
-                 GLuint empty_vao) {
+void apply_bloom(PostState& post, const Bloom& bloom, GLuint hdr_fbo, GLuint hdr_color,
+                 glm::uvec2 view, GLuint empty_vao) {
   init_post(post);
   BloomState& b = post.bloom;
   const std::vector<glm::uvec2> sizes = bloom_mip_sizes(view, bloom.max_mip_dimension);
   const std::uint32_t count = std::uint32_t(sizes.size());
   // Mip 0's weight is the composite's: nothing would reach the scene.
-  if (!b.downsample_program || !b.upsample_program || count == 0 || bloom_mip_weight(bloom, 0, count) <= 0.0f) {
+  if (!b.downsample_program || !b.upsample_program || count == 0 ||
+      bloom_mip_weight(bloom, 0, count) <= 0.0f) {
     return;
   }
   resize_chain(b, sizes);

@@ -2,7 +2,6 @@
 #include "eng/render/camera.hpp"
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace eng {

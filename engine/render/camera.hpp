@@ -3,10 +3,9 @@
 #pragma once
 
 #include <array>
-#include <optional>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/constants.hpp>
+#include <optional>
 
 #include "eng/render/mesh.hpp"
 #include "eng/transform/transform.hpp"

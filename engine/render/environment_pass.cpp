@@ -21,14 +21,16 @@ namespace {
 
 void build_programs(EnvironmentPass& p) {
   p.programs_built = true;
-  p.skybox_program = build_program_logged("skybox", far_plane_vertex_source(), skybox_fragment_source());
+  p.skybox_program =
+      build_program_logged("skybox", far_plane_vertex_source(), skybox_fragment_source());
   if (p.skybox_program) {
     p.skybox_inverse = glGetUniformLocation(p.skybox_program, "u_inverse");
     p.skybox_scale = glGetUniformLocation(p.skybox_program, "u_scale");
     glUseProgram(p.skybox_program);
     glUniform1i(glGetUniformLocation(p.skybox_program, "u_sky"), SKYBOX_TEXTURE_UNIT);
   }
-  p.irradiance_program = build_program_logged("irradiance filter", far_plane_vertex_source(), irradiance_fragment_source());
+  p.irradiance_program = build_program_logged("irradiance filter", far_plane_vertex_source(),
+                                              irradiance_fragment_source());
   if (p.irradiance_program) {
     p.irradiance_face = glGetUniformLocation(p.irradiance_program, "u_face");
     p.irradiance_size = glGetUniformLocation(p.irradiance_program, "u_size");
@@ -36,7 +38,8 @@ void build_programs(EnvironmentPass& p) {
     glUseProgram(p.irradiance_program);
     glUniform1i(glGetUniformLocation(p.irradiance_program, "u_source"), SKYBOX_TEXTURE_UNIT);
   }
-  p.specular_program = build_program_logged("specular filter", far_plane_vertex_source(), specular_fragment_source());
+  p.specular_program = build_program_logged("specular filter", far_plane_vertex_source(),
+                                            specular_fragment_source());
   if (p.specular_program) {
     p.specular_face = glGetUniformLocation(p.specular_program, "u_face");
     p.specular_size = glGetUniformLocation(p.specular_program, "u_size");
@@ -79,13 +82,15 @@ const EnvironmentSource* source_for(EnvironmentPass& p, World& world, Handle<Ima
     if (!cube || update_image(*image, it->gpu) || it->gpu.target != GL_TEXTURE_CUBE_MAP) {
       release(it->gpu);
       if (!it->warned) {
-        log::logger("eng::render")->warn("image {} is not a six-layer square cube image; no sky from it",
-                                         handle.id.value);
+        log::logger("eng::render")
+            ->warn("image {} is not a six-layer square cube image; no sky from it",
+                   handle.id.value);
         it->warned = true;
       }
       return nullptr;
     }
-    // The filters read a full mip chain whatever the image's own sampler says; the skybox reads level 0.
+    // The filters read a full mip chain whatever the image's own sampler says; the skybox reads
+    // level 0.
     glBindTexture(GL_TEXTURE_CUBE_MAP, it->gpu.texture);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 1000);
@@ -111,7 +116,8 @@ GLuint make_cube(GLsizei size, GLint mips) {
   }
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, mips - 1);
-  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, mips > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER,
+                  mips > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) {
     glTexParameteri(GL_TEXTURE_CUBE_MAP, wrap, GL_CLAMP_TO_EDGE);
@@ -123,8 +129,8 @@ GLuint make_cube(GLsizei size, GLint mips) {
 void render_faces(GLuint texture, GLint mip, GLsizei size, GLint face_uniform) {
   glViewport(0, 0, size, size);
   for (GLint face = 0; face < 6; ++face) {
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
-                           texture, mip);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                           GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), texture, mip);
     CHECK(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
           "an environment map face must be a complete render target");
     glUniform1i(face_uniform, face);
@@ -132,9 +138,11 @@ void render_faces(GLuint texture, GLint mip, GLsizei size, GLint face_uniform) {
   }
 }
 
-void filter_environment(EnvironmentPass& p, const EnvironmentSource& source, float source_size, GLuint empty_vao) {
+void filter_environment(EnvironmentPass& p, const EnvironmentSource& source, float source_size,
+                        GLuint empty_vao) {
   if (p.irradiance_map == 0) p.irradiance_map = make_cube(GLsizei(IRRADIANCE_MAP_SIZE), 1);
-  if (p.specular_map == 0) p.specular_map = make_cube(GLsizei(SPECULAR_MAP_SIZE), GLint(SPECULAR_MAP_MIPS));
+  if (p.specular_map == 0)
+    p.specular_map = make_cube(GLsizei(SPECULAR_MAP_SIZE), GLint(SPECULAR_MAP_MIPS));
   if (p.fbo == 0) glGenFramebuffers(1, &p.fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
   glDisable(GL_DEPTH_TEST);
@@ -166,7 +174,8 @@ void filter_environment(EnvironmentPass& p, const EnvironmentSource& source, flo
 
 }  // namespace
 
-void prepare_environment(EnvironmentPass& p, World& world, const FrameCamera& camera, GLuint empty_vao) {
+void prepare_environment(EnvironmentPass& p, World& world, const FrameCamera& camera,
+                         GLuint empty_vao) {
   p.sky_texture = 0;
   p.environment_scale.reset();
   apply_image_events(p, world);

@@ -6,11 +6,10 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/ecs/world.hpp"
 #include "eng/render/gpu_assets.hpp"
@@ -64,7 +63,8 @@ struct EnvironmentPass {
 // Uploads and filters what the camera's Skybox and EnvironmentMapLight need,
 // then binds the filtered maps for the standard material. Leaves the default
 // framebuffer bound.
-void prepare_environment(EnvironmentPass& pass, World& world, const FrameCamera& camera, GLuint empty_vao);
+void prepare_environment(EnvironmentPass& pass, World& world, const FrameCamera& camera,
+                         GLuint empty_vao);
 // The Frame block's environment member: x pre-exposed intensity, y the
 // specular map's last mip, z 1 while the environment light replaces the ambient term.
 glm::vec4 environment_uniform(const EnvironmentPass& pass);

@@ -11,7 +11,9 @@ namespace eng {
 
 namespace {
 
-std::string glsl_vec3(const glm::vec3& v) { return fmt::format("vec3({:.1f}, {:.1f}, {:.1f})", v.x, v.y, v.z); }
+std::string glsl_vec3(const glm::vec3& v) {
+  return fmt::format("vec3({:.1f}, {:.1f}, {:.1f})", v.x, v.y, v.z);
+}
 
 // cube_face_direction in GLSL, from the same table as the C++ one.
 std::string cube_face_glsl() {
@@ -126,8 +128,8 @@ void main() {
 )";
 
 std::string filter_source(std::uint32_t samples, const char* main) {
-  return "#version 330 core\n#define SAMPLES " + std::to_string(samples) + "u\n" + cube_face_glsl() +
-         FILTER_COMMON + main;
+  return "#version 330 core\n#define SAMPLES " + std::to_string(samples) + "u\n" +
+         cube_face_glsl() + FILTER_COMMON + main;
 }
 
 }  // namespace
@@ -158,7 +160,9 @@ void main() {
 )";
 }
 
-std::string irradiance_fragment_source() { return filter_source(IRRADIANCE_SAMPLES, IRRADIANCE_MAIN); }
+std::string irradiance_fragment_source() {
+  return filter_source(IRRADIANCE_SAMPLES, IRRADIANCE_MAIN);
+}
 
 std::string specular_fragment_source() { return filter_source(SPECULAR_SAMPLES, SPECULAR_MAIN); }
 

@@ -46,8 +46,10 @@ void main() {
 // The main pass runs the extension's main as it is. The prepass renames it and
 // calls it from its own main, so its discards still apply while `frag_color`
 // is a plain variable and the prepass writes the normal after it.
-std::string extension_fragment_source(std::uint32_t features, ExtensionPass pass, const std::string& text) {
-  if (pass == ExtensionPass::Main) return standard_fragment_library(features) + EXTENSION_INCLUDE + text;
+std::string extension_fragment_source(std::uint32_t features, ExtensionPass pass,
+                                      const std::string& text) {
+  if (pass == ExtensionPass::Main)
+    return standard_fragment_library(features) + EXTENSION_INCLUDE + text;
   std::string library = standard_fragment_library(features);
   const std::size_t version_end = library.find('\n') + 1;
   library.insert(version_end, "#define COLOR_NOT_WRITTEN\n#define PREPASS\n");
@@ -65,19 +67,23 @@ const ExtendedProgram* extended_program(RenderState& s, World& world, std::size_
   }
   const ExtendedMaterialKind& k = world.resource<ExtendedMaterialKinds>()->kinds[kind_index];
   const ShaderSource* source = world.resource<Assets<ShaderSource>>()->get(k.shader);
-  ProgramBuild build =
-      build_program(standard_vertex_source(features), extension_fragment_source(features, pass, source->text));
-  ExtendedProgram& program = kind.programs[key];  // a failure is remembered, so it is not rebuilt every frame
+  ProgramBuild build = build_program(standard_vertex_source(features),
+                                     extension_fragment_source(features, pass, source->text));
+  ExtendedProgram& program =
+      kind.programs[key];  // a failure is remembered, so it is not rebuilt every frame
   if (!build.program) {
     log::logger("eng::render")
-        ->error("material extension {} shader {} failed to build: {}", k.name, source->path, build.log);
+        ->error("material extension {} shader {} failed to build: {}", k.name, source->path,
+                build.log);
     return nullptr;
   }
   program.standard = prepare_standard_program(*build.program);
   glUseProgram(program.standard.id);
-  glUniform1i(glGetUniformLocation(program.standard.id, "extension_texture"), EXTENSION_TEXTURE_UNIT);
+  glUniform1i(glGetUniformLocation(program.standard.id, "extension_texture"),
+              EXTENSION_TEXTURE_UNIT);
   const GLuint block = glGetUniformBlockIndex(program.standard.id, "Extension");
-  if (block != GL_INVALID_INDEX) glUniformBlockBinding(program.standard.id, block, EXTENSION_UNIFORM_BINDING);
+  if (block != GL_INVALID_INDEX)
+    glUniformBlockBinding(program.standard.id, block, EXTENSION_UNIFORM_BINDING);
   glUseProgram(0);
   return &program;
 }
@@ -136,7 +142,8 @@ std::optional<std::uint32_t> extended_slot(RenderState& s, World& world, std::si
       {FEATURE_EMISSIVE_TEXTURE, &base.emissive_texture},
   }};
   for (std::size_t i = 0; i < maps.size(); ++i) {
-    slot.textures[i] = (slot.features & maps[i].first) ? image_texture(s, world, *maps[i].second) : 0;
+    slot.textures[i] =
+        (slot.features & maps[i].first) ? image_texture(s, world, *maps[i].second) : 0;
     if (slot.textures[i] == 0) slot.features &= ~maps[i].first;
   }
   upload_uniforms(slot, data.uniforms);
@@ -144,10 +151,11 @@ std::optional<std::uint32_t> extended_slot(RenderState& s, World& world, std::si
   return index;
 }
 
-void push_draw(RenderState& s, const FrameCamera& camera, const ExtendedMaterialDraw& d, std::uint32_t mesh,
-               std::size_t kind, std::uint32_t material) {
+void push_draw(RenderState& s, const FrameCamera& camera, const ExtendedMaterialDraw& d,
+               std::uint32_t mesh, std::size_t kind, std::uint32_t material) {
   const ExtendedSlot& slot = s.extended.kinds[kind].slots[material];
-  const bool skinned = d.joints != nullptr && !d.joints->matrices.empty() && s.meshes[mesh].gpu.skinnable;
+  const bool skinned =
+      d.joints != nullptr && !d.joints->matrices.empty() && s.meshes[mesh].gpu.skinnable;
   const std::optional<Aabb>& bounds = s.meshes[mesh].gpu.bounds;
   if (!skinned && bounds && !intersects(camera.frustum, *bounds, d.global->matrix)) {
     ++s.stats.culled;
@@ -168,8 +176,8 @@ void push_draw(RenderState& s, const FrameCamera& camera, const ExtendedMaterial
     // After the standard programs of the same features; kinds apart.
     item.key = (std::uint64_t(1) << 63) | (std::uint64_t(kind & 3u) << 61) |
                (std::uint64_t(slot.features | (skinned ? FEATURE_SKINNED : 0u)) << 56) |
-               (std::uint64_t(slot.cull_back ? 0 : 1) << 55) | (std::uint64_t(material & 0xffffffu) << 28) |
-               std::uint64_t(mesh & 0xfffffffu);
+               (std::uint64_t(slot.cull_back ? 0 : 1) << 55) |
+               (std::uint64_t(material & 0xffffffu) << 28) | std::uint64_t(mesh & 0xfffffffu);
     s.opaque.push_back(item);
   } else {
     s.transparent.push_back(item);
@@ -191,7 +199,8 @@ void collect_extended_draws(RenderState& s, World& world, const FrameCamera& cam
     if (shaders == nullptr || shaders->get(kind.shader) == nullptr) continue;
     kind.for_each_draw(world, [&](const ExtendedMaterialDraw& d) {
       const auto mesh = mesh_slot(s, world, d.mesh);
-      const auto material = mesh ? extended_slot(s, world, k, kind, d.material, data) : std::nullopt;
+      const auto material =
+          mesh ? extended_slot(s, world, k, kind, d.material, data) : std::nullopt;
       if (material) push_draw(s, camera, d, *mesh, k, *material);
     });
   }
@@ -208,14 +217,16 @@ void add_extended_shadow_casters(RenderState& s, World& world) {
     kind.for_each_draw(world, [&](const ExtendedMaterialDraw& d) {
       if (!d.shadow_caster) return;
       const auto mesh = mesh_slot(s, world, d.mesh);
-      const auto material = mesh ? extended_slot(s, world, k, kind, d.material, data) : std::nullopt;
+      const auto material =
+          mesh ? extended_slot(s, world, k, kind, d.material, data) : std::nullopt;
       if (!material) return;
       const ExtendedSlot& slot = s.extended.kinds[k].slots[*material];
       // What is not drawn (its shader failed) casts nothing either.
-      const bool skinned = d.joints != nullptr && !d.joints->matrices.empty() && s.meshes[*mesh].gpu.skinnable;
+      const bool skinned =
+          d.joints != nullptr && !d.joints->matrices.empty() && s.meshes[*mesh].gpu.skinnable;
       if (slot.alpha_mode != AlphaMode::Opaque ||
-          extended_program(s, world, k, slot.features | (skinned ? FEATURE_SKINNED : 0u), ExtensionPass::Main) ==
-              nullptr) {
+          extended_program(s, world, k, slot.features | (skinned ? FEATURE_SKINNED : 0u),
+                           ExtensionPass::Main) == nullptr) {
         return;
       }
       add_mesh_caster(s, *mesh, *d.global, d.joints);
@@ -223,7 +234,8 @@ void add_extended_shadow_casters(RenderState& s, World& world) {
   }
 }
 
-void draw_extended(RenderState& s, World& world, const DrawItem& first, GLsizei count, ExtensionPass pass) {
+void draw_extended(RenderState& s, World& world, const DrawItem& first, GLsizei count,
+                   ExtensionPass pass) {
   const std::size_t kind = std::size_t(first.extension);
   const ExtendedSlot& slot = s.extended.kinds[kind].slots[first.material];
   const bool skinned = first.skin >= 0;

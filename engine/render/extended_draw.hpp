@@ -19,7 +19,8 @@ namespace eng {
 
 // Uniform buffer binding of the "Extension" block and texture unit of
 // `extension_texture` (the GLSL 330 form of bindings 100, 101 and 102).
-inline constexpr unsigned EXTENSION_UNIFORM_BINDING = 3;  // 0 is the Frame block, 1 the Shadows block
+inline constexpr unsigned EXTENSION_UNIFORM_BINDING =
+    3;  // 0 is the Frame block, 1 the Shadows block
 inline constexpr int EXTENSION_TEXTURE_UNIT = 5;
 
 // Which pass a program of an extension is built for.
@@ -32,7 +33,7 @@ struct ExtendedProgram {
 // One extended material as drawn this frame.
 struct ExtendedSlot {
   std::uint64_t frame = 0;
-  bool ready = false;  // data read, extension texture on the GPU
+  bool ready = false;                      // data read, extension texture on the GPU
   const StandardMaterial* base = nullptr;  // valid for the frame
   std::uint32_t features = 0;
   AlphaMode alpha_mode = AlphaMode::Opaque;

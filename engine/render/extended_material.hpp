@@ -36,9 +36,10 @@ namespace eng {
 template <class E>
 concept MaterialExtension = requires(const E& e) {
   { E::fragment_shader() } -> std::convertible_to<std::string_view>;
-  { e.uniforms() };
+  {e.uniforms()};
   { e.texture() } -> std::convertible_to<std::optional<Handle<Image>>>;
-} && std::is_trivially_copyable_v<decltype(std::declval<const E&>().uniforms())>;
+}
+&&std::is_trivially_copyable_v<decltype(std::declval<const E&>().uniforms())>;
 
 template <MaterialExtension E>
 struct ExtendedMaterial {
@@ -72,7 +73,8 @@ struct ExtendedMaterialDraw {
 struct ExtendedMaterialKind {
   std::string name;  // for logs
   Handle<ShaderSource> shader;
-  std::function<void(World&, const std::function<void(const ExtendedMaterialDraw&)>&)> for_each_draw;
+  std::function<void(World&, const std::function<void(const ExtendedMaterialDraw&)>&)>
+      for_each_draw;
   // False when no material has that id.
   std::function<bool(const World&, std::uint64_t material, ExtendedMaterialData& out)> read;
   // False: stays out of shadow maps, as if every entity with it were marked
@@ -100,13 +102,16 @@ struct ExtendedMaterialPlugin final : Plugin {
     kind.name = std::string(type_name<E>());
     kind.shader = server->load<ShaderSource>(E::fragment_shader());
     kind.casts_shadows = casts_shadows;
-    kind.for_each_draw = [](World& world, const std::function<void(const ExtendedMaterialDraw&)>& sink) {
-      Query<const Mesh3d&, const ExtendedMaterial3d<E>&, const GlobalTransform&, Option<const SkinnedMeshJoints&>,
-            Option<const InheritedVisibility&>, Option<const NotShadowCaster&>>
+    kind.for_each_draw = [](World& world,
+                            const std::function<void(const ExtendedMaterialDraw&)>& sink) {
+      Query<const Mesh3d&, const ExtendedMaterial3d<E>&, const GlobalTransform&,
+            Option<const SkinnedMeshJoints&>, Option<const InheritedVisibility&>,
+            Option<const NotShadowCaster&>>
           draws(world, ChangeWindow{0, world.change_tick()});
       for (auto [entity, mesh, material, global, joints, shown, no_shadow] : draws) {
         if (shown != nullptr && !shown->visible) continue;
-        sink(ExtendedMaterialDraw{mesh.mesh, material.material.id.value, &global, joints, no_shadow == nullptr});
+        sink(ExtendedMaterialDraw{mesh.mesh, material.material.id.value, &global, joints,
+                                  no_shadow == nullptr});
       }
     };
     kind.read = [](const World& world, std::uint64_t id, ExtendedMaterialData& out) {
@@ -121,7 +126,8 @@ struct ExtendedMaterialPlugin final : Plugin {
       out.texture = m->extension.texture();
       return true;
     };
-    if (!app.world().has_resource<ExtendedMaterialKinds>()) app.insert_resource(ExtendedMaterialKinds{});
+    if (!app.world().has_resource<ExtendedMaterialKinds>())
+      app.insert_resource(ExtendedMaterialKinds{});
     app.world().resource_mut<ExtendedMaterialKinds>()->kinds.push_back(std::move(kind));
   }
 };

@@ -31,7 +31,8 @@ std::optional<GLuint> compile(GLenum kind, const std::string& source, std::strin
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (ok != GL_TRUE) {
-    log += (kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + shader_log(shader);
+    log +=
+        (kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + shader_log(shader);
     glDeleteShader(shader);
     return std::nullopt;
   }
@@ -98,8 +99,8 @@ StandardProgram prepare_standard_program(GLuint program) {
   return p;
 }
 
-GLuint build_program_logged(std::string_view name, const std::string& vertex, const std::string& fragment,
-                            std::string* error) {
+GLuint build_program_logged(std::string_view name, const std::string& vertex,
+                            const std::string& fragment, std::string* error) {
   ProgramBuild build = build_program(vertex, fragment);
   if (!build.program) {
     log::logger("eng::render")->error("{} program failed to build: {}", name, build.log);

@@ -19,8 +19,8 @@ ProgramBuild build_program(const std::string& vertex, const std::string& fragmen
 
 // build_program that logs "{name} program failed to build: {log}" on failure and
 // then gives 0 (and the log in `error` when asked for).
-GLuint build_program_logged(std::string_view name, const std::string& vertex, const std::string& fragment,
-                            std::string* error = nullptr);
+GLuint build_program_logged(std::string_view name, const std::string& vertex,
+                            const std::string& fragment, std::string* error = nullptr);
 
 // A program of the standard material with its uniform locations, looked up once.
 struct StandardProgram {

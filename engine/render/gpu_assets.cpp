@@ -47,7 +47,8 @@ GLint gl_filter(ImageFilter f) { return f == ImageFilter::Nearest ? GL_NEAREST :
 
 GLint gl_min_filter(const ImageSampler& s) {
   if (!s.mipmaps) return gl_filter(s.min_filter);
-  const bool near = s.min_filter == ImageFilter::Nearest, near_mip = s.mipmap_filter == ImageFilter::Nearest;
+  const bool near = s.min_filter == ImageFilter::Nearest,
+             near_mip = s.mipmap_filter == ImageFilter::Nearest;
   if (near) return near_mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR;
   return near_mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
 }
@@ -78,7 +79,8 @@ void apply_sampler(GLenum target, const ImageSampler& s, bool cube) {
                                  epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
     GLfloat most = 1.0f;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
-    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(float(s.anisotropy_clamp), most));
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                    std::min(float(s.anisotropy_clamp), most));
   }
 }
 
@@ -180,8 +182,8 @@ std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu) {
     const std::size_t face_bytes = std::size_t(w) * std::size_t(h) * bytes_per_pixel(image.format);
     const std::uint8_t* pixels = image.data.data() + image.level_offset(level);
     for (std::uint32_t face = 0; face < faces; ++face) {
-      glTexImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, GLint(level), f.internal, w, h,
-                   0, GL_RGBA, f.type, pixels + face * face_bytes);
+      glTexImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, GLint(level),
+                   f.internal, w, h, 0, GL_RGBA, f.type, pixels + face * face_bytes);
     }
   }
   apply_sampler(target, image.sampler, cube);
@@ -199,9 +201,10 @@ std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu) {
 
 std::optional<ImageError> update_image(const Image& image, GpuImage& gpu) {
   if (!image.keep_cpu_copy && image.data.empty() && gpu.texture != 0) return std::nullopt;
-  const bool in_place = !image.dirty_rects.empty() && gpu.texture != 0 && gpu.target == GL_TEXTURE_2D &&
-                        image.layers == 1 && gpu.width == image.width && gpu.height == image.height &&
-                        gpu.format == image.format && image.mip_levels == 1 && !image.sampler.mipmaps;
+  const bool in_place =
+      !image.dirty_rects.empty() && gpu.texture != 0 && gpu.target == GL_TEXTURE_2D &&
+      image.layers == 1 && gpu.width == image.width && gpu.height == image.height &&
+      gpu.format == image.format && image.mip_levels == 1 && !image.sampler.mipmaps;
   if (!in_place || validate_image(image)) return upload_image(image, gpu);
   const GlPixelFormat f = gl_pixel_format(image.format);
   glBindTexture(GL_TEXTURE_2D, gpu.texture);
@@ -210,11 +213,12 @@ std::optional<ImageError> update_image(const Image& image, GpuImage& gpu) {
   for (const ImageRect& r : image.dirty_rects) {
     // Rects come clamped from Image::mark_dirty; a hand-made one is clamped here too.
     if (r.x >= image.width || r.y >= image.height) continue;
-    const std::uint32_t w = std::min(r.width, image.width - r.x), h = std::min(r.height, image.height - r.y);
+    const std::uint32_t w = std::min(r.width, image.width - r.x),
+                        h = std::min(r.height, image.height - r.y);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, GLint(r.x));
     glPixelStorei(GL_UNPACK_SKIP_ROWS, GLint(r.y));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(r.x), GLint(r.y), GLsizei(w), GLsizei(h), GL_RGBA, f.type,
-                    image.data.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(r.x), GLint(r.y), GLsizei(w), GLsizei(h), GL_RGBA,
+                    f.type, image.data.data());
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);

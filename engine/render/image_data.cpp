@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
-
 #include <glm/glm.hpp>
+#include <utility>
 
 #include "eng/render/color.hpp"
 
@@ -13,10 +12,12 @@ namespace eng {
 
 std::optional<ImageError> validate_image(const Image& image) {
   if (image.width == 0 || image.height == 0 || image.layers == 0) return ImageError::EmptySize;
-  if (image.mip_levels == 0 || image.mip_levels > Image::full_mip_count(image.width, image.height)) {
+  if (image.mip_levels == 0 ||
+      image.mip_levels > Image::full_mip_count(image.width, image.height)) {
     return ImageError::BadMipLevels;
   }
-  const auto expected = Image::byte_size(image.width, image.height, image.layers, image.format, image.mip_levels);
+  const auto expected =
+      Image::byte_size(image.width, image.height, image.layers, image.format, image.mip_levels);
   if (!expected || image.data.size() != *expected) return ImageError::DataSizeMismatch;
   if (image.layers != 1 && !(image.layers == 6 && image.width == image.height)) {
     return ImageError::BadLayerCount;

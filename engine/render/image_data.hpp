@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/asset/image.hpp"
 
@@ -31,7 +30,8 @@ ImageView image_view(const Image& image);
 std::optional<Image> image_from_rgba_f32(std::uint32_t width, std::uint32_t height,
                                          std::uint32_t layers, std::span<const float> pixels);
 // Linear RGBA of one pixel, whatever the format (for tests and tools).
-glm::vec4 pixel_linear(const Image& image, std::uint32_t x, std::uint32_t y, std::uint32_t layer = 0);
+glm::vec4 pixel_linear(const Image& image, std::uint32_t x, std::uint32_t y,
+                       std::uint32_t layer = 0);
 
 // Reverses the row order in place (GL reads framebuffers bottom row first).
 void flip_rows(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,

@@ -9,7 +9,7 @@ namespace eng {
 
 // Shines along the entity's forward (-z of its GlobalTransform).
 struct DirectionalLight {
-  glm::vec3 color{1.0f};   // linear RGB
+  glm::vec3 color{1.0f};         // linear RGB
   float illuminance = 10000.0f;  // lux
   // Cascaded shadow maps (see CascadeShadowConfig); only the first light with them on casts.
   bool shadows_enabled = false;
@@ -20,7 +20,7 @@ struct DirectionalLight {
 // Omnidirectional light at the entity's position: inverse-square falloff times
 // the window (1 - (d/range)^4)^2, so it reaches nothing at range.
 struct PointLight {
-  glm::vec3 color{1.0f};  // linear RGB
+  glm::vec3 color{1.0f};         // linear RGB
   float intensity = 1000000.0f;  // lumens
   float range = 20.0f;           // metres
   float radius = 0.0f;           // metres; kept for settings, shading treats every light as a point

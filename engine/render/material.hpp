@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "eng/asset/handle.hpp"
 #include "eng/asset/image.hpp"

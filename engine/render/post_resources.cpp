@@ -24,7 +24,8 @@ GLuint build_post_program(PostState& post, const char* name, const char* fragmen
 
 void init_bloom(PostState& post) {
   BloomState& b = post.bloom;
-  b.downsample_program = build_post_program(post, "bloom downsample", bloom_downsample_fragment_source());
+  b.downsample_program =
+      build_post_program(post, "bloom downsample", bloom_downsample_fragment_source());
   if (b.downsample_program) {
     b.down_texel = glGetUniformLocation(b.downsample_program, "u_texel");
     b.down_first = glGetUniformLocation(b.downsample_program, "u_first");
@@ -34,12 +35,14 @@ void init_bloom(PostState& post) {
   if (b.upsample_program) b.up_radius = glGetUniformLocation(b.upsample_program, "u_radius");
 }
 
-GLuint lookup_texture(GLenum format, GLenum layout, int width, int height, const std::vector<std::uint8_t>& texels) {
+GLuint lookup_texture(GLenum format, GLenum layout, int width, int height,
+                      const std::vector<std::uint8_t>& texels) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, layout, GL_UNSIGNED_BYTE, texels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, layout, GL_UNSIGNED_BYTE,
+               texels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -51,7 +54,8 @@ void init_smaa(PostState& post) {
   SmaaState& m = post.smaa;
   m.edge_program = build_post_program(post, "SMAA edges", smaa_edge_fragment_source().c_str());
   if (m.edge_program) m.edge_threshold = glGetUniformLocation(m.edge_program, "u_threshold");
-  m.weight_program = build_post_program(post, "SMAA weights", smaa_weight_fragment_source().c_str());
+  m.weight_program =
+      build_post_program(post, "SMAA weights", smaa_weight_fragment_source().c_str());
   if (m.weight_program) {
     m.weight_max_steps = glGetUniformLocation(m.weight_program, "u_max_steps");
     m.weight_max_diagonal_steps = glGetUniformLocation(m.weight_program, "u_max_diagonal_steps");
@@ -69,11 +73,13 @@ void init_smaa(PostState& post) {
     glUniform1i(glGetUniformLocation(m.blend_program, "u_blend"), 1);
   }
   glUseProgram(0);
-  m.area_texture = lookup_texture(GL_RG8, GL_RG, SMAA_AREA_SIZE, SMAA_AREA_SIZE, make_smaa_area_texture());
-  m.search_texture =
-      lookup_texture(GL_R8, GL_RED, SMAA_SEARCH_LEVELS, 2 * SMAA_SEARCH_LEVELS, make_smaa_search_texture());
-  m.diagonal_area_texture = lookup_texture(GL_RGBA8, GL_RGBA, SMAA_DIAGONAL_AREA_SIZE, SMAA_DIAGONAL_AREA_SIZE,
-                                           make_smaa_diagonal_area_texture());
+  m.area_texture =
+      lookup_texture(GL_RG8, GL_RG, SMAA_AREA_SIZE, SMAA_AREA_SIZE, make_smaa_area_texture());
+  m.search_texture = lookup_texture(GL_R8, GL_RED, SMAA_SEARCH_LEVELS, 2 * SMAA_SEARCH_LEVELS,
+                                    make_smaa_search_texture());
+  m.diagonal_area_texture =
+      lookup_texture(GL_RGBA8, GL_RGBA, SMAA_DIAGONAL_AREA_SIZE, SMAA_DIAGONAL_AREA_SIZE,
+                     make_smaa_diagonal_area_texture());
 }
 
 void release_targets(std::vector<GLuint>& textures, std::vector<GLuint>& fbos) {

@@ -294,9 +294,10 @@ void main() {
 std::string smaa_edge_fragment_source() { return std::string(SMAA_COMMON) + SMAA_EDGES; }
 
 std::string smaa_weight_fragment_source() {
-  return std::string(SMAA_COMMON) + "#define SMAA_AREA_DISTANCES " + std::to_string(SMAA_AREA_DISTANCES) +
-         "\n#define SMAA_SEARCH_LEVELS " + std::to_string(SMAA_SEARCH_LEVELS) +
-         "\n#define SMAA_DIAGONAL_DISTANCES " + std::to_string(SMAA_DIAGONAL_DISTANCES) + "\n" + SMAA_WEIGHTS;
+  return std::string(SMAA_COMMON) + "#define SMAA_AREA_DISTANCES " +
+         std::to_string(SMAA_AREA_DISTANCES) + "\n#define SMAA_SEARCH_LEVELS " +
+         std::to_string(SMAA_SEARCH_LEVELS) + "\n#define SMAA_DIAGONAL_DISTANCES " +
+         std::to_string(SMAA_DIAGONAL_DISTANCES) + "\n" + SMAA_WEIGHTS;
 }
 
 std::string smaa_blend_fragment_source() { return std::string(SMAA_COMMON) + SMAA_BLEND; }

@@ -5,10 +5,9 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/render/bloom.hpp"
 #include "eng/render/smaa.hpp"
@@ -35,7 +34,7 @@ struct SmaaState {
   GLint weight_max_diagonal_steps = -1;
   GLint weight_corner_rounding = -1;
   GLuint blend_program = 0;
-  GLuint area_texture = 0;    // computed at start-up
+  GLuint area_texture = 0;  // computed at start-up
   GLuint search_texture = 0;
   GLuint diagonal_area_texture = 0;
   // The tonemapped image, its edges and blending weights, at the window's size.
@@ -58,8 +57,8 @@ void release_post(PostState& post);
 
 // Blurs `hdr_color` through the mip chain and composites the result into
 // `hdr_fbo` (same size as `view`). Leaves blending off and sampler unit 0 free.
-void apply_bloom(PostState& post, const Bloom& bloom, GLuint hdr_fbo, GLuint hdr_color, glm::uvec2 view,
-                 GLuint empty_vao);
+void apply_bloom(PostState& post, const Bloom& bloom, GLuint hdr_fbo, GLuint hdr_color,
+                 glm::uvec2 view, GLuint empty_vao);
 
 // The framebuffer the tonemapping resolve writes when SMAA follows (0 when
 // its programs did not build, so the resolve writes the window).

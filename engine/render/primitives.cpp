@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 #include <unordered_map>
 #include <utility>
-
-#include <glm/gtc/constants.hpp>
 
 namespace eng {
 
@@ -27,7 +26,9 @@ void add_vertex(Mesh& mesh, glm::vec3 position, glm::vec3 normal, glm::vec2 uv) 
   mesh.uv0.push_back(uv);
 }
 
-std::uint32_t next_index(const Mesh& mesh) { return static_cast<std::uint32_t>(mesh.positions.size()); }
+std::uint32_t next_index(const Mesh& mesh) {
+  return static_cast<std::uint32_t>(mesh.positions.size());
+}
 
 struct CubeFace {
   glm::vec3 normal, u, v;  // u x v == normal, so u-then-v corners wind counter-clockwise
@@ -102,16 +103,24 @@ namespace {
 constexpr float PHI = 1.6180339887498949f;
 
 constexpr std::array<glm::vec3, 12> ICOSAHEDRON_VERTICES{{
-    {-1, PHI, 0}, {1, PHI, 0}, {-1, -PHI, 0}, {1, -PHI, 0},
-    {0, -1, PHI}, {0, 1, PHI}, {0, -1, -PHI}, {0, 1, -PHI},
-    {PHI, 0, -1}, {PHI, 0, 1}, {-PHI, 0, -1}, {-PHI, 0, 1},
+    {-1, PHI, 0},
+    {1, PHI, 0},
+    {-1, -PHI, 0},
+    {1, -PHI, 0},
+    {0, -1, PHI},
+    {0, 1, PHI},
+    {0, -1, -PHI},
+    {0, 1, -PHI},
+    {PHI, 0, -1},
+    {PHI, 0, 1},
+    {-PHI, 0, -1},
+    {-PHI, 0, 1},
 }};
 
 constexpr std::array<std::array<std::uint8_t, 3>, 20> ICOSAHEDRON_FACES{{
-    {0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11},
-    {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-    {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9},
-    {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1},
+    {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+    {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+    {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1},
 }};
 
 // A grid point on the icosahedron named by its corners and integer weights,
@@ -135,7 +144,9 @@ std::optional<Mesh> icosphere(float radius, std::uint32_t subdivisions) {
   Mesh mesh;
   std::unordered_map<std::uint64_t, std::uint32_t> known;
   std::vector<std::uint32_t> grid((m + 1) * (m + 1));
-  auto at = [&](std::uint32_t i, std::uint32_t j) -> std::uint32_t& { return grid[i * (m + 1) + j]; };
+  auto at = [&](std::uint32_t i, std::uint32_t j) -> std::uint32_t& {
+    return grid[i * (m + 1) + j];
+  };
   for (const auto& face : ICOSAHEDRON_FACES) {
     for (std::uint32_t i = 0; i <= m; ++i) {
       for (std::uint32_t j = 0; i + j <= m; ++j) {
@@ -253,7 +264,8 @@ Mesh ellipse(glm::vec2 half_size, std::uint32_t segments) {
   for (std::uint32_t k = 0; k < segments; ++k) {
     const float a = float(k) / float(segments) * TAU;
     const glm::vec2 dir{std::cos(a), std::sin(a)};
-    add_vertex(mesh, glm::vec3(dir * half_size, 0.0f), {0, 0, 1}, {0.5f + 0.5f * dir.x, 0.5f - 0.5f * dir.y});
+    add_vertex(mesh, glm::vec3(dir * half_size, 0.0f), {0, 0, 1},
+               {0.5f + 0.5f * dir.x, 0.5f - 0.5f * dir.y});
   }
   for (std::uint32_t k = 0; k < segments; ++k) {
     mesh.indices.insert(mesh.indices.end(), {0u, 1 + k, 1 + (k + 1) % segments});
@@ -272,7 +284,8 @@ Mesh cylinder(float radius, float height, std::uint32_t resolution, std::uint32_
     const float t = float(s) / float(segments);
     add_ring(mesh, resolution, half - t * height, radius, 0.0f, 1.0f, t);
   }
-  for (std::uint32_t s = 0; s < segments; ++s) join_rings(mesh, s * ring, (s + 1) * ring, resolution);
+  for (std::uint32_t s = 0; s < segments; ++s)
+    join_rings(mesh, s * ring, (s + 1) * ring, resolution);
   if (!capped) return mesh;
   for (int cap = 0; cap < 2; ++cap) {
     const float y = cap == 0 ? half : -half;

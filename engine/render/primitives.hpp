@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "eng/render/mesh.hpp"
 

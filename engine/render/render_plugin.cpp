@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "eng/asset/asset_plugin.hpp"
+#include "eng/core/log.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/render/gizmos.hpp"
 #include "eng/render/light.hpp"
 #include "eng/render/material.hpp"
 #include "eng/render/quality.hpp"
-#include "eng/core/log.hpp"
 #include "eng/render/screenshot.hpp"
 
 namespace eng {
@@ -22,7 +22,8 @@ void sync_render_surface(Option<Res<GlContext>> context, Option<Res<Window>> win
   RenderSurface next;
   next.size = glm::uvec2(std::max(drawable.x, 0), std::max(drawable.y, 0));
   next.skip_drawing = next.size.x == 0 || next.size.y == 0 || (window && window->skips_drawing());
-  if (surface.read().size != next.size || surface.read().skip_drawing != next.skip_drawing) *surface = next;
+  if (surface.read().size != next.size || surface.read().skip_drawing != next.skip_drawing)
+    *surface = next;
 }
 
 namespace {
@@ -53,7 +54,8 @@ void RenderPlugin::build(App& app) {
   if (!app.world().has_resource<RenderQuality>()) app.insert_resource(quality_from_env());
   app.insert_resource(Renderer{});
   app.add_message<ScreenshotRequest>();
-  app.add_systems(Last, {system<sync_render_surface>(), system<render_frame>().after<sync_render_surface>()})
+  app.add_systems(
+         Last, {system<sync_render_surface>(), system<render_frame>().after<sync_render_surface>()})
       .in_set(RENDER_FRAME);
 }
 

@@ -40,7 +40,8 @@ void init_gl(RenderState& s) {
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 7,
                         reinterpret_cast<const void*>(sizeof(float) * 3));
   glBindVertexArray(0);
-  s.tonemap_program = build_program_logged("tonemap", tonemap_vertex_source(), tonemap_fragment_source());
+  s.tonemap_program =
+      build_program_logged("tonemap", tonemap_vertex_source(), tonemap_fragment_source());
   if (s.tonemap_program) {
     s.tonemap_curve = glGetUniformLocation(s.tonemap_program, "u_curve");
     glUseProgram(s.tonemap_program);
@@ -110,9 +111,11 @@ void resize_hdr_target(RenderState& s, glm::uvec2 size) {
 const StandardProgram* standard_program(RenderState& s, std::uint32_t features) {
   CHECK(features < SHADER_VARIANT_COUNT, "shader feature bits out of range");
   if (s.programs[features]) return s.programs[features]->id ? &*s.programs[features] : nullptr;
-  ProgramBuild build = build_program(standard_vertex_source(features), standard_fragment_source(features));
+  ProgramBuild build =
+      build_program(standard_vertex_source(features), standard_fragment_source(features));
   if (!build.program) {
-    log::logger("eng::render")->error("standard material variant {} failed to build: {}", features, build.log);
+    log::logger("eng::render")
+        ->error("standard material variant {} failed to build: {}", features, build.log);
     s.program_errors[features] = build.log;
     s.programs[features] = StandardProgram{};  // remembered, so it is not rebuilt every frame
     return nullptr;
@@ -132,7 +135,8 @@ std::uint32_t slot_for(IdIndex& index, std::vector<Slot>& slots, std::uint64_t i
 }
 
 template <class T, class Slot>
-void apply_events(World& world, std::uint64_t& cursor, const IdIndex& index, std::vector<Slot>& slots) {
+void apply_events(World& world, std::uint64_t& cursor, const IdIndex& index,
+                  std::vector<Slot>& slots) {
   const Messages<AssetEvent<T>>* events = world.resource<Messages<AssetEvent<T>>>();
   if (events == nullptr) return;
   events->for_each_from(cursor, [&](const AssetEvent<T>& e) {
@@ -163,7 +167,8 @@ GLuint image_texture(RenderState& s, World& world, const std::optional<Handle<Im
     slot.dirty = false;
     const auto error = update_image(*image, slot.gpu);
     if (error && !slot.warned) {
-      log::logger("eng::render")->warn("image {} not uploaded: {}", handle->id.value, image_error_text(*error));
+      log::logger("eng::render")
+          ->warn("image {} not uploaded: {}", handle->id.value, image_error_text(*error));
       slot.warned = true;
     }
     forget_uploaded_pixels(world, *handle, !error);
@@ -191,14 +196,17 @@ std::optional<std::uint32_t> mesh_slot(RenderState& s, World& world, Handle<Mesh
   if (slot.dirty) {
     slot.dirty = false;
     slot.drawable = upload_mesh(*mesh, slot.gpu);
-    if (!slot.drawable) log::logger("eng::render")->warn("mesh {} is malformed or empty; not drawn", handle.id.value);
+    if (!slot.drawable)
+      log::logger("eng::render")->warn("mesh {} is malformed or empty; not drawn", handle.id.value);
   }
   if (!slot.drawable) return std::nullopt;
   return index;
 }
 
-std::optional<std::uint32_t> material_slot(RenderState& s, World& world, Handle<StandardMaterial> handle) {
-  if (const auto found = s.material_index.find(handle.id.value); found && s.materials[*found].frame == s.frame) {
+std::optional<std::uint32_t> material_slot(RenderState& s, World& world,
+                                           Handle<StandardMaterial> handle) {
+  if (const auto found = s.material_index.find(handle.id.value);
+      found && s.materials[*found].frame == s.frame) {
     return found;
   }
   const Assets<StandardMaterial>* assets = world.resource<Assets<StandardMaterial>>();
@@ -218,7 +226,8 @@ std::optional<std::uint32_t> material_slot(RenderState& s, World& world, Handle<
       {FEATURE_EMISSIVE_TEXTURE, &material->emissive_texture},
   }};
   for (std::size_t i = 0; i < maps.size(); ++i) {
-    slot.textures[i] = (slot.features & maps[i].first) ? image_texture(s, world, *maps[i].second) : 0;
+    slot.textures[i] =
+        (slot.features & maps[i].first) ? image_texture(s, world, *maps[i].second) : 0;
     if (slot.textures[i] == 0) slot.features &= ~maps[i].first;
   }
   return index;

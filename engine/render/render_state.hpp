@@ -6,11 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/asset/assets.hpp"
 #include "eng/ecs/world.hpp"
@@ -56,18 +55,18 @@ struct MaterialSlot {
 
 struct DrawItem {
   std::uint64_t key = 0;
-  float depth = 0.0f;  // distance along the view direction
-  std::uint32_t mesh = 0;      // dense index into RenderState::meshes
-  std::uint32_t material = 0;  // dense index into RenderState::materials
-  std::uint32_t model = 0;     // index into RenderState::models
-  std::uint32_t instance = 0;  // position in this frame's instance buffer
-  std::int32_t skin = -1;      // index into RenderState::skins when drawn skinned
+  float depth = 0.0f;            // distance along the view direction
+  std::uint32_t mesh = 0;        // dense index into RenderState::meshes
+  std::uint32_t material = 0;    // dense index into RenderState::materials
+  std::uint32_t model = 0;       // index into RenderState::models
+  std::uint32_t instance = 0;    // position in this frame's instance buffer
+  std::int32_t skin = -1;        // index into RenderState::skins when drawn skinned
   std::uint32_t joint_base = 0;  // texel of its first joint matrix in the instance buffer
   std::int32_t extension = -1;   // extended material kind; `material` then indexes its slots
 };
 
 struct PointCandidate {
-  float distance2 = 0.0f;  // from the camera, for keeping the nearest
+  float distance2 = 0.0f;    // from the camera, for keeping the nearest
   glm::vec4 position{0.0f};  // w: range
   glm::vec4 color{0.0f};     // pre-exposed candela
 };
@@ -169,8 +168,8 @@ std::size_t batch_end(const std::vector<DrawItem>& items, std::size_t first);
 // `program_for(slot, skinned)` gives (null skips the batch) and `bind(program, slot)`
 // once per run of one material. Returns the standard batches drawn.
 template <class ProgramFor, class Bind, class Extended>
-std::size_t draw_batches(const RenderState& s, const std::vector<DrawItem>& items, ProgramFor program_for,
-                         Bind bind, Extended extended) {
+std::size_t draw_batches(const RenderState& s, const std::vector<DrawItem>& items,
+                         ProgramFor program_for, Bind bind, Extended extended) {
   decltype(program_for(s.materials.front(), false)) current = nullptr;
   std::uint32_t material = UINT32_MAX, mesh = UINT32_MAX;
   std::size_t batches = 0;

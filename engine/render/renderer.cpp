@@ -41,7 +41,8 @@ struct FrameUniforms {
   glm::vec4 point_color[MAX_POINT_LIGHTS];
 };
 
-static_assert(sizeof(GizmoVertex) == 7 * sizeof(float), "gizmo vertices are uploaded as packed floats");
+static_assert(sizeof(GizmoVertex) == 7 * sizeof(float),
+              "gizmo vertices are uploaded as packed floats");
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -56,7 +57,8 @@ bool sphere_visible(const Frustum& f, glm::vec3 centre, float radius) {
   return true;
 }
 
-bool visible_skinned(const Frustum& frustum, const GpuMesh& gpu, const std::vector<glm::mat4>& joints) {
+bool visible_skinned(const Frustum& frustum, const GpuMesh& gpu,
+                     const std::vector<glm::mat4>& joints) {
   const std::optional<Aabb> box = skinned_bounds(gpu.joint_bounds, joints);
   return !box || intersects(frustum, *box, glm::mat4(1.0f));
 }
@@ -102,12 +104,14 @@ void gather_point_lights(RenderState& s, World& world, const FrameCamera& camera
     const glm::vec3 p = global.translation();
     if (light.range <= 0.0f || !sphere_visible(camera.frustum, p, light.range)) continue;
     const glm::vec3 d = p - camera.position;
-    s.points.push_back({glm::dot(d, d), glm::vec4(p, light.range),
-                        glm::vec4(light.color * point_light_candela(light.intensity) * camera.exposure, 0.0f)});
+    s.points.push_back(
+        {glm::dot(d, d), glm::vec4(p, light.range),
+         glm::vec4(light.color * point_light_candela(light.intensity) * camera.exposure, 0.0f)});
   }
   if (s.points.size() > std::size_t(MAX_POINT_LIGHTS)) {
-    std::nth_element(s.points.begin(), s.points.begin() + MAX_POINT_LIGHTS, s.points.end(),
-                     [](const PointCandidate& a, const PointCandidate& b) { return a.distance2 < b.distance2; });
+    std::nth_element(
+        s.points.begin(), s.points.begin() + MAX_POINT_LIGHTS, s.points.end(),
+        [](const PointCandidate& a, const PointCandidate& b) { return a.distance2 < b.distance2; });
     s.points.resize(MAX_POINT_LIGHTS);
   }
 }
@@ -122,9 +126,9 @@ void upload_frame_uniforms(RenderState& s, World& world, const FrameCamera& came
   u.environment = environment_uniform(s.environment);
   if (camera.fog) {
     u.fog_color = glm::vec4(glm::vec3(camera.fog->color), camera.fog->density);
-    u.fog_light_color = glm::vec4(glm::vec3(camera.fog->directional_light_color) *
-                                      camera.fog->directional_light_color.a,
-                                  camera.fog->directional_light_exponent);
+    u.fog_light_color = glm::vec4(
+        glm::vec3(camera.fog->directional_light_color) * camera.fog->directional_light_color.a,
+        camera.fog->directional_light_exponent);
   }
   int directional = 0;
   Query<const DirectionalLight&, const GlobalTransform&> suns(world, read_window(world));
@@ -132,7 +136,8 @@ void upload_frame_uniforms(RenderState& s, World& world, const FrameCamera& came
     if (directional == MAX_DIRECTIONAL_LIGHTS) break;
     const glm::vec3 toward = glm::normalize(glm::vec3(global.matrix * glm::vec4(0, 0, 1, 0)));
     u.directional_direction[directional] = glm::vec4(toward, 0.0f);
-    u.directional_color[directional] = glm::vec4(light.color * light.illuminance * camera.exposure, 0.0f);
+    u.directional_color[directional] =
+        glm::vec4(light.color * light.illuminance * camera.exposure, 0.0f);
     ++directional;
   }
   gather_point_lights(s, world, camera);
@@ -159,8 +164,8 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
   s.transparent.clear();
   s.models.clear();
   s.skins.clear();
-  Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&, Option<const SkinnedMeshJoints&>,
-        Option<const InheritedVisibility&>>
+  Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
+        Option<const SkinnedMeshJoints&>, Option<const InheritedVisibility&>>
       draws(world, read_window(world));
   for (auto [entity, mesh3d, material3d, global, joints, shown] : draws) {
     if (shown != nullptr && !shown->visible) continue;
@@ -170,8 +175,9 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
     const GpuMesh& gpu = s.meshes[*mesh].gpu;
     const bool skinned = joints != nullptr && !joints->matrices.empty() && gpu.skinnable;
     // Skinned vertices follow their joints, so their box is the posed one, already in world space.
-    const bool outside = skinned ? !visible_skinned(camera.frustum, gpu, joints->matrices)
-                                 : gpu.bounds && !intersects(camera.frustum, *gpu.bounds, global.matrix);
+    const bool outside =
+        skinned ? !visible_skinned(camera.frustum, gpu, joints->matrices)
+                : gpu.bounds && !intersects(camera.frustum, *gpu.bounds, global.matrix);
     if (outside) {
       ++s.stats.culled;
       continue;
@@ -188,7 +194,8 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
       s.skins.push_back(&joints->matrices);
     }
     if (material->alpha_mode == AlphaMode::Opaque) {
-      item.key = opaque_key(*material, item.material, item.mesh) | (skinned ? std::uint64_t(FEATURE_SKINNED) << 56 : 0);
+      item.key = opaque_key(*material, item.material, item.mesh) |
+                 (skinned ? std::uint64_t(FEATURE_SKINNED) << 56 : 0);
       s.opaque.push_back(item);
     } else {
       s.transparent.push_back(item);
@@ -235,14 +242,17 @@ void upload_instances(RenderState& s) {
   const std::size_t needed = std::max<std::size_t>(s.instances.size(), INSTANCE_TEXELS);
   if (needed > s.instance_capacity) {
     s.instance_capacity = std::max(needed, s.instance_capacity * 2);
-    glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(s.instance_capacity * sizeof(glm::vec4)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(s.instance_capacity * sizeof(glm::vec4)), nullptr,
+                 GL_STREAM_DRAW);
     glBindTexture(GL_TEXTURE_BUFFER, s.instance_texture);
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, s.instance_buffer);
   } else {
     // Orphan last frame's store so the driver need not wait for it.
-    glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(s.instance_capacity * sizeof(glm::vec4)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(s.instance_capacity * sizeof(glm::vec4)), nullptr,
+                 GL_STREAM_DRAW);
   }
-  glBufferSubData(GL_TEXTURE_BUFFER, 0, GLsizeiptr(s.instances.size() * sizeof(glm::vec4)), s.instances.data());
+  glBufferSubData(GL_TEXTURE_BUFFER, 0, GLsizeiptr(s.instances.size() * sizeof(glm::vec4)),
+                  s.instances.data());
   glBindBuffer(GL_TEXTURE_BUFFER, 0);
   glActiveTexture(GL_TEXTURE0 + INSTANCE_TEXTURE_UNIT);
   glBindTexture(GL_TEXTURE_BUFFER, s.instance_texture);
@@ -253,13 +263,15 @@ void upload_instances(RenderState& s) {
 
 void bind_material(World& world, const StandardProgram& program, const MaterialSlot& slot,
                    const StandardMaterial* base) {
-  const StandardMaterial& m = base ? *base : *world.resource<Assets<StandardMaterial>>()->get(slot.handle);
+  const StandardMaterial& m =
+      base ? *base : *world.resource<Assets<StandardMaterial>>()->get(slot.handle);
   glUniform4fv(program.base_color, 1, &m.base_color[0]);
   glUniform4fv(program.emissive, 1, &m.emissive[0]);
   glUniform4f(program.surface, m.perceptual_roughness, m.metallic, m.reflectance, 0.0f);
-  glUniform4i(program.flags, m.fog_enabled ? 1 : 0, m.double_sided ? 1 : 0, m.flip_normal_map_y ? 1 : 0,
-              m.alpha_mode == AlphaMode::Add ? 1 : 0);
-  constexpr std::array<int, 3> UNITS{BASE_COLOR_TEXTURE_UNIT, NORMAL_MAP_TEXTURE_UNIT, EMISSIVE_TEXTURE_UNIT};
+  glUniform4i(program.flags, m.fog_enabled ? 1 : 0, m.double_sided ? 1 : 0,
+              m.flip_normal_map_y ? 1 : 0, m.alpha_mode == AlphaMode::Add ? 1 : 0);
+  constexpr std::array<int, 3> UNITS{BASE_COLOR_TEXTURE_UNIT, NORMAL_MAP_TEXTURE_UNIT,
+                                     EMISSIVE_TEXTURE_UNIT};
   for (std::size_t i = 0; i < UNITS.size(); ++i) {
     if (slot.textures[i] == 0) continue;
     glActiveTexture(GLenum(GL_TEXTURE0 + UNITS[i]));
@@ -278,15 +290,14 @@ void bind_material(World& world, const StandardProgram& program, const MaterialS
   }
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::size_t batch_end(const std::vector<DrawItem>& items, std::size_t first) {
   std::size_t end = first + 1;
   if (items[first].skin >= 0) return end;
   while (end < items.size() && items[end].skin < 0 && items[end].mesh == items[first].mesh &&
-         items[end].material == items[first].material && items[end].extension == items[first].extension) {
+         items[end].material == items[first].material &&
+         items[end].extension == items[first].extension) {
     ++end;
   }
   return end;
@@ -294,7 +305,8 @@ std::size_t batch_end(const std::vector<DrawItem>& items, std::size_t first) {
 
 namespace {
 
-void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items, bool transparent) {
+void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items,
+                bool transparent) {
   if (items.empty()) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -309,7 +321,9 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
       [&](const MaterialSlot& slot, bool skinned) {
         return standard_program(s, slot.features | (skinned ? FEATURE_SKINNED : 0u));
       },
-      [&](const StandardProgram& program, const MaterialSlot& slot) { bind_material(world, program, slot); },
+      [&](const StandardProgram& program, const MaterialSlot& slot) {
+        bind_material(world, program, slot);
+      },
       [&](const DrawItem& first, GLsizei count) { draw_extended(s, world, first, count); });
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -318,7 +332,9 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
 
 void draw_gizmos(RenderState& s, World& world, const glm::mat4& view_projection) {
   const Gizmos* gizmos = world.resource<Gizmos>();
-  if (gizmos == nullptr || gizmos->vertices().empty() || !gizmos->config.enabled || !s.gizmo_program) return;
+  if (gizmos == nullptr || gizmos->vertices().empty() || !gizmos->config.enabled ||
+      !s.gizmo_program)
+    return;
   const std::size_t bytes = gizmos->vertices().size() * sizeof(GizmoVertex);
   glBindBuffer(GL_ARRAY_BUFFER, s.gizmo_vbo);
   if (bytes > s.gizmo_capacity) {
@@ -376,7 +392,8 @@ void resolve_to_window(RenderState& s, glm::uvec2 size, Tonemapping tonemapping,
 
 void clear_window(World& world, glm::uvec2 size) {
   const ClearColor* clear = world.resource<ClearColor>();
-  const glm::vec4 c = linear_to_srgb(glm::clamp(clear ? clear->color : ClearColor{}.color, 0.0f, 1.0f));
+  const glm::vec4 c =
+      linear_to_srgb(glm::clamp(clear ? clear->color : ClearColor{}.color, 0.0f, 1.0f));
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
   glClearColor(c.r, c.g, c.b, 1.0f);
@@ -389,7 +406,8 @@ void take_screenshots(RenderState& s, glm::uvec2 size) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, GLsizei(size.x), GLsizei(size.y), GL_RGBA, GL_UNSIGNED_BYTE, s.readback.data());
+  glReadPixels(0, 0, GLsizei(size.x), GLsizei(size.y), GL_RGBA, GL_UNSIGNED_BYTE,
+               s.readback.data());
   flip_rows(s.readback, size.x, size.y, 4);
   for (std::size_t i = 3; i < s.readback.size(); i += 4) s.readback[i] = 255;
   for (const std::string& path : s.pending_screenshots) {
@@ -431,8 +449,9 @@ void Renderer::collect_messages(World& world) {
   apply_asset_events(*state_, world);
   const Messages<ScreenshotRequest>* requests = world.resource<Messages<ScreenshotRequest>>();
   if (requests == nullptr) return;
-  requests->for_each_from(state_->screenshot_cursor,
-                          [&](const ScreenshotRequest& r) { state_->pending_screenshots.push_back(r.path); });
+  requests->for_each_from(state_->screenshot_cursor, [&](const ScreenshotRequest& r) {
+    state_->pending_screenshots.push_back(r.path);
+  });
   state_->screenshot_cursor = requests->next_id();
 }
 
@@ -472,7 +491,8 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     draw_gizmos(s, world, camera->view_projection);
     draw_items(s, world, s.transparent, true);
     glUseProgram(0);
-    if (camera->bloom) apply_bloom(s.post, *camera->bloom, s.hdr_fbo, s.hdr_color, size, s.empty_vao);
+    if (camera->bloom)
+      apply_bloom(s.post, *camera->bloom, s.hdr_fbo, s.hdr_color, size, s.empty_vao);
     const RenderQuality* quality = world.resource<RenderQuality>();
     const bool smaa = camera->smaa && (quality == nullptr || quality->smaa);
     const GLuint ldr = smaa ? smaa_input(s.post, size) : 0;
@@ -496,7 +516,8 @@ std::vector<std::string> Renderer::compile_all_programs() {
   std::vector<std::string> failures;
   for (std::uint32_t f = 0; f < SHADER_VARIANT_COUNT; ++f) {
     if (standard_program(s, f) == nullptr) {
-      failures.push_back("standard material variant " + std::to_string(f) + ": " + s.program_errors[f]);
+      failures.push_back("standard material variant " + std::to_string(f) + ": " +
+                         s.program_errors[f]);
     }
   }
   if (!s.tonemap_program) failures.push_back("tonemap");

@@ -6,12 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/app/schedule.hpp"
 #include "eng/asset/handle.hpp"

@@ -258,7 +258,9 @@ void main() {
 
 std::string standard_shader_header(std::uint32_t features) { return header(features); }
 
-std::string standard_vertex_source(std::uint32_t features) { return header(features) + STANDARD_VERTEX; }
+std::string standard_vertex_source(std::uint32_t features) {
+  return header(features) + STANDARD_VERTEX;
+}
 
 std::string standard_fragment_source(std::uint32_t features) {
   return header(features) + shadow_receiver_glsl() + ambient_occlusion_glsl() + STANDARD_FRAGMENT +

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace eng {
@@ -23,13 +22,15 @@ CascadeSplits cascade_splits(const CascadeShadowConfig& config) {
   CascadeSplits out;
   out.count = std::clamp<std::uint32_t>(config.num_cascades, 1, MAX_SHADOW_CASCADES);
   const float minimum = finite_positive(config.minimum_distance) ? config.minimum_distance : 0.1f;
-  const float maximum = std::isfinite(config.maximum_distance) ? std::max(config.maximum_distance, minimum * 2.0f)
-                                                               : minimum * 2.0f;
+  const float maximum = std::isfinite(config.maximum_distance)
+                            ? std::max(config.maximum_distance, minimum * 2.0f)
+                            : minimum * 2.0f;
   const float first = std::isfinite(config.first_cascade_far_bound)
                           ? std::clamp(config.first_cascade_far_bound, minimum * 1.001f, maximum)
                           : maximum;
-  const float overlap = std::isfinite(config.overlap_proportion) ? std::clamp(config.overlap_proportion, 0.0f, 0.95f)
-                                                                 : 0.0f;
+  const float overlap = std::isfinite(config.overlap_proportion)
+                            ? std::clamp(config.overlap_proportion, 0.0f, 0.95f)
+                            : 0.0f;
   const std::uint32_t n = out.count;
   for (std::uint32_t i = 0; i < n; ++i) {
     float far = maximum;
@@ -39,8 +40,9 @@ CascadeSplits cascade_splits(const CascadeShadowConfig& config) {
       const float even = first + (maximum - first) * t;
       far = LOG_SPLIT_WEIGHT * logarithmic + (1.0f - LOG_SPLIT_WEIGHT) * even;
     }
-    const float near = i == 0 ? minimum
-                              : out.bounds[i - 1].far - overlap * (out.bounds[i - 1].far - out.bounds[i - 1].near);
+    const float near =
+        i == 0 ? minimum
+               : out.bounds[i - 1].far - overlap * (out.bounds[i - 1].far - out.bounds[i - 1].near);
     out.bounds[i] = {near, far};
   }
   return out;
@@ -53,8 +55,8 @@ glm::mat4 light_view_matrix(glm::vec3 toward_light) {
   return glm::lookAt(glm::vec3(0.0f), forward, up);
 }
 
-CascadeFit fit_cascade(glm::vec3 toward_light, const glm::mat4& camera_world, const Projection& projection,
-                       CascadeBounds bounds, std::uint32_t map_size) {
+CascadeFit fit_cascade(glm::vec3 toward_light, const glm::mat4& camera_world,
+                       const Projection& projection, CascadeBounds bounds, std::uint32_t map_size) {
   const float aspect = projection.aspect_ratio > 0.0f ? projection.aspect_ratio : 1.0f;
   const float tan_half = std::tan(projection.fov_y * 0.5f);
   // Squared slope of the frustum's corner edges.
@@ -68,9 +70,11 @@ CascadeFit fit_cascade(glm::vec3 toward_light, const glm::mat4& camera_world, co
     radius = f * std::sqrt(k2);
   } else {
     centre_depth = 0.5f * (f + n) * (1.0f + k2);
-    radius = 0.5f * std::sqrt((f - n) * (f - n) + 2.0f * (f * f + n * n) * k2 + (f + n) * (f + n) * k2 * k2);
+    radius = 0.5f * std::sqrt((f - n) * (f - n) + 2.0f * (f * f + n * n) * k2 +
+                              (f + n) * (f + n) * k2 * k2);
   }
-  const glm::vec3 world_centre = glm::vec3(camera_world * glm::vec4(0.0f, 0.0f, -centre_depth, 1.0f));
+  const glm::vec3 world_centre =
+      glm::vec3(camera_world * glm::vec4(0.0f, 0.0f, -centre_depth, 1.0f));
   const float size = float(std::max<std::uint32_t>(map_size, 1));
   const float texel = 2.0f * radius / size;
   const glm::mat4 view = light_view_matrix(toward_light);
@@ -78,7 +82,8 @@ CascadeFit fit_cascade(glm::vec3 toward_light, const glm::mat4& camera_world, co
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
   // Light space looks down -z: the near plane is on the light's side.
-  const glm::mat4 ortho = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius, -c.z + radius);
+  const glm::mat4 ortho = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                     -c.z - radius, -c.z + radius);
   CascadeFit out;
   out.view_projection = ortho * view;
   out.texel_world_size = texel;

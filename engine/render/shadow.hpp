@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-
 #include <glm/glm.hpp>
 
 #include "eng/render/camera.hpp"
@@ -17,10 +16,10 @@ inline constexpr std::uint32_t MAX_SHADOW_CASCADES = 4;
 // On a DirectionalLight entity with shadows on; a light without one uses the defaults.
 struct CascadeShadowConfig {
   std::uint32_t num_cascades = 4;
-  float minimum_distance = 0.1f;     // metres from the camera where the first cascade starts
-  float maximum_distance = 170.0f;   // nothing is shadowed beyond it
+  float minimum_distance = 0.1f;    // metres from the camera where the first cascade starts
+  float maximum_distance = 170.0f;  // nothing is shadowed beyond it
   float first_cascade_far_bound = 16.0f;
-  float overlap_proportion = 0.2f;   // of each cascade's depth that the next one also covers
+  float overlap_proportion = 0.2f;  // of each cascade's depth that the next one also covers
 };
 
 // A mesh entity with this casts no shadow (it still receives them).
@@ -58,8 +57,8 @@ struct CascadeFit {
 // `toward_light` is the unit direction to the light; `camera_world` the
 // camera's global matrix. Casters between the light and the box are kept by
 // depth clamping when the map is drawn.
-CascadeFit fit_cascade(glm::vec3 toward_light, const glm::mat4& camera_world, const Projection& projection,
-                       CascadeBounds bounds, std::uint32_t map_size);
+CascadeFit fit_cascade(glm::vec3 toward_light, const glm::mat4& camera_world,
+                       const Projection& projection, CascadeBounds bounds, std::uint32_t map_size);
 
 // The rotation-only view of a light looking along -toward_light.
 glm::mat4 light_view_matrix(glm::vec3 toward_light);

@@ -61,9 +61,10 @@ std::optional<ShadowLight> find_shadow_light(World& world) {
 
 glm::vec4 world_sphere(const std::optional<Aabb>& box, const glm::mat4& m) {
   if (!box) return glm::vec4(glm::vec3(m[3]), std::numeric_limits<float>::infinity());
-  const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
-                                glm::length(glm::vec3(m[2]))});
-  return glm::vec4(glm::vec3(m * glm::vec4(box->center(), 1.0f)), glm::length(box->half_extents()) * scale);
+  const float scale = std::max(
+      {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+  return glm::vec4(glm::vec3(m * glm::vec4(box->center(), 1.0f)),
+                   glm::length(box->half_extents()) * scale);
 }
 
 void push_matrix(std::vector<glm::vec4>& texels, const glm::mat4& m) {
@@ -71,8 +72,9 @@ void push_matrix(std::vector<glm::vec4>& texels, const glm::mat4& m) {
 }
 
 // Appends the caster if it draws; skinned casters get their joints now, once for every cascade.
-void add_caster(RenderState& s, World& world, const Mesh3d& mesh3d, const MeshMaterial3d& material3d,
-                const GlobalTransform& global, const SkinnedMeshJoints* joints) {
+void add_caster(RenderState& s, World& world, const Mesh3d& mesh3d,
+                const MeshMaterial3d& material3d, const GlobalTransform& global,
+                const SkinnedMeshJoints* joints) {
   const auto mesh = mesh_slot(s, world, mesh3d.mesh);
   const auto material = mesh ? material_slot(s, world, material3d.material) : std::nullopt;
   if (!material || !casts_shadows(s.materials[*material])) return;
@@ -113,7 +115,8 @@ void cull_cascade(ShadowState& sh, const glm::mat4& light_view, std::uint32_t c)
     const glm::vec4& sphere = sh.casters[i].sphere;
     const glm::vec3 p = glm::vec3(light_view * glm::vec4(glm::vec3(sphere), 1.0f));
     const float reach = radius + sphere.w;
-    if (std::abs(p.x - centre.x) > reach || std::abs(p.y - centre.y) > reach || p.z + sphere.w < centre.z - radius) {
+    if (std::abs(p.x - centre.x) > reach || std::abs(p.y - centre.y) > reach ||
+        p.z + sphere.w < centre.z - radius) {
       continue;
     }
     visible.push_back(i);
@@ -174,8 +177,8 @@ void ensure_map(ShadowState& sh, std::uint32_t size) {
     glGenFramebuffers(1, &sh.fbo);
   }
   glBindTexture(GL_TEXTURE_2D_ARRAY, sh.texture);
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, GLsizei(size), GLsizei(size), GLsizei(MAX_SHADOW_CASCADES),
-               0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, GLsizei(size), GLsizei(size),
+               GLsizei(MAX_SHADOW_CASCADES), 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -188,7 +191,8 @@ void ensure_map(ShadowState& sh, std::uint32_t size) {
   glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, sh.texture, 0, 0);
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
-  CHECK(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "the shadow map target must be complete");
+  CHECK(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
+        "the shadow map target must be complete");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   sh.size = size;
 }
@@ -196,8 +200,9 @@ void ensure_map(ShadowState& sh, std::uint32_t size) {
 const ShadowProgram* shadow_program(ShadowState& sh, bool skinned) {
   std::optional<ShadowProgram>& slot = sh.programs[skinned ? 1 : 0];
   if (slot) return slot->id ? &*slot : nullptr;
-  const std::string vertex = with_defines(standard_vertex_source(skinned ? FEATURE_SKINNED : 0u),
-                                          "#define PASS_VIEW_PROJECTION\nuniform mat4 u_pass_view_projection;\n");
+  const std::string vertex =
+      with_defines(standard_vertex_source(skinned ? FEATURE_SKINNED : 0u),
+                   "#define PASS_VIEW_PROJECTION\nuniform mat4 u_pass_view_projection;\n");
   ProgramBuild build = build_program(vertex, shadow_depth_fragment_source());
   if (!build.program) {
     log::logger("eng::render")->error("shadow program failed to build: {}", build.log);
@@ -240,7 +245,9 @@ void draw_cascade(RenderState& s, std::uint32_t c) {
 
 }  // namespace
 
-bool casts_shadows(const MaterialSlot& material) { return material.alpha_mode == AlphaMode::Opaque; }
+bool casts_shadows(const MaterialSlot& material) {
+  return material.alpha_mode == AlphaMode::Opaque;
+}
 
 void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& camera) {
   ShadowState& sh = s.shadows;
@@ -253,19 +260,23 @@ void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& cam
     return;
   }
   const RenderQuality* quality = world.resource<RenderQuality>();
-  const std::uint32_t map_size = quality ? quality->shadow_map_size : RenderQuality{}.shadow_map_size;
+  const std::uint32_t map_size =
+      quality ? quality->shadow_map_size : RenderQuality{}.shadow_map_size;
   ensure_map(sh, std::max<std::uint32_t>(map_size, 1));
   sh.splits = cascade_splits(light->config);
   const glm::mat4 camera_world = glm::inverse(camera.view);
   for (std::uint32_t c = 0; c < sh.splits.count; ++c) {
-    sh.fits[c] = fit_cascade(light->toward, camera_world, camera.projection, sh.splits.bounds[c], sh.size);
+    sh.fits[c] =
+        fit_cascade(light->toward, camera_world, camera.projection, sh.splits.bounds[c], sh.size);
   }
   // Hidden meshes cast nothing either.
-  Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&, Option<const SkinnedMeshJoints&>,
-        Option<const InheritedVisibility&>, Without<NotShadowCaster>>
+  Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
+        Option<const SkinnedMeshJoints&>, Option<const InheritedVisibility&>,
+        Without<NotShadowCaster>>
       casters(world, read_window(world));
   for (auto [entity, mesh3d, material3d, global, joints, shown] : casters) {
-    if (shown == nullptr || shown->visible) add_caster(s, world, mesh3d, material3d, global, joints);
+    if (shown == nullptr || shown->visible)
+      add_caster(s, world, mesh3d, material3d, global, joints);
   }
   add_extended_shadow_casters(s, world);
   const glm::mat4 light_view = light_view_matrix(light->toward);

@@ -6,11 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/ecs/world.hpp"
 #include "eng/render/shadow.hpp"

@@ -29,7 +29,8 @@ double ramp_integral(double from, double to, double one, double zero) {
 
 }  // namespace
 
-glm::vec2 smaa_edge_area(SmaaCrossing left_crossing, SmaaCrossing right_crossing, int left, int right) {
+glm::vec2 smaa_edge_area(SmaaCrossing left_crossing, SmaaCrossing right_crossing, int left,
+                         int right) {
   const double length = double(left) + double(right) + 1.0;
   const double middle = length * 0.5;
   const double from = double(left), to = double(left) + 1.0;
@@ -69,7 +70,8 @@ int smaa_search_run(SmaaSearch direction, const SmaaSearchBlock& b) {
   return !b.far_edge || b.far_crossing ? 1 : 2;
 }
 
-glm::ivec2 smaa_search_levels(const std::array<bool, 4>& edge_bits, const std::array<bool, 4>& crossing_bits) {
+glm::ivec2 smaa_search_levels(const std::array<bool, 4>& edge_bits,
+                              const std::array<bool, 4>& crossing_bits) {
   // 7/8 · 3/4, 7/8 · 1/4, 1/8 · 3/4, 1/8 · 1/4 in 32nds: every subset sums differently.
   constexpr std::array<int, 4> WEIGHTS{21, 7, 3, 1};
   glm::ivec2 levels(0);
@@ -85,7 +87,8 @@ std::vector<std::uint8_t> make_smaa_search_texture() {
   for (const SmaaSearch direction : {SmaaSearch::TowardStart, SmaaSearch::TowardEnd}) {
     for (unsigned edges = 0; edges < 16; ++edges) {
       for (unsigned crossings = 0; crossings < 16; ++crossings) {
-        const std::array<bool, 4> e{bool(edges & 1), bool(edges & 2), bool(edges & 4), bool(edges & 8)};
+        const std::array<bool, 4> e{bool(edges & 1), bool(edges & 2), bool(edges & 4),
+                                    bool(edges & 8)};
         const std::array<bool, 4> c{bool(crossings & 1), bool(crossings & 2), bool(crossings & 4),
                                     bool(crossings & 8)};
         // Only the edge's own row continues the run; a crossing edge counts in either row.

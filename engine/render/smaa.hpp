@@ -4,9 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace eng {
 
@@ -36,7 +35,9 @@ inline constexpr std::array<SmaaPresetSettings, 4> SMAA_PRESETS{{
     {0.05f, 32, 16, 25},
 }};
 
-inline const SmaaPresetSettings& smaa_settings(SmaaPreset preset) { return SMAA_PRESETS[std::size_t(preset)]; }
+inline const SmaaPresetSettings& smaa_settings(SmaaPreset preset) {
+  return SMAA_PRESETS[std::size_t(preset)];
+}
 
 // Where the edge at one end of a run meets a crossing edge: into the side of the
 // pixel that holds the edge (own), into the side across it (other), both, or
@@ -54,7 +55,8 @@ inline constexpr int SMAA_AREA_SIZE = 4 * SMAA_AREA_DISTANCES;
 // the share of the pixel across the edge given to this pixel's colour.
 // The line runs from the middle of each end's single crossing edge to the
 // middle of the run; ends with no or two crossing edges stay on the edge.
-glm::vec2 smaa_edge_area(SmaaCrossing left_crossing, SmaaCrossing right_crossing, int left, int right);
+glm::vec2 smaa_edge_area(SmaaCrossing left_crossing, SmaaCrossing right_crossing, int left,
+                         int right);
 
 // RG8 texels, SMAA_AREA_SIZE square, rows first: texel (left_crossing ·
 // SMAA_AREA_DISTANCES + left, right_crossing · SMAA_AREA_DISTANCES + right).
@@ -80,7 +82,8 @@ int smaa_search_run(SmaaSearch direction, const SmaaSearchBlock& block);
 inline constexpr int SMAA_SEARCH_LEVELS = 33;  // a fetched value times 32, rounded
 // The fetched (crossing, edge) values as levels 0..32. The edge bits are
 // {near own, far own, near other, far other}, the crossing bits likewise.
-glm::ivec2 smaa_search_levels(const std::array<bool, 4>& edge_bits, const std::array<bool, 4>& crossing_bits);
+glm::ivec2 smaa_search_levels(const std::array<bool, 4>& edge_bits,
+                              const std::array<bool, 4>& crossing_bits);
 
 // R8 texels, SMAA_SEARCH_LEVELS wide and 2 · SMAA_SEARCH_LEVELS high, rows first:
 // texel (crossing level, edge level + SMAA_SEARCH_LEVELS · direction) holds the
@@ -111,7 +114,8 @@ struct SmaaDiagonalArea {
   float above = 0.0f;
   float beside = 0.0f;
 };
-SmaaDiagonalArea smaa_diagonal_area(SmaaDiagonalEnd start, SmaaDiagonalEnd end, int before, int after);
+SmaaDiagonalArea smaa_diagonal_area(SmaaDiagonalEnd start, SmaaDiagonalEnd end, int before,
+                                    int after);
 
 // RGBA8 texels (own, above, beside, 0), SMAA_DIAGONAL_AREA_SIZE square, rows
 // first: texel (start · SMAA_DIAGONAL_DISTANCES + before, end · SMAA_DIAGONAL_DISTANCES + after).

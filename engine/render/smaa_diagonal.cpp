@@ -1,9 +1,9 @@
 // SMAA diagonal area table: shares of the pixels around a 45° run cut by the
 // line reconstructed through it.
-#include "eng/render/smaa.hpp"
-
 #include <algorithm>
 #include <cmath>
+
+#include "eng/render/smaa.hpp"
 
 namespace eng {
 
@@ -45,7 +45,9 @@ struct Polygon {
   int count = 0;
 };
 
-Polygon square(glm::dvec2 lo) { return {{lo, lo + glm::dvec2(1, 0), lo + glm::dvec2(1, 1), lo + glm::dvec2(0, 1)}, 4}; }
+Polygon square(glm::dvec2 lo) {
+  return {{lo, lo + glm::dvec2(1, 0), lo + glm::dvec2(1, 1), lo + glm::dvec2(0, 1)}, 4};
+}
 
 Polygon clip(const Polygon& in, const HalfPlane& plane) {
   Polygon out;
@@ -53,7 +55,8 @@ Polygon clip(const Polygon& in, const HalfPlane& plane) {
     const glm::dvec2 a = in.points[std::size_t(i)], b = in.points[std::size_t((i + 1) % in.count)];
     const double da = plane.at(a), db = plane.at(b);
     if (da >= 0.0) out.points[std::size_t(out.count++)] = a;
-    if ((da >= 0.0) != (db >= 0.0)) out.points[std::size_t(out.count++)] = a + (b - a) * (da / (da - db));
+    if ((da >= 0.0) != (db >= 0.0))
+      out.points[std::size_t(out.count++)] = a + (b - a) * (da / (da - db));
   }
   return out;
 }
@@ -80,7 +83,8 @@ double area_right_of(const Polygon& pixel, LinePoint from, LinePoint to) {
 
 }  // namespace
 
-SmaaDiagonalArea smaa_diagonal_area(SmaaDiagonalEnd start, SmaaDiagonalEnd end, int before, int after) {
+SmaaDiagonalArea smaa_diagonal_area(SmaaDiagonalEnd start, SmaaDiagonalEnd end, int before,
+                                    int after) {
   const LinePoint s = start_point(start, before), e = end_point(end, after);
   const LinePoint middle{(s.t + e.t) * 0.5, 0.5};
   // Beyond the ends the line keeps the direction of its half.
@@ -101,8 +105,11 @@ SmaaDiagonalArea smaa_diagonal_area(SmaaDiagonalEnd start, SmaaDiagonalEnd end, 
 
 std::vector<std::uint8_t> make_smaa_diagonal_area_texture() {
   constexpr int D = SMAA_DIAGONAL_DISTANCES;
-  std::vector<std::uint8_t> texels(std::size_t(SMAA_DIAGONAL_AREA_SIZE) * SMAA_DIAGONAL_AREA_SIZE * 4, 0);
-  const auto unorm = [](float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  std::vector<std::uint8_t> texels(
+      std::size_t(SMAA_DIAGONAL_AREA_SIZE) * SMAA_DIAGONAL_AREA_SIZE * 4, 0);
+  const auto unorm = [](float v) {
+    return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
   for (int y = 0; y < SMAA_DIAGONAL_AREA_SIZE; ++y) {
     for (int x = 0; x < SMAA_DIAGONAL_AREA_SIZE; ++x) {
       const SmaaDiagonalArea a =

@@ -1,8 +1,8 @@
 // SMAA 1x on the GPU: the tonemapped image's luma edges, their blending
 // weights, and the blend of each pixel with its neighbours into the window.
-#include "eng/render/post_state.hpp"
-
 #include <algorithm>
+
+#include "eng/render/post_state.hpp"
 
 namespace eng {
 
@@ -73,7 +73,8 @@ void apply_smaa(PostState& post, const Smaa& smaa, glm::uvec2 view, GLuint empty
   begin_pass(m.fbos[WEIGHTS], view, true);
   glUseProgram(m.weight_program);
   glUniform1i(m.weight_max_steps, settings.max_search_steps);
-  glUniform1i(m.weight_max_diagonal_steps, std::min(settings.max_diagonal_steps, SMAA_DIAGONAL_DISTANCES - 1));
+  glUniform1i(m.weight_max_diagonal_steps,
+              std::min(settings.max_diagonal_steps, SMAA_DIAGONAL_DISTANCES - 1));
   glUniform1f(m.weight_corner_rounding, float(settings.corner_rounding) / 100.0f);
   bind_unit(0, m.textures[EDGES]);
   glBindSampler(0, post.linear_sampler);  // the searches read two pixels per fetch

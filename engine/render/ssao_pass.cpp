@@ -20,13 +20,15 @@ constexpr float SSAO_RADIUS = 0.8f;
 void build_fullscreen_programs(SsaoState& o) {
   if (o.programs_built) return;
   o.programs_built = true;
-  o.ssao_program = build_program_logged("ambient occlusion", tonemap_vertex_source(), ssao_fragment_source(), nullptr);
+  o.ssao_program = build_program_logged("ambient occlusion", tonemap_vertex_source(),
+                                        ssao_fragment_source(), nullptr);
   if (o.ssao_program) {
     glUseProgram(o.ssao_program);
     glUniform1i(glGetUniformLocation(o.ssao_program, "u_depth"), 0);
     glUniform1i(glGetUniformLocation(o.ssao_program, "u_normal"), 1);
   }
-  o.blur_program = build_program_logged("ambient occlusion blur", tonemap_vertex_source(), ssao_blur_fragment_source(), nullptr);
+  o.blur_program = build_program_logged("ambient occlusion blur", tonemap_vertex_source(),
+                                        ssao_blur_fragment_source(), nullptr);
   if (o.blur_program) {
     glUseProgram(o.blur_program);
     glUniform1i(glGetUniformLocation(o.blur_program, "u_ao"), 0);
@@ -45,7 +47,8 @@ void build_fullscreen_programs(SsaoState& o) {
 
 void texture_2d(GLuint texture, GLenum internal, GLenum format, GLenum type, glm::uvec2 size) {
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), GLsizei(size.x), GLsizei(size.y), 0, format, type, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), GLsizei(size.x), GLsizei(size.y), 0, format, type,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -56,8 +59,10 @@ void texture_2d(GLuint texture, GLenum internal, GLenum format, GLenum type, glm
 void attach_checked(GLuint fbo, GLuint color, GLuint depth) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-  if (depth != 0) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-  CHECK(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "ambient occlusion targets must be complete");
+  if (depth != 0)
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+  CHECK(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
+        "ambient occlusion targets must be complete");
 }
 
 void resize_targets(SsaoState& o, glm::uvec2 size) {
@@ -90,8 +95,9 @@ const PrepassProgram* standard_prepass_program(SsaoState& o, bool skinned) {
   std::optional<PrepassProgram>& slot = o.prepass_programs[skinned ? 1 : 0];
   if (slot) return slot->id ? &*slot : nullptr;
   const std::uint32_t features = skinned ? FEATURE_SKINNED : 0u;
-  const GLuint id = build_program_logged("prepass", standard_vertex_source(features), prepass_fragment_source(features),
-                                 &o.prepass_errors[skinned ? 1 : 0]);
+  const GLuint id =
+      build_program_logged("prepass", standard_vertex_source(features),
+                           prepass_fragment_source(features), &o.prepass_errors[skinned ? 1 : 0]);
   slot = PrepassProgram{};
   if (id == 0) return nullptr;
   slot->id = id;
@@ -117,10 +123,16 @@ void draw_prepass(RenderState& s, World& world) {
   glDisable(GL_BLEND);
   draw_batches(
       s, s.opaque,
-      [&](const MaterialSlot& slot, bool skinned) { return prepass_program_for(s, world, slot, skinned); },
-      [&](const PrepassProgram& program, const MaterialSlot& slot) { bind_prepass_material(world, program, slot); },
+      [&](const MaterialSlot& slot, bool skinned) {
+        return prepass_program_for(s, world, slot, skinned);
+      },
+      [&](const PrepassProgram& program, const MaterialSlot& slot) {
+        bind_prepass_material(world, program, slot);
+      },
       // Extended materials run their own shader here, so their discards cut the prepass too.
-      [&](const DrawItem& first, GLsizei count) { draw_extended(s, world, first, count, ExtensionPass::Prepass); });
+      [&](const DrawItem& first, GLsizei count) {
+        draw_extended(s, world, first, count, ExtensionPass::Prepass);
+      });
   glDisable(GL_CULL_FACE);
 }
 
@@ -129,7 +141,8 @@ void bind_2d(int unit, GLuint texture) {
   glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-void draw_occlusion(RenderState& s, const FrameCamera& camera, const ScreenSpaceAmbientOcclusion& settings) {
+void draw_occlusion(RenderState& s, const FrameCamera& camera,
+                    const ScreenSpaceAmbientOcclusion& settings) {
   SsaoState& o = s.ssao;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -139,18 +152,24 @@ void draw_occlusion(RenderState& s, const FrameCamera& camera, const ScreenSpace
   const glm::mat3 rotation = glm::mat3(camera.view);
   glBindFramebuffer(GL_FRAMEBUFFER, o.raw_fbo);
   glUseProgram(o.ssao_program);
-  glUniformMatrix4fv(glGetUniformLocation(o.ssao_program, "u_projection"), 1, GL_FALSE, &projection[0][0]);
-  glUniformMatrix4fv(glGetUniformLocation(o.ssao_program, "u_inverse_projection"), 1, GL_FALSE, &inverse[0][0]);
-  glUniformMatrix3fv(glGetUniformLocation(o.ssao_program, "u_view_rotation"), 1, GL_FALSE, &rotation[0][0]);
+  glUniformMatrix4fv(glGetUniformLocation(o.ssao_program, "u_projection"), 1, GL_FALSE,
+                     &projection[0][0]);
+  glUniformMatrix4fv(glGetUniformLocation(o.ssao_program, "u_inverse_projection"), 1, GL_FALSE,
+                     &inverse[0][0]);
+  glUniformMatrix3fv(glGetUniformLocation(o.ssao_program, "u_view_rotation"), 1, GL_FALSE,
+                     &rotation[0][0]);
   glUniform1f(glGetUniformLocation(o.ssao_program, "u_radius"), SSAO_RADIUS);
-  glUniform1f(glGetUniformLocation(o.ssao_program, "u_thickness"), std::max(settings.constant_object_thickness, 0.01f));
-  glUniform1i(glGetUniformLocation(o.ssao_program, "u_samples"), ssao_sample_count(settings.quality_level));
+  glUniform1f(glGetUniformLocation(o.ssao_program, "u_thickness"),
+              std::max(settings.constant_object_thickness, 0.01f));
+  glUniform1i(glGetUniformLocation(o.ssao_program, "u_samples"),
+              ssao_sample_count(settings.quality_level));
   bind_2d(0, o.depth);
   bind_2d(1, o.normal);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindFramebuffer(GL_FRAMEBUFFER, o.blur_fbo);
   glUseProgram(o.blur_program);
-  glUniform2f(glGetUniformLocation(o.blur_program, "u_near_far"), camera.projection.near, camera.projection.far);
+  glUniform2f(glGetUniformLocation(o.blur_program, "u_near_far"), camera.projection.near,
+              camera.projection.far);
   bind_2d(0, o.raw);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   bind_2d(1, 0);
@@ -162,7 +181,8 @@ void draw_occlusion(RenderState& s, const FrameCamera& camera, const ScreenSpace
 
 }  // namespace
 
-const PrepassProgram* prepass_program_for(RenderState& s, World&, const MaterialSlot&, bool skinned) {
+const PrepassProgram* prepass_program_for(RenderState& s, World&, const MaterialSlot&,
+                                          bool skinned) {
   return standard_prepass_program(s.ssao, skinned);
 }
 
@@ -178,8 +198,10 @@ void draw_ambient_occlusion(RenderState& s, World& world, const FrameCamera& cam
   SsaoState& o = s.ssao;
   build_fullscreen_programs(o);
   const RenderQuality* quality = world.resource<RenderQuality>();
-  const ScreenSpaceAmbientOcclusion* settings = world.get<ScreenSpaceAmbientOcclusion>(camera.entity);
-  const bool on = settings != nullptr && (quality == nullptr || quality->ssao) && o.ssao_program && o.blur_program;
+  const ScreenSpaceAmbientOcclusion* settings =
+      world.get<ScreenSpaceAmbientOcclusion>(camera.entity);
+  const bool on = settings != nullptr && (quality == nullptr || quality->ssao) && o.ssao_program &&
+                  o.blur_program;
   if (on) {
     resize_targets(o, s.target_size);
     draw_prepass(s, world);

@@ -5,11 +5,10 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/ecs/world.hpp"
 
@@ -30,10 +29,10 @@ struct SsaoState {
   GLuint depth = 0;   // prepass depth texture
   GLuint normal = 0;  // world normals, encoded into RGBA8
   GLuint raw_fbo = 0;
-  GLuint raw = 0;     // occlusion before the blur
+  GLuint raw = 0;  // occlusion before the blur
   GLuint blur_fbo = 0;
   GLuint occlusion = 0;
-  GLuint white = 0;   // bound instead when there is no occlusion this frame
+  GLuint white = 0;  // bound instead when there is no occlusion this frame
   glm::uvec2 size{0};
   std::array<std::optional<PrepassProgram>, 2> prepass_programs{};  // standard: plain, skinned
   std::array<std::string, 2> prepass_errors{};
@@ -44,10 +43,11 @@ struct SsaoState {
 
 // The prepass program of a material: the standard one has no discard. A
 // material with its own discard (PrepassDiscard) builds and returns its own here.
-const PrepassProgram* prepass_program_for(RenderState& state, World& world, const MaterialSlot& material,
-                                          bool skinned);
+const PrepassProgram* prepass_program_for(RenderState& state, World& world,
+                                          const MaterialSlot& material, bool skinned);
 // Per-material prepass state (face culling; a material's own discard inputs would be bound here).
-void bind_prepass_material(World& world, const PrepassProgram& program, const MaterialSlot& material);
+void bind_prepass_material(World& world, const PrepassProgram& program,
+                           const MaterialSlot& material);
 
 // When the camera has ScreenSpaceAmbientOcclusion and RenderQuality::ssao is
 // on: draws the prepass of this frame's opaque draws and the blurred

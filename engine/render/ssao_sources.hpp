@@ -22,7 +22,8 @@ struct PrepassDiscard {
 
 // Fragment stage of the prepass (writes the world normal; depth comes with
 // it); the vertex stage is the standard one for the same features.
-std::string prepass_fragment_source(std::uint32_t features, const PrepassDiscard* discard = nullptr);
+std::string prepass_fragment_source(std::uint32_t features,
+                                    const PrepassDiscard* discard = nullptr);
 // Declarations and `float ambient_occlusion()` for lit fragment shaders (1 where unoccluded).
 const char* ambient_occlusion_glsl();
 const char* ssao_fragment_source();

@@ -20,12 +20,16 @@ struct Layout {
 std::size_t component_bytes(int component_type) {
   switch (component_type) {
     case TINYGLTF_COMPONENT_TYPE_BYTE:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      return 1;
     case TINYGLTF_COMPONENT_TYPE_SHORT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+      return 2;
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-    default: return 0;
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -35,7 +39,8 @@ constexpr std::size_t MAX_ZERO_ELEMENTS = std::size_t{1} << 16;
 // b <= limit - a without overflow.
 bool fits(std::size_t a, std::size_t b, std::size_t limit) { return a <= limit && b <= limit - a; }
 
-std::optional<Layout> layout_of(const tinygltf::Model& model, int index, int type, std::string& error) {
+std::optional<Layout> layout_of(const tinygltf::Model& model, int index, int type,
+                                std::string& error) {
   if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) {
     error = "accessor " + std::to_string(index) + " out of range";
     return std::nullopt;
@@ -78,7 +83,8 @@ std::optional<Layout> layout_of(const tinygltf::Model& model, int index, int typ
     error = name + ": buffer view names a missing buffer";
     return std::nullopt;
   }
-  const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+  const std::vector<unsigned char>& data =
+      model.buffers[static_cast<std::size_t>(view.buffer)].data;
   if (!fits(view.byteOffset, view.byteLength, data.size())) {
     error = name + ": buffer view runs past its buffer";
     return std::nullopt;
@@ -90,7 +96,8 @@ std::optional<Layout> layout_of(const tinygltf::Model& model, int index, int typ
   }
   if (out.count > 0) {
     const std::size_t max_count = std::numeric_limits<std::size_t>::max() / out.stride;
-    if (out.count - 1 > max_count || !fits(a.byteOffset, (out.count - 1) * out.stride, view.byteLength) ||
+    if (out.count - 1 > max_count ||
+        !fits(a.byteOffset, (out.count - 1) * out.stride, view.byteLength) ||
         !fits(a.byteOffset + (out.count - 1) * out.stride, element, view.byteLength)) {
       error = name + " runs past its buffer view";
       return std::nullopt;
@@ -109,15 +116,19 @@ T load(const std::uint8_t* p) {
 
 float component_as_float(const Layout& l, const std::uint8_t* p) {
   switch (l.component_type) {
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return load<float>(p);
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return l.normalized ? load<std::uint8_t>(p) / 255.0f : load<std::uint8_t>(p);
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+      return load<float>(p);
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      return l.normalized ? load<std::uint8_t>(p) / 255.0f : load<std::uint8_t>(p);
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
       return l.normalized ? load<std::uint16_t>(p) / 65535.0f : load<std::uint16_t>(p);
     case TINYGLTF_COMPONENT_TYPE_BYTE:
       return l.normalized ? std::max(load<std::int8_t>(p) / 127.0f, -1.0f) : load<std::int8_t>(p);
     case TINYGLTF_COMPONENT_TYPE_SHORT:
-      return l.normalized ? std::max(load<std::int16_t>(p) / 32767.0f, -1.0f) : load<std::int16_t>(p);
-    default: return static_cast<float>(load<std::uint32_t>(p));
+      return l.normalized ? std::max(load<std::int16_t>(p) / 32767.0f, -1.0f)
+                          : load<std::int16_t>(p);
+    default:
+      return static_cast<float>(load<std::uint32_t>(p));
   }
 }
 
@@ -131,15 +142,17 @@ std::optional<std::vector<float>> read_floats(const tinygltf::Model& model, int 
   if (l->base == nullptr) return out;
   for (std::size_t i = 0; i < l->count; ++i) {
     for (int c = 0; c < l->components; ++c) {
-      const std::uint8_t* p = l->base + i * l->stride + static_cast<std::size_t>(c) * l->component_size;
-      out[i * static_cast<std::size_t>(l->components) + static_cast<std::size_t>(c)] = component_as_float(*l, p);
+      const std::uint8_t* p =
+          l->base + i * l->stride + static_cast<std::size_t>(c) * l->component_size;
+      out[i * static_cast<std::size_t>(l->components) + static_cast<std::size_t>(c)] =
+          component_as_float(*l, p);
     }
   }
   return out;
 }
 
-std::optional<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& model, int accessor, int type,
-                                                     std::string& error) {
+std::optional<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& model, int accessor,
+                                                     int type, std::string& error) {
   const std::optional<Layout> l = layout_of(model, accessor, type, error);
   if (!l) return std::nullopt;
   if (l->component_type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
@@ -152,18 +165,23 @@ std::optional<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& mode
   if (l->base == nullptr) return out;
   for (std::size_t i = 0; i < l->count; ++i) {
     for (int c = 0; c < l->components; ++c) {
-      const std::uint8_t* p = l->base + i * l->stride + static_cast<std::size_t>(c) * l->component_size;
+      const std::uint8_t* p =
+          l->base + i * l->stride + static_cast<std::size_t>(c) * l->component_size;
       std::uint32_t v = 0;
-      if (l->component_size == 1) v = load<std::uint8_t>(p);
-      else if (l->component_size == 2) v = load<std::uint16_t>(p);
-      else v = load<std::uint32_t>(p);
+      if (l->component_size == 1)
+        v = load<std::uint8_t>(p);
+      else if (l->component_size == 2)
+        v = load<std::uint16_t>(p);
+      else
+        v = load<std::uint32_t>(p);
       out[i * static_cast<std::size_t>(l->components) + static_cast<std::size_t>(c)] = v;
     }
   }
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> read_view(const tinygltf::Model& model, int index, std::string& error) {
+std::optional<std::vector<std::uint8_t>> read_view(const tinygltf::Model& model, int index,
+                                                   std::string& error) {
   if (index < 0 || static_cast<std::size_t>(index) >= model.bufferViews.size()) {
     error = "buffer view " + std::to_string(index) + " out of range";
     return std::nullopt;
@@ -173,13 +191,15 @@ std::optional<std::vector<std::uint8_t>> read_view(const tinygltf::Model& model,
     error = "buffer view " + std::to_string(index) + " names a missing buffer";
     return std::nullopt;
   }
-  const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+  const std::vector<unsigned char>& data =
+      model.buffers[static_cast<std::size_t>(view.buffer)].data;
   if (!fits(view.byteOffset, view.byteLength, data.size())) {
     error = "buffer view " + std::to_string(index) + " runs past its buffer";
     return std::nullopt;
   }
-  return std::vector<std::uint8_t>(data.begin() + static_cast<std::ptrdiff_t>(view.byteOffset),
-                                   data.begin() + static_cast<std::ptrdiff_t>(view.byteOffset + view.byteLength));
+  return std::vector<std::uint8_t>(
+      data.begin() + static_cast<std::ptrdiff_t>(view.byteOffset),
+      data.begin() + static_cast<std::ptrdiff_t>(view.byteOffset + view.byteLength));
 }
 
 }  // namespace eng::gltf

@@ -2,13 +2,13 @@
 // buffer before a byte is read.
 #pragma once
 
+#include <tiny_gltf.h>
+
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <tiny_gltf.h>
 
 namespace eng::gltf {
 
@@ -17,9 +17,10 @@ namespace eng::gltf {
 std::optional<std::vector<float>> read_floats(const tinygltf::Model& model, int accessor, int type,
                                               std::string& error);
 // Unsigned integer components (indices, joints); floats are refused.
-std::optional<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& model, int accessor, int type,
-                                                     std::string& error);
+std::optional<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& model, int accessor,
+                                                     int type, std::string& error);
 // The bytes of a buffer view, checked against its buffer.
-std::optional<std::vector<std::uint8_t>> read_view(const tinygltf::Model& model, int view, std::string& error);
+std::optional<std::vector<std::uint8_t>> read_view(const tinygltf::Model& model, int view,
+                                                   std::string& error);
 
 }  // namespace eng::gltf

@@ -19,7 +19,8 @@ std::vector<std::string> name_path(const Scene& scene, std::uint32_t node) {
   return path;
 }
 
-std::optional<AnimationCurve> read_channel(const tinygltf::Model& model, const tinygltf::Animation& anim,
+std::optional<AnimationCurve> read_channel(const tinygltf::Model& model,
+                                           const tinygltf::Animation& anim,
                                            const tinygltf::AnimationChannel& ch, const Scene& scene,
                                            std::string& error) {
   if (ch.target_node < 0 || static_cast<std::size_t>(ch.target_node) >= scene.nodes.size()) {
@@ -32,19 +33,28 @@ std::optional<AnimationCurve> read_channel(const tinygltf::Model& model, const t
   }
   AnimationCurve curve;
   int type = TINYGLTF_TYPE_VEC3;
-  if (ch.target_path == "translation") curve.property = AnimatedProperty::Translation;
-  else if (ch.target_path == "scale") curve.property = AnimatedProperty::Scale;
-  else if (ch.target_path == "rotation") curve.property = AnimatedProperty::Rotation, type = TINYGLTF_TYPE_VEC4;
-  else return AnimationCurve{};  // morph weights: not animated here; empty target marks a skip
+  if (ch.target_path == "translation")
+    curve.property = AnimatedProperty::Translation;
+  else if (ch.target_path == "scale")
+    curve.property = AnimatedProperty::Scale;
+  else if (ch.target_path == "rotation")
+    curve.property = AnimatedProperty::Rotation, type = TINYGLTF_TYPE_VEC4;
+  else
+    return AnimationCurve{};  // morph weights: not animated here; empty target marks a skip
   const tinygltf::AnimationSampler& s = anim.samplers[static_cast<std::size_t>(ch.sampler)];
-  if (s.interpolation == "STEP") curve.interpolation = Interpolation::Step;
-  else if (s.interpolation == "CUBICSPLINE") curve.interpolation = Interpolation::CubicSpline;
-  std::optional<std::vector<float>> times = gltf::read_floats(model, s.input, TINYGLTF_TYPE_SCALAR, error);
+  if (s.interpolation == "STEP")
+    curve.interpolation = Interpolation::Step;
+  else if (s.interpolation == "CUBICSPLINE")
+    curve.interpolation = Interpolation::CubicSpline;
+  std::optional<std::vector<float>> times =
+      gltf::read_floats(model, s.input, TINYGLTF_TYPE_SCALAR, error);
   if (!times) return std::nullopt;
   std::optional<std::vector<float>> values = gltf::read_floats(model, s.output, type, error);
   if (!values) return std::nullopt;
-  const bool finite = std::all_of(times->begin(), times->end(), [](float t) { return std::isfinite(t) && t >= 0.0f; }) &&
-                      std::all_of(values->begin(), values->end(), [](float v) { return std::isfinite(v); });
+  const bool finite =
+      std::all_of(times->begin(), times->end(),
+                  [](float t) { return std::isfinite(t) && t >= 0.0f; }) &&
+      std::all_of(values->begin(), values->end(), [](float v) { return std::isfinite(v); });
   if (times->empty() || !finite || !std::is_sorted(times->begin(), times->end())) {
     error = "animation key times are empty, negative or out of order";
     return std::nullopt;
@@ -58,7 +68,8 @@ std::optional<AnimationCurve> read_channel(const tinygltf::Model& model, const t
   curve.times = std::move(*times);
   curve.values.resize(values->size() / width, glm::vec4(0.0f));
   for (std::size_t i = 0; i < curve.values.size(); ++i) {
-    for (std::size_t c = 0; c < width; ++c) curve.values[i][static_cast<int>(c)] = (*values)[i * width + c];
+    for (std::size_t c = 0; c < width; ++c)
+      curve.values[i][static_cast<int>(c)] = (*values)[i * width + c];
   }
   curve.target = name_path(scene, static_cast<std::uint32_t>(ch.target_node));
   return curve;

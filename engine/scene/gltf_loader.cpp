@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
-
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
+#include <string>
 
 #include "eng/scene/gltf_accessors.hpp"
 #include "eng/scene/scene.hpp"
@@ -18,8 +17,8 @@ using gltf::read_floats;
 using gltf::read_uints;
 
 // tinygltf's own image path is not memory-safe: it gets a callback that reads nothing.
-bool skip_image(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-                void*) {
+bool skip_image(tinygltf::Image*, const int, std::string*, std::string*, int, int,
+                const unsigned char*, int, void*) {
   return true;
 }
 
@@ -50,7 +49,9 @@ std::optional<std::string> check_container(std::span<const std::uint8_t> b) {
   return std::nullopt;
 }
 
-bool in_range(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+bool in_range(int index, std::size_t size) {
+  return index >= 0 && static_cast<std::size_t>(index) < size;
+}
 
 template <int N>
 std::vector<glm::vec<N, float>> to_vecs(const std::vector<float>& f) {
@@ -67,8 +68,9 @@ bool all_finite(const std::vector<float>& f) {
 
 // One vertex attribute: absent, or as long as the positions.
 template <int N>
-bool read_attribute(const tinygltf::Model& model, const tinygltf::Primitive& p, const char* name, int type,
-                    std::size_t vertices, std::vector<glm::vec<N, float>>& out, std::string& error) {
+bool read_attribute(const tinygltf::Model& model, const tinygltf::Primitive& p, const char* name,
+                    int type, std::size_t vertices, std::vector<glm::vec<N, float>>& out,
+                    std::string& error) {
   auto it = p.attributes.find(name);
   if (it == p.attributes.end()) return true;
   std::optional<std::vector<float>> f = read_floats(model, it->second, type, error);
@@ -81,7 +83,8 @@ bool read_attribute(const tinygltf::Model& model, const tinygltf::Primitive& p, 
   return true;
 }
 
-std::optional<Mesh> read_primitive(const tinygltf::Model& model, const tinygltf::Primitive& p, std::string& error) {
+std::optional<Mesh> read_primitive(const tinygltf::Model& model, const tinygltf::Primitive& p,
+                                   std::string& error) {
   if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
     error = "primitive is not a triangle list";
     return std::nullopt;
@@ -92,7 +95,8 @@ std::optional<Mesh> read_primitive(const tinygltf::Model& model, const tinygltf:
     return std::nullopt;
   }
   Mesh mesh;
-  std::optional<std::vector<float>> positions = read_floats(model, pos->second, TINYGLTF_TYPE_VEC3, error);
+  std::optional<std::vector<float>> positions =
+      read_floats(model, pos->second, TINYGLTF_TYPE_VEC3, error);
   if (!positions) return std::nullopt;
   if (!all_finite(*positions)) {
     error = "POSITION holds a non-finite value";
@@ -112,14 +116,16 @@ std::optional<Mesh> read_primitive(const tinygltf::Model& model, const tinygltf:
                          : TINYGLTF_TYPE_VEC4;
     if (type == TINYGLTF_TYPE_VEC3) {
       std::vector<glm::vec3> rgb;
-      if (!read_attribute<3>(model, p, "COLOR_0", TINYGLTF_TYPE_VEC3, n, rgb, error)) return std::nullopt;
+      if (!read_attribute<3>(model, p, "COLOR_0", TINYGLTF_TYPE_VEC3, n, rgb, error))
+        return std::nullopt;
       for (const glm::vec3& v : rgb) mesh.colors.emplace_back(v, 1.0f);
     } else if (!read_attribute<4>(model, p, "COLOR_0", TINYGLTF_TYPE_VEC4, n, mesh.colors, error)) {
       return std::nullopt;
     }
   }
   if (auto j = p.attributes.find("JOINTS_0"); j != p.attributes.end()) {
-    std::optional<std::vector<std::uint32_t>> joints = read_uints(model, j->second, TINYGLTF_TYPE_VEC4, error);
+    std::optional<std::vector<std::uint32_t>> joints =
+        read_uints(model, j->second, TINYGLTF_TYPE_VEC4, error);
     if (!joints) return std::nullopt;
     if (joints->size() != n * 4) {
       error = "JOINTS_0 does not match the positions";
@@ -139,7 +145,8 @@ std::optional<Mesh> read_primitive(const tinygltf::Model& model, const tinygltf:
     return std::nullopt;
   }
   if (p.indices >= 0) {
-    std::optional<std::vector<std::uint32_t>> idx = read_uints(model, p.indices, TINYGLTF_TYPE_SCALAR, error);
+    std::optional<std::vector<std::uint32_t>> idx =
+        read_uints(model, p.indices, TINYGLTF_TYPE_SCALAR, error);
     if (!idx) return std::nullopt;
     mesh.indices = std::move(*idx);
   }
@@ -186,7 +193,8 @@ std::optional<std::uint32_t> texture_image(const tinygltf::Model& model, int tex
 
 glm::vec4 factor4(const std::vector<double>& v, glm::vec4 fallback) {
   if (v.size() < 4) return fallback;
-  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])};
+  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+          static_cast<float>(v[3])};
 }
 
 bool read_materials(const tinygltf::Model& model, Scene& scene, std::string& error) {
@@ -197,7 +205,8 @@ bool read_materials(const tinygltf::Model& model, Scene& scene, std::string& err
     out.material.metallic = static_cast<float>(pbr.metallicFactor);
     out.material.perceptual_roughness = static_cast<float>(pbr.roughnessFactor);
     if (m.emissiveFactor.size() >= 3) {
-      out.material.emissive = {static_cast<float>(m.emissiveFactor[0]), static_cast<float>(m.emissiveFactor[1]),
+      out.material.emissive = {static_cast<float>(m.emissiveFactor[0]),
+                               static_cast<float>(m.emissiveFactor[1]),
                                static_cast<float>(m.emissiveFactor[2]), 1.0f};
     }
     if (m.alphaMode == "BLEND") out.material.alpha_mode = AlphaMode::Blend;
@@ -228,7 +237,8 @@ bool read_images(const tinygltf::Model& model, Scene& scene, std::string& error)
       error = "image " + std::to_string(i) + " is not embedded";
       return false;
     }
-    std::optional<std::vector<std::uint8_t>> bytes = gltf::read_view(model, image.bufferView, error);
+    std::optional<std::vector<std::uint8_t>> bytes =
+        gltf::read_view(model, image.bufferView, error);
     if (!bytes) return false;
     ImageDecodeResult decoded =
         decode_image(*bytes, linear[i] ? ImageFormat::Rgba8Linear : ImageFormat::Rgba8Srgb);
@@ -245,11 +255,13 @@ Transform node_transform(const tinygltf::Node& n) {
   Transform t;
   if (n.matrix.size() == 16) {
     glm::mat4 m;
-    for (int i = 0; i < 16; ++i) glm::value_ptr(m)[i] = static_cast<float>(n.matrix[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 16; ++i)
+      glm::value_ptr(m)[i] = static_cast<float>(n.matrix[static_cast<std::size_t>(i)]);
     glm::vec3 skew;
     glm::vec4 perspective;
     // A singular matrix has no placement to recover.
-    if (!glm::decompose(m, t.scale, t.rotation, t.translation, skew, perspective)) return Transform{};
+    if (!glm::decompose(m, t.scale, t.rotation, t.translation, skew, perspective))
+      return Transform{};
     return t;
   }
   if (n.translation.size() == 3) {
@@ -257,11 +269,13 @@ Transform node_transform(const tinygltf::Node& n) {
                      static_cast<float>(n.translation[2])};
   }
   if (n.rotation.size() == 4) {
-    t.rotation = glm::normalize(glm::quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
-                                          static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2])));
+    t.rotation = glm::normalize(
+        glm::quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+                  static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2])));
   }
   if (n.scale.size() == 3) {
-    t.scale = {static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]), static_cast<float>(n.scale[2])};
+    t.scale = {static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
+               static_cast<float>(n.scale[2])};
   }
   return t;
 }
@@ -285,7 +299,8 @@ bool read_nodes(const tinygltf::Model& model, Scene& scene, std::string& error) 
     for (int c : n.children) {
       if (!in_range(c, count)) return error = "node names a missing child", false;
       SceneNode& child = scene.nodes[static_cast<std::size_t>(c)];
-      if (child.parent || static_cast<std::size_t>(c) == i) return error = "node has two parents", false;
+      if (child.parent || static_cast<std::size_t>(c) == i)
+        return error = "node has two parents", false;
       child.parent = static_cast<std::uint32_t>(i);
       out.children.push_back(static_cast<std::uint32_t>(c));
     }
@@ -293,7 +308,8 @@ bool read_nodes(const tinygltf::Model& model, Scene& scene, std::string& error) 
   // A cycle leaves nodes that never reach a root.
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t steps = 0;
-    for (std::optional<std::uint32_t> at = scene.nodes[i].parent; at; at = scene.nodes[*at].parent) {
+    for (std::optional<std::uint32_t> at = scene.nodes[i].parent; at;
+         at = scene.nodes[*at].parent) {
       if (++steps > count) return error = "node hierarchy has a cycle", false;
     }
   }
@@ -317,20 +333,23 @@ bool read_nodes(const tinygltf::Model& model, Scene& scene, std::string& error) 
 bool read_skins(const tinygltf::Model& model, Scene& scene, std::string& error) {
   for (const tinygltf::Skin& s : model.skins) {
     SceneSkin out;
-    if (s.joints.empty() || s.joints.size() > MAX_SKIN_JOINTS) return error = "skin joint count out of range", false;
+    if (s.joints.empty() || s.joints.size() > MAX_SKIN_JOINTS)
+      return error = "skin joint count out of range", false;
     for (int j : s.joints) {
       if (!in_range(j, model.nodes.size())) return error = "skin names a missing joint", false;
       out.joints.push_back(static_cast<std::uint32_t>(j));
     }
     out.inverse_bind_matrices.assign(out.joints.size(), glm::mat4(1.0f));
     if (s.inverseBindMatrices >= 0) {
-      std::optional<std::vector<float>> f = read_floats(model, s.inverseBindMatrices, TINYGLTF_TYPE_MAT4, error);
+      std::optional<std::vector<float>> f =
+          read_floats(model, s.inverseBindMatrices, TINYGLTF_TYPE_MAT4, error);
       if (!f) return false;
       if (f->size() != out.joints.size() * 16 || !all_finite(*f)) {
         return error = "inverse bind matrices do not match the joints", false;
       }
       for (std::size_t j = 0; j < out.joints.size(); ++j) {
-        std::memcpy(glm::value_ptr(out.inverse_bind_matrices[j]), f->data() + j * 16, 16 * sizeof(float));
+        std::memcpy(glm::value_ptr(out.inverse_bind_matrices[j]), f->data() + j * 16,
+                    16 * sizeof(float));
       }
     }
     scene.skins.push_back(std::move(out));
@@ -341,7 +360,8 @@ bool read_skins(const tinygltf::Model& model, Scene& scene, std::string& error) 
     for (const ScenePrimitive& p : scene.meshes[*n.mesh].primitives) {
       for (const glm::u16vec4& j : p.mesh.joints) {
         const std::size_t top = std::max({j.x, j.y, j.z, j.w});
-        if (top >= scene.skins[*n.skin].joints.size()) return error = "vertex joint beyond its skin", false;
+        if (top >= scene.skins[*n.skin].joints.size())
+          return error = "vertex joint beyond its skin", false;
       }
     }
   }
@@ -366,8 +386,8 @@ LoadResult<Scene> load_glb(std::span<const std::uint8_t> bytes) {
   Scene scene;
   std::string error;
   if (!read_meshes(model, scene, error) || !read_materials(model, scene, error) ||
-      !read_images(model, scene, error) || !read_nodes(model, scene, error) || !read_skins(model, scene, error) ||
-      !read_animations(model, scene, error)) {
+      !read_images(model, scene, error) || !read_nodes(model, scene, error) ||
+      !read_skins(model, scene, error) || !read_animations(model, scene, error)) {
     return LoadResult<Scene>::fail(error);
   }
   return LoadResult<Scene>::ok(std::move(scene));

@@ -4,14 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "eng/app/app.hpp"
 #include "eng/app/schedule.hpp"
@@ -54,7 +53,7 @@ struct SceneNode {
 };
 
 struct SceneSkin {
-  std::vector<std::uint32_t> joints;  // node indices
+  std::vector<std::uint32_t> joints;             // node indices
   std::vector<glm::mat4> inverse_bind_matrices;  // one per joint
 };
 

@@ -73,8 +73,10 @@ void spawn_primitives(World& world, const Scene& scene, const SceneNode& node, E
     binding->inverse_bind_matrices = skin.inverse_bind_matrices;
   }
   for (const ScenePrimitive& p : scene.meshes[*node.mesh].primitives) {
-    const std::size_t material = p.material.value_or(static_cast<std::uint32_t>(scene.materials.size()));
-    const Entity e = world.spawn(Transform{}, Mesh3d{p.handle}, MeshMaterial3d{scene.material_handles[material]});
+    const std::size_t material =
+        p.material.value_or(static_cast<std::uint32_t>(scene.materials.size()));
+    const Entity e = world.spawn(Transform{}, Mesh3d{p.handle},
+                                 MeshMaterial3d{scene.material_handles[material]});
     if (binding) {
       world.insert(e, *binding);
       world.insert(e, SkinnedMeshJoints{});
@@ -147,7 +149,8 @@ void compute_joint_matrices(World& world) {
     out->matrices.resize(binding.joints.size());
     for (std::size_t j = 0; j < binding.joints.size(); ++j) {
       const GlobalTransform* global = world.get<GlobalTransform>(binding.joints[j]);
-      out->matrices[j] = (global != nullptr ? global->matrix : glm::mat4(1.0f)) * binding.inverse_bind_matrices[j];
+      out->matrices[j] =
+          (global != nullptr ? global->matrix : glm::mat4(1.0f)) * binding.inverse_bind_matrices[j];
     }
   }
 }
@@ -158,9 +161,12 @@ void ScenePlugin::build(App& app) {
   init_asset<Image>(app);
   init_asset<AnimationClip>(app);
   app.world().init_resource<SceneInstanceHooks>();
-  register_asset_loader<Scene>(app, {"glb"}, [](const LoadContext& ctx) { return load_glb(ctx.bytes); });
-  app.add_systems(PreUpdate, system<register_scene_assets>().in_set(SCENE_SPAWN).after(ASSET_EVENTS));
-  app.add_systems(PreUpdate, system<spawn_scene_roots>().in_set(SCENE_SPAWN).after<register_scene_assets>());
+  register_asset_loader<Scene>(app, {"glb"},
+                               [](const LoadContext& ctx) { return load_glb(ctx.bytes); });
+  app.add_systems(PreUpdate,
+                  system<register_scene_assets>().in_set(SCENE_SPAWN).after(ASSET_EVENTS));
+  app.add_systems(PreUpdate,
+                  system<spawn_scene_roots>().in_set(SCENE_SPAWN).after<register_scene_assets>());
   app.add_systems(PostUpdate, system<compute_joint_matrices>().after(TRANSFORM_PROPAGATE));
 }
 

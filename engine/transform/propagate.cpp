@@ -22,9 +22,10 @@ void propagate_down(World& world, Entity e, const glm::mat4& parent, bool parent
   }
   const Storage<Parent>* parents = world.storage<Parent>();
   const std::size_t parent_slot = parents == nullptr ? Storage<Parent>::npos : parents->slot_of(e);
-  const bool dirty = parent_dirty || window.is_new(locals->changed_at(local_slot)) ||
-                     window.is_new(globals->added_at(global_slot)) ||
-                     (parent_slot != Storage<Parent>::npos && window.is_new(parents->added_at(parent_slot)));
+  const bool dirty =
+      parent_dirty || window.is_new(locals->changed_at(local_slot)) ||
+      window.is_new(globals->added_at(global_slot)) ||
+      (parent_slot != Storage<Parent>::npos && window.is_new(parents->added_at(parent_slot)));
   glm::mat4 matrix;
   if (dirty) {
     matrix = parent * locals->value_at(local_slot).matrix();
@@ -62,9 +63,10 @@ void propagate_transforms(World& world) {
 }
 
 void TransformPlugin::build(App& app) {
-  app.add_systems(PostUpdate, system<propagate_transforms>())
-      .in_set(TRANSFORM_PROPAGATE);
-  app.add_systems(PostUpdate, system<propagate_visibility>().in_set(VISIBILITY_PROPAGATE).after(TRANSFORM_PROPAGATE));
+  app.add_systems(PostUpdate, system<propagate_transforms>()).in_set(TRANSFORM_PROPAGATE);
+  app.add_systems(
+      PostUpdate,
+      system<propagate_visibility>().in_set(VISIBILITY_PROPAGATE).after(TRANSFORM_PROPAGATE));
 }
 
 }  // namespace eng

@@ -41,7 +41,8 @@ void propagate_visibility(World& world) {
       stack.pop_back();
       const std::size_t own_slot = own == nullptr ? Storage<Visibility>::npos : own->slot_of(e);
       const bool visible =
-          resolve(own_slot == Storage<Visibility>::npos ? nullptr : &own->value_at(own_slot), parent_visible);
+          resolve(own_slot == Storage<Visibility>::npos ? nullptr : &own->value_at(own_slot),
+                  parent_visible);
       const std::size_t at = computed->slot_of(e);
       // Written only on a change, so Changed<InheritedVisibility> means shown or hidden.
       if (at != Storage<InheritedVisibility>::npos && computed->value_at(at).visible != visible) {
@@ -49,7 +50,8 @@ void propagate_visibility(World& world) {
         computed->mark_changed(at, world.change_tick());
       }
       if (const std::vector<Entity>* children = world.children_of(e)) {
-        for (auto it = children->rbegin(); it != children->rend(); ++it) stack.emplace_back(*it, visible);
+        for (auto it = children->rbegin(); it != children->rend(); ++it)
+          stack.emplace_back(*it, visible);
       }
     }
   }

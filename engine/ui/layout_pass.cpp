@@ -230,7 +230,8 @@ void paint_pass(World& world, const UiLayoutCache& cache, std::vector<ComputedNo
     stack.pop_back();
     ComputedNode& cn = nodes[v.node];
     const Visibility* vis = component(visibilities, cache.live.entities[v.node]);
-    cn.visible = vis == nullptr || *vis == Visibility::Inherited ? v.visible : *vis == Visibility::Visible;
+    cn.visible =
+        vis == nullptr || *vis == Visibility::Inherited ? v.visible : *vis == Visibility::Visible;
     cn.clip = v.clip;
     cn.stack_index = order++;
     PixelRect child_clip = v.clip;

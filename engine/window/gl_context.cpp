@@ -47,7 +47,8 @@ void set_gl_attributes(const Attempt& attempt) {
 // What we ask for first, then without MSAA, then without sRGB.
 std::vector<Attempt> attempts(const WindowSettings& settings) {
   std::vector<Attempt> out;
-  const int msaa = settings.msaa_samples > 1 ? static_cast<int>(std::min(settings.msaa_samples, 16u)) : 0;
+  const int msaa =
+      settings.msaa_samples > 1 ? static_cast<int>(std::min(settings.msaa_samples, 16u)) : 0;
   if (msaa > 1) out.push_back({msaa, true});
   out.push_back({0, true});
   out.push_back({0, false});
@@ -66,7 +67,10 @@ Uint32 window_flags(const WindowSettings& settings) {
 }  // namespace
 
 GlContext::GlContext(SDL_Window* window, void* context, int msaa_samples, bool srgb_capable)
-    : window_(window), context_(context), msaa_samples_(msaa_samples), srgb_capable_(srgb_capable) {}
+    : window_(window),
+      context_(context),
+      msaa_samples_(msaa_samples),
+      srgb_capable_(srgb_capable) {}
 
 GlContext::~GlContext() { destroy(); }
 

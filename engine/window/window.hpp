@@ -65,7 +65,8 @@ Window window_from_settings(const WindowSettings& settings);
 // Opens a hidden window of width x height (no MSAA) without the window plugin's frame
 // loop and hands its GlContext and Window to `world`, for code that draws and reads
 // frames back itself (GL tests, benchmarks). The reason when no context can be made.
-std::optional<std::string> open_hidden_gl_window(World& world, std::uint32_t width, std::uint32_t height);
+std::optional<std::string> open_hidden_gl_window(World& world, std::uint32_t width,
+                                                 std::uint32_t height);
 
 // Messages, sizes in logical pixels.
 struct WindowResized {

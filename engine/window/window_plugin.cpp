@@ -20,7 +20,8 @@ glm::uvec2 clamped_window_size(std::uint32_t width, std::uint32_t height) {
 }
 
 float Window::scale_factor() const {
-  if (scale_factor_override && std::isfinite(*scale_factor_override) && *scale_factor_override > 0.0f) {
+  if (scale_factor_override && std::isfinite(*scale_factor_override) &&
+      *scale_factor_override > 0.0f) {
     return *scale_factor_override;
   }
   return backend_scale_factor > 0.0f ? backend_scale_factor : 1.0f;
@@ -65,8 +66,9 @@ void refresh_sizes(Window& window, const GlContext& context) {
   const glm::ivec2 units = context.window_size();
   window.physical_width = static_cast<std::uint32_t>(std::max(drawable.x, 0));
   window.physical_height = static_cast<std::uint32_t>(std::max(drawable.y, 0));
-  window.backend_scale_factor =
-      units.x > 0 && drawable.x > 0 ? static_cast<float>(drawable.x) / static_cast<float>(units.x) : 1.0f;
+  window.backend_scale_factor = units.x > 0 && drawable.x > 0
+                                    ? static_cast<float>(drawable.x) / static_cast<float>(units.x)
+                                    : 1.0f;
 }
 
 void request_close(World& world) {
@@ -131,7 +133,8 @@ void pump_events(World& world, GamepadDevices& devices) {
     } else if (event.type == SDL_WINDOWEVENT) {
       handle_window_event(world, event.window, input);
     } else {
-      const InputTarget target = input_target(*world.resource<Window>(), *world.resource<GlContext>());
+      const InputTarget target =
+          input_target(*world.resource<Window>(), *world.resource<GlContext>());
       pump_input_event(event, target, devices, input);
     }
   }
@@ -166,11 +169,13 @@ int run_window_loop(App& app) {
     app.update();
     const Window* window = app.world().resource<Window>();
     const GlContext* context = app.world().resource<GlContext>();
-    CHECK(window != nullptr && context != nullptr, "the window resources were removed while running");
+    CHECK(window != nullptr && context != nullptr,
+          "the window resources were removed while running");
     apply_window_requests(*window, *context, applied);
     if (const auto code = app.exit_code()) return *code;
     if (window->skips_drawing()) {
-      SDL_WaitEventTimeout(nullptr, 16);  // nothing to show: wait for the restore instead of spinning
+      SDL_WaitEventTimeout(nullptr,
+                           16);  // nothing to show: wait for the restore instead of spinning
     } else {
       context->swap();
     }
@@ -179,7 +184,8 @@ int run_window_loop(App& app) {
 
 }  // namespace
 
-std::optional<std::string> open_hidden_gl_window(World& world, std::uint32_t width, std::uint32_t height) {
+std::optional<std::string> open_hidden_gl_window(World& world, std::uint32_t width,
+                                                 std::uint32_t height) {
   WindowSettings settings;
   settings.width = width;
   settings.height = height;
@@ -206,8 +212,9 @@ void WindowPlugin::build(App& app) {
   refresh_sizes(window, context);
   const GlVersion version = context.version();
   log::logger("eng::window")
-      ->info("window {}x{} px, OpenGL {}.{}{}, MSAA {}x", window.physical_width, window.physical_height,
-             version.major, version.minor, version.core ? " core" : "", context.msaa_samples());
+      ->info("window {}x{} px, OpenGL {}.{}{}, MSAA {}x", window.physical_width,
+             window.physical_height, version.major, version.minor, version.core ? " core" : "",
+             context.msaa_samples());
   app.insert_resource(std::move(window));
   add_window_messages(app);
   app.set_runner(run_window_loop);

@@ -55,7 +55,8 @@ void burst(weapons::CombatContext& ctx, vfx::DropletBurst drops, glm::vec3 at, s
 }
 
 // The device's blast of its own damage and radius, only where it was deployed.
-void blast(weapons::CombatContext& ctx, const devices::Device& d, glm::vec3 at, const DeviceFrame& frame) {
+void blast(weapons::CombatContext& ctx, const devices::Device& d, glm::vec3 at,
+           const DeviceFrame& frame) {
   if (!d.live) return;
   weapons::blast_at(ctx, at, d.damage, d.radius, d.radius, d.team, d.slot, d.source, frame.boxes,
                     frame.shooter.owns(d.slot));
@@ -88,7 +89,8 @@ bool enemy_within(const DeviceFrame& frame, std::uint8_t team, glm::vec3 from, f
   });
 }
 
-bool run_mine(weapons::CombatContext& ctx, devices::Device& d, eng::Transform& t, const DeviceFrame& frame) {
+bool run_mine(weapons::CombatContext& ctx, devices::Device& d, eng::Transform& t,
+              const DeviceFrame& frame) {
   t.translation = d.position;
   const bool set_off = d.age > MINE_ARMING_SECONDS &&
                        enemy_within(frame, d.team, d.position, MINE_TRIGGER_SHARE * d.radius);
@@ -217,7 +219,8 @@ const sim::ChampionHitBox* sentry_target(const DeviceFrame& frame, std::uint8_t 
   return nearest;
 }
 
-void sentry_shot(weapons::CombatContext& ctx, const devices::Device& d, glm::vec3 eye, glm::vec3 toward) {
+void sentry_shot(weapons::CombatContext& ctx, const devices::Device& d, glm::vec3 eye,
+                 glm::vec3 toward) {
   // One shared step, then draws from a copy, so the turret's jitter costs the match one step.
   ctx.rng.write().next();
   GameRng jitter{ctx.rng.write().state | 1u};

@@ -6,17 +6,17 @@
 #include <optional>
 #include <vector>
 
-#include "devices/device.hpp"
 #include "arena/arena.hpp"
+#include "devices/device.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/transform/transform.hpp"
 #include "sim/champion.hpp"
-#include "weapons/combat_params.hpp"
 #include "sim/hit_boxes.hpp"
 #include "weapons/combat_context.hpp"
+#include "weapons/combat_params.hpp"
 #include "weapons/projectile_flight.hpp"
 
 namespace quillmere::abilities {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "abilities/device_behaviour.hpp"
 #include "arena/arena_queries.hpp"
 #include "eng/core/log.hpp"
 #include "shared/sim_event.hpp"
-#include "abilities/device_behaviour.hpp"
 #include "weapons/firing.hpp"
 
 namespace quillmere::abilities {
@@ -40,7 +40,8 @@ constexpr float LANCE_PAINT = 1.2f;
 constexpr float KO_BLAST_RISE = 0.3f;
 constexpr float SLAM_BLAST_RISE = 0.2f;
 
-devices::Device special_device(const sim::Champion& c, devices::DeviceKind kind, glm::vec3 at, float life) {
+devices::Device special_device(const sim::Champion& c, devices::DeviceKind kind, glm::vec3 at,
+                               float life) {
   devices::Device d;
   d.position = at;
   d.life = life;
@@ -73,8 +74,8 @@ void barrage(weapons::CombatContext& ctx, const sim::Champion& c, glm::vec3 targ
     const glm::vec3 above{target.x + r * std::cos(angle), target.y + BARRAGE_DROP_HEIGHT,
                           target.z + r * std::sin(angle)};
     const float delay = BARRAGE_FIRST_DELAY + k * duration * BARRAGE_DELAY_SHARE;
-    deploy_device(
-        ctx, special_device(c, devices::DeviceKind::OrbitalStrike, drop_to_floor(ctx.boxes, above), delay));
+    deploy_device(ctx, special_device(c, devices::DeviceKind::OrbitalStrike,
+                                      drop_to_floor(ctx.boxes, above), delay));
   }
 }
 
@@ -146,7 +147,8 @@ void activate_special(weapons::CombatContext& ctx, sim::Champion& c, const sim::
       return team_effect(ctx, static_cast<std::uint8_t>(1 - c.team), net::TeamEffectKind::Emp,
                          duration, 0.0f);
     case SpecialKind::Monsoon:
-      return deploy_device(ctx, special_device(c, devices::DeviceKind::RainCloud, target, duration));
+      return deploy_device(ctx,
+                           special_device(c, devices::DeviceKind::RainCloud, target, duration));
     case SpecialKind::Sentry:
       return deploy_device(ctx,
                            special_device(c, devices::DeviceKind::SentryTurret,
@@ -155,8 +157,8 @@ void activate_special(weapons::CombatContext& ctx, sim::Champion& c, const sim::
       return barrage(ctx, c, target);
     case SpecialKind::Cataclysm:
       net::push_sim_event(ctx.bus.write(), net::Cataclysm{c.team});
-      return deploy_device(ctx,
-                           special_device(c, devices::DeviceKind::CataclysmCharge, c.position, duration));
+      return deploy_device(
+          ctx, special_device(c, devices::DeviceKind::CataclysmCharge, c.position, duration));
     case SpecialKind::Lance:
       return fire_lance(ctx, c, muzzle, aim, boxes);
     case SpecialKind::Frenzy:

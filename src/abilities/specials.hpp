@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "abilities/intel.hpp"
+#include "catalogue/catalogue.hpp"
 #include "devices/device.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
-#include "catalogue/catalogue.hpp"
 #include "sim/champion.hpp"
-#include "weapons/combat_params.hpp"
 #include "sim/hit_boxes.hpp"
-#include "abilities/intel.hpp"
 #include "sim/match_clock.hpp"
 #include "weapons/combat_context.hpp"
+#include "weapons/combat_params.hpp"
 
 namespace quillmere::abilities {
 
@@ -65,7 +65,7 @@ void update_champion_abilities(weapons::CombatContext& ctx, sim::Champion& champ
 void activate_specials(weapons::CombatParams params, eng::Commands commands,
                        eng::Query<sim::Champion&, const sim::Intent&> champions);
 
-void update_abilities(eng::Res<eng::Time> time, weapons::CombatParams params, eng::ResMut<Intel> intel,
-                      eng::Query<sim::Champion&> champions);
+void update_abilities(eng::Res<eng::Time> time, weapons::CombatParams params,
+                      eng::ResMut<Intel> intel, eng::Query<sim::Champion&> champions);
 
 }  // namespace quillmere::abilities

@@ -23,8 +23,8 @@ void activate_specials(weapons::CombatParams params, eng::Commands commands,
   weapons::flush_spawns(commands, frame.spawns);
 }
 
-void update_abilities(eng::Res<eng::Time> time, weapons::CombatParams params, eng::ResMut<Intel> intel,
-                      eng::Query<sim::Champion&> champions) {
+void update_abilities(eng::Res<eng::Time> time, weapons::CombatParams params,
+                      eng::ResMut<Intel> intel, eng::Query<sim::Champion&> champions) {
   const float dt = std::min(time->delta_secs(), weapons::MAX_COMBAT_STEP);
   const auto& reveal = intel.read().reveal;
   if (std::any_of(reveal.begin(), reveal.end(), [](float t) { return t > 0.0f; }))

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "shared/launch_options.hpp"
-#include "shared/room_setup.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_storage.hpp"
+#include "shared/launch_options.hpp"
+#include "shared/room_setup.hpp"
 
 namespace quillmere::app {
 

@@ -1,13 +1,14 @@
 // Command-line parsing: an option table of flags and valued options.
 #include "app/command_line.hpp"
 
-#include <charconv>
-#include <cstdlib>
 #include <locale.h>
 #include <wctype.h>
 
-#include "shared/game_mode.hpp"
+#include <charconv>
+#include <cstdlib>
+
 #include "catalogue/catalogue.hpp"
+#include "shared/game_mode.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -87,11 +88,13 @@ struct Valued {
 };
 
 constexpr Valued VALUED[] = {
-    {"--auto-start", [](LaunchOptions& o, std::string_view v) { o.auto_start = parse_whole_u64(v); }},
+    {"--auto-start",
+     [](LaunchOptions& o, std::string_view v) { o.auto_start = parse_whole_u64(v); }},
     {"--signal", [](LaunchOptions& o, std::string_view v) { o.signal = std::string(v); }},
     {"--shot", add_shot},
     {"--room", [](LaunchOptions& o, std::string_view v) { o.room = to_upper_utf8(v); }},
-    {"--shot-on-death", [](LaunchOptions& o, std::string_view v) { o.shot_on_death = std::string(v); }},
+    {"--shot-on-death",
+     [](LaunchOptions& o, std::string_view v) { o.shot_on_death = std::string(v); }},
     {"--armory-view",
      [](LaunchOptions& o, std::string_view v) {
        o.armory_view = std::string(v);
@@ -102,12 +105,19 @@ constexpr Valued VALUED[] = {
     {"--reforges", [](LaunchOptions& o, std::string_view v) { o.reforges = parse_whole_u32(v); }},
     {"--camera", set_camera},
     {"--window", set_window},
-    {"--rematches", [](LaunchOptions& o, std::string_view v) { o.rematches = parse_whole_u32(v).value_or(0); }},
-    {"--weapon", [](LaunchOptions& o, std::string_view v) { o.weapon = as_row(catalogue::parse_primary_id(v)); }},
-    {"--secondary", [](LaunchOptions& o, std::string_view v) { o.secondary = as_row(catalogue::parse_secondary_id(v)); }},
-    {"--special", [](LaunchOptions& o, std::string_view v) { o.special = as_row(catalogue::parse_special_id(v)); }},
+    {"--rematches",
+     [](LaunchOptions& o, std::string_view v) { o.rematches = parse_whole_u32(v).value_or(0); }},
+    {"--weapon", [](LaunchOptions& o,
+                    std::string_view v) { o.weapon = as_row(catalogue::parse_primary_id(v)); }},
+    {"--secondary",
+     [](LaunchOptions& o, std::string_view v) {
+       o.secondary = as_row(catalogue::parse_secondary_id(v));
+     }},
+    {"--special", [](LaunchOptions& o,
+                     std::string_view v) { o.special = as_row(catalogue::parse_special_id(v)); }},
     {"--bot-skill", [](LaunchOptions& o, std::string_view v) { o.bot_skill = parse_bot_skill(v); }},
-    {"--bot-skill-enemy", [](LaunchOptions& o, std::string_view v) { o.bot_skill_enemy = parse_bot_skill(v); }},
+    {"--bot-skill-enemy",
+     [](LaunchOptions& o, std::string_view v) { o.bot_skill_enemy = parse_bot_skill(v); }},
     {"--mode", [](LaunchOptions& o, std::string_view v) { o.mode = mode_byte(v); }},
     {"--vote", [](LaunchOptions& o, std::string_view v) { o.vote = mode_byte(v); }},
 };
@@ -119,14 +129,29 @@ struct WideUpper {
   std::u32string_view to;
 };
 constexpr WideUpper LONG_UPPER[] = {
-    {U'\u00DF', U"SS"},           {U'\u0149', U"\u02BCN"},      {U'\u01F0', U"J\u030C"},
-    {U'\u0390', U"\u0399\u0308\u0301"}, {U'\u03B0', U"\u03A5\u0308\u0301"}, {U'\u0587', U"\u0535\u0552"},
-    {U'\u1E96', U"H\u0331"},      {U'\u1E97', U"T\u0308"},      {U'\u1E98', U"W\u030A"},
-    {U'\u1E99', U"Y\u030A"},      {U'\u1E9A', U"A\u02BE"},      {U'\uFB00', U"FF"},
-    {U'\uFB01', U"FI"},           {U'\uFB02', U"FL"},           {U'\uFB03', U"FFI"},
-    {U'\uFB04', U"FFL"},          {U'\uFB05', U"ST"},           {U'\uFB06', U"ST"},
-    {U'\uFB13', U"\u0544\u0546"}, {U'\uFB14', U"\u0544\u0535"}, {U'\uFB15', U"\u0544\u053B"},
-    {U'\uFB16', U"\u054E\u0546"}, {U'\uFB17', U"\u0544\u053D"},
+    {U'\u00DF', U"SS"},
+    {U'\u0149', U"\u02BCN"},
+    {U'\u01F0', U"J\u030C"},
+    {U'\u0390', U"\u0399\u0308\u0301"},
+    {U'\u03B0', U"\u03A5\u0308\u0301"},
+    {U'\u0587', U"\u0535\u0552"},
+    {U'\u1E96', U"H\u0331"},
+    {U'\u1E97', U"T\u0308"},
+    {U'\u1E98', U"W\u030A"},
+    {U'\u1E99', U"Y\u030A"},
+    {U'\u1E9A', U"A\u02BE"},
+    {U'\uFB00', U"FF"},
+    {U'\uFB01', U"FI"},
+    {U'\uFB02', U"FL"},
+    {U'\uFB03', U"FFI"},
+    {U'\uFB04', U"FFL"},
+    {U'\uFB05', U"ST"},
+    {U'\uFB06', U"ST"},
+    {U'\uFB13', U"\u0544\u0546"},
+    {U'\uFB14', U"\u0544\u0535"},
+    {U'\uFB15', U"\u0544\u053B"},
+    {U'\uFB16', U"\u054E\u0546"},
+    {U'\uFB17', U"\u0544\u053D"},
 };
 
 void append_utf8(std::string& out, char32_t c) {
@@ -151,7 +176,11 @@ void append_utf8(std::string& out, char32_t c) {
 std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& out) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char b0 = byte(i);
-  std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+  std::size_t len = b0 < 0x80         ? 1
+                    : (b0 >> 5) == 6  ? 2
+                    : (b0 >> 4) == 14 ? 3
+                    : (b0 >> 3) == 30 ? 4
+                                      : 0;
   if (len == 0 || i + len > text.size()) return 0;
   char32_t c = len == 1 ? b0 : b0 & (0x7F >> len);
   for (std::size_t k = 1; k < len; ++k) {

@@ -9,7 +9,8 @@
 asm(".section .rodata\n"
     ".balign 16\n"
     "quillmere_font_begin:\n"
-    ".incbin \"" QUILLMERE_FONT_FILE "\"\n"
+    ".incbin \"" QUILLMERE_FONT_FILE
+    "\"\n"
     "quillmere_font_end:\n"
     ".previous\n");
 
@@ -19,7 +20,8 @@ extern "C" const std::uint8_t quillmere_font_end[];
 namespace quillmere::app {
 
 std::span<const std::uint8_t> embedded_font() {
-  return {quillmere_font_begin, static_cast<std::size_t>(quillmere_font_end - quillmere_font_begin)};
+  return {quillmere_font_begin,
+          static_cast<std::size_t>(quillmere_font_end - quillmere_font_begin)};
 }
 
 void install_default_font(eng::ResMut<eng::FontStore> fonts) {

@@ -55,97 +55,122 @@ void add_game_messages(eng::App& app) {
 
 void register_startup_systems(eng::App& app) {
   app.add_systems(eng::Startup, {
-      system<install_default_font>(),
-      system<apply_launch_options>(),
-  });
+                                    system<install_default_font>(),
+                                    system<apply_launch_options>(),
+                                });
 }
 
 void register_match_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match), {
-      system<modes::reset_mode_state>(),
-      system<spawns::reset_spawn_memory>(),
-      system<sim::start_match>(),
-      system<abilities::reset_intel>(),
-      system<ui::reset_kill_feed>(),
-      system<ui::reset_paused>(),
-      system<callouts::reset_pings>(),
-      system<deathcam::reset_death_recap>(),
-      system<minimap::reset_map_view>(),
-  });
+                                                     system<modes::reset_mode_state>(),
+                                                     system<spawns::reset_spawn_memory>(),
+                                                     system<sim::start_match>(),
+                                                     system<abilities::reset_intel>(),
+                                                     system<ui::reset_kill_feed>(),
+                                                     system<ui::reset_paused>(),
+                                                     system<callouts::reset_pings>(),
+                                                     system<deathcam::reset_death_recap>(),
+                                                     system<minimap::reset_map_view>(),
+                                                 });
 }
 
 void register_frame_systems(eng::App& app) {
   add_game_messages(app);
-  app.add_systems(eng::Update, {
-      system<input::update_cursor_grab>(),
-      system<take_scheduled_screenshots>(),
-  }).in_set(sets::FRAME);
-  app.add_systems(eng::Update, {
-      system<input::detect_input_device>(),
-      system<input::report_controller_disconnect>(),
-  }).in_set(sets::FRAME);
-  app.add_systems(eng::Update, {
-      system<profile::save_profile_on_change>(),
-  }).in_set(sets::FRAME);
+  app.add_systems(eng::Update,
+                  {
+                      system<input::update_cursor_grab>(),
+                      system<take_scheduled_screenshots>(),
+                  })
+      .in_set(sets::FRAME);
+  app.add_systems(eng::Update,
+                  {
+                      system<input::detect_input_device>(),
+                      system<input::report_controller_disconnect>(),
+                  })
+      .in_set(sets::FRAME);
+  app.add_systems(eng::Update,
+                  {
+                      system<profile::save_profile_on_change>(),
+                  })
+      .in_set(sets::FRAME);
   // No room socket exists yet, so nothing sends the outgoing lists.
-  app.add_systems(eng::Update, {
-      system<events::discard_unsent_events>(),
-  }).in_set(sets::FRAME);
+  app.add_systems(eng::Update,
+                  {
+                      system<events::discard_unsent_events>(),
+                  })
+      .in_set(sets::FRAME);
 }
 
 void register_clock_systems(eng::App& app) {
-  app.add_systems(eng::Update, {
-      system<sim::tick_match_clock>(),
-  }).in_set(sets::CLOCK).run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update,
+                  {
+                      system<sim::tick_match_clock>(),
+                  })
+      .in_set(sets::CLOCK)
+      .run_if(eng::in_state(AppState::Match));
 }
 
 void register_input_systems(eng::App& app) {
-  app.add_systems(eng::Update, {
-      system<input::read_player_input>(),
-  }).in_set(sets::INPUT).run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update,
+                  {
+                      system<input::read_player_input>(),
+                  })
+      .in_set(sets::INPUT)
+      .run_if(eng::in_state(AppState::Match));
 }
 
 void register_simulate_systems(eng::App& app) {
-  app.add_systems(eng::Update, {
-      system<abilities::activate_specials>(),
-      system<sim::move_champion>(),
-      system<spawns::respawn_champion>(),
-      system<abilities::update_abilities>(),
-      system<weapons::fire_weapons>(),
-      system<weapons::move_projectiles>(),
-      system<abilities::run_devices>(),
-      system<devices::update_barriers>(),
-      system<sim::paint_under_feet>(),
-      system<weapons::fade_beams>(),
-      system<weapons::tick_hit_marker>(),
-  }).in_set(sets::SIMULATE).run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update,
+                  {
+                      system<abilities::activate_specials>(),
+                      system<sim::move_champion>(),
+                      system<spawns::respawn_champion>(),
+                      system<abilities::update_abilities>(),
+                      system<weapons::fire_weapons>(),
+                      system<weapons::move_projectiles>(),
+                      system<abilities::run_devices>(),
+                      system<devices::update_barriers>(),
+                      system<sim::paint_under_feet>(),
+                      system<weapons::fade_beams>(),
+                      system<weapons::tick_hit_marker>(),
+                  })
+      .in_set(sets::SIMULATE)
+      .run_if(eng::in_state(AppState::Match));
 }
 
 void register_apply_events_systems(eng::App& app) {
   add_game_messages(app);
-  app.add_systems(eng::Update, {
-      system<events::apply_sim_events>(),
-  }).in_set(sets::APPLY_EVENTS).run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update,
+                  {
+                      system<events::apply_sim_events>(),
+                  })
+      .in_set(sets::APPLY_EVENTS)
+      .run_if(eng::in_state(AppState::Match));
 }
 
 void register_score_systems(eng::App& app) {
   add_game_messages(app);
-  app.add_systems(eng::Update, {
-      system<deathcam::track_held_spot>(),
-      system<modes::update_zone_status>(),
-      system<modes::finish_match>(),
-  }).in_set(sets::SCORE).run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update,
+                  {
+                      system<deathcam::track_held_spot>(),
+                      system<modes::update_zone_status>(),
+                      system<modes::finish_match>(),
+                  })
+      .in_set(sets::SCORE)
+      .run_if(eng::in_state(AppState::Match));
 }
 
 void register_reader_systems(eng::App& app) {
   add_game_messages(app);
-  app.add_systems(eng::Update, {
-      system<ui::read_match_notices>(),
-      system<callouts::read_applied_pings>(),
-      system<deathcam::read_applied_damage>(),
-      system<stadium::read_crowd_excitement>(),
-      system<bots::read_stimuli>(),
-  }).in_set(sets::READERS);
+  app.add_systems(eng::Update,
+                  {
+                      system<ui::read_match_notices>(),
+                      system<callouts::read_applied_pings>(),
+                      system<deathcam::read_applied_damage>(),
+                      system<stadium::read_crowd_excitement>(),
+                      system<bots::read_stimuli>(),
+                  })
+      .in_set(sets::READERS);
 }
 
 void register_game_systems(eng::App& app) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run_app.hpp"
 #include "app/command_line.hpp"
+#include "app/run_app.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "eng/core/check.hpp"
 #include "catalogue/bot_loadout.hpp"
+#include "eng/core/check.hpp"
 
 namespace quillmere::app {
 
@@ -40,8 +40,9 @@ std::vector<SlotRecord> build_practice_slots(std::uint8_t first, std::uint8_t la
   return slots;
 }
 
-MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local, std::uint32_t local_reforges,
-                                  float length, std::uint8_t mode, GameRng& rng) {
+MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local,
+                                  std::uint32_t local_reforges, float length, std::uint8_t mode,
+                                  GameRng& rng) {
   std::array<std::uint8_t, 4> roles = PRACTICE_ROLES;
   for (std::size_t i = 3; i >= 1; --i) {
     const std::uint32_t r = rng.next();

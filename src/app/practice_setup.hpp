@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/match_setup.hpp"
 #include "catalogue/catalogue.hpp"
 #include "shared/game_rng.hpp"
+#include "shared/match_setup.hpp"
 
 namespace quillmere::app {
 
@@ -27,7 +27,8 @@ std::vector<SlotRecord> build_practice_slots(std::uint8_t first, std::uint8_t la
 
 // Shuffles the roles (three draws), pairs them across the teams and builds
 // all eight slots: 24 draws in all.
-MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local, std::uint32_t local_reforges,
-                                  float length, std::uint8_t mode, GameRng& rng);
+MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local,
+                                  std::uint32_t local_reforges, float length, std::uint8_t mode,
+                                  GameRng& rng);
 
 }  // namespace quillmere::app

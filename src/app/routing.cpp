@@ -1,9 +1,9 @@
 // Start-up routing from the launch options.
-#include "profile/loadout_resolution.hpp"
 #include "app/routing.hpp"
 
 #include "app/practice_setup.hpp"
 #include "catalogue/loadout_stats.hpp"
+#include "profile/loadout_resolution.hpp"
 #include "profile/progression.hpp"
 
 namespace quillmere::app {

@@ -3,16 +3,16 @@
 // in the main menu.
 #pragma once
 
-#include "shared/app_state.hpp"
-#include "shared/room_setup.hpp"
 #include "armory/armory_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
+#include "profile/profile.hpp"
+#include "shared/app_state.hpp"
+#include "shared/game_rng.hpp"
 #include "shared/launch_options.hpp"
 #include "shared/lobby.hpp"
 #include "shared/match_setup.hpp"
-#include "profile/profile.hpp"
-#include "shared/game_rng.hpp"
+#include "shared/room_setup.hpp"
 
 namespace quillmere::app {
 

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <utility>
-
 #include <glm/common.hpp>
+#include <utility>
 
 #include "arena/arena_layout.hpp"
 #include "eng/core/check.hpp"
@@ -37,7 +36,8 @@ void add_with_mirror(std::vector<ArenaBox>& boxes, const ArenaBox& box) {
 }
 
 void add_fixed_boxes(std::vector<ArenaBox>& boxes) {
-  boxes.push_back({{-3600, -100, -2400}, {3600, 0, 2400}, FLOOR_COLOUR, BoxKind::Floor, true, true});
+  boxes.push_back(
+      {{-3600, -100, -2400}, {3600, 0, 2400}, FLOOR_COLOUR, BoxKind::Floor, true, true});
   // Each boundary: the low wall that is drawn, then the invisible limit above it.
   constexpr std::array<std::pair<glm::ivec3, glm::ivec3>, 4> boundaries{{
       {{-3700, 0, -2500}, {3700, 0, -2400}},
@@ -46,8 +46,10 @@ void add_fixed_boxes(std::vector<ArenaBox>& boxes) {
       {{3600, 0, -2400}, {3700, 0, 2400}},
   }};
   for (const auto& [min, max] : boundaries) {
-    boxes.push_back({{min.x, 0, min.z}, {max.x, 320, max.z}, DARK, BoxKind::BoundaryWall, false, true});
-    boxes.push_back({{min.x, 320, min.z}, {max.x, 3000, max.z}, DARK, BoxKind::Limit, false, false});
+    boxes.push_back(
+        {{min.x, 0, min.z}, {max.x, 320, max.z}, DARK, BoxKind::BoundaryWall, false, true});
+    boxes.push_back(
+        {{min.x, 320, min.z}, {max.x, 3000, max.z}, DARK, BoxKind::Limit, false, false});
   }
   boxes.push_back({{-500, 0, -500}, {-100, 250, 500}, PALE, BoxKind::Block, true, true});
   boxes.push_back({{100, 0, -500}, {500, 250, 500}, PALE, BoxKind::Block, true, true});
@@ -73,10 +75,12 @@ void add_posts_and_columns(std::vector<ArenaBox>& boxes) {
     const std::int32_t cx = metres_to_cm(point.x);
     const std::int32_t cz = metres_to_cm(point.y);
     const std::int32_t top = point.y > 15.0f ? 360 : 209;
-    add_with_mirror(boxes, {{cx - 15, 0, cz - 15}, {cx + 15, top, cz + 15}, DARK, BoxKind::Post, false, true});
+    add_with_mirror(
+        boxes, {{cx - 15, 0, cz - 15}, {cx + 15, top, cz + 15}, DARK, BoxKind::Post, false, true});
   }
   for (const ArenaColumn& column : ARENA_COLUMNS) {
-    add_with_mirror(boxes, {{(column.centre_x - column.half_x) * 100, 0, (column.centre_z - column.half_z) * 100},
+    add_with_mirror(boxes, {{(column.centre_x - column.half_x) * 100, 0,
+                             (column.centre_z - column.half_z) * 100},
                             {(column.centre_x + column.half_x) * 100, metres_to_cm(column.height),
                              (column.centre_z + column.half_z) * 100},
                             DARK,
@@ -132,8 +136,9 @@ void pack_atlas(std::vector<PaintSurface>& surfaces) {
       order.push_back(i);
     }
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return surfaces[a].rows > surfaces[b].rows; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return surfaces[a].rows > surfaces[b].rows;
+  });
   std::int32_t column = 1;
   std::int32_t row = 1;
   std::int32_t shelf_height = 0;
@@ -169,7 +174,8 @@ void mask_surface(Arena& arena, const PaintSurface& surface, std::vector<std::ui
   const std::uint32_t u = u_axis(a);
   const std::uint32_t v = v_axis(a);
   const std::int32_t front = surface.side == 1 ? surface.plane + 1 : surface.plane - 1;
-  covered.assign(static_cast<std::size_t>(surface.columns) * static_cast<std::size_t>(surface.rows), 0);
+  covered.assign(static_cast<std::size_t>(surface.columns) * static_cast<std::size_t>(surface.rows),
+                 0);
   for (const ArenaBox& box : arena.boxes) {
     if (!(box.min[a] <= front && front < box.max[a]) ||
         !overlaps(box.min[u], box.max[u], surface.u_origin, surface.u_origin + surface.width) ||

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
 #include <glm/geometric.hpp>
 #include <glm/vector_relational.hpp>
+#include <limits>
 
 namespace quillmere::arena {
 
@@ -26,7 +25,8 @@ bool usable_length(float length) {
 // True when some arena box is entered within max_distance.
 bool any_box_within(const Arena& arena, glm::vec3 origin, glm::vec3 direction, float max_distance) {
   return std::any_of(arena.boxes.begin(), arena.boxes.end(), [&](const ArenaBox& box) {
-    const std::optional<RayHit> hit = ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
+    const std::optional<RayHit> hit =
+        ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
     return hit && hit->t <= max_distance;
   });
 }
@@ -66,10 +66,12 @@ std::optional<RayHit> ray_box_slab(glm::vec3 origin, glm::vec3 direction, glm::v
   return RayHit{near, normal};
 }
 
-std::optional<float> segment_hits_box(glm::vec3 start, glm::vec3 end, glm::vec3 box_min, glm::vec3 box_max) {
+std::optional<float> segment_hits_box(glm::vec3 start, glm::vec3 end, glm::vec3 box_min,
+                                      glm::vec3 box_max) {
   const float length = glm::length(end - start);
   if (length < POINT_SEGMENT_LENGTH) {
-    const bool inside = glm::all(glm::lessThanEqual(box_min, start)) && glm::all(glm::lessThanEqual(start, box_max));
+    const bool inside = glm::all(glm::lessThanEqual(box_min, start)) &&
+                        glm::all(glm::lessThanEqual(start, box_max));
     return inside ? std::optional<float>(0.0f) : std::nullopt;
   }
   const std::optional<RayHit> hit = ray_box_slab(start, (end - start) / length, box_min, box_max);
@@ -83,7 +85,8 @@ std::optional<RayHit> nearest_box_hit(const Arena& arena, glm::vec3 origin, glm:
                                       float max_distance) {
   std::optional<RayHit> nearest;
   for (const ArenaBox& box : arena.boxes) {
-    const std::optional<RayHit> hit = ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
+    const std::optional<RayHit> hit =
+        ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
     if (hit && hit->t <= max_distance && (!nearest || hit->t < nearest->t)) {
       nearest = hit;
     }
@@ -91,10 +94,12 @@ std::optional<RayHit> nearest_box_hit(const Arena& arena, glm::vec3 origin, glm:
   return nearest;
 }
 
-bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min, glm::vec3 target_max) {
+bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min,
+                          glm::vec3 target_max) {
   const glm::vec3 centre = (target_min + target_max) * 0.5f;
   const float distance = glm::length(centre - eye);
-  const glm::vec3 direction = usable_length(distance) ? (centre - eye) / distance : glm::vec3(0.0f, 1.0f, 0.0f);
+  const glm::vec3 direction =
+      usable_length(distance) ? (centre - eye) / distance : glm::vec3(0.0f, 1.0f, 0.0f);
   return !any_box_within(arena, eye, direction, distance);
 }
 

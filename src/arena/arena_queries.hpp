@@ -2,9 +2,8 @@
 // the aim-assist test. Metres and radians; nothing allocates, safe from any thread.
 #pragma once
 
-#include <optional>
-
 #include <glm/vec3.hpp>
+#include <optional>
 
 #include "arena/arena.hpp"
 
@@ -34,14 +33,16 @@ std::optional<RayHit> ray_box_slab(glm::vec3 origin, glm::vec3 direction, glm::v
 
 // Fraction 0..1 of the way from start to end at which the segment enters the box; none on a
 // miss. A degenerate segment hits at 0 when it lies in the box, bounds included.
-std::optional<float> segment_hits_box(glm::vec3 start, glm::vec3 end, glm::vec3 box_min, glm::vec3 box_max);
+std::optional<float> segment_hits_box(glm::vec3 start, glm::vec3 end, glm::vec3 box_min,
+                                      glm::vec3 box_max);
 
 // The nearest arena box entered within max_distance; on equal distances the earlier box.
 std::optional<RayHit> nearest_box_hit(const Arena& arena, glm::vec3 origin, glm::vec3 direction,
                                       float max_distance);
 
 // True when no arena box stands between the eye and the centre of the target box.
-bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min, glm::vec3 target_max);
+bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min,
+                          glm::vec3 target_max);
 
 // Signed yaw turn from view_yaw to yaw_to, wrapped into [-pi, pi].
 float yaw_correction(float yaw_to, float view_yaw);

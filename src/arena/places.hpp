@@ -3,9 +3,8 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
-
 #include <glm/vec3.hpp>
+#include <string_view>
 
 namespace quillmere::arena {
 

@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "eng/core/check.hpp"
 #include "catalogue/catalogue.hpp"
-#include "profile/loadouts.hpp"
 #include "catalogue/perk_catalogue.hpp"
+#include "eng/core/check.hpp"
+#include "profile/loadouts.hpp"
 
 namespace quillmere::armory {
 namespace {
 
+using catalogue::SlotKind;
 using profile::ArmoryResult;
 using profile::Profile;
-using catalogue::SlotKind;
 
 std::vector<std::size_t> opened_slot_rows(const ArmoryState& state) {
   return catalogue::slot_item_indices(state.slot_is_perk, state.slot_kind);
@@ -24,7 +24,8 @@ std::vector<std::size_t> opened_slot_rows(const ArmoryState& state) {
 
 catalogue::SlotKind opened_item_kind(const ArmoryState& state) {
   CHECK(!state.slot_is_perk, "the opened slot is a perk position");
-  CHECK(state.slot_kind <= static_cast<std::uint8_t>(catalogue::SlotKind::Special), "slot kind out of range");
+  CHECK(state.slot_kind <= static_cast<std::uint8_t>(catalogue::SlotKind::Special),
+        "slot kind out of range");
   return static_cast<catalogue::SlotKind>(state.slot_kind);
 }
 
@@ -136,14 +137,15 @@ void use_token(ArmoryState& state, Profile& profile) {
 void buy_pro(ArmoryState& state, Profile& profile) {
   // Only a perk's panel offers it; on an item slot the row would name some other perk.
   CHECK(state.slot_is_perk, "pro version asked for an item slot");
-  const catalogue::PerkDef& perk = catalogue::perk_def(static_cast<std::size_t>(state.selected_item));
+  const catalogue::PerkDef& perk =
+      catalogue::perk_def(static_cast<std::size_t>(state.selected_item));
   state.notice = notice_text(profile::buy_perk(profile, perk), "Pro version unlocked");
 }
 
 void page_upgrades(ArmoryState& state, std::uint8_t step) {
   if (state.slot_is_perk) return;
   const auto choices = catalogue::upgrade_choices(opened_item_kind(state),
-                                                static_cast<std::size_t>(state.selected_item));
+                                                  static_cast<std::size_t>(state.selected_item));
   state.upgrade_page = step_page(state.upgrade_page, step, choices.size(), UPGRADE_PAGE_ROWS);
 }
 

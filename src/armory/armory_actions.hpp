@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "armory/armory_state.hpp"
-#include "shared/menu_focus.hpp"
 #include "profile/profile.hpp"
 #include "profile/progression.hpp"
+#include "shared/menu_focus.hpp"
 
 namespace quillmere::armory {
 

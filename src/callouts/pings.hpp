@@ -3,11 +3,10 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
-
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <string>
+#include <vector>
 
 #include "shared/ping_kind.hpp"
 

@@ -1,8 +1,8 @@
 // Lookups over the item tables: rows by index, rows by id, and slot pick lists.
 #include "catalogue/catalogue.hpp"
 
-#include "eng/core/check.hpp"
 #include "catalogue/perk_catalogue.hpp"
+#include "eng/core/check.hpp"
 
 namespace quillmere::catalogue {
 namespace {

@@ -12,7 +12,6 @@
 
 namespace quillmere::catalogue {
 
-
 // "PRIMARY", "SECONDARY" or "SPECIAL".
 std::string_view slot_kind_name(SlotKind kind);
 

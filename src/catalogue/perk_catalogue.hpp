@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "eng/core/check.hpp"
 #include "catalogue/catalogue.hpp"
+#include "eng/core/check.hpp"
 
 namespace quillmere::catalogue {
 

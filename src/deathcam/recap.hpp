@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <span>
 
+#include "catalogue/catalogue.hpp"
 #include "deathcam/death_recap.hpp"
 #include "events/applied_events.hpp"
 #include "shared/match_setup.hpp"
-#include "catalogue/catalogue.hpp"
 #include "sim/champion.hpp"
 
 namespace quillmere::deathcam {

@@ -1,8 +1,8 @@
 // Barrier wall shape, spawning and expiry.
 #include "devices/barrier.hpp"
 
-#include "shared/app_state.hpp"
 #include "eng/app/state.hpp"
+#include "shared/app_state.hpp"
 
 namespace quillmere::devices {
 
@@ -31,14 +31,15 @@ eng::Transform barrier_transform(const Barrier& b) {
   return transform;
 }
 
-void spawn_barrier(eng::Commands& commands, glm::vec3 position, bool axis_z, std::uint8_t team, float life,
-                   float length) {
+void spawn_barrier(eng::Commands& commands, glm::vec3 position, bool axis_z, std::uint8_t team,
+                   float life, float length) {
   if (team > 1) return;
   const Barrier barrier{position, length, life, team, axis_z};
   commands.spawn(barrier, barrier_transform(barrier), eng::StateScoped<AppState>{AppState::Match});
 }
 
-void update_barriers(eng::Commands commands, eng::Res<eng::Time> time, eng::Query<Barrier&> barriers) {
+void update_barriers(eng::Commands commands, eng::Res<eng::Time> time,
+                     eng::Query<Barrier&> barriers) {
   const float dt = time->delta_secs();
   for (auto [entity, barrier] : barriers) {
     barrier.life -= dt;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 
 #include "eng/app/system_param.hpp"
@@ -38,9 +37,10 @@ eng::Transform barrier_transform(const Barrier& barrier);
 
 // Spawns one wall entity, scoped to the match. A team other than 0 or 1 can only come from a
 // malformed peer message; such a wall is refused.
-void spawn_barrier(eng::Commands& commands, glm::vec3 position, bool axis_z, std::uint8_t team, float life,
-                   float length);
+void spawn_barrier(eng::Commands& commands, glm::vec3 position, bool axis_z, std::uint8_t team,
+                   float life, float length);
 
-void update_barriers(eng::Commands commands, eng::Res<eng::Time> time, eng::Query<Barrier&> barriers);
+void update_barriers(eng::Commands commands, eng::Res<eng::Time> time,
+                     eng::Query<Barrier&> barriers);
 
 }  // namespace quillmere::devices

@@ -1,8 +1,8 @@
 // Device spawning and start transforms.
 #include "devices/device.hpp"
 
-#include "shared/app_state.hpp"
 #include "eng/app/state.hpp"
+#include "shared/app_state.hpp"
 
 namespace quillmere::devices {
 
@@ -40,7 +40,8 @@ void spawn_device(eng::Commands& commands, const Device& description, bool live)
   device.age = 0.0f;
   device.timer = 0.0f;
   device.live = live;
-  commands.spawn(device, device_start_transform(device), eng::StateScoped<AppState>{AppState::Match});
+  commands.spawn(device, device_start_transform(device),
+                 eng::StateScoped<AppState>{AppState::Match});
 }
 
 }  // namespace quillmere::devices

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <variant>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "eng/app/system_param.hpp"
 #include "shared/banner_request.hpp"

@@ -4,23 +4,23 @@
 
 #include <vector>
 
+#include "abilities/intel.hpp"
 #include "arena/arena.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
-#include "shared/event_bus.hpp"
-#include "shared/match_setup.hpp"
-#include "modes/mode_state.hpp"
-#include "paint/paint_grid.hpp"
-#include "shared/sfx_queue.hpp"
-#include "sim/champion.hpp"
-#include "abilities/intel.hpp"
-#include "sim/match_clock.hpp"
-#include "sim/match_xp.hpp"
 #include "events/applied_events.hpp"
 #include "events/event_world.hpp"
-#include "spawns/spawn_memory.hpp"
+#include "modes/mode_state.hpp"
+#include "paint/paint_grid.hpp"
+#include "shared/event_bus.hpp"
+#include "shared/match_setup.hpp"
+#include "shared/sfx_queue.hpp"
 #include "shared/vfx_queue.hpp"
+#include "sim/champion.hpp"
+#include "sim/match_clock.hpp"
+#include "sim/match_xp.hpp"
+#include "spawns/spawn_memory.hpp"
 
 namespace quillmere::events {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <glm/vec4.hpp>
 
-#include "devices/barrier.hpp"
-#include "eng/core/log.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/loadout_stats.hpp"
 #include "catalogue/perk_catalogue.hpp"
+#include "devices/barrier.hpp"
+#include "eng/core/log.hpp"
 
 namespace quillmere::events {
 
@@ -134,7 +134,7 @@ void apply_cataclysm(EventWorld& world, const net::Cataclysm& event) {
 
 void apply_ability(EventWorld& world, const net::Ability& wall) {
   devices::spawn_barrier(world.commands, wall.position, wall.axis_z, wall.team, wall.life,
-                           wall.length);
+                         wall.length);
 }
 
 void apply_core(EventWorld& world, const net::Core& core) {

@@ -5,8 +5,8 @@
 #include <glm/vec2.hpp>
 #include <optional>
 
-#include "shared/sim_event.hpp"
 #include "events/event_world.hpp"
+#include "shared/sim_event.hpp"
 
 namespace quillmere::events {
 

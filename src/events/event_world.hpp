@@ -5,26 +5,25 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <span>
 #include <string>
 
-#include <glm/vec4.hpp>
-
+#include "abilities/intel.hpp"
 #include "arena/arena.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
 #include "events/applied_events.hpp"
-#include "shared/event_bus.hpp"
-#include "shared/match_setup.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
+#include "shared/event_bus.hpp"
+#include "shared/match_setup.hpp"
 #include "shared/sfx_queue.hpp"
+#include "shared/vfx_queue.hpp"
 #include "sim/champion.hpp"
-#include "abilities/intel.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
 #include "spawns/spawn_memory.hpp"
-#include "shared/vfx_queue.hpp"
 
 namespace quillmere::events {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "catalogue/perk_catalogue.hpp"
-#include "sim/paint_events.hpp"
 #include "events/event_handlers.hpp"
+#include "sim/paint_events.hpp"
 
 namespace quillmere::events {
 
@@ -44,7 +44,8 @@ std::optional<Downed> take_damage(EventWorld& world, sim::Champion& victim, cons
   victim.health -= amount - absorbed;
   victim.since_damage = 0.0f;
   if (victim.controller.is_local()) {
-    world.published.recap.write(DamageTaken{hit.attacker, hit.source, amount, world.clock.read().elapsed});
+    world.published.recap.write(
+        DamageTaken{hit.attacker, hit.source, amount, world.clock.read().elapsed});
   }
   if (victim.health > 0.0f) return std::nullopt;
   victim.knocked_out = true;
@@ -102,7 +103,8 @@ void apply_hit(EventWorld& world, const net::Hit& hit) {
       world.xp->damaged_by_local[hit.victim & 15] = true;
       world.published.recap.write(DamageDealt{hit.victim, hit.damage});
     }
-    marks_victim = catalogue::has_perk_flag(c->stats.perks.flags, catalogue::PerkFlag::MarkEnemiesHit);
+    marks_victim =
+        catalogue::has_perk_flag(c->stats.perks.flags, catalogue::PerkFlag::MarkEnemiesHit);
   }
 
   std::optional<Downed> downed;

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "shared/sim_event.hpp"
 #include "events/event_world.hpp"
+#include "shared/sim_event.hpp"
 
 namespace quillmere::events {
 

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-
 #include <glm/geometric.hpp>
+#include <optional>
 
 #include "arena/arena_queries.hpp"
 
@@ -22,8 +21,8 @@ constexpr float SHORTEST_BOOM = 0.2f;
 
 CameraPose camera_boom_pose(const arena::Arena& arena, glm::vec3 position, float yaw, float pitch) {
   // Yaw about world +y, then pitch about the camera's own +x.
-  const glm::quat rotation =
-      glm::angleAxis(yaw, glm::vec3{0.0f, 1.0f, 0.0f}) * glm::angleAxis(pitch, glm::vec3{1.0f, 0.0f, 0.0f});
+  const glm::quat rotation = glm::angleAxis(yaw, glm::vec3{0.0f, 1.0f, 0.0f}) *
+                             glm::angleAxis(pitch, glm::vec3{1.0f, 0.0f, 0.0f});
   const glm::vec3 right{std::cos(yaw), 0.0f, -std::sin(yaw)};
   const glm::vec3 pivot = position + glm::vec3{0.0f, PIVOT_HEIGHT, 0.0f} + PIVOT_RIGHT * right;
   const glm::vec3 boom = rotation * BOOM;
@@ -31,7 +30,8 @@ CameraPose camera_boom_pose(const arena::Arena& arena, glm::vec3 position, float
   const glm::vec3 direction = boom / full;
   std::optional<float> nearest;
   for (const arena::ArenaBox& box : arena.boxes) {
-    const auto hit = arena::ray_box_slab(pivot, direction, arena::box_min_m(box), arena::box_max_m(box));
+    const auto hit =
+        arena::ray_box_slab(pivot, direction, arena::box_min_m(box), arena::box_max_m(box));
     if (hit && hit->t <= full && (!nearest || hit->t < *nearest)) nearest = hit->t;
   }
   const float length = nearest ? std::max(*nearest - BOX_CLEARANCE, SHORTEST_BOOM) : full;

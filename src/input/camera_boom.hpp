@@ -17,6 +17,8 @@ struct CameraPose {
 
 CameraPose camera_boom_pose(const arena::Arena& arena, glm::vec3 position, float yaw, float pitch);
 
-inline glm::vec3 pose_forward(const CameraPose& pose) { return pose.rotation * glm::vec3{0.0f, 0.0f, -1.0f}; }
+inline glm::vec3 pose_forward(const CameraPose& pose) {
+  return pose.rotation * glm::vec3{0.0f, 0.0f, -1.0f};
+}
 
 }  // namespace quillmere::input

@@ -2,6 +2,7 @@
 #include "input/input_device.hpp"
 
 #include <fmt/format.h>
+
 #include <glm/geometric.hpp>
 
 #include "eng/core/log.hpp"
@@ -23,7 +24,8 @@ void set_device(eng::ResMut<InputDevice>& device, InputDevice value) {
 
 std::optional<InputDevice> detected_input_device(const eng::ButtonInput<eng::KeyCode>& keys,
                                                  const eng::ButtonInput<eng::MouseButton>& mouse,
-                                                 glm::vec2 mouse_motion, const eng::Touches& touches,
+                                                 glm::vec2 mouse_motion,
+                                                 const eng::Touches& touches,
                                                  const eng::Gamepads& gamepads) {
   const bool touching = !touches.iter().empty();
   for (const eng::Gamepad& pad : gamepads.iter()) {
@@ -37,7 +39,8 @@ std::optional<InputDevice> detected_input_device(const eng::ButtonInput<eng::Key
 }
 
 CursorWish wanted_cursor(AppState state, bool paused, bool bot_pilot) {
-  if (state == AppState::Match && !paused && !bot_pilot) return {false, eng::CursorGrabMode::Locked};
+  if (state == AppState::Match && !paused && !bot_pilot)
+    return {false, eng::CursorGrabMode::Locked};
   return {};
 }
 
@@ -46,38 +49,42 @@ std::string optional_id_text(std::optional<std::uint16_t> id) {
 }
 
 void detect_input_device(eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-                         eng::Res<eng::ButtonInput<eng::MouseButton>> mouse, eng::Res<eng::MouseMotion> motion,
-                         eng::Res<eng::Touches> touches, eng::Res<eng::Gamepads> gamepads,
-                         eng::ResMut<InputDevice> device) {
-  const std::optional<InputDevice> used = detected_input_device(*keys, *mouse, motion->delta, *touches, *gamepads);
+                         eng::Res<eng::ButtonInput<eng::MouseButton>> mouse,
+                         eng::Res<eng::MouseMotion> motion, eng::Res<eng::Touches> touches,
+                         eng::Res<eng::Gamepads> gamepads, eng::ResMut<InputDevice> device) {
+  const std::optional<InputDevice> used =
+      detected_input_device(*keys, *mouse, motion->delta, *touches, *gamepads);
   if (used) set_device(device, *used);
 }
 
 void report_controller_disconnect(eng::MessageReader<eng::GamepadConnection> connections,
-                                  eng::Res<eng::State<AppState>> state, eng::ResMut<InputDevice> device,
-                                  eng::ResMut<ui::Paused> paused,
+                                  eng::Res<eng::State<AppState>> state,
+                                  eng::ResMut<InputDevice> device, eng::ResMut<ui::Paused> paused,
                                   eng::MessageWriter<ui::BannerRequest> banners) {
   const auto log = eng::log::logger("quillmere::input");
   for (const eng::GamepadConnection& connection : connections.drain()) {
     if (connection.connected) {
       log->info("controller connected: {} (vendor {}, product {})", connection.info.name,
-                optional_id_text(connection.info.vendor_id), optional_id_text(connection.info.product_id));
-      banners.write(
-          ui::BannerRequest{fmt::format("Controller connected: {}", connection.info.name), NOTICE_COLOUR, NOTICE_SECONDS});
+                optional_id_text(connection.info.vendor_id),
+                optional_id_text(connection.info.product_id));
+      banners.write(ui::BannerRequest{fmt::format("Controller connected: {}", connection.info.name),
+                                      NOTICE_COLOUR, NOTICE_SECONDS});
       set_device(device, InputDevice::Gamepad);
       continue;
     }
     log->info("controller disconnected");
     banners.write(ui::BannerRequest{"Controller disconnected", NOTICE_COLOUR, NOTICE_SECONDS});
     // Losing the pad in use mid-match would leave the champion unsteered.
-    if (device.read() == InputDevice::Gamepad && state->current == AppState::Match && !paused.read().value) {
+    if (device.read() == InputDevice::Gamepad && state->current == AppState::Match &&
+        !paused.read().value) {
       paused->value = true;
     }
   }
 }
 
 void update_cursor_grab(eng::Res<eng::State<AppState>> state, eng::Res<ui::Paused> paused,
-                        eng::Res<LaunchOptions> options, eng::Option<eng::ResMut<eng::Window>> window) {
+                        eng::Res<LaunchOptions> options,
+                        eng::Option<eng::ResMut<eng::Window>> window) {
   if (!window) return;
   const CursorWish wish = wanted_cursor(state->current, paused->value, options->bot_pilot);
   eng::ResMut<eng::Window>& w = window.res();

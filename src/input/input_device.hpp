@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "shared/app_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/input/button_input.hpp"
@@ -13,9 +12,10 @@
 #include "eng/input/mouse.hpp"
 #include "eng/input/touch.hpp"
 #include "eng/window/window.hpp"
+#include "shared/app_state.hpp"
 #include "shared/banner_request.hpp"
-#include "shared/paused.hpp"
 #include "shared/launch_options.hpp"
+#include "shared/paused.hpp"
 
 namespace quillmere::input {
 
@@ -29,7 +29,8 @@ inline constexpr float NOTICE_SECONDS = 2.5f;
 // The device this frame's input points to, or none when nothing was used.
 std::optional<InputDevice> detected_input_device(const eng::ButtonInput<eng::KeyCode>& keys,
                                                  const eng::ButtonInput<eng::MouseButton>& mouse,
-                                                 glm::vec2 mouse_motion, const eng::Touches& touches,
+                                                 glm::vec2 mouse_motion,
+                                                 const eng::Touches& touches,
                                                  const eng::Gamepads& gamepads);
 
 struct CursorWish {
@@ -44,16 +45,17 @@ CursorWish wanted_cursor(AppState state, bool paused, bool bot_pilot);
 std::string optional_id_text(std::optional<std::uint16_t> id);
 
 void detect_input_device(eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-                         eng::Res<eng::ButtonInput<eng::MouseButton>> mouse, eng::Res<eng::MouseMotion> motion,
-                         eng::Res<eng::Touches> touches, eng::Res<eng::Gamepads> gamepads,
-                         eng::ResMut<InputDevice> device);
+                         eng::Res<eng::ButtonInput<eng::MouseButton>> mouse,
+                         eng::Res<eng::MouseMotion> motion, eng::Res<eng::Touches> touches,
+                         eng::Res<eng::Gamepads> gamepads, eng::ResMut<InputDevice> device);
 
 void report_controller_disconnect(eng::MessageReader<eng::GamepadConnection> connections,
-                                  eng::Res<eng::State<AppState>> state, eng::ResMut<InputDevice> device,
-                                  eng::ResMut<ui::Paused> paused,
+                                  eng::Res<eng::State<AppState>> state,
+                                  eng::ResMut<InputDevice> device, eng::ResMut<ui::Paused> paused,
                                   eng::MessageWriter<ui::BannerRequest> banners);
 
 void update_cursor_grab(eng::Res<eng::State<AppState>> state, eng::Res<ui::Paused> paused,
-                        eng::Res<LaunchOptions> options, eng::Option<eng::ResMut<eng::Window>> window);
+                        eng::Res<LaunchOptions> options,
+                        eng::Option<eng::ResMut<eng::Window>> window);
 
 }  // namespace quillmere::input

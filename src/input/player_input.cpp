@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "arena/arena_queries.hpp"
@@ -46,15 +45,16 @@ void begin_touch(TouchControls& controls, const minimap::MapView& map_view, cons
   controls.shown = true;
   const float s = screen.ui_scale;
   const glm::vec2 ui = touch.position / s;
-  const std::optional<std::size_t> row = touch_button_row_at(screen.size.x / s, screen.size.y / s, ui);
+  const std::optional<std::size_t> row =
+      touch_button_row_at(screen.size.x / s, screen.size.y / s, ui);
   if (row) {
     // A drag from a held button turns the view.
     if (is_look_button(TOUCH_BUTTONS[*row].action)) controls.hold_touches.push_back(touch.id);
     return;
   }
   const float right = screen.size.x / s;
-  const bool on_map = ui.x >= right - MAP_RIGHT - MAP_WIDTH && ui.x <= right - MAP_RIGHT && ui.y >= MAP_TOP &&
-                      ui.y <= MAP_TOP + MAP_HEIGHT;
+  const bool on_map = ui.x >= right - MAP_RIGHT - MAP_WIDTH && ui.x <= right - MAP_RIGHT &&
+                      ui.y >= MAP_TOP && ui.y <= MAP_TOP + MAP_HEIGHT;
   if (map_view.map_open || on_map) {
     controls.map_tap = true;
   } else if (touch.position.x < STICK_AREA * screen.size.x && !controls.stick) {
@@ -80,11 +80,20 @@ glm::vec2 stick_value(TouchStick& stick, glm::vec2 finger, float s) {
 
 void press_touch_button(DeviceInput& sample, TouchControls& controls, TouchAction action) {
   switch (action) {
-    case TouchAction::Secondary: sample.secondary_pressed = true; break;
-    case TouchAction::Special: sample.special_pressed = true; break;
-    case TouchAction::Ping: sample.ping = true; break;
-    case TouchAction::Pause: controls.pause_tap = true; break;
-    default: break;
+    case TouchAction::Secondary:
+      sample.secondary_pressed = true;
+      break;
+    case TouchAction::Special:
+      sample.special_pressed = true;
+      break;
+    case TouchAction::Ping:
+      sample.ping = true;
+      break;
+    case TouchAction::Pause:
+      controls.pause_tap = true;
+      break;
+    default:
+      break;
   }
 }
 
@@ -104,7 +113,8 @@ std::optional<arena::AimCorrection> best_assist(const sim::Intent& intent, const
   std::optional<arena::AimCorrection> best;
   float best_length = 0.0f;
   for (const AssistTarget& target : in.targets) {
-    const auto c = arena::aim_assist_candidate(pose.eye, intent.yaw, intent.pitch, in.arena, target.position);
+    const auto c =
+        arena::aim_assist_candidate(pose.eye, intent.yaw, intent.pitch, in.arena, target.position);
     if (!c) continue;
     const float length = std::hypot(c->yaw, c->pitch);
     if (!best || length < best_length) {
@@ -136,11 +146,14 @@ DeviceInput read_gamepad(const eng::Gamepad& pad, float dt) {
   sample.move = dead_zoned(pad.left_stick(), MOVE_DEAD_ZONE);
   const glm::vec2 v = dead_zoned(pad.right_stick(), LOOK_DEAD_ZONE);
   const float m = glm::length(v);
-  if (m != 0.0f) sample.look = (v / m) * std::pow(m, LOOK_EXPONENT) * glm::vec2{LOOK_RATE, -LOOK_RATE} * dt;
+  if (m != 0.0f)
+    sample.look = (v / m) * std::pow(m, LOOK_EXPONENT) * glm::vec2{LOOK_RATE, -LOOK_RATE} * dt;
   using B = eng::GamepadButton;
   sample.jump = pad.pressed(B::South);
-  sample.dive = pad.pressed(B::LeftTrigger) || pad.axis(eng::GamepadAxis::LeftTrigger) > TRIGGER_PRESSED;
-  sample.fire = pad.pressed(B::RightTrigger) || pad.axis(eng::GamepadAxis::RightTrigger) > TRIGGER_PRESSED;
+  sample.dive =
+      pad.pressed(B::LeftTrigger) || pad.axis(eng::GamepadAxis::LeftTrigger) > TRIGGER_PRESSED;
+  sample.fire =
+      pad.pressed(B::RightTrigger) || pad.axis(eng::GamepadAxis::RightTrigger) > TRIGGER_PRESSED;
   sample.secondary_pressed = pad.just_pressed(B::RightShoulder);
   sample.secondary_held = pad.pressed(B::RightShoulder);
   sample.special_pressed = pad.just_pressed(B::LeftShoulder);
@@ -170,26 +183,30 @@ DeviceInput read_keyboard_mouse(const eng::ButtonInput<eng::KeyCode>& keys,
   return sample;
 }
 
-DeviceInput read_touches(TouchControls& controls, const minimap::MapView& map_view, const eng::Touches& touches,
-                         TouchScreen screen) {
+DeviceInput read_touches(TouchControls& controls, const minimap::MapView& map_view,
+                         const eng::Touches& touches, TouchScreen screen) {
   const float s = screen.ui_scale;
   controls.held.fill(false);
   controls.stick_view.reset();
-  for (const eng::Touch& touch : touches.iter_just_pressed()) begin_touch(controls, map_view, touch, screen);
+  for (const eng::Touch& touch : touches.iter_just_pressed())
+    begin_touch(controls, map_view, touch, screen);
 
   DeviceInput sample;
   for (const eng::Touch& touch : touches.iter()) {
-    const std::optional<std::size_t> row = touch_button_row_at(screen.size.x / s, screen.size.y / s, touch.position / s);
+    const std::optional<std::size_t> row =
+        touch_button_row_at(screen.size.x / s, screen.size.y / s, touch.position / s);
     if (row) {
       controls.held[*row] = true;
-      if (touches.just_pressed(touch.id)) press_touch_button(sample, controls, TOUCH_BUTTONS[*row].action);
+      if (touches.just_pressed(touch.id))
+        press_touch_button(sample, controls, TOUCH_BUTTONS[*row].action);
     }
     if (controls.stick && controls.stick->touch == touch.id) {
       sample.move = stick_value(*controls.stick, touch.position, s);
       controls.stick_view = std::pair{controls.stick->anchor / s, touch.position / s};
     }
     const auto& holds = controls.hold_touches;
-    if (std::find(holds.begin(), holds.end(), touch.id) != holds.end()) sample.look += touch.delta() * TOUCH_LOOK;
+    if (std::find(holds.begin(), holds.end(), touch.id) != holds.end())
+      sample.look += touch.delta() * TOUCH_LOOK;
   }
   for (const eng::Touch& touch : touches.iter_just_released()) end_touch(controls, touch.id);
   for (const eng::Touch& touch : touches.iter_just_cancelled()) end_touch(controls, touch.id);
@@ -221,7 +238,8 @@ glm::vec3 aim_point(const arena::Arena& arena, glm::vec3 position, float yaw, fl
   const glm::vec3 forward = pose_forward(pose);
   float t = AIM_RAY_LENGTH;
   for (const arena::ArenaBox& box : arena.boxes) {
-    const auto hit = arena::ray_box_slab(pose.eye, forward, arena::box_min_m(box), arena::box_max_m(box));
+    const auto hit =
+        arena::ray_box_slab(pose.eye, forward, arena::box_min_m(box), arena::box_max_m(box));
     if (hit && hit->t < t) t = hit->t;
   }
   return pose.eye + forward * t;
@@ -232,7 +250,8 @@ void apply_player_input(sim::Intent& intent, DeviceInput merged, const IntentInp
   glm::vec2 look = d.look * in.controls.look;
   if (in.controls.invert_y) look.y = -look.y;
   glm::vec2 pull{0.0f};
-  if (in.controls.aim_assist && in.device != InputDevice::KeyboardMouse && !in.paused && !in.knocked_out) {
+  if (in.controls.aim_assist && in.device != InputDevice::KeyboardMouse && !in.paused &&
+      !in.knocked_out) {
     if (const auto best = best_assist(intent, in)) {
       look *= ASSIST_SLOWDOWN;
       const bool acting = d.fire || d.move != glm::vec2{0.0f} || look != glm::vec2{0.0f};

@@ -4,12 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 
 #include "arena/arena.hpp"
 #include "eng/app/system_param.hpp"
@@ -21,12 +20,12 @@
 #include "eng/input/touch.hpp"
 #include "eng/ui/node.hpp"
 #include "eng/window/window.hpp"
+#include "input/input_device.hpp"
+#include "profile/profile.hpp"
+#include "shared/launch_options.hpp"
 #include "shared/map_view.hpp"
 #include "shared/paused.hpp"
-#include "input/input_device.hpp"
 #include "shared/touch_controls.hpp"
-#include "shared/launch_options.hpp"
-#include "profile/profile.hpp"
 #include "sim/champion.hpp"
 
 namespace quillmere::input {
@@ -47,7 +46,15 @@ struct DeviceInput {
   bool map_held = false;
 };
 
-enum class TouchAction : std::uint8_t { Fire = 0, Dive = 1, Jump = 2, Secondary = 3, Special = 4, Ping = 5, Pause = 6 };
+enum class TouchAction : std::uint8_t {
+  Fire = 0,
+  Dive = 1,
+  Jump = 2,
+  Secondary = 3,
+  Special = 4,
+  Ping = 5,
+  Pause = 6
+};
 inline constexpr std::uint8_t NO_TOUCH_BUTTON = 255;
 
 // Centre x units left of the right edge and y units above the bottom edge (below the top edge
@@ -91,8 +98,8 @@ struct TouchScreen {
 };
 
 // The touch sample; keeps the stick, the look touches, the held flags and the taps.
-DeviceInput read_touches(TouchControls& controls, const minimap::MapView& map_view, const eng::Touches& touches,
-                         TouchScreen screen);
+DeviceInput read_touches(TouchControls& controls, const minimap::MapView& map_view,
+                         const eng::Touches& touches, TouchScreen screen);
 
 // Moves and looks add up; every flag is ORed.
 DeviceInput merge_inputs(const DeviceInput& a, const DeviceInput& b);
@@ -122,13 +129,15 @@ void apply_player_input(sim::Intent& intent, DeviceInput merged, const IntentInp
 // The camera's aim ray against the arena: the nearest box hit within 90 m, else 90 m ahead.
 glm::vec3 aim_point(const arena::Arena& arena, glm::vec3 position, float yaw, float pitch);
 
-void read_player_input(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<ui::Paused> paused,
-                       eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-                       eng::Res<eng::ButtonInput<eng::MouseButton>> mouse, eng::Res<eng::MouseMotion> motion,
-                       eng::Res<eng::Touches> touches, eng::Res<eng::Gamepads> gamepads,
-                       eng::Res<eng::Window> window, eng::Res<eng::UiScale> ui_scale, eng::Res<InputDevice> device,
+void read_player_input(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
+                       eng::Res<ui::Paused> paused, eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
+                       eng::Res<eng::ButtonInput<eng::MouseButton>> mouse,
+                       eng::Res<eng::MouseMotion> motion, eng::Res<eng::Touches> touches,
+                       eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Window> window,
+                       eng::Res<eng::UiScale> ui_scale, eng::Res<InputDevice> device,
                        eng::Res<profile::Profile> profile, eng::Res<LaunchOptions> options,
-                       eng::ResMut<TouchControls> touch_controls, eng::ResMut<minimap::MapView> map_view,
+                       eng::ResMut<TouchControls> touch_controls,
+                       eng::ResMut<minimap::MapView> map_view,
                        eng::Query<const sim::Champion&, sim::Intent&> champions);
 
 }  // namespace quillmere::input

@@ -3,13 +3,15 @@
 
 namespace quillmere::input {
 
-void read_player_input(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<ui::Paused> paused,
-                       eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-                       eng::Res<eng::ButtonInput<eng::MouseButton>> mouse, eng::Res<eng::MouseMotion> motion,
-                       eng::Res<eng::Touches> touches, eng::Res<eng::Gamepads> gamepads,
-                       eng::Res<eng::Window> window, eng::Res<eng::UiScale> ui_scale, eng::Res<InputDevice> device,
+void read_player_input(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
+                       eng::Res<ui::Paused> paused, eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
+                       eng::Res<eng::ButtonInput<eng::MouseButton>> mouse,
+                       eng::Res<eng::MouseMotion> motion, eng::Res<eng::Touches> touches,
+                       eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Window> window,
+                       eng::Res<eng::UiScale> ui_scale, eng::Res<InputDevice> device,
                        eng::Res<profile::Profile> profile, eng::Res<LaunchOptions> options,
-                       eng::ResMut<TouchControls> touch_controls, eng::ResMut<minimap::MapView> map_view,
+                       eng::ResMut<TouchControls> touch_controls,
+                       eng::ResMut<minimap::MapView> map_view,
                        eng::Query<const sim::Champion&, sim::Intent&> champions) {
   const sim::Champion* local = nullptr;
   sim::Intent* intent = nullptr;
@@ -28,10 +30,12 @@ void read_player_input(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, e
   }
 
   const float dt = time->delta_secs();
-  DeviceInput merged = read_touches(*touch_controls, map_view.read(), *touches, {window->size(), ui_scale->value});
+  DeviceInput merged =
+      read_touches(*touch_controls, map_view.read(), *touches, {window->size(), ui_scale->value});
   const bool grabbed = window->cursor_grab_mode != eng::CursorGrabMode::None;
   merged = merge_inputs(merged, read_keyboard_mouse(*keys, *mouse, motion->delta, grabbed));
-  for (const eng::Gamepad& pad : gamepads->iter()) merged = merge_inputs(merged, read_gamepad(pad, dt));
+  for (const eng::Gamepad& pad : gamepads->iter())
+    merged = merge_inputs(merged, read_gamepad(pad, dt));
 
   if (touch_controls.read().map_tap) {
     touch_controls->map_tap = false;
@@ -43,8 +47,8 @@ void read_player_input(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, e
   // With "--bot-pilot" the bot brain steers the local champion; two writers of one intent in no
   // fixed order would let input overwrite the bot.
   if (options->bot_pilot) return;
-  const IntentInputs inputs{*arena, profile->controls, *device, paused->value, local->position,
-                            local->knocked_out, targets, dt};
+  const IntentInputs inputs{*arena,          profile->controls,  *device, paused->value,
+                            local->position, local->knocked_out, targets, dt};
   apply_player_input(*intent, merged, inputs);
 }
 

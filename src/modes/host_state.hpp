@@ -31,6 +31,7 @@ struct HostState {
 void apply_host_state(modes::ModeState& state, sim::MatchClock& clock, const HostState& host);
 
 // The host ended the match: its scores stand and the clock ends play.
-void apply_host_match_end(modes::ModeState& state, sim::MatchClock& clock, std::array<float, 2> scores);
+void apply_host_match_end(modes::ModeState& state, sim::MatchClock& clock,
+                          std::array<float, 2> scores);
 
 }  // namespace quillmere::modes

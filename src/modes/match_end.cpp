@@ -1,14 +1,14 @@
 // The match-end rules: rows, winner, award, paint hash and the log lines.
-#include "profile/loadout_resolution.hpp"
 #include "modes/match_end.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
-
-#include "paint/paint_grid.hpp"
 #include "catalogue/loadout_stats.hpp"
+#include "paint/paint_grid.hpp"
+#include "profile/loadout_resolution.hpp"
 #include "profile/progression.hpp"
 
 namespace quillmere::modes {
@@ -41,7 +41,8 @@ std::vector<ResultRow> collect_result_rows(std::span<const sim::Champion> champi
 std::vector<PodiumLoadout> collect_podium_loadouts(std::span<const sim::Champion> champions) {
   std::vector<PodiumLoadout> loadouts;
   loadouts.reserve(champions.size());
-  for (const sim::Champion& c : champions) loadouts.push_back(PodiumLoadout{c.team, c.primary, c.secondary, c.special});
+  for (const sim::Champion& c : champions)
+    loadouts.push_back(PodiumLoadout{c.team, c.primary, c.secondary, c.special});
   return loadouts;
 }
 
@@ -81,19 +82,21 @@ std::uint64_t paint_hash(std::span<const std::uint8_t> cells) {
 }
 
 std::string xp_line(const profile::MatchAward& award, const sim::MatchXp& xp) {
-  return fmt::format("XP character={} primary={} secondary={} special={} kos={} uses={}/{}", award.xp,
-                     award.primary_xp, award.secondary_xp, award.special_xp, award.kos, xp.secondary_uses,
-                     xp.special_uses);
+  return fmt::format("XP character={} primary={} secondary={} special={} kos={} uses={}/{}",
+                     award.xp, award.primary_xp, award.secondary_xp, award.special_xp, award.kos,
+                     xp.secondary_uses, xp.special_uses);
 }
 
 std::string result_line(std::uint64_t hash, std::array<float, 2> coverage, modes::GameMode mode,
                         std::array<std::uint32_t, 2> scores) {
   return fmt::format("RESULT hash={:016x} team0={:.2f}% team1={:.2f}% mode={} score={}-{}", hash,
-                     coverage[0] * 100.0f, coverage[1] * 100.0f, modes::mode_info(mode).name, scores[0], scores[1]);
+                     coverage[0] * 100.0f, coverage[1] * 100.0f, modes::mode_info(mode).name,
+                     scores[0], scores[1]);
 }
 
-MatchResult close_match(const paint::PaintGrid& grid, const modes::ModeState& state, const sim::MatchXp& xp,
-                        std::span<const sim::Champion> champions, profile::Profile& profile) {
+MatchResult close_match(const paint::PaintGrid& grid, const modes::ModeState& state,
+                        const sim::MatchXp& xp, std::span<const sim::Champion> champions,
+                        profile::Profile& profile) {
   MatchResult result;
   result.coverage = {paint::floor_coverage(grid, 0), paint::floor_coverage(grid, 1)};
   const sim::Champion* local = local_champion(champions);
@@ -104,9 +107,9 @@ MatchResult close_match(const paint::PaintGrid& grid, const modes::ModeState& st
   result.scores = {modes::whole_score(state.scores[0]), modes::whole_score(state.scores[1])};
   result.winner = match_winner(state.target, result.scores, result.coverage);
   const bool won = result.local_team && result.local_team == result.winner;
-  const catalogue::LoadoutItems items = local != nullptr
-                                          ? catalogue::LoadoutItems{local->primary, local->secondary, local->special}
-                                          : profile::active_loadout_items(profile, profile.active);
+  const catalogue::LoadoutItems items =
+      local != nullptr ? catalogue::LoadoutItems{local->primary, local->secondary, local->special}
+                       : profile::active_loadout_items(profile, profile.active);
   result.award = match_award(xp, items, won);
   const std::uint32_t level_before = profile::level_for_xp(profile.xp);
   result.item_level_ups = profile::apply_match_result(profile, result.award);

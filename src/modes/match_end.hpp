@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "shared/app_state.hpp"
+#include "catalogue/catalogue.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/query.hpp"
+#include "modes/mode_state.hpp"
+#include "paint/paint_grid.hpp"
+#include "profile/match_reward.hpp"
+#include "profile/profile.hpp"
+#include "shared/app_state.hpp"
 #include "shared/launch_options.hpp"
 #include "shared/lobby.hpp"
 #include "shared/match_result.hpp"
 #include "shared/match_setup.hpp"
-#include "modes/mode_state.hpp"
-#include "paint/paint_grid.hpp"
-#include "catalogue/catalogue.hpp"
-#include "profile/match_reward.hpp"
-#include "profile/profile.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
@@ -54,8 +54,9 @@ std::string result_line(std::uint64_t hash, std::array<float, 2> coverage, modes
                         std::array<std::uint32_t, 2> scores);
 
 // Fills the result and applies the award to the profile, with its level rises and notices.
-MatchResult close_match(const paint::PaintGrid& grid, const modes::ModeState& state, const sim::MatchXp& xp,
-                        std::span<const sim::Champion> champions, profile::Profile& profile);
+MatchResult close_match(const paint::PaintGrid& grid, const modes::ModeState& state,
+                        const sim::MatchXp& xp, std::span<const sim::Champion> champions,
+                        profile::Profile& profile);
 
 // After an online match: voting opens, the match is counted, and a changed level or Reforge
 // count is stored and marked for sending again.
@@ -67,10 +68,11 @@ bool ends_run(const LaunchOptions& options, bool online, std::uint32_t matches_p
 
 // Runs in the match state; acts only in the frame the clock is Over.
 void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> grid,
-                  eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp, eng::Res<MatchSetup> setup,
-                  eng::Res<LaunchOptions> options, eng::Query<const sim::Champion&> champions,
-                  eng::ResMut<MatchResult> result, eng::ResMut<profile::Profile> profile,
-                  eng::ResMut<net::Lobby> lobby, eng::ResMut<eng::NextState<AppState>> next,
+                  eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp,
+                  eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
+                  eng::Query<const sim::Champion&> champions, eng::ResMut<MatchResult> result,
+                  eng::ResMut<profile::Profile> profile, eng::ResMut<net::Lobby> lobby,
+                  eng::ResMut<eng::NextState<AppState>> next,
                   eng::MessageWriter<eng::AppExit> exit);
 
 }  // namespace quillmere::modes

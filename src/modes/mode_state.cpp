@@ -35,7 +35,8 @@ float floor_probe(const arena::Arena* arena, glm::vec3 from, float reach, float 
   if (arena == nullptr) return fallback;
   std::optional<float> nearest;
   for (const arena::ArenaBox& box : arena->boxes) {
-    const auto hit = arena::ray_box_slab(from, {0.0f, -1.0f, 0.0f}, arena::box_min_m(box), arena::box_max_m(box));
+    const auto hit = arena::ray_box_slab(from, {0.0f, -1.0f, 0.0f}, arena::box_min_m(box),
+                                         arena::box_max_m(box));
     if (!hit || hit->t > reach) continue;
     if (!nearest || hit->t < *nearest) nearest = hit->t;
   }
@@ -81,7 +82,8 @@ void drop_core(ModeState& state, std::uint32_t id, glm::vec3 position, std::uint
   state.cores.push_back(Core{id, position, 0.0f, team, false, false});
 }
 
-std::optional<std::uint8_t> step_capture_progress(Zone& zone, float presence0, float presence1, float dt) {
+std::optional<std::uint8_t> step_capture_progress(Zone& zone, float presence0, float presence1,
+                                                  float dt) {
   const float diff = presence1 - presence0;
   if (diff != 0.0f) {  // also taken for a NaN difference
     // Lower bound first, upper bound last.

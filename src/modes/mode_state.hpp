@@ -4,12 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "arena/arena.hpp"
 #include "shared/game_mode.hpp"
@@ -90,6 +89,7 @@ void drop_core(ModeState& state, std::uint32_t id, glm::vec3 position, std::uint
 
 // Steps one zone's capture by dt seconds for the weighted presences of both teams; returns the
 // team that has just taken the zone.
-std::optional<std::uint8_t> step_capture_progress(Zone& zone, float presence0, float presence1, float dt);
+std::optional<std::uint8_t> step_capture_progress(Zone& zone, float presence0, float presence1,
+                                                  float dt);
 
 }  // namespace quillmere::modes

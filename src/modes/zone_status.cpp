@@ -1,11 +1,11 @@
 // Zone presence, paint majority, capture, holding points and the Harvest cores.
 #include "modes/zone_status.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "eng/core/check.hpp"
 
@@ -31,7 +31,8 @@ const ZoneChampion* local_champion(std::span<const ZoneChampion> champions) {
   return nullptr;
 }
 
-void move_hotspot(modes::ModeState& state, const arena::Arena* arena, float elapsed, ZoneStepEffects& effects) {
+void move_hotspot(modes::ModeState& state, const arena::Arena* arena, float elapsed,
+                  ZoneStepEffects& effects) {
   const std::uint64_t row = hotspot_row(elapsed);
   if (row == state.hotspot_stop) return;
   CHECK(!state.zones.empty(), "a Hotspot mode state without its zone");
@@ -39,27 +40,30 @@ void move_hotspot(modes::ModeState& state, const arena::Arena* arena, float elap
   const modes::ZonePoint& stop = modes::HOTSPOT_STOPS[row];
   modes::Zone zone;
   zone.name = stop.name;
-  const float y = modes::floor_probe(arena, {stop.x, ZONE_PROBE_HEIGHT, stop.z}, ZONE_PROBE_REACH, 0.0f);
+  const float y =
+      modes::floor_probe(arena, {stop.x, ZONE_PROBE_HEIGHT, stop.z}, ZONE_PROBE_REACH, 0.0f);
   zone.position = {stop.x, y, stop.z};
   state.zones[0] = zone;
-  effects.banner = ui::BannerRequest{std::string(HOTSPOT_MOVED), HOTSPOT_BANNER_COLOUR, HOTSPOT_BANNER_SECONDS};
+  effects.banner =
+      ui::BannerRequest{std::string(HOTSPOT_MOVED), HOTSPOT_BANNER_COLOUR, HOTSPOT_BANNER_SECONDS};
   ++effects.beeps;
 }
 
 void step_zone(modes::ModeState& state, modes::Zone& zone, std::span<const ZoneChampion> champions,
-               const arena::Arena* arena, const paint::PaintGrid* grid, float dt, ZoneStepEffects& effects) {
+               const arena::Arena* arena, const paint::PaintGrid* grid, float dt,
+               ZoneStepEffects& effects) {
   const bool hotspot = state.mode == modes::GameMode::Hotspot;
   zone.presence = zone_presence(zone, champions);
   std::array<std::uint32_t, 2> samples{};
   if (arena != nullptr && grid != nullptr) samples = zone_paint_samples(zone, *arena, *grid);
   const std::array<float, 2> weighted = weighted_presence(zone.presence, samples);
-  const auto taken =
-      modes::step_capture_progress(zone, weighted[0], weighted[1], hotspot ? HOTSPOT_CAPTURE_SPEED * dt : dt);
+  const auto taken = modes::step_capture_progress(zone, weighted[0], weighted[1],
+                                                  hotspot ? HOTSPOT_CAPTURE_SPEED * dt : dt);
   if (!taken) return;
   const ZoneChampion* local = local_champion(champions);
   const bool ours = local != nullptr && local->team == *taken;
-  effects.banner = ui::BannerRequest{capture_banner_text(ours, hotspot, zone.name), team_banner_colour(*taken),
-                              CAPTURE_BANNER_SECONDS};
+  effects.banner = ui::BannerRequest{capture_banner_text(ours, hotspot, zone.name),
+                                     team_banner_colour(*taken), CAPTURE_BANNER_SECONDS};
   ++effects.beeps;
   // Being in the zone is enough, knocked out or not.
   if (ours && in_zone(zone, local->position)) ++effects.objectives;
@@ -87,8 +91,8 @@ const ZoneChampion* core_picker(const modes::Core& core, std::span<const ZoneCha
   return nullptr;
 }
 
-void step_cores(modes::ModeState& state, std::span<const ZoneChampion> champions, const arena::Arena* arena,
-                float dt, ZoneStepEffects& effects) {
+void step_cores(modes::ModeState& state, std::span<const ZoneChampion> champions,
+                const arena::Arena* arena, float dt, ZoneStepEffects& effects) {
   for (modes::Core& core : state.cores) {
     core.age += dt;
     if (!core.spawned) {
@@ -110,8 +114,12 @@ void step_cores(modes::ModeState& state, std::span<const ZoneChampion> champions
 }  // namespace
 
 ZoneChampion zone_champion(const sim::Champion& champion) {
-  return ZoneChampion{champion.position,          champion.slot, champion.team, champion.knocked_out,
-                      champion.controller.is_local(), champion.controller.is_remote()};
+  return ZoneChampion{champion.position,
+                      champion.slot,
+                      champion.team,
+                      champion.knocked_out,
+                      champion.controller.is_local(),
+                      champion.controller.is_remote()};
 }
 
 std::uint64_t hotspot_row(float elapsed) {
@@ -119,7 +127,8 @@ std::uint64_t hotspot_row(float elapsed) {
   if (!(periods > 0.0f)) return 0;
   constexpr std::uint64_t MAX_PERIODS = std::numeric_limits<std::uint64_t>::max();
   // Past 2^64 periods the count saturates rather than overflowing the conversion.
-  const std::uint64_t whole = periods >= 18446744073709551616.0f ? MAX_PERIODS : static_cast<std::uint64_t>(periods);
+  const std::uint64_t whole =
+      periods >= 18446744073709551616.0f ? MAX_PERIODS : static_cast<std::uint64_t>(periods);
   return whole % modes::HOTSPOT_STOPS.size();
 }
 
@@ -128,7 +137,8 @@ bool in_zone(const modes::Zone& zone, glm::vec3 position) {
          std::fabs(position.y - zone.position.y) <= ZONE_HEIGHT_BAND;
 }
 
-std::array<std::uint32_t, 2> zone_presence(const modes::Zone& zone, std::span<const ZoneChampion> champions) {
+std::array<std::uint32_t, 2> zone_presence(const modes::Zone& zone,
+                                           std::span<const ZoneChampion> champions) {
   std::array<std::uint32_t, 2> presence{};
   for (const ZoneChampion& champion : champions) {
     if (champion.knocked_out || !in_zone(zone, champion.position)) continue;
@@ -142,7 +152,8 @@ std::array<std::uint32_t, 2> zone_paint_samples(const modes::Zone& zone, const a
   std::array<std::uint32_t, 2> samples{};
   for (std::uint32_t k = 0; k < PAINT_SAMPLES; ++k) {
     const float angle = 2.4f * static_cast<float>(k);
-    const float radius = ZONE_RADIUS * std::sqrt((static_cast<float>(k) + 0.5f) / static_cast<float>(PAINT_SAMPLES));
+    const float radius =
+        ZONE_RADIUS * std::sqrt((static_cast<float>(k) + 0.5f) / static_cast<float>(PAINT_SAMPLES));
     const glm::vec3 point{zone.position.x + std::cos(angle) * radius, zone.position.y,
                           zone.position.z + std::sin(angle) * radius};
     const std::uint8_t value = paint::paint_at(grid, arena, point, FLOOR_AXIS, FLOOR_SIDE);
@@ -152,7 +163,8 @@ std::array<std::uint32_t, 2> zone_paint_samples(const modes::Zone& zone, const a
   return samples;
 }
 
-std::array<float, 2> weighted_presence(std::array<std::uint32_t, 2> presence, std::array<std::uint32_t, 2> samples) {
+std::array<float, 2> weighted_presence(std::array<std::uint32_t, 2> presence,
+                                       std::array<std::uint32_t, 2> samples) {
   std::array<float, 2> weighted{static_cast<float>(presence[0]), static_cast<float>(presence[1])};
   if (samples[0] >= PAINT_MAJORITY) {
     weighted[0] += PAINT_BONUS;
@@ -163,8 +175,8 @@ std::array<float, 2> weighted_presence(std::array<std::uint32_t, 2> presence, st
 }
 
 std::string capture_banner_text(bool captured, bool hotspot, std::string_view zone_name) {
-  return fmt::format("{} {} {}", captured ? "CAPTURED" : "LOST", hotspot ? "THE HOTSPOT" : "OUTPOST",
-                     hotspot ? std::string_view{} : zone_name);
+  return fmt::format("{} {} {}", captured ? "CAPTURED" : "LOST",
+                     hotspot ? "THE HOTSPOT" : "OUTPOST", hotspot ? std::string_view{} : zone_name);
 }
 
 glm::vec4 team_banner_colour(std::uint8_t team) {
@@ -173,7 +185,8 @@ glm::vec4 team_banner_colour(std::uint8_t team) {
 }
 
 ZoneStepEffects step_zone_status(modes::ModeState& state, std::span<const ZoneChampion> champions,
-                                 const arena::Arena* arena, const paint::PaintGrid* grid, float elapsed, float dt) {
+                                 const arena::Arena* arena, const paint::PaintGrid* grid,
+                                 float elapsed, float dt) {
   ZoneStepEffects effects;
   if (state.mode == modes::GameMode::Hotspot) move_hotspot(state, arena, elapsed, effects);
   for (modes::Zone& zone : state.zones) step_zone(state, zone, champions, arena, grid, dt, effects);
@@ -184,7 +197,8 @@ ZoneStepEffects step_zone_status(modes::ModeState& state, std::span<const ZoneCh
 
 bool reaches_score_target(const modes::ModeState& state, const sim::MatchClock& clock) {
   if (clock.follower || state.target == 0) return false;
-  return modes::whole_score(state.scores[0]) >= state.target || modes::whole_score(state.scores[1]) >= state.target;
+  return modes::whole_score(state.scores[0]) >= state.target ||
+         modes::whole_score(state.scores[1]) >= state.target;
 }
 
 }  // namespace quillmere::modes

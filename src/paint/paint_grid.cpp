@@ -36,7 +36,8 @@ std::uint32_t edge_noise(std::uint32_t seed, std::uint32_t c, std::uint32_t r) {
   const std::uint32_t fx = c % 4;
   const std::uint32_t iy = r / 4;
   const std::uint32_t fy = r % 4;
-  const std::uint32_t top = lattice_hash(seed, ix, iy) * (4 - fx) + lattice_hash(seed, ix + 1, iy) * fx;
+  const std::uint32_t top =
+      lattice_hash(seed, ix, iy) * (4 - fx) + lattice_hash(seed, ix + 1, iy) * fx;
   const std::uint32_t bottom =
       lattice_hash(seed, ix, iy + 1) * (4 - fx) + lattice_hash(seed, ix + 1, iy + 1) * fx;
   return (top * (4 - fy) + bottom * fy) / 16;
@@ -77,22 +78,23 @@ struct SplatOnFace {
   std::int64_t rr = 0;
 };
 
-std::uint32_t paint_face(PaintGrid& grid, const Arena& arena, const PaintSplat& splat, const SplatOnFace& face,
-                         CellRange columns, CellRange rows) {
+std::uint32_t paint_face(PaintGrid& grid, const Arena& arena, const PaintSplat& splat,
+                         const SplatOnFace& face, CellRange columns, CellRange rows) {
   const PaintSurface& surface = face.surface;
   const std::uint8_t value = static_cast<std::uint8_t>(splat.team + 1);
   std::uint32_t count = 0;
   for (std::int64_t r = rows.begin; r < rows.end; ++r) {
     const std::int64_t dv = surface.v_origin + CELL * r + 12 - face.pv;
     for (std::int64_t c = columns.begin; c < columns.end; ++c) {
-      const auto pos = static_cast<std::size_t>(arena::atlas_index(*surface.atlas_place, static_cast<std::int32_t>(c),
-                                                                   static_cast<std::int32_t>(r)));
+      const auto pos = static_cast<std::size_t>(arena::atlas_index(
+          *surface.atlas_place, static_cast<std::int32_t>(c), static_cast<std::int32_t>(r)));
       const std::uint8_t mask = arena.mask[pos];
       if (mask == arena::MASK_NONE || splat.stamp < grid.stamps[pos]) {
         continue;
       }
       const std::int64_t du = surface.u_origin + CELL * c + 12 - face.pu;
-      const std::uint32_t noise = edge_noise(splat.seed, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r));
+      const std::uint32_t noise =
+          edge_noise(splat.seed, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r));
       const std::int64_t factor = noise * 44 / 256 + 78;
       if (100 * (du * du + dv * dv) > factor * face.rr) {
         continue;
@@ -135,11 +137,13 @@ std::int32_t metres_to_cm(float metres) {
 }  // namespace
 
 PaintGrid paint_grid_new(const Arena& arena) {
-  CHECK(arena.mask.size() == static_cast<std::size_t>(arena::ATLAS_CELLS), "arena mask is not the atlas size");
+  CHECK(arena.mask.size() == static_cast<std::size_t>(arena::ATLAS_CELLS),
+        "arena mask is not the atlas size");
   PaintGrid grid;
   grid.cells.assign(arena::ATLAS_CELLS, 0);
   grid.stamps.assign(arena::ATLAS_CELLS, 0);
-  grid.floor_total = static_cast<std::uint32_t>(std::count(arena.mask.begin(), arena.mask.end(), arena::MASK_FLOOR));
+  grid.floor_total = static_cast<std::uint32_t>(
+      std::count(arena.mask.begin(), arena.mask.end(), arena::MASK_FLOOR));
   return grid;
 }
 
@@ -173,7 +177,8 @@ std::uint32_t paint_splat(PaintGrid& grid, const Arena& arena, const PaintSplat&
     }
     const std::int64_t rr = radius * radius - s * s;
     const std::int64_t reach = isqrt(rr) * 115 / 100;
-    const SplatOnFace face{surface, position[arena::u_axis(surface.axis)], position[arena::v_axis(surface.axis)], rr};
+    const SplatOnFace face{surface, position[arena::u_axis(surface.axis)],
+                           position[arena::v_axis(surface.axis)], rr};
     const CellRange columns = candidate_range(face.pu - surface.u_origin, reach, surface.columns);
     const CellRange rows = candidate_range(face.pv - surface.v_origin, reach, surface.rows);
     if (columns.begin >= columns.end || rows.begin >= rows.end) {
@@ -184,8 +189,8 @@ std::uint32_t paint_splat(PaintGrid& grid, const Arena& arena, const PaintSplat&
   return count;
 }
 
-std::uint8_t paint_at(const PaintGrid& grid, const Arena& arena, glm::vec3 point, std::uint32_t axis,
-                      std::uint32_t side) {
+std::uint8_t paint_at(const PaintGrid& grid, const Arena& arena, glm::vec3 point,
+                      std::uint32_t axis, std::uint32_t side) {
   if (axis > 2) {
     return 0;
   }
@@ -194,20 +199,22 @@ std::uint8_t paint_at(const PaintGrid& grid, const Arena& arena, glm::vec3 point
   const std::int64_t pv = p[arena::v_axis(axis)];
   for (const PaintSurface& surface : arena.surfaces) {
     // A face narrower than one cell has no cell to read.
-    if (surface.axis != axis || surface.side != side || !surface.atlas_place || surface.columns <= 0 ||
-        surface.rows <= 0) {
+    if (surface.axis != axis || surface.side != side || !surface.atlas_place ||
+        surface.columns <= 0 || surface.rows <= 0) {
       continue;
     }
     const std::int64_t du = pu - surface.u_origin;
     const std::int64_t dv = pv - surface.v_origin;
-    if (std::abs(p[axis] - surface.plane) > FACE_TOLERANCE_CM || du < 0 || du >= surface.width || dv < 0 ||
-        dv >= surface.height) {
+    if (std::abs(p[axis] - surface.plane) > FACE_TOLERANCE_CM || du < 0 || du >= surface.width ||
+        dv < 0 || dv >= surface.height) {
       continue;
     }
     // Past the last whole cell of a face the last cell answers.
-    const auto c = static_cast<std::int32_t>(std::min<std::int64_t>(du / CELL, surface.columns - 1));
+    const auto c =
+        static_cast<std::int32_t>(std::min<std::int64_t>(du / CELL, surface.columns - 1));
     const auto r = static_cast<std::int32_t>(std::min<std::int64_t>(dv / CELL, surface.rows - 1));
-    const std::uint8_t value = grid.cells[static_cast<std::size_t>(arena::atlas_index(*surface.atlas_place, c, r))];
+    const std::uint8_t value =
+        grid.cells[static_cast<std::size_t>(arena::atlas_index(*surface.atlas_place, c, r))];
     if (value != 0) {
       return value;
     }

@@ -4,9 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "arena/arena.hpp"
 #include "shared/paint_splat.hpp"
@@ -25,7 +24,6 @@ struct PaintGrid {
   std::uint32_t floor_total = 0;
 };
 
-
 PaintGrid paint_grid_new(const arena::Arena& arena);
 
 // Clears every cell for a new match, listing the painted ones as changed; the floor total stays.
@@ -37,8 +35,8 @@ std::uint32_t paint_splat(PaintGrid& grid, const arena::Arena& arena, const Pain
 
 // The cell value under a world point (metres) on a face of the given axis (0 x, 1 y, 2 z) and
 // side (0 minimum, 1 maximum); where faces share a plane the first painted one answers.
-std::uint8_t paint_at(const PaintGrid& grid, const arena::Arena& arena, glm::vec3 point, std::uint32_t axis,
-                      std::uint32_t side);
+std::uint8_t paint_at(const PaintGrid& grid, const arena::Arena& arena, glm::vec3 point,
+                      std::uint32_t axis, std::uint32_t side);
 
 // A team's share of the floor, 0..1.
 float floor_coverage(const PaintGrid& grid, std::uint8_t team);

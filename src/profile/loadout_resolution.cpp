@@ -66,8 +66,9 @@ catalogue::LoadoutItems active_loadout_items(const Profile& profile, std::uint64
   };
 }
 
-std::vector<catalogue::UpgradeMultipliers> apply_item_upgrades(const Profile& profile, catalogue::SlotKind kind,
-                                                    std::size_t index) {
+std::vector<catalogue::UpgradeMultipliers> apply_item_upgrades(const Profile& profile,
+                                                               catalogue::SlotKind kind,
+                                                               std::size_t index) {
   const ItemProgress progress = item_progress(profile, kind, index);
   std::vector<catalogue::UpgradeMultipliers> sets;
   for (const catalogue::UpgradeDef* upgrade : catalogue::upgrade_choices(kind, index)) {
@@ -95,15 +96,19 @@ catalogue::LoadoutStats resolve_active_loadout(const Profile& profile) {
   const catalogue::LoadoutItems items = active_loadout_items(profile, profile.active);
   catalogue::LoadoutStats stats = catalogue::plain_loadout_stats(items);
   const std::size_t primary = catalogue::row_from_byte(catalogue::SlotKind::Primary, items.primary);
-  const std::size_t secondary = catalogue::row_from_byte(catalogue::SlotKind::Secondary, items.secondary);
+  const std::size_t secondary =
+      catalogue::row_from_byte(catalogue::SlotKind::Secondary, items.secondary);
   const std::size_t special = catalogue::row_from_byte(catalogue::SlotKind::Special, items.special);
-  for (const catalogue::UpgradeMultipliers& m : apply_item_upgrades(profile, catalogue::SlotKind::Primary, primary)) {
+  for (const catalogue::UpgradeMultipliers& m :
+       apply_item_upgrades(profile, catalogue::SlotKind::Primary, primary)) {
     scale_primary(stats.primary, m);
   }
-  for (const catalogue::UpgradeMultipliers& m : apply_item_upgrades(profile, catalogue::SlotKind::Secondary, secondary)) {
+  for (const catalogue::UpgradeMultipliers& m :
+       apply_item_upgrades(profile, catalogue::SlotKind::Secondary, secondary)) {
     scale_secondary(stats.secondary, m);
   }
-  for (const catalogue::UpgradeMultipliers& m : apply_item_upgrades(profile, catalogue::SlotKind::Special, special)) {
+  for (const catalogue::UpgradeMultipliers& m :
+       apply_item_upgrades(profile, catalogue::SlotKind::Special, special)) {
     scale_special(stats.special, m);
   }
   stats.perks = perk_modifiers(profile);

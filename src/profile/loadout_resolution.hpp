@@ -19,8 +19,9 @@ catalogue::LoadoutItems active_loadout_items(const Profile& profile, std::uint64
 
 // The multiplier sets of the item's fitted upgrades, in choice-list order; fitted ids
 // outside the item's choice list count for nothing.
-std::vector<catalogue::UpgradeMultipliers> apply_item_upgrades(const Profile& profile, catalogue::SlotKind kind,
-                                                    std::size_t index);
+std::vector<catalogue::UpgradeMultipliers> apply_item_upgrades(const Profile& profile,
+                                                               catalogue::SlotKind kind,
+                                                               std::size_t index);
 
 // The active loadout's perks: each found perk's base effect, then its pro effect when
 // the profile owns the pro version. Positions are not checked against tiers here.

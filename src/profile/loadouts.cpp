@@ -66,12 +66,13 @@ ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, catalogue
   SavedLoadout& target = profile.loadouts[loadout];
   std::string& slot = kind == catalogue::SlotKind::Primary     ? target.primary
                       : kind == catalogue::SlotKind::Secondary ? target.secondary
-                                                    : target.special;
+                                                               : target.special;
   slot = catalogue::item_row(kind, index).id;
   return std::nullopt;
 }
 
-ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const catalogue::PerkDef& perk) {
+ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout,
+                                 const catalogue::PerkDef& perk) {
   CHECK(loadout < profile.loadouts.size(), "loadout index past the list");
   CHECK(perk.tier < PERK_POSITIONS, "perk tier past the perk positions");
   if (ArmoryResult locked = loadout_change_lock(profile, loadout)) {
@@ -95,7 +96,7 @@ bool loadout_has_item(const Profile& profile, std::size_t loadout, catalogue::Sl
   const SavedLoadout& saved = profile.loadouts[loadout];
   const std::string& id = kind == catalogue::SlotKind::Primary     ? saved.primary
                           : kind == catalogue::SlotKind::Secondary ? saved.secondary
-                                                        : saved.special;
+                                                                   : saved.special;
   return id == catalogue::item_row(kind, index).id;
 }
 
@@ -116,7 +117,9 @@ std::optional<LevelReward> next_level_reward(const Profile& profile) {
   if (const std::optional<std::uint32_t> slot = next_slot_level(profile)) {
     offer(*slot, "a new loadout slot");
   }
-  for (const catalogue::SlotKind kind : {catalogue::SlotKind::Primary, catalogue::SlotKind::Secondary, catalogue::SlotKind::Special}) {
+  for (const catalogue::SlotKind kind :
+       {catalogue::SlotKind::Primary, catalogue::SlotKind::Secondary,
+        catalogue::SlotKind::Special}) {
     for (std::size_t index = 0; index < catalogue::item_count(kind); ++index) {
       const catalogue::ItemRow row = catalogue::item_row(kind, index);
       offer(row.unlock_level, row.name);

@@ -33,7 +33,8 @@ ArmoryResult equip_loadout_item(Profile& profile, std::size_t loadout, catalogue
                                 std::size_t index);
 // The perk goes to the position of its tier; toggling the perk that sits
 // there empties the position, owned or not.
-ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout, const catalogue::PerkDef& perk);
+ArmoryResult toggle_loadout_perk(Profile& profile, std::size_t loadout,
+                                 const catalogue::PerkDef& perk);
 bool loadout_has_item(const Profile& profile, std::size_t loadout, catalogue::SlotKind kind,
                       std::size_t index);
 

@@ -16,7 +16,8 @@ namespace {
 // Adds the item's share, creating its entry even for 0; returns a rise if any.
 std::optional<LevelRise> award_item(Profile& profile, catalogue::SlotKind kind, std::size_t index,
                                     std::uint32_t xp) {
-  const catalogue::ItemRow row = catalogue::item_row(kind, index);  // stops on an index past the table
+  const catalogue::ItemRow row =
+      catalogue::item_row(kind, index);  // stops on an index past the table
   ItemProgress& entry = item_progress_map(profile, kind)[std::string(row.id)];
   const std::uint32_t old_level = item_mastery_level(kind, entry.xp);
   entry.xp = saturating_add(entry.xp, xp);

@@ -86,7 +86,8 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
 }
 
 std::uint32_t item_mastery_level(catalogue::SlotKind kind, std::uint32_t item_xp) {
-  const MasteryTrack& track = kind == catalogue::SlotKind::Primary ? PRIMARY_MASTERY : OTHER_MASTERY;
+  const MasteryTrack& track =
+      kind == catalogue::SlotKind::Primary ? PRIMARY_MASTERY : OTHER_MASTERY;
   std::uint32_t level = 1;
   // Level c + 1 is reached at c x base + step x c x (c - 1) / 2.
   for (std::uint64_t c = 1; c < track.max_level; ++c) {
@@ -179,7 +180,8 @@ ArmoryResult buy_item_upgrade(Profile& profile, catalogue::SlotKind kind, std::s
   if (item_points(profile, kind, index) < upgrade.price) {
     return ArmoryError{ArmoryErrorKind::RequiresPoints, upgrade.price};
   }
-  ItemProgress& entry = item_progress_map(profile, kind)[std::string(catalogue::item_row(kind, index).id)];
+  ItemProgress& entry =
+      item_progress_map(profile, kind)[std::string(catalogue::item_row(kind, index).id)];
   entry.spent += upgrade.price;
   entry.owned.emplace_back(upgrade.id);
   return std::nullopt;

@@ -5,6 +5,13 @@
 
 namespace quillmere {
 
-enum class AppState : std::uint8_t { Menu = 0, Lobby = 1, Armory = 2, Options = 3, Match = 4, Results = 5 };
+enum class AppState : std::uint8_t {
+  Menu = 0,
+  Lobby = 1,
+  Armory = 2,
+  Options = 3,
+  Match = 4,
+  Results = 5
+};
 
 }  // namespace quillmere

@@ -2,9 +2,8 @@
 // captures) and by the controller notices; the kill feed's owner shows the newest one.
 #pragma once
 
-#include <string>
-
 #include <glm/vec4.hpp>
+#include <string>
 
 namespace quillmere::ui {
 

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <variant>
-
 #include <glm/vec3.hpp>
+#include <variant>
 
 namespace quillmere::net {
 

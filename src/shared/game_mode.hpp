@@ -8,7 +8,13 @@
 
 namespace quillmere::modes {
 
-enum class GameMode : std::uint8_t { PaintControl = 0, Knockout = 1, Outposts = 2, Hotspot = 3, Harvest = 4 };
+enum class GameMode : std::uint8_t {
+  PaintControl = 0,
+  Knockout = 1,
+  Outposts = 2,
+  Hotspot = 3,
+  Harvest = 4
+};
 
 inline constexpr std::size_t MODE_COUNT = 5;
 

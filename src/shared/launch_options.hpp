@@ -12,7 +12,7 @@
 namespace quillmere {
 
 struct ShotRequest {
-  std::string name;  // file path; the extension picks the format
+  std::string name;   // file path; the extension picks the format
   float time = 0.0f;  // seconds since start-up at or after which it is taken
   friend bool operator==(const ShotRequest&, const ShotRequest&) = default;
 };

@@ -41,7 +41,7 @@ struct Lobby {
   std::optional<PeerId> own_id;
   std::vector<LobbyMember> members;  // in the order they first announced themselves
   std::string room;
-  std::vector<LobbyVote> votes;      // at most one per other peer
+  std::vector<LobbyVote> votes;  // at most one per other peer
   std::optional<std::string> error;
   // Present while the local player takes part in a room.
   std::optional<LobbyEntry> local_entry;

@@ -5,6 +5,13 @@
 
 namespace quillmere::callouts {
 
-enum class PingKind : std::uint8_t { Enemy = 0, Push = 1, Hold = 2, Core = 3, Moving = 4, Backup = 5 };
+enum class PingKind : std::uint8_t {
+  Enemy = 0,
+  Push = 1,
+  Hold = 2,
+  Core = 3,
+  Moving = 4,
+  Backup = 5
+};
 
 }  // namespace quillmere::callouts

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <variant>
-
 #include <glm/vec3.hpp>
+#include <variant>
 
 #include "shared/paint_splat.hpp"
 #include "shared/ping_kind.hpp"
@@ -99,8 +98,8 @@ struct LoadoutChange {
 };
 
 // The alternative index is the event kind byte: keep the order.
-using SimEvent = std::variant<Spawned, paint::PaintSplat, Hit, Knockout, Status, TeamEffect, Cataclysm, Ability,
-                              Core, Ping, LoadoutChange>;
+using SimEvent = std::variant<Spawned, paint::PaintSplat, Hit, Knockout, Status, TeamEffect,
+                              Cataclysm, Ability, Core, Ping, LoadoutChange>;
 
 enum class SimEventKind : std::uint8_t {
   Spawned = 0,
@@ -116,6 +115,8 @@ enum class SimEventKind : std::uint8_t {
   LoadoutChange = 10,
 };
 
-inline SimEventKind event_kind(const SimEvent& event) { return static_cast<SimEventKind>(event.index()); }
+inline SimEventKind event_kind(const SimEvent& event) {
+  return static_cast<SimEventKind>(event.index());
+}
 
 }  // namespace quillmere::net

@@ -4,11 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 namespace quillmere {
 

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "shared/match_setup.hpp"
 #include "catalogue/loadout_stats.hpp"
+#include "shared/match_setup.hpp"
 
 namespace quillmere::sim {
 
@@ -31,33 +30,33 @@ struct Champion {
   float pitch = 0.0f;
   float health = 100.0f;
   float ink = 100.0f;
-  float respawn_timer = 0.0f;     // s
-  float since_damage = 10.0f;     // s, counts up; gates regeneration
-  float fire_cooldown = 0.0f;     // s
-  float charge = 0.0f;            // charge, spin or draw level 0..1
-  float roll_distance = 0.0f;     // metres painted while rolling
-  float step_distance = 0.0f;     // grounded travel x 2.6 per metre
-  float burst_timer = 0.0f;       // s
-  float pellet_timer = 0.0f;      // s
+  float respawn_timer = 0.0f;       // s
+  float since_damage = 10.0f;       // s, counts up; gates regeneration
+  float fire_cooldown = 0.0f;       // s
+  float charge = 0.0f;              // charge, spin or draw level 0..1
+  float roll_distance = 0.0f;       // metres painted while rolling
+  float step_distance = 0.0f;       // grounded travel x 2.6 per metre
+  float burst_timer = 0.0f;         // s
+  float pellet_timer = 0.0f;        // s
   float secondary_cooldown = 0.0f;  // s
-  float secondary_timer = 0.0f;   // s, the pistol secondary's firing window
-  float meter = 0.0f;             // special meter 0..1
-  float special_left = 0.0f;      // s
-  float special_elapsed = 0.0f;   // s, counts up
-  float shield_time = 0.0f;       // s, spawn protection or the shell special
-  float armour = 0.0f;            // points taken off before health
-  float overclock = 0.0f;         // s
-  float slowed = 0.0f;            // s
-  float blinded = 0.0f;           // s
-  float emp = 0.0f;               // s
-  float marked = 0.0f;            // s
-  float fresh_spawn = 0.0f;       // s, the after-respawn window
-  float feet_timer = 0.0f;        // s, runs below 0 while not painting
+  float secondary_timer = 0.0f;     // s, the pistol secondary's firing window
+  float meter = 0.0f;               // special meter 0..1
+  float special_left = 0.0f;        // s
+  float special_elapsed = 0.0f;     // s, counts up
+  float shield_time = 0.0f;         // s, spawn protection or the shell special
+  float armour = 0.0f;              // points taken off before health
+  float overclock = 0.0f;           // s
+  float slowed = 0.0f;              // s
+  float blinded = 0.0f;             // s
+  float emp = 0.0f;                 // s
+  float marked = 0.0f;              // s
+  float fresh_spawn = 0.0f;         // s, the after-respawn window
+  float feet_timer = 0.0f;          // s, runs below 0 while not painting
   glm::vec3 feet_last{0.0f};
   // Where the champion began holding its spot.
   glm::vec3 anchor{0.0f};
-  float held_time = 0.0f;         // s, counts up
-  float alive_time = 0.0f;        // s, counts up
+  float held_time = 0.0f;   // s, counts up
+  float alive_time = 0.0f;  // s, counts up
   // Last snapshot position of a Remote champion, and its age.
   glm::vec3 remote_target{0.0f};
   float snapshot_age = 0.0f;

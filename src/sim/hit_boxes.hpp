@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <tuple>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "sim/champion.hpp"
 
@@ -28,7 +27,9 @@ ChampionHitBox hit_box_of(const Champion& champion);
 inline glm::vec3 hit_box_centre(const ChampionHitBox& box) { return (box.min + box.max) * 0.5f; }
 
 // Enemies of a team: the other team's boxes that are not knocked out.
-inline bool is_enemy(const ChampionHitBox& box, std::uint8_t team) { return box.team != team && !box.knocked_out; }
+inline bool is_enemy(const ChampionHitBox& box, std::uint8_t team) {
+  return box.team != team && !box.knocked_out;
+}
 
 // One box per champion in query order; the champion must be the query's first term.
 template <class ChampionQuery>

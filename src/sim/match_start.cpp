@@ -1,13 +1,13 @@
 // The match start system and the spawn-line rules it places champions by.
-#include "profile/loadout_resolution.hpp"
 #include "sim/match_start.hpp"
 
 #include <numbers>
 
-#include "shared/app_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/log.hpp"
 #include "eng/transform/transform.hpp"
+#include "profile/loadout_resolution.hpp"
+#include "shared/app_state.hpp"
 
 namespace quillmere::sim {
 namespace {
@@ -22,7 +22,8 @@ void reset_match_resources(const MatchSetup& setup, paint::PaintGrid& grid, Matc
   // Cleared cells are listed as changed, so the paint texture is cleared too.
   paint::paint_grid_clear(grid);
   names = ChampionNames{};
-  for (const SlotRecord& record : setup.slots) names.reforges[record.slot % NAMED_SLOTS] = record.reforges;
+  for (const SlotRecord& record : setup.slots)
+    names.reforges[record.slot % NAMED_SLOTS] = record.reforges;
   xp = MatchXp{};
   clock = match_start_clock(setup.length);
 }
@@ -31,7 +32,8 @@ void reset_match_resources(const MatchSetup& setup, paint::PaintGrid& grid, Matc
 
 glm::vec3 spawn_line_point(std::uint8_t team, std::uint8_t team_index) {
   const float z = (static_cast<float>(team_index) - 1.5f) * SPAWN_SPACING;
-  return team == 0 ? glm::vec3{-SPAWN_LINE_X, SPAWN_HEIGHT, z} : glm::vec3{SPAWN_LINE_X, SPAWN_HEIGHT, -z};
+  return team == 0 ? glm::vec3{-SPAWN_LINE_X, SPAWN_HEIGHT, z}
+                   : glm::vec3{SPAWN_LINE_X, SPAWN_HEIGHT, -z};
 }
 
 float team_start_yaw(std::uint8_t team) {
@@ -61,7 +63,8 @@ Champion start_champion(const SlotRecord& record, bool full_meter) {
 catalogue::LoadoutStats start_stats(const SlotRecord& record, const profile::Profile& profile) {
   // Only this machine's player carries upgrades and perks; everyone else the plain rows.
   if (record.controller.is_local()) return profile::resolve_active_loadout(profile);
-  return catalogue::plain_loadout_stats(catalogue::LoadoutItems{record.primary, record.secondary, record.special});
+  return catalogue::plain_loadout_stats(
+      catalogue::LoadoutItems{record.primary, record.secondary, record.special});
 }
 
 Intent start_intent(const Champion& champion) {
@@ -71,10 +74,11 @@ Intent start_intent(const Champion& champion) {
   return intent;
 }
 
-void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
-                 eng::Res<profile::Profile> profile, eng::ResMut<paint::PaintGrid> grid,
-                 eng::ResMut<MatchClock> clock, eng::ResMut<ChampionNames> names,
-                 eng::ResMut<MatchXp> xp, eng::ResMut<net::EventBus> bus) {
+void start_match(eng::Commands commands, eng::Res<MatchSetup> setup,
+                 eng::Res<LaunchOptions> options, eng::Res<profile::Profile> profile,
+                 eng::ResMut<paint::PaintGrid> grid, eng::ResMut<MatchClock> clock,
+                 eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp,
+                 eng::ResMut<net::EventBus> bus) {
   reset_match_resources(*setup, *grid, *clock, *names, *xp);
   // Events left from an earlier match would replay here with its stamps; an online start has
   // already emptied the lists itself and may have received events since.

@@ -3,15 +3,14 @@
 #pragma once
 
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 
 #include "eng/app/system_param.hpp"
+#include "paint/paint_grid.hpp"
+#include "profile/profile.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/launch_options.hpp"
 #include "shared/match_setup.hpp"
-#include "paint/paint_grid.hpp"
-#include "profile/profile.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
@@ -32,9 +31,10 @@ catalogue::LoadoutStats start_stats(const SlotRecord& record, const profile::Pro
 Intent start_intent(const Champion& champion);
 
 // Runs once on entering the match state.
-void start_match(eng::Commands commands, eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
-                 eng::Res<profile::Profile> profile, eng::ResMut<paint::PaintGrid> grid,
-                 eng::ResMut<MatchClock> clock, eng::ResMut<ChampionNames> names,
-                 eng::ResMut<MatchXp> xp, eng::ResMut<net::EventBus> bus);
+void start_match(eng::Commands commands, eng::Res<MatchSetup> setup,
+                 eng::Res<LaunchOptions> options, eng::Res<profile::Profile> profile,
+                 eng::ResMut<paint::PaintGrid> grid, eng::ResMut<MatchClock> clock,
+                 eng::ResMut<ChampionNames> names, eng::ResMut<MatchXp> xp,
+                 eng::ResMut<net::EventBus> bus);
 
 }  // namespace quillmere::sim

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "arena/arena_queries.hpp"
@@ -63,7 +62,8 @@ struct Volume {
 };
 
 Volume body_volume(glm::vec3 p, float height) {
-  return {{p.x - BODY_HALF_WIDTH, p.y, p.z - BODY_HALF_WIDTH}, {p.x + BODY_HALF_WIDTH, p.y + height, p.z + BODY_HALF_WIDTH}};
+  return {{p.x - BODY_HALF_WIDTH, p.y, p.z - BODY_HALF_WIDTH},
+          {p.x + BODY_HALF_WIDTH, p.y + height, p.z + BODY_HALF_WIDTH}};
 }
 
 bool strictly_overlaps(const Volume& v, glm::vec3 box_min, glm::vec3 box_max) {
@@ -88,8 +88,8 @@ std::optional<float> ground_distance(const arena::Arena& arena, glm::vec3 origin
   return hit->t;
 }
 
-void slide_axis(const arena::Arena& arena, std::uint32_t axis, float height, bool grounded, float dt,
-                SlideResult& r) {
+void slide_axis(const arena::Arena& arena, std::uint32_t axis, float height, bool grounded,
+                float dt, SlideResult& r) {
   const float d = r.velocity[axis] * dt;
   if (d == 0.0f) return;
   glm::vec3 candidate = r.position;
@@ -138,7 +138,8 @@ void slide_vertical(const arena::Arena& arena, float height, float dt, SlideResu
 float champion_speed(const Champion& c, bool bonus) {
   const catalogue::PerkModifiers& perks = c.stats.perks;
   const SurfaceSpeed& surface = SURFACE_SPEEDS[static_cast<std::size_t>(c.footing)];
-  float s = c.submerged ? perks.swim * surface.submerged : perks.run * surface.running * c.stats.primary.mobility;
+  float s = c.submerged ? perks.swim * surface.submerged
+                        : perks.run * surface.running * c.stats.primary.mobility;
   if (c.footing == Footing::EnemyPaint) s *= perks.enemy_paint_speed;
   if (c.firing || c.charge > 0.0f) s *= c.stats.primary.mobility_firing;
   if (c.overclock > 0.0f) s *= OVERCLOCK_SPEED;
@@ -191,7 +192,8 @@ void vertical_speed(Champion& c, const arena::Arena& arena, float dt) {
     const glm::vec3 origin = c.position + glm::vec3{0.0f, 0.1f, 0.0f};
     const std::optional<float> d = ground_distance(arena, origin, HOVER_SEARCH);
     const float target = d ? origin.y - *d + HOVER_HEIGHT : HOVER_HEIGHT;
-    c.velocity.y = std::clamp(HOVER_GAIN * (target - c.position.y), HOVER_MIN_SPEED, HOVER_MAX_SPEED);
+    c.velocity.y =
+        std::clamp(HOVER_GAIN * (target - c.position.y), HOVER_MIN_SPEED, HOVER_MAX_SPEED);
   } else {
     c.velocity.y = std::max(c.velocity.y - GRAVITY * dt, -MAX_FALL_SPEED);
   }
@@ -208,7 +210,8 @@ void ride_lift_pads(Champion& c, const arena::Arena& arena) {
     if (p.y >= pad.target.y + PAD_CARRY_HEIGHT) {
       const glm::vec2 toward{pad.target.x - p.x, pad.target.z - p.z};
       const float length = glm::length(toward);
-      const glm::vec2 carry = length > MIN_DIRECTION ? (PAD_CARRY_SPEED / length) * toward : glm::vec2{0.0f};
+      const glm::vec2 carry =
+          length > MIN_DIRECTION ? (PAD_CARRY_SPEED / length) * toward : glm::vec2{0.0f};
       c.velocity.x = carry.x;
       c.velocity.z = carry.y;
       c.velocity.y = PAD_CARRY_RISE;
@@ -226,7 +229,8 @@ bool own_paint_on_wall(const Champion& c, const paint::PaintGrid& grid, const ar
   return paint::paint_at(grid, arena, probe, axis, side) == c.team + 1;
 }
 
-void climb(Champion& c, glm::vec2 wish, const std::optional<WallHit>& wall, const MoveWorld& world) {
+void climb(Champion& c, glm::vec2 wish, const std::optional<WallHit>& wall,
+           const MoveWorld& world) {
   const bool was_climbing = c.climbing;
   c.climbing = false;
   if (c.submerged && (wish.x != 0.0f || wish.y != 0.0f)) {
@@ -235,7 +239,8 @@ void climb(Champion& c, glm::vec2 wish, const std::optional<WallHit>& wall, cons
     } else if (was_climbing) {
       const bool along_x = std::fabs(wish.x) > std::fabs(wish.y);
       const float component = along_x ? wish.x : wish.y;
-      c.climbing = own_paint_on_wall(c, world.grid, world.arena, along_x ? AXIS_X : AXIS_Z, component > 0.0f ? 1 : -1);
+      c.climbing = own_paint_on_wall(c, world.grid, world.arena, along_x ? AXIS_X : AXIS_Z,
+                                     component > 0.0f ? 1 : -1);
     }
   }
   // Leaving the wall at its top hops the champion over the edge.
@@ -247,7 +252,9 @@ void update_footing(Champion& c, const MoveWorld& world) {
     c.footing = Footing::OwnPaint;
   } else if (c.grounded) {
     const std::uint8_t paint = paint::paint_at(world.grid, world.arena, c.position, AXIS_Y, 1);
-    c.footing = paint == 0 ? Footing::Neutral : paint == c.team + 1 ? Footing::OwnPaint : Footing::EnemyPaint;
+    c.footing = paint == 0            ? Footing::Neutral
+                : paint == c.team + 1 ? Footing::OwnPaint
+                                      : Footing::EnemyPaint;
   }
   c.swimming = c.submerged && c.footing == Footing::OwnPaint;
 }
@@ -263,7 +270,8 @@ void update_health(Champion& c, bool playing, float dt) {
   const catalogue::PerkModifiers& perks = c.stats.perks;
   if (c.grounded && playing && c.footing == Footing::EnemyPaint && c.health > ENEMY_PAINT_FLOOR &&
       c.shield_time <= 0.0f) {
-    c.health = std::max(c.health - perks.enemy_paint_damage * ENEMY_PAINT_DAMAGE * dt, ENEMY_PAINT_FLOOR);
+    c.health =
+        std::max(c.health - perks.enemy_paint_damage * ENEMY_PAINT_DAMAGE * dt, ENEMY_PAINT_FLOOR);
     c.since_damage = 0.0f;
   } else if (c.since_damage > perks.heal_delay * HEAL_DELAY) {
     c.health = std::min(c.health + (c.swimming ? SWIM_REGEN : IDLE_REGEN) * dt, 100.0f);
@@ -276,8 +284,8 @@ bool body_overlaps_arena(const arena::Arena& arena, glm::vec3 p, float height) {
   return first_overlap(arena, p, height) != nullptr;
 }
 
-SlideResult move_and_slide(const arena::Arena& arena, glm::vec3 position, glm::vec3 velocity, float height,
-                           bool grounded, float dt) {
+SlideResult move_and_slide(const arena::Arena& arena, glm::vec3 position, glm::vec3 velocity,
+                           float height, bool grounded, float dt) {
   SlideResult r{position, velocity, grounded, std::nullopt};
   slide_axis(arena, AXIS_X, height, grounded, dt, r);
   slide_axis(arena, AXIS_Z, height, grounded, dt, r);
@@ -314,13 +322,15 @@ void move_champion_step(Champion& c, const Intent& intent, const MoveWorld& worl
 
   const glm::vec3 before = c.position;
   const float height = c.submerged ? SUBMERGED_HEIGHT : STANDING_HEIGHT;
-  const SlideResult slid = move_and_slide(world.arena, c.position, c.velocity, height, c.grounded, dt);
+  const SlideResult slid =
+      move_and_slide(world.arena, c.position, c.velocity, height, c.grounded, dt);
   c.position = slid.position;
   c.velocity = slid.velocity;
   c.grounded = slid.grounded;
   c.against_wall = slid.wall.has_value();
   if (c.grounded) {
-    c.step_distance += STEP_DISTANCE_FACTOR * glm::length(glm::vec2{c.position.x - before.x, c.position.z - before.z});
+    c.step_distance += STEP_DISTANCE_FACTOR *
+                       glm::length(glm::vec2{c.position.x - before.x, c.position.z - before.z});
   }
 
   climb(c, wish, slid.wall, world);
@@ -329,10 +339,11 @@ void move_champion_step(Champion& c, const Intent& intent, const MoveWorld& worl
   update_health(c, playing, dt);
 }
 
-std::optional<glm::vec3> feet_splat_point(Champion& c, const arena::Arena& arena, const paint::PaintGrid& grid,
-                                          float t) {
+std::optional<glm::vec3> feet_splat_point(Champion& c, const arena::Arena& arena,
+                                          const paint::PaintGrid& grid, float t) {
   c.feet_timer -= t;
-  if (!c.firing || c.knocked_out || c.submerged || c.feet_timer > 0.0f || c.ink < 1.0f) return std::nullopt;
+  if (!c.firing || c.knocked_out || c.submerged || c.feet_timer > 0.0f || c.ink < 1.0f)
+    return std::nullopt;
   glm::vec3 point = c.position;
   if (!c.grounded) {
     const std::optional<float> d = ground_distance(arena, c.position, FEET_GROUND_SEARCH);

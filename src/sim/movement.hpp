@@ -4,13 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <optional>
 
-#include <glm/vec3.hpp>
-
 #include "arena/arena.hpp"
-#include "shared/event_bus.hpp"
 #include "paint/paint_grid.hpp"
+#include "shared/event_bus.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 
@@ -55,8 +54,8 @@ bool body_overlaps_arena(const arena::Arena& arena, glm::vec3 p, float height);
 
 // Moves the volume x first, then z, then vertically; a grounded body steps up ledges of at
 // most 0.62 m.
-SlideResult move_and_slide(const arena::Arena& arena, glm::vec3 position, glm::vec3 velocity, float height,
-                           bool grounded, float dt);
+SlideResult move_and_slide(const arena::Arena& arena, glm::vec3 position, glm::vec3 velocity,
+                           float height, bool grounded, float dt);
 
 // What one movement step reads besides the champion.
 struct MoveWorld {
@@ -73,15 +72,16 @@ void move_champion_step(Champion& champion, const Intent& intent, const MoveWorl
 
 // One frame of feet paint with the unclamped frame time t: the point a 73 cm splat goes to,
 // if one is due.
-std::optional<glm::vec3> feet_splat_point(Champion& champion, const arena::Arena& arena, const paint::PaintGrid& grid,
-                                          float t);
+std::optional<glm::vec3> feet_splat_point(Champion& champion, const arena::Arena& arena,
+                                          const paint::PaintGrid& grid, float t);
 inline constexpr float FEET_SPLAT_RADIUS = 0.73f;
 
-void move_champion(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<paint::PaintGrid> grid,
-                   eng::Res<MatchClock> clock, eng::Query<Champion&, const Intent&> champions);
+void move_champion(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
+                   eng::Res<paint::PaintGrid> grid, eng::Res<MatchClock> clock,
+                   eng::Query<Champion&, const Intent&> champions);
 
-void paint_under_feet(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<paint::PaintGrid> grid,
-                      eng::ResMut<MatchClock> clock, eng::ResMut<net::EventBus> bus,
-                      eng::Query<Champion&> champions);
+void paint_under_feet(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
+                      eng::Res<paint::PaintGrid> grid, eng::ResMut<MatchClock> clock,
+                      eng::ResMut<net::EventBus> bus, eng::Query<Champion&> champions);
 
 }  // namespace quillmere::sim

@@ -26,15 +26,16 @@ std::uint32_t saturate_to_u32(float value) {
   return static_cast<std::uint32_t>(value);
 }
 
-paint::PaintSplat paint_splat_event(MatchClock& clock, glm::vec3 position_m, float radius_m, std::uint8_t team,
-                                    std::uint8_t slot) {
+paint::PaintSplat paint_splat_event(MatchClock& clock, glm::vec3 position_m, float radius_m,
+                                    std::uint8_t team, std::uint8_t slot) {
   clock.event_counter = static_cast<std::uint16_t>(clock.event_counter + 1);
   paint::PaintSplat splat;
   splat.x = saturate_to_i32(position_m.x * CM_PER_M);
   splat.y = saturate_to_i32(position_m.y * CM_PER_M);
   splat.z = saturate_to_i32(position_m.z * CM_PER_M);
   const float radius_cm = radius_m * CM_PER_M;
-  splat.radius = radius_cm > 0.0f ? static_cast<std::uint16_t>(std::fmin(radius_cm, MAX_RADIUS_CM)) : 0;
+  splat.radius =
+      radius_cm > 0.0f ? static_cast<std::uint16_t>(std::fmin(radius_cm, MAX_RADIUS_CM)) : 0;
   splat.team = team;
   // The shift drops the top bits: stamps wrap after about 74 hours of play.
   const std::uint32_t ms = saturate_to_u32(clock.elapsed * MS_PER_S);

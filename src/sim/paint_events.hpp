@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 
-#include "shared/event_bus.hpp"
 #include "paint/paint_grid.hpp"
+#include "shared/event_bus.hpp"
 #include "sim/match_clock.hpp"
 
 namespace quillmere::sim {
@@ -18,8 +17,8 @@ std::uint32_t saturate_to_u32(float value);
 
 // Advances the clock's event counter and builds the splat: centimetres, stamp from the playing
 // time in milliseconds with the slot in the low 4 bits, seed from the counter and slot.
-paint::PaintSplat paint_splat_event(MatchClock& clock, glm::vec3 position_m, float radius_m, std::uint8_t team,
-                                    std::uint8_t slot);
+paint::PaintSplat paint_splat_event(MatchClock& clock, glm::vec3 position_m, float radius_m,
+                                    std::uint8_t team, std::uint8_t slot);
 
 void emit_paint_event(MatchClock& clock, net::EventBus& bus, glm::vec3 position_m, float radius_m,
                       std::uint8_t team, std::uint8_t slot);

@@ -1,6 +1,6 @@
 // The respawn system.
-#include "profile/loadout_resolution.hpp"
 #include "catalogue/loadout_stats.hpp"
+#include "profile/loadout_resolution.hpp"
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_points.hpp"
 
@@ -19,13 +19,16 @@ void refresh_local_loadout(sim::Champion& c, const profile::Profile& profile, ne
   c.loadout_primary = items.primary;
   c.secondary = items.secondary;
   c.special = items.special;
-  net::push_sim_event(bus, net::LoadoutChange{c.slot, items.primary, items.secondary, items.special});
+  net::push_sim_event(bus,
+                      net::LoadoutChange{c.slot, items.primary, items.secondary, items.special});
 }
 
-void respawn_champion(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options, eng::Res<profile::Profile> profile,
-                      eng::Res<arena::Arena> arena, eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
-                      eng::ResMut<SpawnMemory> memory, eng::ResMut<GameRng> rng, eng::ResMut<sim::MatchClock> clock,
-                      eng::ResMut<net::EventBus> bus, eng::Query<sim::Champion&> champions) {
+void respawn_champion(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options,
+                      eng::Res<profile::Profile> profile, eng::Res<arena::Arena> arena,
+                      eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
+                      eng::ResMut<SpawnMemory> memory, eng::ResMut<GameRng> rng,
+                      eng::ResMut<sim::MatchClock> clock, eng::ResMut<net::EventBus> bus,
+                      eng::Query<sim::Champion&> champions) {
   // Once the match is over, timers stand still and the memory keeps its ages.
   if (clock.read().phase == sim::MatchPhase::Over) return;
   const float dt = time->delta_secs();

@@ -14,7 +14,8 @@ bool quick_knockout_kept(const QuickKnockout& e) { return e.age < 18.0f; }
 template <class Entry, class Kept>
 void age_list(std::vector<Entry>& list, float dt, Kept kept) {
   for (Entry& entry : list) entry.age += dt;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const Entry& e) { return !kept(e); }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const Entry& e) { return !kept(e); }),
+             list.end());
 }
 
 }  // namespace
@@ -23,7 +24,8 @@ bool spawn_trapped(const SpawnMemory& memory, std::uint8_t team) {
   return team < 2 && memory.quick_knockouts[team].size() >= TRAPPED_QUICK_KNOCKOUTS;
 }
 
-void remember_knockout(SpawnMemory& memory, std::uint8_t team, glm::vec3 position, float alive_time) {
+void remember_knockout(SpawnMemory& memory, std::uint8_t team, glm::vec3 position,
+                       float alive_time) {
   if (team > 1) return;
   memory.knockout_spots[team].push_back({position, 0.0f});
   if (alive_time < QUICK_KNOCKOUT_ALIVE) memory.quick_knockouts[team].push_back({0.0f});

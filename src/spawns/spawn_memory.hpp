@@ -4,9 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "eng/app/system_param.hpp"
 
@@ -43,7 +42,8 @@ bool spawn_trapped(const SpawnMemory& memory, std::uint8_t team);
 
 // For the event consumer: a knock-out of a champion of `team`, alive for `alive_time` s. Teams
 // other than 0 and 1 (a malformed peer event) are ignored.
-void remember_knockout(SpawnMemory& memory, std::uint8_t team, glm::vec3 position, float alive_time);
+void remember_knockout(SpawnMemory& memory, std::uint8_t team, glm::vec3 position,
+                       float alive_time);
 // For the event consumer: a Spawned event.
 void remember_spawn(SpawnMemory& memory, std::uint8_t team, std::uint8_t spawn_index);
 

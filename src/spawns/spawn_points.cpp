@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
 #include <glm/geometric.hpp>
+#include <limits>
 
 #include "arena/arena_queries.hpp"
 #include "arena/places.hpp"
@@ -63,7 +62,8 @@ float enemy_penalty(const SpawnContext& ctx, const ChampionView& enemy, glm::vec
   const glm::vec3 aim = point + glm::vec3{0.0f, AIM_HEIGHT, 0.0f};
   const float length = glm::length(aim - eye);
   const glm::vec3 direction = usable_inverse(length) ? (aim - eye) / length : glm::vec3{0.0f};
-  const bool blocked = length >= MIN_SIGHT_LENGTH && arena::nearest_box_hit(ctx.arena, eye, direction, length);
+  const bool blocked =
+      length >= MIN_SIGHT_LENGTH && arena::nearest_box_hit(ctx.arena, eye, direction, length);
   if (blocked) return penalty;
   penalty += SEEN_PENALTY;
   if (glm::dot(direction, enemy.facing) > FACED_DOT) penalty += FACED_PENALTY;
@@ -73,7 +73,8 @@ float enemy_penalty(const SpawnContext& ctx, const ChampionView& enemy, glm::vec
 float memory_penalty(const SpawnContext& ctx, std::size_t candidate, glm::vec3 point) {
   float penalty = 0.0f;
   for (const KnockoutSpot& spot : ctx.memory.knockout_spots[ctx.team]) {
-    if (glm::distance(spot.position, point) < KNOCKOUT_REACH) penalty += std::max(700.0f - 100.0f * spot.age, 0.0f);
+    if (glm::distance(spot.position, point) < KNOCKOUT_REACH)
+      penalty += std::max(700.0f - 100.0f * spot.age, 0.0f);
   }
   for (const UsedPoint& used : ctx.memory.used_points[ctx.team]) {
     if (used.spawn_index == candidate) penalty += std::max(600.0f - 85.0f * used.age, 0.0f);
@@ -85,7 +86,8 @@ float objective_bonus(const SpawnContext& ctx, glm::vec3 point, float depth) {
   float bonus = 0.0f;
   if (ctx.mode.mode != modes::GameMode::PaintControl) {
     float nearest = std::numeric_limits<float>::max();
-    for (const modes::Zone& zone : ctx.mode.zones) nearest = std::min(nearest, glm::distance(point, zone.position));
+    for (const modes::Zone& zone : ctx.mode.zones)
+      nearest = std::min(nearest, glm::distance(point, zone.position));
     if (nearest >= ZONE_NEAR && nearest < ZONE_FAR) bonus += ZONE_BONUS;
   }
   if (depth >= MIDDLE_FROM && depth < MIDDLE_TO) {
@@ -93,8 +95,10 @@ float objective_bonus(const SpawnContext& ctx, glm::vec3 point, float depth) {
     // A team that is behind is drawn forward.
     const float deficit =
         ctx.mode.target != 0
-            ? (ctx.mode.scores[other] - ctx.mode.scores[ctx.team]) / (static_cast<float>(ctx.mode.target) * 0.5f)
-            : (paint::floor_coverage(ctx.grid, other) - paint::floor_coverage(ctx.grid, ctx.team)) * 4.0f;
+            ? (ctx.mode.scores[other] - ctx.mode.scores[ctx.team]) /
+                  (static_cast<float>(ctx.mode.target) * 0.5f)
+            : (paint::floor_coverage(ctx.grid, other) - paint::floor_coverage(ctx.grid, ctx.team)) *
+                  4.0f;
     bonus += DEFICIT_WEIGHT * std::clamp(deficit, 0.0f, 1.0f);
   }
   return bonus;
@@ -121,8 +125,8 @@ ChampionView champion_view(const sim::Champion& c) {
 std::optional<float> spawn_point_score(const SpawnContext& ctx, std::size_t candidate) {
   CHECK(ctx.team < 2, "spawn scoring for a team other than 0 or 1");
   const glm::vec3 point = ctx.arena.spawn_points.at(candidate);
-  const float depth =
-      ctx.team == 0 ? (point.x + ARENA_HALF_LENGTH) / ARENA_LENGTH : (ARENA_HALF_LENGTH - point.x) / ARENA_LENGTH;
+  const float depth = ctx.team == 0 ? (point.x + ARENA_HALF_LENGTH) / ARENA_LENGTH
+                                    : (ARENA_HALF_LENGTH - point.x) / ARENA_LENGTH;
   const bool trapped = spawn_trapped(ctx.memory, ctx.team);
   float base = trapped ? 1000.0f : depth < 0.5f ? 1300.0f : 1000.0f;
   float ally = 0.0f;
@@ -134,7 +138,8 @@ std::optional<float> spawn_point_score(const SpawnContext& ctx, std::size_t cand
     if (d < REFUSE_DISTANCE) return std::nullopt;
     if (view.team == ctx.team) {
       if (d < ALLY_REACH) {
-        ally += ALLY_WEIGHT * (1.0f - d / ALLY_REACH) * (view.alive_time < FRESH_ALLY_TIME ? FRESH_ALLY_FACTOR : 1.0f);
+        ally += ALLY_WEIGHT * (1.0f - d / ALLY_REACH) *
+                (view.alive_time < FRESH_ALLY_TIME ? FRESH_ALLY_FACTOR : 1.0f);
       }
       continue;
     }
@@ -175,20 +180,23 @@ SpawnChoice choose_spawn_point(const SpawnContext& ctx, GameRng& rng) {
   SpawnChoice choice;
   choice.spawn_index = static_cast<std::uint8_t>(best.value_or(0));
   choice.position = ctx.arena.spawn_points.at(choice.spawn_index);
-  const glm::vec3 target = ctx.mode.zones.empty() ? glm::vec3{0.0f} : ctx.mode.zones.front().position;
+  const glm::vec3 target =
+      ctx.mode.zones.empty() ? glm::vec3{0.0f} : ctx.mode.zones.front().position;
   choice.yaw = yaw_toward(choice.position, target);
   choice.trapped = spawn_trapped(ctx.memory, ctx.team);
   return choice;
 }
 
 void place_at_spawn(sim::Champion& c, const arena::Arena& arena, const paint::PaintGrid& grid,
-                    const modes::ModeState& mode, const SpawnMemory& memory, std::vector<ChampionView>& views,
-                    GameRng& rng, sim::MatchClock& clock, net::EventBus& bus) {
+                    const modes::ModeState& mode, const SpawnMemory& memory,
+                    std::vector<ChampionView>& views, GameRng& rng, sim::MatchClock& clock,
+                    net::EventBus& bus) {
   const SpawnContext ctx{arena, grid, mode, memory, views, c.team, c.slot};
   const SpawnChoice choice = choose_spawn_point(ctx, rng);
   eng::log::logger("quillmere::sim")
-      ->info("SPAWN slot={} at {} point={} trapped={}", c.slot, arena::PLACES[arena::place_index_at(choice.position)].key,
-             choice.spawn_index, choice.trapped);
+      ->info("SPAWN slot={} at {} point={} trapped={}", c.slot,
+             arena::PLACES[arena::place_index_at(choice.position)].key, choice.spawn_index,
+             choice.trapped);
   c.knocked_out = false;
   c.position = choice.position;
   c.velocity = glm::vec3{0.0f};

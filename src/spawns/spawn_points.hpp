@@ -3,15 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <optional>
 #include <vector>
 
-#include <glm/vec3.hpp>
-
 #include "arena/arena.hpp"
-#include "shared/event_bus.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
+#include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
@@ -74,8 +73,9 @@ SpawnChoice choose_spawn_point(const SpawnContext& context, GameRng& rng);
 
 // Places one knocked-out champion, paints its spawn disc, pushes the Spawned event and refreshes
 // its view so a second champion placed in the same frame sees it.
-void place_at_spawn(sim::Champion& champion, const arena::Arena& arena, const paint::PaintGrid& grid,
-                    const modes::ModeState& mode, const SpawnMemory& memory, std::vector<ChampionView>& views,
-                    GameRng& rng, sim::MatchClock& clock, net::EventBus& bus);
+void place_at_spawn(sim::Champion& champion, const arena::Arena& arena,
+                    const paint::PaintGrid& grid, const modes::ModeState& mode,
+                    const SpawnMemory& memory, std::vector<ChampionView>& views, GameRng& rng,
+                    sim::MatchClock& clock, net::EventBus& bus);
 
 }  // namespace quillmere::spawns

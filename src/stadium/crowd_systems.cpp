@@ -6,8 +6,7 @@ namespace quillmere::stadium {
 void read_crowd_excitement(eng::MessageReader<events::CrowdExcitement> excitement,
                            eng::ResMut<CrowdMood> mood) {
   if (excitement.is_empty()) return;
-  excitement.read(
-      [&](const events::CrowdExcitement& e) { raise_crowd_mood(*mood, e.amount); });
+  excitement.read([&](const events::CrowdExcitement& e) { raise_crowd_mood(*mood, e.amount); });
 }
 
 }  // namespace quillmere::stadium

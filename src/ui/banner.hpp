@@ -1,10 +1,9 @@
 // Raising the kill feed's one banner line.
 #pragma once
 
+#include <glm/vec4.hpp>
 #include <string>
 #include <utility>
-
-#include <glm/vec4.hpp>
 
 #include "ui/kill_feed.hpp"
 

@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec4.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 namespace quillmere::ui {
 

@@ -3,14 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <optional>
 
-#include <glm/geometric.hpp>
-
-#include "shared/app_state.hpp"
 #include "arena/arena_queries.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/check.hpp"
+#include "shared/app_state.hpp"
 
 namespace quillmere::weapons {
 namespace {
@@ -38,11 +37,12 @@ std::optional<Victim> nearest_enemy_on(glm::vec3 from, glm::vec3 to, std::uint8_
 
 }  // namespace
 
-glm::vec3 fire_hitscan(CombatContext& ctx, const HitscanShot& shot, const std::vector<sim::ChampionHitBox>& boxes,
-                       bool local) {
+glm::vec3 fire_hitscan(CombatContext& ctx, const HitscanShot& shot,
+                       const std::vector<sim::ChampionHitBox>& boxes, bool local) {
   const glm::vec3 m = shot.muzzle;
   float length = shot.reach;
-  if (const std::optional<SegmentHit> wall = nearest_segment_hit(ctx.boxes, m, shot.direction * shot.reach)) {
+  if (const std::optional<SegmentHit> wall =
+          nearest_segment_hit(ctx.boxes, m, shot.direction * shot.reach)) {
     length = wall->distance;
   }
   glm::vec3 end = m + length * shot.direction;
@@ -50,8 +50,8 @@ glm::vec3 fire_hitscan(CombatContext& ctx, const HitscanShot& shot, const std::v
     end = m + victim->fraction * (end - m);
     hit_champion(ctx, victim->slot, shot.slot, shot.damage, 0, local);
   }
-  paint_floor_along(ctx, m, shot.direction, glm::length(end - m), TRAIL_FIRST_M, TRAIL_STEP_M, HITSCAN_TRAIL_DROP,
-                    shot.trail_paint_radius, shot.team, shot.slot);
+  paint_floor_along(ctx, m, shot.direction, glm::length(end - m), TRAIL_FIRST_M, TRAIL_STEP_M,
+                    HITSCAN_TRAIL_DROP, shot.trail_paint_radius, shot.team, shot.slot);
   paint_at(ctx, end, shot.end_paint_radius, shot.team, shot.slot);
   play_sound(ctx, audio::SoundCue::Beam, m);
   flash(ctx, m, shot.team);
@@ -84,7 +84,8 @@ void spawn_beam(eng::Commands& commands, glm::vec3 from, glm::vec3 to, std::uint
   commands.spawn(Beam{}, beam_transform(from, to), eng::StateScoped<AppState>{AppState::Match});
 }
 
-void fade_beams(eng::Commands commands, eng::Res<eng::Time> time, eng::Query<Beam&, eng::Transform&> beams) {
+void fade_beams(eng::Commands commands, eng::Res<eng::Time> time,
+                eng::Query<Beam&, eng::Transform&> beams) {
   const float dt = time->delta_secs();
   for (auto [entity, beam, transform] : beams) {
     beam.life -= dt;

@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
@@ -40,8 +39,8 @@ struct HitscanShot {
 
 // Where the shot ends after walls and the nearest enemy; the Hit, trail and end splats, the cue,
 // flash, Beam record and beam follow. Returns the end point.
-glm::vec3 fire_hitscan(CombatContext& ctx, const HitscanShot& shot, const std::vector<sim::ChampionHitBox>& boxes,
-                       bool local);
+glm::vec3 fire_hitscan(CombatContext& ctx, const HitscanShot& shot,
+                       const std::vector<sim::ChampionHitBox>& boxes, bool local);
 
 // The shortest turn of +Y onto a unit direction; identity when aligned (or degenerate), a half
 // turn about X when opposite.
@@ -54,6 +53,7 @@ eng::Transform beam_transform(glm::vec3 from, glm::vec3 to);
 void spawn_beam(eng::Commands& commands, glm::vec3 from, glm::vec3 to, std::uint8_t team);
 
 // Thins each beam as its life runs down by the frame time and removes it at 0.
-void fade_beams(eng::Commands commands, eng::Res<eng::Time> time, eng::Query<Beam&, eng::Transform&> beams);
+void fade_beams(eng::Commands commands, eng::Res<eng::Time> time,
+                eng::Query<Beam&, eng::Transform&> beams);
 
 }  // namespace quillmere::weapons

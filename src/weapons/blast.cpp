@@ -33,8 +33,9 @@ void emit_blast(sim::MatchClock& clock, net::EventBus& bus, HitMarker& marker, c
   }
 }
 
-void emit_blast(CombatParams& params, glm::vec3 position, float damage, float radius, float paint_radius,
-                std::uint8_t team, std::uint8_t slot, catalogue::SlotKind source, const std::vector<sim::ChampionHitBox>& boxes,
+void emit_blast(CombatParams& params, glm::vec3 position, float damage, float radius,
+                float paint_radius, std::uint8_t team, std::uint8_t slot,
+                catalogue::SlotKind source, const std::vector<sim::ChampionHitBox>& boxes,
                 bool marks_hit) {
   const Blast blast{position, damage, radius, paint_radius, team, slot, source};
   emit_blast(*params.clock, *params.bus, *params.marker, blast, boxes, marks_hit);

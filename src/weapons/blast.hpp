@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "catalogue/catalogue.hpp"
 #include "shared/event_bus.hpp"
@@ -35,8 +34,9 @@ inline constexpr float BLAST_REACH_MARGIN = 0.4f;
 // reach, never for the owner's team; marks_hit feeds the local hit marker.
 void emit_blast(sim::MatchClock& clock, net::EventBus& bus, HitMarker& marker, const Blast& blast,
                 const std::vector<sim::ChampionHitBox>& boxes, bool marks_hit);
-void emit_blast(CombatParams& params, glm::vec3 position, float damage, float radius, float paint_radius,
-                std::uint8_t team, std::uint8_t slot, catalogue::SlotKind source, const std::vector<sim::ChampionHitBox>& boxes,
+void emit_blast(CombatParams& params, glm::vec3 position, float damage, float radius,
+                float paint_radius, std::uint8_t team, std::uint8_t slot,
+                catalogue::SlotKind source, const std::vector<sim::ChampionHitBox>& boxes,
                 bool marks_hit);
 
 }  // namespace quillmere::weapons

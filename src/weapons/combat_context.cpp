@@ -5,16 +5,16 @@
 
 #include "arena/arena_queries.hpp"
 #include "sim/paint_events.hpp"
-#include "weapons/blast.hpp"
 #include "weapons/beam.hpp"
+#include "weapons/blast.hpp"
 
 namespace quillmere::weapons {
 namespace {
 
 // A cheap overlap test first: most boxes lie nowhere near a short segment.
 bool bounds_overlap(const BoxM& box, glm::vec3 lo, glm::vec3 hi) {
-  return box.min.x <= hi.x && lo.x <= box.max.x && box.min.y <= hi.y && lo.y <= box.max.y && box.min.z <= hi.z &&
-         lo.z <= box.max.z;
+  return box.min.x <= hi.x && lo.x <= box.max.x && box.min.y <= hi.y && lo.y <= box.max.y &&
+         box.min.z <= hi.z && lo.z <= box.max.z;
 }
 
 }  // namespace
@@ -22,11 +22,13 @@ bool bounds_overlap(const BoxM& box, glm::vec3 lo, glm::vec3 hi) {
 std::vector<BoxM> boxes_in_metres(const arena::Arena& arena) {
   std::vector<BoxM> boxes;
   boxes.reserve(arena.boxes.size());
-  for (const arena::ArenaBox& box : arena.boxes) boxes.push_back({arena::box_min_m(box), arena::box_max_m(box)});
+  for (const arena::ArenaBox& box : arena.boxes)
+    boxes.push_back({arena::box_min_m(box), arena::box_max_m(box)});
   return boxes;
 }
 
-std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, glm::vec3 start, glm::vec3 delta) {
+std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, glm::vec3 start,
+                                              glm::vec3 delta) {
   const glm::vec3 end = start + delta;
   const glm::vec3 lo = glm::min(start, end);
   const glm::vec3 hi = glm::max(start, end);
@@ -42,7 +44,8 @@ std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, gl
   return nearest;
 }
 
-std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 point, float max_drop) {
+std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 point,
+                                   float max_drop) {
   const std::optional<SegmentHit> hit = nearest_segment_hit(boxes, point, {0.0f, -max_drop, 0.0f});
   if (!hit) return std::nullopt;
   return hit->distance;
@@ -50,14 +53,15 @@ std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 poi
 
 CombatContext combat_context(weapons::CombatParams& params, CombatFrame& frame) {
   frame.boxes = boxes_in_metres(*params.arena);
-  return CombatContext{frame.boxes, params.clock, params.bus, params.rng, params.marker,
+  return CombatContext{frame.boxes, params.clock, params.bus, params.rng,  params.marker,
                        params.sfx,  params.vfx,   params.xp,  frame.spawns};
 }
 
 void flush_spawns(eng::Commands& commands, CombatSpawns& spawns) {
   for (const Projectile& projectile : spawns.projectiles) spawn_projectile(commands, projectile);
   for (const BeamSpawn& beam : spawns.beams) spawn_beam(commands, beam.from, beam.to, beam.team);
-  for (const DeviceSpawn& device : spawns.devices) devices::spawn_device(commands, device.device, device.live);
+  for (const DeviceSpawn& device : spawns.devices)
+    devices::spawn_device(commands, device.device, device.live);
   spawns.projectiles.clear();
   spawns.beams.clear();
   spawns.devices.clear();
@@ -67,14 +71,18 @@ void play_sound(CombatContext& ctx, audio::SoundCue cue, glm::vec3 position) {
   ctx.sfx.write().requests.push_back({cue, true, position});
 }
 
-void flash(CombatContext& ctx, glm::vec3 position, std::uint8_t team) { ctx.vfx.write().flashes.push_back({position, team}); }
+void flash(CombatContext& ctx, glm::vec3 position, std::uint8_t team) {
+  ctx.vfx.write().flashes.push_back({position, team});
+}
 
-void paint_at(CombatContext& ctx, glm::vec3 position, float radius, std::uint8_t team, std::uint8_t slot) {
+void paint_at(CombatContext& ctx, glm::vec3 position, float radius, std::uint8_t team,
+              std::uint8_t slot) {
   sim::emit_paint_event(ctx.clock.write(), ctx.bus.write(), position, radius, team, slot);
 }
 
-void paint_floor_along(CombatContext& ctx, glm::vec3 start, glm::vec3 direction, float length, float first,
-                       float step, float max_drop, float radius, std::uint8_t team, std::uint8_t slot) {
+void paint_floor_along(CombatContext& ctx, glm::vec3 start, glm::vec3 direction, float length,
+                       float first, float step, float max_drop, float radius, std::uint8_t team,
+                       std::uint8_t slot) {
   if (!(length > first)) return;
   for (int i = 0;; ++i) {
     const float k = first + step * static_cast<float>(i);
@@ -86,22 +94,25 @@ void paint_floor_along(CombatContext& ctx, glm::vec3 start, glm::vec3 direction,
   }
 }
 
-void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius, float paint_radius,
-              std::uint8_t team, std::uint8_t slot, std::uint8_t source, const std::vector<sim::ChampionHitBox>& boxes,
-              bool local) {
-  const Blast blast{position, damage, radius, paint_radius, team, slot, static_cast<catalogue::SlotKind>(source)};
+void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius,
+              float paint_radius, std::uint8_t team, std::uint8_t slot, std::uint8_t source,
+              const std::vector<sim::ChampionHitBox>& boxes, bool local) {
+  const Blast blast{
+      position, damage, radius, paint_radius, team, slot, static_cast<catalogue::SlotKind>(source)};
   emit_blast(ctx.clock.write(), ctx.bus.write(), ctx.marker.write(), blast, boxes, local);
 }
 
 void emit_projectile_record(CombatContext& ctx, const Projectile& projectile) {
   if (projectile.model == THROWN_MODEL) return;
-  ctx.bus.write().outgoing_combat.push_back(net::ShotRecord{projectile.pos, projectile.vel, projectile.team, projectile.model});
+  ctx.bus.write().outgoing_combat.push_back(
+      net::ShotRecord{projectile.pos, projectile.vel, projectile.team, projectile.model});
   ctx.spawns.projectiles.push_back(projectile);
 }
 
-void hit_champion(CombatContext& ctx, std::uint8_t victim, std::uint8_t attacker, float damage, std::uint8_t source,
-                  bool local) {
-  net::push_sim_event(ctx.bus.write(), net::Hit{victim, attacker, damage, static_cast<catalogue::SlotKind>(source), false});
+void hit_champion(CombatContext& ctx, std::uint8_t victim, std::uint8_t attacker, float damage,
+                  std::uint8_t source, bool local) {
+  net::push_sim_event(ctx.bus.write(), net::Hit{victim, attacker, damage,
+                                                static_cast<catalogue::SlotKind>(source), false});
   if (local) mark_hit(ctx.marker.write(), damage);
 }
 

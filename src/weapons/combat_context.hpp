@@ -3,24 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <optional>
 #include <vector>
 
-#include <glm/vec3.hpp>
-
-#include "devices/device.hpp"
 #include "arena/arena.hpp"
+#include "devices/device.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/sfx_queue.hpp"
-#include "weapons/combat_params.hpp"
+#include "shared/vfx_queue.hpp"
 #include "sim/hit_boxes.hpp"
-#include "weapons/hit_marker.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
-#include "shared/vfx_queue.hpp"
+#include "weapons/combat_params.hpp"
+#include "weapons/hit_marker.hpp"
 #include "weapons/projectile.hpp"
 
 namespace quillmere::weapons {
@@ -62,7 +61,8 @@ std::vector<BoxM> boxes_in_metres(const arena::Arena& arena);
 
 // The nearest box entered by the segment start..start + delta (on equal distances the earlier
 // box), as a slab test; a degenerate segment hits only a box it lies in.
-std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, glm::vec3 start, glm::vec3 delta);
+std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, glm::vec3 start,
+                                              glm::vec3 delta);
 
 // Distance straight down from a point to the nearest box top within max_drop.
 std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 point, float max_drop);
@@ -107,20 +107,22 @@ void flush_spawns(eng::Commands& commands, CombatSpawns& spawns);
 
 void play_sound(CombatContext& ctx, audio::SoundCue cue, glm::vec3 position);
 void flash(CombatContext& ctx, glm::vec3 position, std::uint8_t team);
-void paint_at(CombatContext& ctx, glm::vec3 position, float radius, std::uint8_t team, std::uint8_t slot);
+void paint_at(CombatContext& ctx, glm::vec3 position, float radius, std::uint8_t team,
+              std::uint8_t slot);
 // Splats on the floor below start + k direction for k = first, first + step, ... while k < length,
 // wherever a box top lies within max_drop below; a unit direction keeps k in metres.
-void paint_floor_along(CombatContext& ctx, glm::vec3 start, glm::vec3 direction, float length, float first,
-                       float step, float max_drop, float radius, std::uint8_t team, std::uint8_t slot);
-void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius, float paint_radius,
-              std::uint8_t team, std::uint8_t slot, std::uint8_t source, const std::vector<sim::ChampionHitBox>& boxes,
-              bool local);
+void paint_floor_along(CombatContext& ctx, glm::vec3 start, glm::vec3 direction, float length,
+                       float first, float step, float max_drop, float radius, std::uint8_t team,
+                       std::uint8_t slot);
+void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius,
+              float paint_radius, std::uint8_t team, std::uint8_t slot, std::uint8_t source,
+              const std::vector<sim::ChampionHitBox>& boxes, bool local);
 // Appends the Shot record of a projectile with a shot model and queues its spawn; a thrown
 // secondary (THROWN_MODEL) has its own record and does nothing here.
 void emit_projectile_record(CombatContext& ctx, const Projectile& projectile);
 
 // A direct Hit on both lists, confirmed to the local player when local.
-void hit_champion(CombatContext& ctx, std::uint8_t victim, std::uint8_t attacker, float damage, std::uint8_t source,
-                  bool local);
+void hit_champion(CombatContext& ctx, std::uint8_t victim, std::uint8_t attacker, float damage,
+                  std::uint8_t source, bool local);
 
 }  // namespace quillmere::weapons

@@ -7,10 +7,10 @@
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/sfx_queue.hpp"
-#include "weapons/hit_marker.hpp"
+#include "shared/vfx_queue.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
-#include "shared/vfx_queue.hpp"
+#include "weapons/hit_marker.hpp"
 
 namespace quillmere::weapons {
 
@@ -48,10 +48,14 @@ struct ParamTraits<quillmere::weapons::CombatParams> {
   static Params fetch(World& w, State& s, const SystemMeta& m) {
     // Braced initialisation evaluates in order, so a missing resource is named in field order.
     return Params{
-        ParamTraits<decltype(Params::arena)>::fetch(w, s, m), ParamTraits<decltype(Params::clock)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::bus)>::fetch(w, s, m),   ParamTraits<decltype(Params::rng)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::marker)>::fetch(w, s, m), ParamTraits<decltype(Params::sfx)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::vfx)>::fetch(w, s, m),   ParamTraits<decltype(Params::xp)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::arena)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::clock)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::bus)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::rng)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::marker)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::sfx)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::vfx)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::xp)>::fetch(w, s, m),
     };
   }
   static void apply(World&, State&) {}

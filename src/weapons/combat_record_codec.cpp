@@ -2,7 +2,6 @@
 #include "weapons/combat_record_codec.hpp"
 
 #include <cmath>
-
 #include <glm/vec3.hpp>
 
 #include "devices/device.hpp"
@@ -24,7 +23,8 @@ std::optional<RecordFault> fault_of(const net::ShotRecord& r) {
 }
 
 std::optional<RecordFault> fault_of(const net::ThrowRecord& r) {
-  if (!finite(r.origin) || !finite(r.velocity) || !std::isfinite(r.fuse)) return RecordFault::NotFinite;
+  if (!finite(r.origin) || !finite(r.velocity) || !std::isfinite(r.fuse))
+    return RecordFault::NotFinite;
   return team_fault(r.team);
 }
 
@@ -35,7 +35,8 @@ std::optional<RecordFault> fault_of(const net::BeamRecord& r) {
 
 std::optional<RecordFault> fault_of(const net::DeviceRecord& r) {
   if (r.kind >= devices::DEVICE_KIND_COUNT) return RecordFault::BadDeviceKind;
-  if (!finite(r.position) || !finite(r.velocity) || !std::isfinite(r.life) || !std::isfinite(r.radius)) {
+  if (!finite(r.position) || !finite(r.velocity) || !std::isfinite(r.life) ||
+      !std::isfinite(r.radius)) {
     return RecordFault::NotFinite;
   }
   return team_fault(r.team);
@@ -65,7 +66,8 @@ void encode_combat_record(std::vector<std::uint8_t>& out, const net::CombatRecor
 
 eng::codec::Status decode_combat_record(eng::codec::Reader& reader, net::CombatRecord& record) {
   if (eng::codec::Status status = eng::codec::decode(reader, record); !status) return status;
-  if (const auto* shot = std::get_if<net::ShotRecord>(&record); shot && shot->model >= SHOT_MODEL_COUNT) {
+  if (const auto* shot = std::get_if<net::ShotRecord>(&record);
+      shot && shot->model >= SHOT_MODEL_COUNT) {
     return eng::codec::Error::UnknownTag;
   }
   if (const auto* device = std::get_if<net::DeviceRecord>(&record);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 namespace quillmere::weapons {
@@ -31,12 +30,15 @@ glm::vec3 turn_by_yaw(glm::vec3 v, float yaw) {
 }
 
 // Kinds that keep their fuse in the Throw record.
-bool throw_record_keeps_fuse(SecondaryKind kind) { return sticks_on_landing(static_cast<std::uint8_t>(kind)); }
+bool throw_record_keeps_fuse(SecondaryKind kind) {
+  return sticks_on_landing(static_cast<std::uint8_t>(kind));
+}
 
 void stim(CombatContext& ctx, sim::Champion& c) {
   c.health = std::min(c.health + c.stats.secondary.damage, 100.0f);
   play_sound(ctx, audio::SoundCue::Surface, c.position);
-  ctx.vfx.write().bursts.push_back({c.position + glm::vec3(0.0f, 1.0f, 0.0f), 10, 2.5f, 0.06f, c.team});
+  ctx.vfx.write().bursts.push_back(
+      {c.position + glm::vec3(0.0f, 1.0f, 0.0f), 10, 2.5f, 0.06f, c.team});
 }
 
 void throw_knife(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
@@ -68,8 +70,8 @@ bool pay_secondary(CombatContext& ctx, sim::Champion& c, bool local) {
   return true;
 }
 
-void use_secondary(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim,
-                   bool local) {
+void use_secondary(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent,
+                   glm::vec3 muzzle, glm::vec3 aim, bool local) {
   const SecondaryKind kind = c.stats.secondary_kind;
   if (kind == SecondaryKind::Pistol) {
     if (!intent.secondary_held || !pay_secondary(ctx, c, local)) return;
@@ -96,7 +98,8 @@ bool fires_special(std::uint8_t active_special) {
          active_special == static_cast<std::uint8_t>(SpecialKind::Jet);
 }
 
-void fire_special(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim) {
+void fire_special(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle,
+                  glm::vec3 aim) {
   if (!intent.fire || c.fire_cooldown > 0.0f) return;
   const float p = c.stats.special.power;
   const float r = c.stats.special.radius;
@@ -124,7 +127,9 @@ void fire_special(CombatContext& ctx, sim::Champion& c, const sim::Intent& inten
 
 }  // namespace
 
-glm::vec3 muzzle_point(glm::vec3 position, float yaw) { return position + MUZZLE_RISE + turn_by_yaw(MUZZLE_OFFSET, yaw); }
+glm::vec3 muzzle_point(glm::vec3 position, float yaw) {
+  return position + MUZZLE_RISE + turn_by_yaw(MUZZLE_OFFSET, yaw);
+}
 
 glm::vec3 look_direction(float yaw, float pitch) {
   return {-std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch)};
@@ -154,14 +159,16 @@ glm::vec3 side_vector(glm::vec3 d) {
 
 glm::vec3 right_vector(float yaw) { return turn_by_yaw({1.0f, 0.0f, 0.0f}, yaw); }
 
-float primary_shot_cost(const sim::Champion& c) { return c.stats.primary.ink_per_shot * c.stats.perks.primary_ink; }
+float primary_shot_cost(const sim::Champion& c) {
+  return c.stats.primary.ink_per_shot * c.stats.perks.primary_ink;
+}
 
 float primary_cooldown(const sim::Champion& c) {
   return c.stats.primary.fire_interval * (c.overclock > 0.0f ? OVERCLOCK_COOLDOWN : 1.0f);
 }
 
-Projectile projectile_from(const sim::Champion& c, glm::vec3 muzzle, glm::vec3 velocity, catalogue::SlotKind source,
-                           std::uint8_t model) {
+Projectile projectile_from(const sim::Champion& c, glm::vec3 muzzle, glm::vec3 velocity,
+                           catalogue::SlotKind source, std::uint8_t model) {
   Projectile p;
   p.pos = muzzle;
   p.vel = velocity;
@@ -172,18 +179,21 @@ Projectile projectile_from(const sim::Champion& c, glm::vec3 muzzle, glm::vec3 v
   return p;
 }
 
-void fire_bullet(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim, float spread) {
+void fire_bullet(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim,
+                 float spread) {
   const glm::vec3 direction = spread_direction(ctx.rng.write(), aim, spread);
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
-  Projectile bullet = projectile_from(c, muzzle, direction * c.stats.primary.shot_speed, SlotKind::Primary, 0);
+  Projectile bullet =
+      projectile_from(c, muzzle, direction * c.stats.primary.shot_speed, SlotKind::Primary, 0);
   bullet.damage = c.stats.primary.damage;
   bullet.paint_radius = c.stats.primary.paint_radius;
   emit_projectile_record(ctx, bullet);
 }
 
-void fire_rocket(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim, float speed,
-                 float damage, float blast_radius, float paint_radius, catalogue::SlotKind source) {
+void fire_rocket(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim,
+                 float speed, float damage, float blast_radius, float paint_radius,
+                 catalogue::SlotKind source) {
   play_sound(ctx, audio::SoundCue::Throw, muzzle);
   flash(ctx, muzzle, c.team);
   Projectile rocket = projectile_from(c, muzzle, aim * speed, source, 2);
@@ -194,9 +204,11 @@ void fire_rocket(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, g
 }
 
 void throw_secondary(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim,
-                     catalogue::SecondaryKind kind, const catalogue::SecondaryStats& numbers, catalogue::SlotKind source) {
+                     catalogue::SecondaryKind kind, const catalogue::SecondaryStats& numbers,
+                     catalogue::SlotKind source) {
   play_sound(ctx, audio::SoundCue::Throw, muzzle);
-  const glm::vec3 velocity = glm::normalize(aim + glm::vec3(0.0f, THROW_LIFT, 0.0f)) * numbers.throw_speed;
+  const glm::vec3 velocity =
+      glm::normalize(aim + glm::vec3(0.0f, THROW_LIFT, 0.0f)) * numbers.throw_speed;
   const float fuse = throw_record_keeps_fuse(kind) ? numbers.fuse : 0.0f;
   ctx.bus.write().outgoing_combat.push_back(net::ThrowRecord{muzzle, velocity, c.team, fuse});
   Projectile grenade = projectile_from(c, muzzle, velocity, source, THROWN_MODEL);
@@ -207,7 +219,8 @@ void throw_secondary(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzl
   ctx.spawns.projectiles.push_back(grenade);
 }
 
-void fire_champion(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, const FireFrame& frame) {
+void fire_champion(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent,
+                   const FireFrame& frame) {
   const bool can_fire = !c.knocked_out && !c.submerged && frame.playing;
   c.firing = intent.fire && can_fire;
   c.secondary_timer = std::max(c.secondary_timer - frame.dt, 0.0f);
@@ -239,7 +252,8 @@ void fire_weapons(eng::Res<eng::Time> time, weapons::CombatParams params, eng::C
   CombatContext ctx = combat_context(params, frame);
   for (auto [entity, champion, intent] : champions) {
     if (champion.controller.is_remote()) continue;
-    fire_champion(ctx, champion, intent, FireFrame{dt, playing, champion.controller.is_local(), boxes});
+    fire_champion(ctx, champion, intent,
+                  FireFrame{dt, playing, champion.controller.is_local(), boxes});
   }
   flush_spawns(commands, frame.spawns);
 }

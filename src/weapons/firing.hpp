@@ -3,19 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <vector>
 
-#include <glm/vec3.hpp>
-
+#include "catalogue/catalogue.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
-#include "catalogue/catalogue.hpp"
 #include "sim/champion.hpp"
-#include "weapons/combat_params.hpp"
 #include "sim/hit_boxes.hpp"
 #include "weapons/combat_context.hpp"
+#include "weapons/combat_params.hpp"
 
 namespace quillmere::weapons {
 
@@ -59,21 +58,25 @@ struct FireFrame {
 };
 
 // Steps 2..6 of one champion's tick; remote champions are skipped by the caller.
-void fire_champion(CombatContext& ctx, sim::Champion& champion, const sim::Intent& intent, const FireFrame& frame);
+void fire_champion(CombatContext& ctx, sim::Champion& champion, const sim::Intent& intent,
+                   const FireFrame& frame);
 
 // The primary by its handling kind, for a champion that can fire.
-void fire_primary(CombatContext& ctx, sim::Champion& champion, const sim::Intent& intent, glm::vec3 muzzle,
-                  glm::vec3 aim, const FireFrame& frame);
+void fire_primary(CombatContext& ctx, sim::Champion& champion, const sim::Intent& intent,
+                  glm::vec3 muzzle, glm::vec3 aim, const FireFrame& frame);
 
 // A projectile with the shooter's slot and team, age 0 and live, before its own numbers.
-Projectile projectile_from(const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 velocity, catalogue::SlotKind source,
-                           std::uint8_t model);
+Projectile projectile_from(const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 velocity,
+                           catalogue::SlotKind source, std::uint8_t model);
 
-void fire_bullet(CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 aim, float spread);
-void fire_rocket(CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 aim, float speed,
-                 float damage, float blast_radius, float paint_radius, catalogue::SlotKind source);
-void throw_secondary(CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 aim,
-                     catalogue::SecondaryKind kind, const catalogue::SecondaryStats& numbers, catalogue::SlotKind source);
+void fire_bullet(CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 aim,
+                 float spread);
+void fire_rocket(CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle, glm::vec3 aim,
+                 float speed, float damage, float blast_radius, float paint_radius,
+                 catalogue::SlotKind source);
+void throw_secondary(CombatContext& ctx, const sim::Champion& champion, glm::vec3 muzzle,
+                     glm::vec3 aim, catalogue::SecondaryKind kind,
+                     const catalogue::SecondaryStats& numbers, catalogue::SlotKind source);
 
 void fire_weapons(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
                   eng::Query<sim::Champion&, const sim::Intent&> champions);

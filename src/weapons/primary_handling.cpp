@@ -2,7 +2,6 @@
 // rollers and brushes, charge shots, marksman, bow fans, blades, rockets and twin pistols.
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vector_relational.hpp>
@@ -34,7 +33,9 @@ constexpr float BLADE_BLOB_RISE = 2.0f;
 constexpr float MARKSMAN_TRAIL_PAINT = 0.55f;
 
 // Charge gained in one step; an instant charge time fills at once.
-float charge_gain(float dt, float charge_time) { return charge_time > 0.0f ? dt / charge_time : 1.0f; }
+float charge_gain(float dt, float charge_time) {
+  return charge_time > 0.0f ? dt / charge_time : 1.0f;
+}
 
 bool ready(const sim::Champion& c, const sim::Intent& intent) {
   return intent.fire && c.fire_cooldown <= 0.0f && c.ink >= primary_shot_cost(c);
@@ -57,7 +58,8 @@ void fire_pellets(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::v
   for (std::uint32_t i = 0; i < s.shots; ++i) {
     const glm::vec3 direction = spread_direction(ctx.rng.write(), aim, s.spread);
     const float speed_factor = 0.9f + 0.2f * ctx.rng.write().uniform();
-    Projectile pellet = projectile_from(c, muzzle, direction * (s.shot_speed * speed_factor), SlotKind::Primary, 0);
+    Projectile pellet =
+        projectile_from(c, muzzle, direction * (s.shot_speed * speed_factor), SlotKind::Primary, 0);
     pellet.damage = s.damage;
     pellet.paint_radius = s.paint_radius;
     pellet.trail_timer = NO_TRAIL_SECONDS;
@@ -89,8 +91,8 @@ void fire_slosh(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, gl
   emit_projectile_record(ctx, blob);
 }
 
-void burst_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim,
-                float dt) {
+void burst_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle,
+                glm::vec3 aim, float dt) {
   if (intent.fire && c.fire_cooldown <= 0.0f && c.burst_left == 0) {
     c.burst_left = c.stats.burst;
     c.burst_timer = 0.0f;
@@ -104,8 +106,8 @@ void burst_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent,
   if (c.burst_left == 0) c.fire_cooldown = primary_cooldown(c);
 }
 
-void spin_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim,
-               float dt) {
+void spin_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle,
+               glm::vec3 aim, float dt) {
   const catalogue::PrimaryStats& s = c.stats.primary;
   if (intent.fire && c.ink >= s.ink_per_shot) {
     c.charge = std::min(c.charge + charge_gain(dt, s.charge_time), 1.0f);
@@ -127,8 +129,8 @@ HitscanShot hitscan_from(const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim
   return shot;
 }
 
-void charge_shot_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle,
-                      glm::vec3 aim, const FireFrame& frame) {
+void charge_shot_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent,
+                      glm::vec3 muzzle, glm::vec3 aim, const FireFrame& frame) {
   const catalogue::PrimaryStats& s = c.stats.primary;
   if (intent.fire && c.fire_cooldown <= 0.0f && c.ink >= 0.3f * s.ink_per_shot) {
     c.charge = std::min(c.charge + charge_gain(frame.dt, s.charge_time), 1.0f);
@@ -148,7 +150,8 @@ void charge_shot_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& i
   fire_hitscan(ctx, shot, frame.boxes, frame.local);
 }
 
-void marksman_shot(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim, const FireFrame& frame) {
+void marksman_shot(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim,
+                   const FireFrame& frame) {
   const catalogue::PrimaryStats& s = c.stats.primary;
   HitscanShot shot = hitscan_from(c, muzzle, aim);
   shot.damage = s.damage;
@@ -158,8 +161,8 @@ void marksman_shot(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::
   fire_hitscan(ctx, shot, frame.boxes, frame.local);
 }
 
-void bow_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim,
-              float dt) {
+void bow_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle,
+              glm::vec3 aim, float dt) {
   const catalogue::PrimaryStats& s = c.stats.primary;
   if (intent.fire && c.fire_cooldown <= 0.0f && c.ink >= s.ink_per_shot) {
     c.charge = std::min(c.charge + charge_gain(dt, s.charge_time), 1.0f);
@@ -176,9 +179,10 @@ void bow_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, g
   const glm::vec3 side = side_vector(aim);
   const float fan = s.spread * (1.4f - 0.7f * q);
   for (std::uint32_t i = 0; i < s.shots; ++i) {
-    const glm::vec3 direction = glm::normalize(aim + side * (static_cast<float>(centred_index(i, s.shots)) * fan));
-    Projectile arrow =
-        projectile_from(c, muzzle, direction * (s.shot_speed * (0.55f + 0.45f * q)), SlotKind::Primary, 4);
+    const glm::vec3 direction =
+        glm::normalize(aim + side * (static_cast<float>(centred_index(i, s.shots)) * fan));
+    Projectile arrow = projectile_from(c, muzzle, direction * (s.shot_speed * (0.55f + 0.45f * q)),
+                                       SlotKind::Primary, 4);
     arrow.damage = s.damage * (0.35f + 0.65f * q);
     arrow.paint_radius = s.paint_radius;
     emit_projectile_record(ctx, arrow);
@@ -227,15 +231,17 @@ void roll_contact(CombatContext& ctx, sim::Champion& c, glm::vec3 forward, const
 }
 
 // Rollers and brushes: fling, then roll paint along the floor and run over enemies.
-void roll_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim,
-               const FireFrame& frame) {
+void roll_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle,
+               glm::vec3 aim, const FireFrame& frame) {
   const bool roller = c.stats.handling == HandlingKind::Roller;
   const float horizontal_speed = glm::length(glm::vec2(c.velocity.x, c.velocity.z));
-  const bool fling_wanted =
-      roller ? intent.fire && !c.fire_held : intent.fire && horizontal_speed <= BRUSH_FLING_MAX_SPEED;
-  if (fling_wanted && c.fire_cooldown <= 0.0f && c.ink >= primary_shot_cost(c)) fling(ctx, c, muzzle, aim);
+  const bool fling_wanted = roller ? intent.fire && !c.fire_held
+                                   : intent.fire && horizontal_speed <= BRUSH_FLING_MAX_SPEED;
+  if (fling_wanted && c.fire_cooldown <= 0.0f && c.ink >= primary_shot_cost(c))
+    fling(ctx, c, muzzle, aim);
 
-  c.rolling = c.fire_cooldown <= ROLL_COOLDOWN_WINDOW && intent.fire && c.ink > ROLL_MIN_INK && c.grounded;
+  c.rolling =
+      c.fire_cooldown <= ROLL_COOLDOWN_WINDOW && intent.fire && c.ink > ROLL_MIN_INK && c.grounded;
   if (!c.rolling) return;
   const float d = horizontal_speed * frame.dt;
   c.roll_distance += d;
@@ -245,17 +251,19 @@ void roll_step(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, 
   if (c.roll_distance >= ROLL_SPLAT_DISTANCE) {
     c.roll_distance = 0.0f;
     play_sound(ctx, audio::SoundCue::Roll, c.position);
-    paint_at(ctx, c.position + ROLL_SPLAT_AHEAD * forward, ROLL_SPLAT_GROWTH * c.stats.primary.paint_radius, c.team,
-             c.slot);
+    paint_at(ctx, c.position + ROLL_SPLAT_AHEAD * forward,
+             ROLL_SPLAT_GROWTH * c.stats.primary.paint_radius, c.team, c.slot);
   }
   if (c.fire_cooldown <= 0.0f && d > 0.0f) roll_contact(ctx, c, forward, frame);
 }
 
-void blade_swing(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim, const FireFrame& frame) {
+void blade_swing(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim,
+                 const FireFrame& frame) {
   const catalogue::PrimaryStats& s = c.stats.primary;
   play_sound(ctx, audio::SoundCue::Roll, muzzle);
   const glm::vec2 flat_raw{aim.x, aim.z};
-  const glm::vec2 flat = glm::length(flat_raw) > 0.0f ? glm::normalize(flat_raw) : glm::vec2(0.0f, -1.0f);
+  const glm::vec2 flat =
+      glm::length(flat_raw) > 0.0f ? glm::normalize(flat_raw) : glm::vec2(0.0f, -1.0f);
   const glm::vec3 chest = c.position + glm::vec3(0.0f, 0.9f, 0.0f);
   for (const sim::ChampionHitBox& box : frame.boxes) {
     if (!sim::is_enemy(box, c.team)) continue;
@@ -266,7 +274,8 @@ void blade_swing(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::ve
     if (!(to_length > 0.0f) || !(glm::dot(to_box / to_length, flat) > BLADE_CONE_DOT)) continue;
     hit_champion(ctx, box.slot, c.slot, s.damage, 0, frame.local);
   }
-  paint_at(ctx, c.position + BLADE_SPLAT_AHEAD * glm::vec3(flat.x, 0.0f, flat.y), s.paint_radius, c.team, c.slot);
+  paint_at(ctx, c.position + BLADE_SPLAT_AHEAD * glm::vec3(flat.x, 0.0f, flat.y), s.paint_radius,
+           c.team, c.slot);
   const glm::vec3 velocity{BLADE_BLOB_SPEED * flat.x, BLADE_BLOB_RISE, BLADE_BLOB_SPEED * flat.y};
   Projectile blob = projectile_from(c, muzzle, velocity, SlotKind::Primary, 0);
   blob.damage = 0.45f * s.damage;
@@ -276,8 +285,8 @@ void blade_swing(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::ve
 
 }  // namespace
 
-void fire_primary(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle, glm::vec3 aim,
-                  const FireFrame& frame) {
+void fire_primary(CombatContext& ctx, sim::Champion& c, const sim::Intent& intent, glm::vec3 muzzle,
+                  glm::vec3 aim, const FireFrame& frame) {
   const catalogue::PrimaryStats& s = c.stats.primary;
   switch (c.stats.handling) {
     case HandlingKind::Burst:
@@ -308,8 +317,8 @@ void fire_primary(CombatContext& ctx, sim::Champion& c, const sim::Intent& inten
     case HandlingKind::Blade:
       return blade_swing(ctx, c, muzzle, aim, frame);
     case HandlingKind::Launcher:
-      return fire_rocket(ctx, c, muzzle, aim, s.shot_speed, s.damage, s.blast_radius, s.paint_radius,
-                         SlotKind::Primary);
+      return fire_rocket(ctx, c, muzzle, aim, s.shot_speed, s.damage, s.blast_radius,
+                         s.paint_radius, SlotKind::Primary);
     case HandlingKind::TwinPistols:
       return fire_twin_pistol(ctx, c, muzzle, aim);
     default:

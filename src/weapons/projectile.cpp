@@ -1,10 +1,10 @@
 // Projectile flight table lookups and spawning.
 #include "weapons/projectile.hpp"
 
-#include "shared/app_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/check.hpp"
 #include "eng/transform/transform.hpp"
+#include "shared/app_state.hpp"
 
 namespace quillmere::weapons {
 

@@ -4,12 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <optional>
 
-#include <glm/vec3.hpp>
-
-#include "eng/ecs/commands.hpp"
 #include "catalogue/catalogue.hpp"
+#include "eng/ecs/commands.hpp"
 
 namespace quillmere::weapons {
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
@@ -29,7 +28,8 @@ bool hits_something(const std::optional<SegmentHit>& box_hit, float distance) {
 }
 
 // The first other-team barrier crossed ends the shot with no effect, if nearer than the box hit.
-bool swallowed_by_barrier(const Projectile& p, glm::vec3 next, float length, const std::optional<SegmentHit>& box_hit,
+bool swallowed_by_barrier(const Projectile& p, glm::vec3 next, float length,
+                          const std::optional<SegmentHit>& box_hit,
                           const std::vector<BarrierBox>& barriers) {
   for (const BarrierBox& barrier : barriers) {
     if (barrier.team == p.team) continue;
@@ -50,11 +50,12 @@ const sim::ChampionHitBox* first_champion_hit(const Projectile& p, glm::vec3 end
   return nullptr;
 }
 
-void champion_hit_effect(CombatContext& ctx, const Projectile& p, const sim::ChampionHitBox& victim, glm::vec3 end,
-                         const std::vector<sim::ChampionHitBox>& boxes, bool local) {
+void champion_hit_effect(CombatContext& ctx, const Projectile& p, const sim::ChampionHitBox& victim,
+                         glm::vec3 end, const std::vector<sim::ChampionHitBox>& boxes, bool local) {
   if (!p.live) return;
   if (p.blast_radius > 0.0f) {
-    blast_at(ctx, end, p.damage, p.blast_radius, p.paint_radius, p.team, p.slot, p.source, boxes, local);
+    blast_at(ctx, end, p.damage, p.blast_radius, p.paint_radius, p.team, p.slot, p.source, boxes,
+             local);
     return;
   }
   hit_champion(ctx, victim.slot, p.slot, p.damage, p.source, local);
@@ -76,7 +77,8 @@ bool box_hit_effect(CombatContext& ctx, Projectile& p, glm::vec3 point, glm::vec
   }
   if (!p.live) return false;
   if (p.blast_radius > 0.0f) {
-    blast_at(ctx, point, p.damage, p.blast_radius, p.paint_radius, p.team, p.slot, p.source, boxes, local);
+    blast_at(ctx, point, p.damage, p.blast_radius, p.paint_radius, p.team, p.slot, p.source, boxes,
+             local);
   } else {
     paint_at(ctx, point, p.paint_radius, p.team, p.slot);
   }
@@ -109,7 +111,8 @@ BarrierBox barrier_box(const devices::Barrier& barrier) {
   return {devices::barrier_min(barrier), devices::barrier_max(barrier), barrier.team};
 }
 
-bool advance_projectile(CombatContext& ctx, Projectile& p, float dt, const std::vector<sim::ChampionHitBox>& boxes,
+bool advance_projectile(CombatContext& ctx, Projectile& p, float dt,
+                        const std::vector<sim::ChampionHitBox>& boxes,
                         const std::vector<BarrierBox>& barriers, bool local) {
   p.age += dt;
   if (const std::optional<bool> fate = fuse_step(ctx, p, dt, boxes, local)) return *fate;
@@ -133,7 +136,9 @@ bool advance_projectile(CombatContext& ctx, Projectile& p, float dt, const std::
   }
   if (box_hit) return box_hit_effect(ctx, p, box_point, box_hit->normal, boxes, local);
   if (p.airburst && p.age > p.airburst_after) {
-    if (p.live) blast_at(ctx, next, p.damage, p.blast_radius, p.paint_radius, p.team, p.slot, p.source, boxes, local);
+    if (p.live)
+      blast_at(ctx, next, p.damage, p.blast_radius, p.paint_radius, p.team, p.slot, p.source, boxes,
+               local);
     return false;
   }
   trail_step(ctx, p, next, dt);
@@ -143,10 +148,11 @@ bool advance_projectile(CombatContext& ctx, Projectile& p, float dt, const std::
 
 namespace {
 
-void status_burst(CombatContext& ctx, const Projectile& p, glm::vec3 point, net::StatusKind status, float duration,
-                  const std::vector<sim::ChampionHitBox>& boxes, bool local) {
+void status_burst(CombatContext& ctx, const Projectile& p, glm::vec3 point, net::StatusKind status,
+                  float duration, const std::vector<sim::ChampionHitBox>& boxes, bool local) {
   const float radius = p.secondary.radius;
-  blast_at(ctx, point, p.secondary.damage, radius, STATUS_PAINT * radius, p.team, p.slot, p.source, boxes, local);
+  blast_at(ctx, point, p.secondary.damage, radius, STATUS_PAINT * radius, p.team, p.slot, p.source,
+           boxes, local);
   for (const sim::ChampionHitBox& box : boxes) {
     if (!sim::is_enemy(box, p.team)) continue;
     if (glm::length(sim::hit_box_centre(box) - point) < radius + STATUS_REACH_MARGIN) {
@@ -165,16 +171,18 @@ void cluster_burst(CombatContext& ctx, const Projectile& p, glm::vec3 point,
                                 {0.0f, CLUSTER_RISE, CLUSTER_SPREAD},
                                 {0.0f, CLUSTER_RISE, -CLUSTER_SPREAD}};
   for (const glm::vec3& offset : offsets) {
-    blast_at(ctx, point + offset, CLUSTER_DAMAGE * d, CLUSTER_RADIUS * r, CLUSTER_RADIUS * r, p.team, p.slot,
-             p.source, boxes, local);
+    blast_at(ctx, point + offset, CLUSTER_DAMAGE * d, CLUSTER_RADIUS * r, CLUSTER_RADIUS * r,
+             p.team, p.slot, p.source, boxes, local);
   }
 }
 
-void place_device(CombatContext& ctx, const Projectile& p, glm::vec3 point, devices::DeviceKind kind) {
+void place_device(CombatContext& ctx, const Projectile& p, glm::vec3 point,
+                  devices::DeviceKind kind) {
   const float speed = p.secondary.throw_speed;
   const glm::vec2 flat{p.vel.x, p.vel.z};
   const float flat_length = glm::length(flat);
-  const glm::vec3 velocity = flat_length > 0.0f ? glm::vec3(flat.x / flat_length * speed, 0.0f, flat.y / flat_length * speed)
+  const glm::vec3 velocity = flat_length > 0.0f ? glm::vec3(flat.x / flat_length * speed, 0.0f,
+                                                            flat.y / flat_length * speed)
                                                 : glm::vec3(speed, 0.0f, 0.0f);
   devices::Device device;
   device.position = point;
@@ -186,8 +194,8 @@ void place_device(CombatContext& ctx, const Projectile& p, glm::vec3 point, devi
   device.slot = p.slot;
   device.kind = static_cast<std::uint8_t>(kind);
   device.source = p.source;
-  ctx.bus.write().outgoing_combat.push_back(
-      net::DeviceRecord{device.kind, device.position, device.velocity, device.team, device.life, device.radius});
+  ctx.bus.write().outgoing_combat.push_back(net::DeviceRecord{
+      device.kind, device.position, device.velocity, device.team, device.life, device.radius});
   ctx.spawns.devices.push_back({device, true});
 }
 
@@ -240,8 +248,9 @@ void apply_projectile_impact(CombatContext& ctx, const Projectile& p, glm::vec3 
   }
 }
 
-void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
-                      eng::Query<const sim::Champion&> champions, eng::Query<const devices::Barrier&> barriers,
+void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params,
+                      eng::Commands commands, eng::Query<const sim::Champion&> champions,
+                      eng::Query<const devices::Barrier&> barriers,
                       eng::Query<Projectile&, eng::Transform&> projectiles) {
   if (projectiles.is_empty()) return;
   const float dt = std::min(time->delta_secs(), MAX_COMBAT_STEP);
@@ -252,7 +261,8 @@ void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params, en
   CombatFrame frame;
   CombatContext ctx = combat_context(params, frame);
   for (auto [entity, projectile, transform] : projectiles) {
-    const bool alive = advance_projectile(ctx, projectile, dt, boxes, walls, shooter.owns(projectile.slot));
+    const bool alive =
+        advance_projectile(ctx, projectile, dt, boxes, walls, shooter.owns(projectile.slot));
     transform.translation = projectile.pos;
     if (!alive) commands.entity(entity).despawn();
   }

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <tuple>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "devices/barrier.hpp"
 #include "eng/app/system_param.hpp"
@@ -14,9 +13,9 @@
 #include "eng/ecs/query.hpp"
 #include "eng/transform/transform.hpp"
 #include "sim/champion.hpp"
-#include "weapons/combat_params.hpp"
 #include "sim/hit_boxes.hpp"
 #include "weapons/combat_context.hpp"
+#include "weapons/combat_params.hpp"
 #include "weapons/projectile.hpp"
 
 namespace quillmere::weapons {
@@ -56,15 +55,16 @@ LocalShooter local_shooter(const ChampionQuery& champions) {
 
 // One tick of dt seconds (already clamped). Returns false when the projectile is over.
 bool advance_projectile(CombatContext& ctx, Projectile& projectile, float dt,
-                        const std::vector<sim::ChampionHitBox>& boxes, const std::vector<BarrierBox>& barriers,
-                        bool local);
+                        const std::vector<sim::ChampionHitBox>& boxes,
+                        const std::vector<BarrierBox>& barriers, bool local);
 
 // The landing effect of a thrown secondary at a point; nothing for other projectiles.
 void apply_projectile_impact(CombatContext& ctx, const Projectile& projectile, glm::vec3 point,
                              const std::vector<sim::ChampionHitBox>& boxes, bool local);
 
-void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
-                      eng::Query<const sim::Champion&> champions, eng::Query<const devices::Barrier&> barriers,
+void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params,
+                      eng::Commands commands, eng::Query<const sim::Champion&> champions,
+                      eng::Query<const devices::Barrier&> barriers,
                       eng::Query<Projectile&, eng::Transform&> projectiles);
 
 }  // namespace quillmere::weapons

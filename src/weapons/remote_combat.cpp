@@ -23,11 +23,15 @@ Projectile inert(glm::vec3 origin, glm::vec3 velocity, std::uint8_t team, std::u
   return p;
 }
 
-void queue_sound(audio::SfxQueue& sfx, audio::SoundCue cue, glm::vec3 at) { sfx.requests.push_back({cue, true, at}); }
+void queue_sound(audio::SfxQueue& sfx, audio::SoundCue cue, glm::vec3 at) {
+  sfx.requests.push_back({cue, true, at});
+}
 
 }  // namespace
 
-Projectile replayed_shot(const net::ShotRecord& r) { return inert(r.origin, r.velocity, r.team, r.model); }
+Projectile replayed_shot(const net::ShotRecord& r) {
+  return inert(r.origin, r.velocity, r.team, r.model);
+}
 
 Projectile replayed_throw(const net::ThrowRecord& r) {
   Projectile p = inert(r.origin, r.velocity, r.team, THROWN_MODEL);
@@ -35,11 +39,13 @@ Projectile replayed_throw(const net::ThrowRecord& r) {
   return p;
 }
 
-std::optional<RecordFault> replay_combat_record(CombatSpawns& spawns, audio::SfxQueue& sfx, vfx::VfxQueue& vfx,
+std::optional<RecordFault> replay_combat_record(CombatSpawns& spawns, audio::SfxQueue& sfx,
+                                                vfx::VfxQueue& vfx,
                                                 const net::CombatRecord& record) {
   if (const std::optional<RecordFault> fault = combat_record_fault(record)) return fault;
   if (const auto* shot = std::get_if<net::ShotRecord>(&record)) {
-    queue_sound(sfx, shot->model == ROCKET_MODEL ? audio::SoundCue::Throw : audio::SoundCue::Shot, shot->origin);
+    queue_sound(sfx, shot->model == ROCKET_MODEL ? audio::SoundCue::Throw : audio::SoundCue::Shot,
+                shot->origin);
     vfx.flashes.push_back({shot->origin, shot->team});
     spawns.projectiles.push_back(replayed_shot(*shot));
   } else if (const auto* thrown = std::get_if<net::ThrowRecord>(&record)) {
@@ -69,7 +75,8 @@ void apply_remote_combat(eng::Commands& commands, audio::SfxQueue& sfx, vfx::Vfx
                          const net::CombatRecord& record) {
   CombatSpawns spawns;
   if (const std::optional<RecordFault> fault = replay_combat_record(spawns, sfx, vfx, record)) {
-    eng::log::logger("quillmere::weapons")->warn("dropped combat record: {}", record_fault_name(*fault));
+    eng::log::logger("quillmere::weapons")
+        ->warn("dropped combat record: {}", record_fault_name(*fault));
     return;
   }
   flush_spawns(commands, spawns);

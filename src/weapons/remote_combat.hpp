@@ -19,7 +19,8 @@ Projectile replayed_throw(const net::ThrowRecord& record);
 
 // Cues, flashes and spawns of one record. A record unfit to replay (team, model, kind or
 // non-finite numbers) changes nothing and returns its fault.
-std::optional<RecordFault> replay_combat_record(CombatSpawns& spawns, audio::SfxQueue& sfx, vfx::VfxQueue& vfx,
+std::optional<RecordFault> replay_combat_record(CombatSpawns& spawns, audio::SfxQueue& sfx,
+                                                vfx::VfxQueue& vfx,
                                                 const net::CombatRecord& record);
 
 // Replays one received record; a record unfit to replay is dropped with a log line.

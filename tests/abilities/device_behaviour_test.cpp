@@ -57,7 +57,8 @@ struct DeviceFixture {
 };
 
 // A live device of slot 0, team 0, as spawn_device leaves it.
-devices::Device device(devices::DeviceKind kind, glm::vec3 at, float life, float radius, float damage) {
+devices::Device device(devices::DeviceKind kind, glm::vec3 at, float life, float radius,
+                       float damage) {
   devices::Device d;
   d.position = at;
   d.life = life;
@@ -165,7 +166,8 @@ TEST(Curler, OffALedgeDropsToTheFloorBelowElseKeepsItsHeight) {
 
   DeviceFixture void_fixture;
   void_fixture.set_boxes({block({-100, 0, -100}, {100, 100, 100})});
-  devices::Device over = device(devices::DeviceKind::Curler, {0.0f, 1.15f, 0.0f}, 5.0f, 1.5f, 60.0f);
+  devices::Device over =
+      device(devices::DeviceKind::Curler, {0.0f, 1.15f, 0.0f}, 5.0f, 1.5f, 60.0f);
   over.velocity = {16.0f, 0.0f, 0.0f};
   eng::Transform u = devices::device_start_transform(over);
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(void_fixture.tick(over, u));
@@ -176,7 +178,8 @@ TEST(Curler, OffALedgeDropsToTheFloorBelowElseKeepsItsHeight) {
 TEST(HunterDrone, RunsStraightWithNoEnemyAlive) {
   DeviceFixture x;
   x.f.hit_boxes = {box_at({3.0f, 0.0f, 0.0f}, 1, 1, true)};
-  devices::Device d = device(devices::DeviceKind::HunterDrone, {0.0f, 0.0f, 0.0f}, 5.0f, 1.5f, 60.0f);
+  devices::Device d =
+      device(devices::DeviceKind::HunterDrone, {0.0f, 0.0f, 0.0f}, 5.0f, 1.5f, 60.0f);
   d.velocity = {0.0f, 0.0f, -8.0f};
   eng::Transform t = devices::device_start_transform(d);
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(x.tick(d, t));
@@ -187,7 +190,8 @@ TEST(HunterDrone, RunsStraightWithNoEnemyAlive) {
 TEST(HunterDrone, ChasesTheNearestEnemyAtItsSpeedAndBurstsNearIt) {
   DeviceFixture x;
   x.f.hit_boxes = {box_at({0.0f, 0.0f, 10.0f}, 3, 1), box_at({6.0f, 0.0f, 0.0f}, 1, 1)};
-  devices::Device d = device(devices::DeviceKind::HunterDrone, {0.0f, 0.0f, 0.0f}, 5.0f, 1.5f, 60.0f);
+  devices::Device d =
+      device(devices::DeviceKind::HunterDrone, {0.0f, 0.0f, 0.0f}, 5.0f, 1.5f, 60.0f);
   d.velocity = {0.0f, 0.0f, -8.0f};
   eng::Transform t = devices::device_start_transform(d);
   ASSERT_TRUE(x.tick(d, t));
@@ -262,8 +266,13 @@ TEST_P(Cloud, HurtsEnemiesByHorizontalDistanceOnEachPulse) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cloud,
     ::testing::Values(
-        CloudCase{"mist_two_metres_above", devices::DeviceKind::CausticMist, {3.3f, 2.0f, 0.0f}, 2, 20.0f},
-        CloudCase{"mist_just_outside", devices::DeviceKind::CausticMist, {3.45f, 0.0f, 0.0f}, 0, 0.0f},
+        CloudCase{"mist_two_metres_above",
+                  devices::DeviceKind::CausticMist,
+                  {3.3f, 2.0f, 0.0f},
+                  2,
+                  20.0f},
+        CloudCase{
+            "mist_just_outside", devices::DeviceKind::CausticMist, {3.45f, 0.0f, 0.0f}, 0, 0.0f},
         CloudCase{"rain_inside", devices::DeviceKind::RainCloud, {0.0f, 0.0f, -3.3f}, 4, 10.0f}),
     [](const auto& info) { return info.param.name; });
 
@@ -292,7 +301,8 @@ TEST(SentryTurret, FiresAtTheNearestVisibleEnemyOnly) {
   x.add_box({-300, 0, -250}, {300, 300, -230});
   x.f.hit_boxes = {box_at({0.0f, 0.0f, -4.0f}, 1, 1), box_at({5.0f, 0.0f, 2.0f}, 3, 1),
                    box_at({4.0f, 0.0f, 1.0f}, 4, 0), box_at({0.0f, 0.0f, 19.0f}, 5, 1)};
-  devices::Device d = device(devices::DeviceKind::SentryTurret, {0.0f, 0.3f, 0.0f}, 14.0f, 18.0f, 20.0f);
+  devices::Device d =
+      device(devices::DeviceKind::SentryTurret, {0.0f, 0.3f, 0.0f}, 14.0f, 18.0f, 20.0f);
   d.source = 2;
   eng::Transform t = devices::device_start_transform(d);
   const std::uint32_t before = x.f.rng.state;
@@ -328,7 +338,8 @@ TEST(SentryTurret, HoldsFireWithEveryEnemyBehindAWall) {
   DeviceFixture x;
   x.add_box({-300, 0, -250}, {300, 300, -230});
   x.f.hit_boxes = {box_at({0.0f, 0.0f, -4.0f}, 1, 1)};
-  devices::Device d = device(devices::DeviceKind::SentryTurret, {0.0f, 0.3f, 0.0f}, 14.0f, 18.0f, 20.0f);
+  devices::Device d =
+      device(devices::DeviceKind::SentryTurret, {0.0f, 0.3f, 0.0f}, 14.0f, 18.0f, 20.0f);
   eng::Transform t = devices::device_start_transform(d);
   const std::uint32_t before = x.f.rng.state;
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(x.tick(d, t));
@@ -340,7 +351,8 @@ TEST(SentryTurret, HoldsFireWithEveryEnemyBehindAWall) {
 TEST(OrbitalStrike, ShrinksThenBlastsWithItsBeamFromAbove) {
   DeviceFixture x;
   x.f.hit_boxes = {box_at({1.0f, 0.0f, 0.0f}, 1, 1)};
-  devices::Device d = device(devices::DeviceKind::OrbitalStrike, {0.0f, 0.0f, 0.0f}, 1.0f, 3.4f, 100.0f);
+  devices::Device d =
+      device(devices::DeviceKind::OrbitalStrike, {0.0f, 0.0f, 0.0f}, 1.0f, 3.4f, 100.0f);
   d.source = 2;
   eng::Transform t = devices::device_start_transform(d);
   for (int i = 0; i < 16; ++i) ASSERT_TRUE(x.tick(d, t));
@@ -359,7 +371,8 @@ TEST(OrbitalStrike, ShrinksThenBlastsWithItsBeamFromAbove) {
 TEST(CataclysmCharge, GrowsThenBlastsAboveItAndPaintsWide) {
   DeviceFixture x;
   x.f.hit_boxes = {box_at({10.0f, 0.0f, 0.0f}, 1, 1), box_at({30.0f, 0.0f, 0.0f}, 3, 1)};
-  devices::Device d = device(devices::DeviceKind::CataclysmCharge, {0.0f, 0.0f, 0.0f}, 5.0f, 24.0f, 130.0f);
+  devices::Device d =
+      device(devices::DeviceKind::CataclysmCharge, {0.0f, 0.0f, 0.0f}, 5.0f, 24.0f, 130.0f);
   eng::Transform t = devices::device_start_transform(d);
   EXPECT_EQ(t.scale.x, 24.0f);
   ASSERT_TRUE(x.tick(d, t));
@@ -451,8 +464,10 @@ TEST(RunDevices, DespawnsAnEndedDeviceAndKeepsARunningOne) {
   app.insert_resource(vfx::VfxQueue{});
   app.insert_resource(sim::MatchXp{});
   app.add_systems(eng::Update, {eng::system<abilities::run_devices>()});
-  const devices::Device mine = device(devices::DeviceKind::Mine, {0.0f, 0.0f, 0.0f}, 0.12f, 2.0f, 50.0f);
-  const devices::Device smoke = device(devices::DeviceKind::SmokeCloud, {0.0f, 0.0f, 0.0f}, 5.0f, 2.0f, 0.0f);
+  const devices::Device mine =
+      device(devices::DeviceKind::Mine, {0.0f, 0.0f, 0.0f}, 0.12f, 2.0f, 50.0f);
+  const devices::Device smoke =
+      device(devices::DeviceKind::SmokeCloud, {0.0f, 0.0f, 0.0f}, 5.0f, 2.0f, 0.0f);
   const eng::Entity short_lived = app.world().spawn(mine, devices::device_start_transform(mine));
   const eng::Entity lasting = app.world().spawn(smoke, devices::device_start_transform(smoke));
   for (int i = 0; i < 5; ++i) app.update();

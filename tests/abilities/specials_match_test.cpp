@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "catalogue/catalogue.hpp"
 #include "abilities/device_behaviour.hpp"
 #include "abilities/specials.hpp"
+#include "catalogue/catalogue.hpp"
 #include "support/weapons_runner.hpp"
 
 namespace quillmere::testing {
@@ -17,7 +17,6 @@ using catalogue::SpecialKind;
 // The weapons runner already runs the game's whole simulation, specials and devices included.
 class SpecialsRunner : public WeaponsRunner {
  public:
-
   // Slots 0 to 3 in play (teams 0, 1, 0, 1), with armour and no EMP.
   void start_four() {
     start_duel();

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "eng/core/log.hpp"
 #include "catalogue/catalogue.hpp"
+#include "eng/core/log.hpp"
 #include "support/combat_fixture.hpp"
 
 namespace quillmere::testing {

@@ -63,7 +63,8 @@ TEST(Assembly, ReforgesAndItemsOverrideOnlyWhatTheyName) {
   far.active = 99;  // beyond the list: the last loadout is the active one
   LaunchOptions special;
   special.special = 2;
-  EXPECT_EQ(apply_profile_overrides(far, special).loadouts.back().special, catalogue::special_def(2).id);
+  EXPECT_EQ(apply_profile_overrides(far, special).loadouts.back().special,
+            catalogue::special_def(2).id);
 }
 
 TEST(Assembly, SavingIsOffForUnattendedOrOverriddenRuns) {
@@ -88,9 +89,10 @@ TEST(Assembly, SavingIsOffForUnattendedOrOverriddenRuns) {
 class RunProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quillmere-assembly-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        std::filesystem::temp_directory_path() /
+        ("quillmere-assembly-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -36,13 +36,20 @@ TEST(LaunchOptions, UnknownArgumentsAreReportedAndSkipped) {
 
 TEST(LaunchOptions, EveryFlagSetsItsField) {
   const std::pair<const char*, bool LaunchOptions::*> flags[] = {
-      {"--bot-pilot", &LaunchOptions::bot_pilot},     {"--practice", &LaunchOptions::practice},
-      {"--auto-exit", &LaunchOptions::auto_exit},     {"--full-meter", &LaunchOptions::full_meter},
-      {"--armory", &LaunchOptions::armory},           {"--no-save", &LaunchOptions::no_save},
-      {"--overview", &LaunchOptions::overview},       {"--touch-ui", &LaunchOptions::touch_ui},
-      {"--map-open", &LaunchOptions::map_open},       {"--options", &LaunchOptions::options},
-      {"--paused", &LaunchOptions::paused},           {"--cycle-loadouts", &LaunchOptions::cycle_loadouts},
-      {"--bot-debug", &LaunchOptions::bot_debug},     {"--fps", &LaunchOptions::fps},
+      {"--bot-pilot", &LaunchOptions::bot_pilot},
+      {"--practice", &LaunchOptions::practice},
+      {"--auto-exit", &LaunchOptions::auto_exit},
+      {"--full-meter", &LaunchOptions::full_meter},
+      {"--armory", &LaunchOptions::armory},
+      {"--no-save", &LaunchOptions::no_save},
+      {"--overview", &LaunchOptions::overview},
+      {"--touch-ui", &LaunchOptions::touch_ui},
+      {"--map-open", &LaunchOptions::map_open},
+      {"--options", &LaunchOptions::options},
+      {"--paused", &LaunchOptions::paused},
+      {"--cycle-loadouts", &LaunchOptions::cycle_loadouts},
+      {"--bot-debug", &LaunchOptions::bot_debug},
+      {"--fps", &LaunchOptions::fps},
   };
   for (const auto& [name, field] : flags) {
     LaunchOptions expected;
@@ -66,9 +73,13 @@ TEST(LaunchOptions, ValuedOptionConsumesTheNextArgumentWhateverItIs) {
 
 TEST(LaunchOptions, RoomIsUpperCasedWithFullMappings) {
   EXPECT_EQ(parse({"--room", "play"}).room, "PLAY");
-  EXPECT_EQ(parse({"--room", "stra\xC3\x9F" "e"}).room, "STRASSE");
+  EXPECT_EQ(parse({"--room",
+                   "stra\xC3\x9F"
+                   "e"})
+                .room,
+            "STRASSE");
   EXPECT_EQ(parse({"--room", "\xC3\xA9t\xC3\xA9"}).room, "\xC3\x89T\xC3\x89");  // été
-  EXPECT_EQ(parse({"--room", "\xFFok"}).room, "\xFFOK");  // bad bytes stay
+  EXPECT_EQ(parse({"--room", "\xFFok"}).room, "\xFFOK");                        // bad bytes stay
 }
 
 TEST(LaunchOptions, WholeNumbers) {
@@ -76,9 +87,15 @@ TEST(LaunchOptions, WholeNumbers) {
     const char* text;
     std::optional<std::uint32_t> level;
   };
-  const Case cases[] = {{"12", 12},   {"+12", 12},         {"-3", std::nullopt}, {"12a", std::nullopt},
-                        {"", std::nullopt}, {"+", std::nullopt}, {"4294967295", 4294967295u},
-                        {"4294967296", std::nullopt}, {" 1", std::nullopt}};
+  const Case cases[] = {{"12", 12},
+                        {"+12", 12},
+                        {"-3", std::nullopt},
+                        {"12a", std::nullopt},
+                        {"", std::nullopt},
+                        {"+", std::nullopt},
+                        {"4294967295", 4294967295u},
+                        {"4294967296", std::nullopt},
+                        {" 1", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parse({"--level", c.text}).level, c.level) << c.text;
   EXPECT_EQ(parse({"--rematches", "3"}).rematches, 3u);
   EXPECT_EQ(parse({"--rematches", "3", "--rematches", "x"}).rematches, 0u);
@@ -90,9 +107,10 @@ TEST(LaunchOptions, Floats) {
     const char* text;
     std::optional<float> value;
   };
-  const Case cases[] = {{"60", 60.0f},     {"+1.5", 1.5f},    {"-2", -2.0f},    {".5", 0.5f},
-                        {"1e2", 100.0f},   {"", std::nullopt}, {"1.5s", std::nullopt},
-                        {"+-1", std::nullopt}, {" 1", std::nullopt}, {"0x10", std::nullopt}};
+  const Case cases[] = {{"60", 60.0f},          {"+1.5", 1.5f},        {"-2", -2.0f},
+                        {".5", 0.5f},           {"1e2", 100.0f},       {"", std::nullopt},
+                        {"1.5s", std::nullopt}, {"+-1", std::nullopt}, {" 1", std::nullopt},
+                        {"0x10", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parse({"--duration", c.text}).duration, c.value) << c.text;
   EXPECT_TRUE(std::isinf(*parse({"--duration", "INF"}).duration));
   EXPECT_TRUE(std::isinf(*parse({"--duration", "Infinity"}).duration));
@@ -103,8 +121,10 @@ TEST(LaunchOptions, Floats) {
 
 TEST(LaunchOptions, WindowSizeAndItsMalformedFormsKeepTheEarlierValue) {
   EXPECT_EQ(parse({"--window", "1600x900"}).window, (std::pair{1600.0f, 900.0f}));
-  EXPECT_EQ(parse({"--window", "1600x900", "--window", "1600X900"}).window, (std::pair{1600.0f, 900.0f}));
-  EXPECT_EQ(parse({"--window", "1600x900", "--window", "axb"}).window, (std::pair{1600.0f, 900.0f}));
+  EXPECT_EQ(parse({"--window", "1600x900", "--window", "1600X900"}).window,
+            (std::pair{1600.0f, 900.0f}));
+  EXPECT_EQ(parse({"--window", "1600x900", "--window", "axb"}).window,
+            (std::pair{1600.0f, 900.0f}));
   EXPECT_FALSE(parse({"--window", "1600"}).window);
   EXPECT_FALSE(parse({"--window", "1600x900x2"}).window);
 }
@@ -118,10 +138,10 @@ TEST(LaunchOptions, CameraNeedsExactlySixNumbers) {
 }
 
 TEST(LaunchOptions, ShotsSplitAtTheLastAt) {
-  const LaunchOptions o =
-      parse({"--shot", "a.png@0", "--shot", "me@home.png@2.5", "--shot", "@1", "--shot", "x.png",
-             "--shot", "y.png@soon"});
-  EXPECT_EQ(o.shots, (std::vector<ShotRequest>{{"a.png", 0.0f}, {"me@home.png", 2.5f}, {"", 1.0f}}));
+  const LaunchOptions o = parse({"--shot", "a.png@0", "--shot", "me@home.png@2.5", "--shot", "@1",
+                                 "--shot", "x.png", "--shot", "y.png@soon"});
+  EXPECT_EQ(o.shots,
+            (std::vector<ShotRequest>{{"a.png", 0.0f}, {"me@home.png", 2.5f}, {"", 1.0f}}));
 }
 
 TEST(LaunchOptions, BotSkillIgnoresAsciiCase) {

@@ -35,7 +35,8 @@ TEST(PracticeSetup, DrawsFollowTheFixedOrder) {
   std::array<std::uint8_t, 4> roles = PRACTICE_ROLES;
   for (std::size_t i = 3; i >= 1; --i) std::swap(roles[i], roles[expected_rng.next() % (i + 1)]);
   std::vector<catalogue::LoadoutItems> bots;
-  for (std::size_t s = 1; s < 8; ++s) bots.push_back(catalogue::pick_bot_loadout(expected_rng, roles[s / 2]));
+  for (std::size_t s = 1; s < 8; ++s)
+    bots.push_back(catalogue::pick_bot_loadout(expected_rng, roles[s / 2]));
 
   GameRng rng{777};
   const MatchSetup setup = shuffle_practice_slots({}, 0, 180.0f, 0, rng);

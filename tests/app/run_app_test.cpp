@@ -1,30 +1,30 @@
 // Headless start-up: the assembled app has every resource at its start
 // value, routes to the first screen and registers the table's systems.
 #include "app/run_app.hpp"
-#include "app/command_line.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
-#include <unistd.h>
 
-#include "shared/app_state.hpp"
-#include "shared/room_setup.hpp"
+#include "app/command_line.hpp"
 #include "arena/arena.hpp"
 #include "armory/armory_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ui/font.hpp"
 #include "input/input_device.hpp"
-#include "shared/touch_controls.hpp"
-#include "shared/lobby.hpp"
-#include "shared/match_setup.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_storage.hpp"
+#include "shared/app_state.hpp"
 #include "shared/game_rng.hpp"
+#include "shared/lobby.hpp"
+#include "shared/match_setup.hpp"
+#include "shared/room_setup.hpp"
+#include "shared/touch_controls.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 
@@ -95,14 +95,15 @@ TEST_F(StartUp, ArmoryViewIsKeptForTheArmory) {
 }
 
 TEST_F(StartUp, PracticeMatchStartsWithEightChampionsAndItsLength) {
-  eng::App app = build_app(with({"--practice", "--mode", "harvest", "--duration", "60"}),
-                           Platform::Headless);
+  eng::App app =
+      build_app(with({"--practice", "--mode", "harvest", "--duration", "60"}), Platform::Headless);
   app.update();
   app.update();
   const MatchSetup& setup = *app.world().resource<MatchSetup>();
   EXPECT_EQ(setup.mode, 4);
   EXPECT_EQ(setup.length, 60.0f);
-  EXPECT_EQ((eng::Query<const sim::Champion&>(app.world(), {0, app.world().change_tick()}).count()), 8u);
+  EXPECT_EQ((eng::Query<const sim::Champion&>(app.world(), {0, app.world().change_tick()}).count()),
+            8u);
 }
 
 // The whole registered match group plays a short practice match to its end.
@@ -110,7 +111,8 @@ TEST_F(StartUp, PracticeMatchPlaysToTheResults) {
   eng::App app = build_app(with({"--practice", "--duration", "5"}), Platform::Headless);
   app.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
   int frames = 0;
-  while (frames < 1200 && app.world().resource<eng::State<AppState>>()->current != AppState::Results) {
+  while (frames < 1200 &&
+         app.world().resource<eng::State<AppState>>()->current != AppState::Results) {
     app.update();
     ++frames;
   }
@@ -119,7 +121,8 @@ TEST_F(StartUp, PracticeMatchPlaysToTheResults) {
 }
 
 TEST_F(StartUp, AutoExitEndsTheRunAtTheMatchEnd) {
-  eng::App app = build_app(with({"--practice", "--duration", "2", "--auto-exit"}), Platform::Headless);
+  eng::App app =
+      build_app(with({"--practice", "--duration", "2", "--auto-exit"}), Platform::Headless);
   app.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
   for (int i = 0; i < 1200 && !app.exit_code(); ++i) app.update();
   EXPECT_EQ(app.exit_code(), 0);
@@ -151,15 +154,18 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   EXPECT_TRUE(has(names(eng::Startup), "quillmere::app::apply_launch_options"));
   EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::sim::start_match"));
   const auto update = names(eng::Update);
-  for (const char* name : {"quillmere::app::take_scheduled_screenshots", "quillmere::profile::save_profile_on_change",
-                           "quillmere::sim::tick_match_clock", "quillmere::weapons::tick_hit_marker",
-                           "quillmere::input::update_cursor_grab", "quillmere::input::detect_input_device",
-                           "quillmere::weapons::fire_weapons", "quillmere::events::apply_sim_events",
-                           "quillmere::modes::finish_match"}) {
+  for (const char* name :
+       {"quillmere::app::take_scheduled_screenshots", "quillmere::profile::save_profile_on_change",
+        "quillmere::sim::tick_match_clock", "quillmere::weapons::tick_hit_marker",
+        "quillmere::input::update_cursor_grab", "quillmere::input::detect_input_device",
+        "quillmere::weapons::fire_weapons", "quillmere::events::apply_sim_events",
+        "quillmere::modes::finish_match"}) {
     EXPECT_TRUE(has(update, name)) << name;
   }
   // The in-match group keeps its registration order.
-  const auto at = [&](std::string_view name) { return std::find(update.begin(), update.end(), name); };
+  const auto at = [&](std::string_view name) {
+    return std::find(update.begin(), update.end(), name);
+  };
   EXPECT_LT(at("quillmere::sim::tick_match_clock"), at("quillmere::sim::move_champion"));
   EXPECT_LT(at("quillmere::sim::move_champion"), at("quillmere::weapons::fire_weapons"));
   EXPECT_LT(at("quillmere::weapons::fire_weapons"), at("quillmere::events::apply_sim_events"));

@@ -1,11 +1,11 @@
 // Ray, segment, line-of-sight and aim-assist queries: boundaries, ties and angle wrapping.
 #include "arena/arena_queries.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 namespace quillmere::arena {
 namespace {
@@ -28,17 +28,57 @@ TEST(RayBoxSlab, FollowsTheSlabRulesAtBoundsAndTies) {
     std::optional<RayHit> expected;
   };
   const Case cases[] = {
-      {"down onto the centre deck", {0, 5, 0}, {0, -1, 0}, {-1, 2.09f, -5}, {1, 2.5f, 5}, RayHit{2.5f, {0, 1, 0}}},
+      {"down onto the centre deck",
+       {0, 5, 0},
+       {0, -1, 0},
+       {-1, 2.09f, -5},
+       {1, 2.5f, 5},
+       RayHit{2.5f, {0, 1, 0}}},
       {"starting inside", {0, 0, 0}, {1, 0, 0}, unit_min, unit_max, RayHit{0.0f, {0, 0, 0}}},
       {"parallel above the box", {-50, 3, 0}, {1, 0, 0}, {-1, 0, -1}, {1, 2.5f, 1}, std::nullopt},
-      {"parallel on the top bound", {-5, 2.5f, 0}, {1, 0, 0}, {-1, 0, -1}, {1, 2.5f, 1}, RayHit{4.0f, {-1, 0, 0}}},
-      {"parallel on the bottom bound", {-5, 0, 0}, {1, 0, 0}, {-1, 0, -1}, {1, 2.5f, 1}, RayHit{4.0f, {-1, 0, 0}}},
-      {"component below 1e-6 counts as parallel", {-5, 1.5f, 0}, {1, 5e-7f, 0}, unit_min, unit_max, std::nullopt},
+      {"parallel on the top bound",
+       {-5, 2.5f, 0},
+       {1, 0, 0},
+       {-1, 0, -1},
+       {1, 2.5f, 1},
+       RayHit{4.0f, {-1, 0, 0}}},
+      {"parallel on the bottom bound",
+       {-5, 0, 0},
+       {1, 0, 0},
+       {-1, 0, -1},
+       {1, 2.5f, 1},
+       RayHit{4.0f, {-1, 0, 0}}},
+      {"component below 1e-6 counts as parallel",
+       {-5, 1.5f, 0},
+       {1, 5e-7f, 0},
+       unit_min,
+       unit_max,
+       std::nullopt},
       {"box behind the origin", {5, 0, 0}, {1, 0, 0}, unit_min, unit_max, std::nullopt},
-      {"entering through the maximum face", {5, 0, 0}, {-1, 0, 0}, unit_min, unit_max, RayHit{4.0f, {1, 0, 0}}},
-      {"t in units of the direction's length", {-5, 0, 0}, {2, 0, 0}, unit_min, unit_max, RayHit{2.0f, {-1, 0, 0}}},
-      {"equal entry on x and y keeps x", {-2, -2, 0}, {1, 1, 0}, unit_min, unit_max, RayHit{1.0f, {-1, 0, 0}}},
-      {"later entry on z wins", {0, 0, -5}, {0.1f, 0, 1}, unit_min, unit_max, RayHit{4.0f, {0, 0, -1}}},
+      {"entering through the maximum face",
+       {5, 0, 0},
+       {-1, 0, 0},
+       unit_min,
+       unit_max,
+       RayHit{4.0f, {1, 0, 0}}},
+      {"t in units of the direction's length",
+       {-5, 0, 0},
+       {2, 0, 0},
+       unit_min,
+       unit_max,
+       RayHit{2.0f, {-1, 0, 0}}},
+      {"equal entry on x and y keeps x",
+       {-2, -2, 0},
+       {1, 1, 0},
+       unit_min,
+       unit_max,
+       RayHit{1.0f, {-1, 0, 0}}},
+      {"later entry on z wins",
+       {0, 0, -5},
+       {0.1f, 0, 1},
+       unit_min,
+       unit_max,
+       RayHit{4.0f, {0, 0, -1}}},
       {"passing beside the box", {-5, 0, 3}, {1, 0, 0}, unit_min, unit_max, std::nullopt},
       {"diagonal miss past a corner", {-3, 0, 0}, {1, 0, 1}, unit_min, unit_max, std::nullopt},
   };
@@ -161,8 +201,10 @@ TEST(AimAssistCandidate, AcceptsTargetsInsideTheRangeAndCone) {
       {"at the range", 35.0f, 0.0f, 0.0f, 0.0f, std::nullopt},
       {"beyond the range", 100.0f, 0.0f, 0.0f, 0.0f, std::nullopt},
       {"view yaw wrapped past 2 pi", 5.0f, TWO_PI - 0.05f, 0.0f, 0.0f, AimCorrection{0.05f, 0.0f}},
-      {"view yaw wrapped below -2 pi", 5.0f, 0.05f - TWO_PI, 0.0f, 0.0f, AimCorrection{-0.05f, 0.0f}},
-      {"pitch toward a higher target", 5.0f, 0.0f, 0.0f, 0.5f, AimCorrection{0.0f, std::asin(0.5f / std::hypot(5.0f, 0.5f))}},
+      {"view yaw wrapped below -2 pi", 5.0f, 0.05f - TWO_PI, 0.0f, 0.0f,
+       AimCorrection{-0.05f, 0.0f}},
+      {"pitch toward a higher target", 5.0f, 0.0f, 0.0f, 0.5f,
+       AimCorrection{0.0f, std::asin(0.5f / std::hypot(5.0f, 0.5f))}},
       {"pitch error counts in the cone", 5.0f, 0.12f, -0.12f, 0.0f, std::nullopt},
       {"target at the eye", 0.0f, 0.0f, 0.0f, 0.0f, std::nullopt},
   };
@@ -170,7 +212,8 @@ TEST(AimAssistCandidate, AcceptsTargetsInsideTheRangeAndCone) {
     // The eye stands 1 m up; the champion's aim point is 1 m above its feet.
     const glm::vec3 eye{3.0f, 1.0f, 2.0f};
     const glm::vec3 target = eye + glm::vec3(0.0f, c.target_rise - 1.0f, -c.distance);
-    const std::optional<AimCorrection> got = aim_assist_candidate(eye, c.view_yaw, c.view_pitch, open, target);
+    const std::optional<AimCorrection> got =
+        aim_assist_candidate(eye, c.view_yaw, c.view_pitch, open, target);
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.name;
     if (got) {
       EXPECT_NEAR(got->yaw, c.expected->yaw, 1e-5f) << c.name;

@@ -1,11 +1,11 @@
 // The built level against its reference figures: counts, atlas places, mask and mirrors.
 #include "arena/arena.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 namespace quillmere::arena {
 namespace {
@@ -18,7 +18,8 @@ class BuiltArena : public ::testing::Test {
 
   // The atlas index of the face cell under a point (cm) on the first placed face of that axis
   // and side whose plane and rectangle hold it.
-  static std::optional<std::int32_t> cell_under(std::uint32_t axis, std::uint8_t side, glm::ivec3 point) {
+  static std::optional<std::int32_t> cell_under(std::uint32_t axis, std::uint8_t side,
+                                                glm::ivec3 point) {
     for (const PaintSurface& s : arena().surfaces) {
       const std::int32_t du = point[u_axis(axis)] - s.u_origin;
       const std::int32_t dv = point[v_axis(axis)] - s.v_origin;
@@ -32,7 +33,8 @@ class BuiltArena : public ::testing::Test {
 
   static std::uint8_t mask_under(std::uint32_t axis, std::uint8_t side, glm::ivec3 point) {
     const std::optional<std::int32_t> cell = cell_under(axis, side, point);
-    EXPECT_TRUE(cell.has_value()) << "no placed face at " << point.x << " " << point.y << " " << point.z;
+    EXPECT_TRUE(cell.has_value()) << "no placed face at " << point.x << " " << point.y << " "
+                                  << point.z;
     return cell ? arena().mask[static_cast<std::size_t>(*cell)] : MASK_NONE;
   }
 
@@ -164,9 +166,11 @@ TEST_F(BuiltArena, BuildsPostsAndColumnsFromTruncatedCentres) {
 }
 
 TEST_F(BuiltArena, KeepsTheCentreDecksBottomFaceWithoutAPlace) {
-  const auto bottom = std::find_if(arena().surfaces.begin(), arena().surfaces.end(), [](const PaintSurface& s) {
-    return s.axis == 1 && s.side == 0 && s.plane == 209 && s.u_origin == -500 && s.v_origin == -100;
-  });
+  const auto bottom =
+      std::find_if(arena().surfaces.begin(), arena().surfaces.end(), [](const PaintSurface& s) {
+        return s.axis == 1 && s.side == 0 && s.plane == 209 && s.u_origin == -500 &&
+               s.v_origin == -100;
+      });
   ASSERT_NE(bottom, arena().surfaces.end());
   EXPECT_FALSE(bottom->atlas_place.has_value());
 }
@@ -189,8 +193,9 @@ TEST(LayoutPaintSurfaces, GivesAFloatingBoxABottomFaceWithoutAPlace) {
       {{500, 0, 0}, {600, 100, 100}, {}, BoxKind::Post, false, true},
   });
   ASSERT_EQ(arena.surfaces.size(), 5u + 6u + 5u);
-  const auto placed = std::count_if(arena.surfaces.begin(), arena.surfaces.end(),
-                                    [](const PaintSurface& s) { return s.atlas_place.has_value(); });
+  const auto placed =
+      std::count_if(arena.surfaces.begin(), arena.surfaces.end(),
+                    [](const PaintSurface& s) { return s.atlas_place.has_value(); });
   EXPECT_EQ(placed, 10);
   // The floating box's faces: x min, x max, y min (bottom), y max, z min, z max.
   const PaintSurface& x_face = arena.surfaces[5];

@@ -16,7 +16,7 @@ TEST(PlaceIndexAt, NamesPointsByTheFirstRectangleThatHoldsThem) {
       {{0.0f, 1.99f, 0.0f}, "underpass"},
       {{0.0f, 2.0f, 0.0f}, "mid"},
       {{0.0f, 2.5f, 0.0f}, "mid"},
-      {{1.0f, 0.0f, 5.0f}, "underpass"},  // bounds included
+      {{1.0f, 0.0f, 5.0f}, "underpass"},    // bounds included
       {{-25.0f, 0.0f, 0.0f}, "west_lane"},  // listed before west_base
       {{-30.0f, 1.5f, 0.0f}, "west_base"},
       {{-36.5f, 0.0f, 0.0f}, "mid"},  // in no rectangle

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "devices/barrier.hpp"
-#include "support/event_consumer_fixture.hpp"
 #include "events/event_handlers.hpp"
+#include "support/event_consumer_fixture.hpp"
 
 namespace quillmere::events {
 namespace {

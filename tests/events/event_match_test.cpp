@@ -2,13 +2,13 @@
 // the champions that match start made.
 #include <gtest/gtest.h>
 
-#include "support/event_match_runner.hpp"
-#include "shared/event_bus.hpp"
-#include "ui/kill_feed.hpp"
-#include "sim/match_xp.hpp"
-#include "stadium/crowd_mood.hpp"
-#include "spawns/spawn_memory.hpp"
 #include "modes/mode_state.hpp"
+#include "shared/event_bus.hpp"
+#include "sim/match_xp.hpp"
+#include "spawns/spawn_memory.hpp"
+#include "stadium/crowd_mood.hpp"
+#include "support/event_match_runner.hpp"
+#include "ui/kill_feed.hpp"
 
 namespace quillmere::testing {
 namespace {

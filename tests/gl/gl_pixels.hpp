@@ -4,9 +4,8 @@
 
 #include <epoxy/gl.h>
 
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "eng/ecs/world.hpp"
 #include "eng/render/camera.hpp"
@@ -29,8 +28,9 @@ inline Rgb window_pixel(int x, int y, int window_height) {
 // The pixel `point` lands on through `camera`; none when it is out of view.
 inline std::optional<Rgb> pixel_of(const eng::World& world, eng::Entity camera, glm::uvec2 window,
                                    glm::vec3 point) {
-  const auto at = eng::world_to_viewport(*world.get<eng::Projection>(camera),
-                                         *world.get<eng::GlobalTransform>(camera), glm::vec2(window), point);
+  const auto at =
+      eng::world_to_viewport(*world.get<eng::Projection>(camera),
+                             *world.get<eng::GlobalTransform>(camera), glm::vec2(window), point);
   if (!at) return std::nullopt;
   return window_pixel(int(at->x), int(at->y), int(window.y));
 }

@@ -1,13 +1,12 @@
 // Input device detection, controller notices and the cursor grab.
 #include "input/input_device.hpp"
 
-#include "app/game_systems.hpp"
-#include "ui/kill_feed_systems.hpp"
-
 #include <gtest/gtest.h>
 
+#include "app/game_systems.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
+#include "ui/kill_feed_systems.hpp"
 
 namespace quillmere::input {
 namespace {
@@ -91,11 +90,14 @@ struct DeviceWorld {
                                   eng::system<ui::read_match_notices>()});
   }
   void send(eng::GamepadConnection connection) {
-    app.world().resource_mut_quiet<eng::Messages<eng::GamepadConnection>>()->write(std::move(connection));
+    app.world().resource_mut_quiet<eng::Messages<eng::GamepadConnection>>()->write(
+        std::move(connection));
     app.update();
   }
   bool paused() { return app.world().resource<ui::Paused>()->value; }
-  std::string banner() { return app.world().resource<ui::KillFeed>()->banner.value_or(ui::Banner{}).text; }
+  std::string banner() {
+    return app.world().resource<ui::KillFeed>()->banner.value_or(ui::Banner{}).text;
+  }
 };
 
 TEST(ReportControllerDisconnect, PausesOnlyWhenThePadInUseGoesDuringAMatch) {

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
-
 #include <glm/geometric.hpp>
+#include <numbers>
 
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
@@ -28,8 +27,8 @@ arena::Arena empty_arena() { return {}; }
 
 sim::Intent intent_from(DeviceInput input, const IntentCase& c = {}, sim::Intent intent = {}) {
   const arena::Arena arena = empty_arena();
-  const IntentInputs inputs{arena, c.controls, c.device, c.paused, {0.0f, 0.0f, 0.0f}, false, c.targets,
-                            1.0f / 60.0f};
+  const IntentInputs inputs{arena, c.controls, c.device,    c.paused, {0.0f, 0.0f, 0.0f},
+                            false, c.targets,  1.0f / 60.0f};
   apply_player_input(intent, input, inputs);
   return intent;
 }
@@ -63,7 +62,11 @@ TEST(ReadGamepad, DeadZonesAndLookCurve) {
   const float half = std::pow((0.5f - 0.12f) / 0.88f, 1.7f) * 3.6f;
   const Case cases[] = {
       {"inside both dead zones", {0.14f, 0.0f}, {0.0f, 0.11f}, {0.0f, 0.0f}, {0.0f, 0.0f}},
-      {"half way out of the move dead zone", {0.0f, 0.575f}, {0.0f, 0.0f}, {0.0f, 0.5f}, {0.0f, 0.0f}},
+      {"half way out of the move dead zone",
+       {0.0f, 0.575f},
+       {0.0f, 0.0f},
+       {0.0f, 0.5f},
+       {0.0f, 0.0f}},
       {"full deflection", {-1.0f, 0.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}, {3.6f, 0.0f}},
       {"look stick at 0.5", {0.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {half, 0.0f}},
       {"stick up looks up", {0.0f, 0.0f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, -half}},
@@ -161,7 +164,8 @@ TEST(CameraBoomPose, BoomOverTheRightShoulderShortensBeforeABox) {
   EXPECT_NEAR(open.eye.y, 1.656f + 0.35f, 1e-5f);
   EXPECT_NEAR(open.eye.z, 4.4f, 1e-5f);
   arena::Arena walled;
-  walled.boxes.push_back({{-500, 0, 300}, {500, 400, 400}, glm::vec3{0.5f}, arena::BoxKind::Block, true, true});
+  walled.boxes.push_back(
+      {{-500, 0, 300}, {500, 400, 400}, glm::vec3{0.5f}, arena::BoxKind::Block, true, true});
   const CameraPose near = camera_boom_pose(walled, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
   const float hit = 3.0f * 4.4139f / 4.4f;
   EXPECT_NEAR(glm::distance(near.eye, glm::vec3{0.75f, 1.656f, 0.0f}), hit - 0.25f, 1e-3f);

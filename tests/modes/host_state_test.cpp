@@ -42,7 +42,9 @@ TEST(ApplyHostState, RefusesOwnersPastTheTwoTeamsAndNonFiniteValues) {
   const struct {
     HostZone zone;
     const char* what;
-  } cases[] = {{{1.0f, 2}, "owner 2"}, {{1.0f, 255}, "owner 255"}, {{NAN, 1}, "NaN progress"},
+  } cases[] = {{{1.0f, 2}, "owner 2"},
+               {{1.0f, 255}, "owner 255"},
+               {{NAN, 1}, "NaN progress"},
                {{INFINITY, std::nullopt}, "infinite progress"}};
   for (const auto& c : cases) {
     modes::ModeState state = outposts();
@@ -58,7 +60,8 @@ TEST(ApplyHostState, OnlyAFollowersClockTakesTheHostsFiniteTime) {
     bool follower;
     float host_elapsed;
     float elapsed;
-  } cases[] = {{true, 42.0f, 42.0f}, {false, 42.0f, 7.0f}, {true, NAN, 7.0f}, {true, -INFINITY, 7.0f}};
+  } cases[] = {
+      {true, 42.0f, 42.0f}, {false, 42.0f, 7.0f}, {true, NAN, 7.0f}, {true, -INFINITY, 7.0f}};
   for (const auto& c : cases) {
     modes::ModeState state = outposts();
     sim::MatchClock clock;

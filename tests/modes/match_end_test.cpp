@@ -1,6 +1,5 @@
 // The match end's rules: result rows, winner, award, paint hash, log lines, the room's return to
 // voting and when an unattended run ends.
-#include "profile/loadout_resolution.hpp"
 #include "modes/match_end.hpp"
 
 #include <gtest/gtest.h>
@@ -8,12 +7,14 @@
 #include <cmath>
 #include <limits>
 
+#include "profile/loadout_resolution.hpp"
 #include "profile/progression.hpp"
 
 namespace quillmere::modes {
 namespace {
 
-sim::Champion champion(std::uint8_t slot, std::uint8_t team, Controller controller = Controller::bot()) {
+sim::Champion champion(std::uint8_t slot, std::uint8_t team,
+                       Controller controller = Controller::bot()) {
   sim::Champion c;
   c.slot = slot;
   c.team = team;
@@ -25,13 +26,13 @@ sim::Champion champion(std::uint8_t slot, std::uint8_t team, Controller controll
 }
 
 TEST(CollectResultRows, TeamZeroBySlotThenTeamOne) {
-  std::vector<sim::Champion> champions{champion(3, 1), champion(0, 0, Controller::local()), champion(1, 1),
-                                       champion(2, 0)};
+  std::vector<sim::Champion> champions{champion(3, 1), champion(0, 0, Controller::local()),
+                                       champion(1, 1), champion(2, 0)};
   champions[0].knockouts = 4;
   champions[3].downs = 2;
   const std::vector<ResultRow> rows = collect_result_rows(champions);
-  const std::vector<ResultRow> expected{{0, 0, 0, 0, true}, {0, 2, 0, 2, false}, {1, 1, 0, 0, false},
-                                        {1, 3, 4, 0, false}};
+  const std::vector<ResultRow> expected{
+      {0, 0, 0, 0, true}, {0, 2, 0, 2, false}, {1, 1, 0, 0, false}, {1, 3, 4, 0, false}};
   EXPECT_EQ(rows, expected);
   const std::vector<PodiumLoadout> loadouts = collect_podium_loadouts(champions);
   ASSERT_EQ(loadouts.size(), 4u);
@@ -56,7 +57,8 @@ TEST(MatchWinner, ByScoreWhereThereIsATargetElseByPaintElseADraw) {
       {"nan on team one", 0, {0, 0}, {0.2f, nan}, 0},
       {"harvest 3-5", 32, {3, 5}, {0.5f, 0.1f}, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(match_winner(c.target, c.scores, c.coverage), c.winner) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(match_winner(c.target, c.scores, c.coverage), c.winner) << c.name;
 }
 
 TEST(MatchAward, FollowsTheCategoryFormulas) {
@@ -76,23 +78,29 @@ TEST(MatchAward, FollowsTheCategoryFormulas) {
       {"lost, no counters", {}, false, {200, 100, 0, 0, 0}},
       {"2880 cells", with([](sim::MatchXp& x) { x.cells = 2880; }), false, {230, 130, 0, 0, 0}},
       {"95 cells", with([](sim::MatchXp& x) { x.cells = 95; }), false, {200, 100, 0, 0, 0}},
-      {"50 secondary uses count as 40", with([](sim::MatchXp& x) { x.secondary_uses = 50; }), false,
+      {"50 secondary uses count as 40",
+       with([](sim::MatchXp& x) { x.secondary_uses = 50; }),
+       false,
        {200, 100, 480, 0, 0}},
-      {"3 objectives, 2 assists", with([](sim::MatchXp& x) {
+      {"3 objectives, 2 assists",
+       with([](sim::MatchXp& x) {
          x.objectives = 3;
          x.assists = 2;
        }),
-       false, {460, 230, 0, 0, 0}},
-      {"knock-outs by source and specials", with([](sim::MatchXp& x) {
+       false,
+       {460, 230, 0, 0, 0}},
+      {"knock-outs by source and specials",
+       with([](sim::MatchXp& x) {
          x.knockouts = {2, 1, 3};
          x.special_uses = 4;
        }),
-       true, {500 + 600 + 120, 200 + 250, 120, 300 + 240, 6}},
+       true,
+       {500 + 600 + 120, 200 + 250, 120, 300 + 240, 6}},
   };
   for (const auto& c : cases) {
     const profile::MatchAward award = match_award(c.xp, items, c.won);
-    EXPECT_EQ((std::array<std::uint32_t, 5>{award.xp, award.primary_xp, award.secondary_xp, award.special_xp,
-                                            award.kos}),
+    EXPECT_EQ((std::array<std::uint32_t, 5>{award.xp, award.primary_xp, award.secondary_xp,
+                                            award.special_xp, award.kos}),
               c.expected)
         << c.name;
     EXPECT_EQ(award.won, c.won);
@@ -114,8 +122,9 @@ TEST(PaintHash, IsFnv1aOverTheCellBytes) {
 TEST(ResultLine, PadsTheHashAndShowsPerCentWithTwoDecimals) {
   EXPECT_EQ(result_line(0xabcull, {0.41f, 0.38f}, modes::GameMode::PaintControl, {0, 0}),
             "RESULT hash=0000000000000abc team0=41.00% team1=38.00% mode=paint score=0-0");
-  EXPECT_EQ(result_line(0xcbf29ce484222325ull, {0.0f, 1.0f}, modes::GameMode::Harvest, {4294967295u, 12}),
-            "RESULT hash=cbf29ce484222325 team0=0.00% team1=100.00% mode=harvest score=4294967295-12");
+  EXPECT_EQ(
+      result_line(0xcbf29ce484222325ull, {0.0f, 1.0f}, modes::GameMode::Harvest, {4294967295u, 12}),
+      "RESULT hash=cbf29ce484222325 team0=0.00% team1=100.00% mode=harvest score=4294967295-12");
 }
 
 TEST(XpLine, ListsTheAwardAndTheUses) {
@@ -128,7 +137,8 @@ TEST(XpLine, ListsTheAwardAndTheUses) {
   sim::MatchXp xp;
   xp.secondary_uses = 2;
   xp.special_uses = 1;
-  EXPECT_EQ(xp_line(award, xp), "XP character=730 primary=365 secondary=24 special=60 kos=1 uses=2/1");
+  EXPECT_EQ(xp_line(award, xp),
+            "XP character=730 primary=365 secondary=24 special=60 kos=1 uses=2/1");
 }
 
 paint::PaintGrid grid_with(std::uint32_t floor, std::uint32_t team0, std::uint32_t team1) {
@@ -163,7 +173,8 @@ TEST(CloseMatch, FillsTheResultAndAppliesTheAwardOnce) {
   EXPECT_EQ(result.award.secondary, 1);
   EXPECT_EQ(result.award.special, 2);
   EXPECT_EQ(profile.xp, 4500u);
-  EXPECT_EQ(result.notices, std::vector<std::string>{"You can now change " + profile.loadouts[0].name + "!"});
+  EXPECT_EQ(result.notices,
+            std::vector<std::string>{"You can now change " + profile.loadouts[0].name + "!"});
   ASSERT_FALSE(result.item_level_ups.empty());
   EXPECT_EQ(result.item_level_ups[0].level, 5u);
 }
@@ -231,10 +242,12 @@ TEST(EndsRun, OfflineAfterOneMatchOnlineAfterTheRematches) {
     std::uint32_t played;
     bool ends;
   } cases[] = {
-      {&unattended, false, 0, true},    {&two_rematches, false, 0, true}, {&two_rematches, true, 1, false},
-      {&two_rematches, true, 2, false}, {&two_rematches, true, 3, true},  {&unattended, true, 1, true},
+      {&unattended, false, 0, true},    {&two_rematches, false, 0, true},
+      {&two_rematches, true, 1, false}, {&two_rematches, true, 2, false},
+      {&two_rematches, true, 3, true},  {&unattended, true, 1, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(ends_run(*c.options, c.online, c.played), c.ends) << c.played;
+  for (const auto& c : cases)
+    EXPECT_EQ(ends_run(*c.options, c.online, c.played), c.ends) << c.played;
   EXPECT_FALSE(ends_run(LaunchOptions{}, false, 5));
 }
 

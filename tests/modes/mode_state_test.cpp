@@ -27,10 +27,12 @@ struct TargetCase {
 
 TEST(NewModeState, TargetsAndZonesPerMode) {
   const TargetCase cases[] = {
-      {GameMode::PaintControl, 4, 0, 0}, {GameMode::Knockout, 0, 15, 0}, {GameMode::Knockout, 1, 15, 0},
-      {GameMode::Knockout, 2, 20, 0},    {GameMode::Knockout, 3, 30, 0}, {GameMode::Knockout, 4, 40, 0},
-      {GameMode::Harvest, 0, 12, 0},     {GameMode::Harvest, 1, 12, 0},  {GameMode::Harvest, 2, 16, 0},
-      {GameMode::Harvest, 4, 32, 0},     {GameMode::Outposts, 4, 150, 3}, {GameMode::Hotspot, 4, 60, 1},
+      {GameMode::PaintControl, 4, 0, 0}, {GameMode::Knockout, 0, 15, 0},
+      {GameMode::Knockout, 1, 15, 0},    {GameMode::Knockout, 2, 20, 0},
+      {GameMode::Knockout, 3, 30, 0},    {GameMode::Knockout, 4, 40, 0},
+      {GameMode::Harvest, 0, 12, 0},     {GameMode::Harvest, 1, 12, 0},
+      {GameMode::Harvest, 2, 16, 0},     {GameMode::Harvest, 4, 32, 0},
+      {GameMode::Outposts, 4, 150, 3},   {GameMode::Hotspot, 4, 60, 1},
   };
   for (const TargetCase& c : cases) {
     const ModeState state = new_mode_state(c.mode, c.players, nullptr);
@@ -47,9 +49,9 @@ TEST(NewModeState, TargetsAndZonesPerMode) {
 
 TEST(NewModeState, OutpostZonesInTableOrderOnTheFloorUnderThem) {
   arena::Arena arena;
-  arena.boxes.push_back(box_cm({-1900, -100, -100}, {-1700, 30, 100}));     // under A, top 0.3 m
-  arena.boxes.push_back(box_cm({-100, 0, -100}, {100, 120, 100}));          // platform at B, top 1.2 m
-  arena.boxes.push_back(box_cm({1700, -2000, -100}, {1900, -1000, 100}));   // under C, out of reach
+  arena.boxes.push_back(box_cm({-1900, -100, -100}, {-1700, 30, 100}));  // under A, top 0.3 m
+  arena.boxes.push_back(box_cm({-100, 0, -100}, {100, 120, 100}));       // platform at B, top 1.2 m
+  arena.boxes.push_back(box_cm({1700, -2000, -100}, {1900, -1000, 100}));  // under C, out of reach
   const ModeState state = new_mode_state(GameMode::Outposts, 4, &arena);
   ASSERT_EQ(state.zones.size(), 3u);
   const char* names[] = {"A", "B", "C"};
@@ -158,7 +160,8 @@ TEST(StepCaptureProgress, EmptyZonesDriftToTheirOwnersEndAndContestedOnesHold) {
   Zone owned;
   owned.progress = -0.5f;
   owned.owner = 0;
-  for (int i = 0; i < 99; ++i) EXPECT_EQ(step_capture_progress(owned, 0.0f, 0.0f, 0.1f), std::nullopt);
+  for (int i = 0; i < 99; ++i)
+    EXPECT_EQ(step_capture_progress(owned, 0.0f, 0.0f, 0.1f), std::nullopt);
   EXPECT_GT(owned.progress, -1.0f);
   EXPECT_EQ(step_capture_progress(owned, 0.0f, 0.0f, 0.1f), std::nullopt);  // 10 s: back at -1
   EXPECT_EQ(step_capture_progress(owned, 0.0f, 0.0f, 0.1f), std::nullopt);

@@ -47,8 +47,8 @@ ModeSuite::Script painters() {
 
 std::string expected_result_line(ModeSuite& suite) {
   const MatchResult& result = suite.resource<MatchResult>();
-  return modes::result_line(modes::paint_hash(suite.resource<paint::PaintGrid>().cells), result.coverage,
-                                result.mode, result.scores);
+  return modes::result_line(modes::paint_hash(suite.resource<paint::PaintGrid>().cells),
+                            result.coverage, result.mode, result.scores);
 }
 
 TEST(ModeSuite, IdlePaintControlEndsNilNilAsADraw) {
@@ -63,12 +63,15 @@ TEST(ModeSuite, IdlePaintControlEndsNilNilAsADraw) {
   EXPECT_EQ(result.loadouts.size(), 8u);
   EXPECT_FALSE(result.award.won);
   EXPECT_EQ(suite.resource<profile::Profile>().xp, 200u);
-  EXPECT_EQ(suite.log_lines("RESULT"),
-            std::vector<std::string>{"RESULT hash=" + fmt::format("{:016x}", modes::paint_hash(
-                                                                                  suite.resource<paint::PaintGrid>().cells)) +
-                                     " team0=0.00% team1=0.00% mode=paint score=0-0"});
+  EXPECT_EQ(
+      suite.log_lines("RESULT"),
+      std::vector<std::string>{
+          "RESULT hash=" +
+          fmt::format("{:016x}", modes::paint_hash(suite.resource<paint::PaintGrid>().cells)) +
+          " team0=0.00% team1=0.00% mode=paint score=0-0"});
   EXPECT_EQ(suite.log_lines("XP "),
-            std::vector<std::string>{"XP character=200 primary=100 secondary=0 special=0 kos=0 uses=0/0"});
+            std::vector<std::string>{
+                "XP character=200 primary=100 secondary=0 special=0 kos=0 uses=0/0"});
 }
 
 TEST(ModeSuite, ScriptedPaintersWinPaintControl) {
@@ -127,7 +130,8 @@ TEST(ModeSuite, StandingInAnOutpostCapturesItAndScores) {
   auto banners = std::make_shared<std::vector<std::string>>();
   suite.set_script([banners](eng::World& world) {
     const ui::KillFeed& feed = *world.resource<ui::KillFeed>();
-    if (feed.banner && (banners->empty() || banners->back() != feed.banner->text)) banners->push_back(feed.banner->text);
+    if (feed.banner && (banners->empty() || banners->back() != feed.banner->text))
+      banners->push_back(feed.banner->text);
     if (!playing(world)) return;
     champion_in_slot(world, 0)->position = world.resource<modes::ModeState>()->zones[0].position;
   });
@@ -149,7 +153,8 @@ TEST(ModeSuite, HotspotMovesAtFortyFiveSeconds) {
   ModeSuite suite(practice_setup(modes::GameMode::Hotspot, 50.0f));
   suite.runner().request(AppState::Match);
   std::optional<float> moved_at;
-  for (int frame = 0; frame < frame_limit(50.0f) && suite.runner().state() != AppState::Results; ++frame) {
+  for (int frame = 0; frame < frame_limit(50.0f) && suite.runner().state() != AppState::Results;
+       ++frame) {
     suite.runner().step();
     if (!moved_at && suite.resource<modes::ModeState>().hotspot_stop == 1) {
       moved_at = suite.resource<sim::MatchClock>().elapsed;

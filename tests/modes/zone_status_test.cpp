@@ -48,7 +48,7 @@ TEST(HotspotRow, FollowsTheFortyFiveSecondPeriodsModuloFive) {
   const struct {
     float elapsed;
     std::uint64_t row;
-  } cases[] = {{-3.0f, 0},  {0.0f, 0},   {44.9f, 0},  {45.0f, 1}, {90.0f, 2},     {179.9f, 3},
+  } cases[] = {{-3.0f, 0},  {0.0f, 0},   {44.9f, 0},  {45.0f, 1}, {90.0f, 2},   {179.9f, 3},
                {180.0f, 4}, {225.0f, 0}, {270.0f, 1}, {NAN, 0},   {INFINITY, 0}};
   for (const auto& c : cases) EXPECT_EQ(hotspot_row(c.elapsed), c.row) << c.elapsed;
 }
@@ -60,19 +60,20 @@ TEST(ZonePresence, CountsStandingChampionsWithinTheInclusiveBox) {
     bool knocked_out;
     bool counted;
   } cases[] = {
-      {{3.0f, 3.5f, 0.0f}, false, true},     // 3.0 m away and 2.5 m higher: on the edge
-      {{3.01f, 1.0f, 0.0f}, false, false},   // just outside
+      {{3.0f, 3.5f, 0.0f}, false, true},    // 3.0 m away and 2.5 m higher: on the edge
+      {{3.01f, 1.0f, 0.0f}, false, false},  // just outside
       {{0.0f, 1.0f, -3.0f}, false, true},
-      {{2.0f, 1.0f, 2.3f}, false, false},    // 3.05 m on the diagonal
-      {{0.0f, -1.5f, 0.0f}, false, true},    // 2.5 m lower
+      {{2.0f, 1.0f, 2.3f}, false, false},  // 3.05 m on the diagonal
+      {{0.0f, -1.5f, 0.0f}, false, true},  // 2.5 m lower
       {{0.0f, 3.6f, 0.0f}, false, false},
-      {{0.0f, 1.0f, 0.0f}, true, false},     // knocked out in the middle
+      {{0.0f, 1.0f, 0.0f}, true, false},  // knocked out in the middle
   };
   for (const auto& c : cases) {
     ZoneChampion champion = standing(c.position, 1);
     champion.knocked_out = c.knocked_out;
     const auto presence = zone_presence(zone, std::span<const ZoneChampion>(&champion, 1));
-    EXPECT_EQ(presence[1], c.counted ? 1u : 0u) << c.position.x << "," << c.position.y << "," << c.position.z;
+    EXPECT_EQ(presence[1], c.counted ? 1u : 0u)
+        << c.position.x << "," << c.position.y << "," << c.position.z;
     EXPECT_EQ(presence[0], 0u);
   }
 }
@@ -83,8 +84,9 @@ TEST(WeightedPresence, PaintMajorityLooksAtTeamZeroFirst) {
     std::array<std::uint32_t, 2> samples;
     std::array<float, 2> weighted;
   } cases[] = {
-      {{0, 0}, {14, 0}, {0.5f, 0.0f}}, {{0, 0}, {13, 0}, {0.0f, 0.0f}}, {{0, 0}, {10, 14}, {0.0f, 0.5f}},
-      {{0, 0}, {12, 12}, {0.0f, 0.0f}}, {{2, 1}, {0, 24}, {2.0f, 1.5f}}, {{1, 0}, {14, 10}, {1.5f, 0.0f}},
+      {{0, 0}, {14, 0}, {0.5f, 0.0f}},  {{0, 0}, {13, 0}, {0.0f, 0.0f}},
+      {{0, 0}, {10, 14}, {0.0f, 0.5f}}, {{0, 0}, {12, 12}, {0.0f, 0.0f}},
+      {{2, 1}, {0, 24}, {2.0f, 1.5f}},  {{1, 0}, {14, 10}, {1.5f, 0.0f}},
   };
   for (const auto& c : cases) EXPECT_EQ(weighted_presence(c.presence, c.samples), c.weighted);
 }
@@ -147,11 +149,13 @@ TEST(StepZoneStatus, PaintAloneCapturesAZoneInTenSecondsAndTheHotspotInFive) {
     const float dt = 1.0f / 60.0f;
     float captured_at = -1.0f;
     for (int frame = 1; frame <= 900 && captured_at < 0.0f; ++frame) {
-      const ZoneStepEffects effects = step_zone_status(state, {}, &level.arena, &level.grid, 1.0f, dt);
+      const ZoneStepEffects effects =
+          step_zone_status(state, {}, &level.arena, &level.grid, 1.0f, dt);
       if (effects.banner) {
         captured_at = static_cast<float>(frame) * dt;
         // Nobody local on the taking team.
-        EXPECT_EQ(effects.banner->text, capture_banner_text(false, mode == modes::GameMode::Hotspot, zone.name));
+        EXPECT_EQ(effects.banner->text,
+                  capture_banner_text(false, mode == modes::GameMode::Hotspot, zone.name));
         EXPECT_EQ(effects.banner->colour, team_banner_colour(0));
         EXPECT_FLOAT_EQ(effects.banner->seconds, 2.0f);
         EXPECT_EQ(effects.beeps, 1u);
@@ -168,7 +172,9 @@ TEST(StepZoneStatus, LocalCaptureCountsAnObjectiveOnlyFromInsideTheZone) {
     glm::vec3 offset;
     bool knocked_out;
     std::uint32_t objectives;
-  } cases[] = {{{0.0f, 0.0f, 0.0f}, false, 1}, {{0.0f, 0.0f, 0.0f}, true, 1}, {{5.0f, 0.0f, 0.0f}, false, 0}};
+  } cases[] = {{{0.0f, 0.0f, 0.0f}, false, 1},
+               {{0.0f, 0.0f, 0.0f}, true, 1},
+               {{5.0f, 0.0f, 0.0f}, false, 0}};
   for (const auto& c : cases) {
     modes::ModeState state = modes::new_mode_state(modes::GameMode::Outposts, 4, nullptr);
     state.zones[1].progress = -0.99f;
@@ -176,7 +182,8 @@ TEST(StepZoneStatus, LocalCaptureCountsAnObjectiveOnlyFromInsideTheZone) {
                                         standing(state.zones[1].position + c.offset, 0, 0)};
     champions[1].local = true;
     champions[1].knocked_out = c.knocked_out;
-    const ZoneStepEffects effects = step_zone_status(state, champions, nullptr, nullptr, 1.0f, 0.1f);
+    const ZoneStepEffects effects =
+        step_zone_status(state, champions, nullptr, nullptr, 1.0f, 0.1f);
     ASSERT_TRUE(effects.banner);
     EXPECT_EQ(effects.banner->text, "CAPTURED OUTPOST B");
     EXPECT_EQ(effects.objectives, c.objectives);
@@ -186,7 +193,8 @@ TEST(StepZoneStatus, LocalCaptureCountsAnObjectiveOnlyFromInsideTheZone) {
 TEST(StepZoneStatus, EnemyCaptureReadsLost) {
   modes::ModeState state = modes::new_mode_state(modes::GameMode::Hotspot, 4, nullptr);
   state.zones[0].progress = 0.99f;
-  std::vector<ZoneChampion> champions{standing({0.0f, 0.0f, 0.0f}, 1, 3), standing({20.0f, 0.0f, 0.0f}, 0, 0)};
+  std::vector<ZoneChampion> champions{standing({0.0f, 0.0f, 0.0f}, 1, 3),
+                                      standing({20.0f, 0.0f, 0.0f}, 0, 0)};
   champions[1].local = true;
   const ZoneStepEffects effects = step_zone_status(state, champions, nullptr, nullptr, 1.0f, 0.1f);
   ASSERT_TRUE(effects.banner);
@@ -205,7 +213,8 @@ TEST(StepZoneStatus, HotspotScoresOnlyWhileItsOwnerHoldsItUnopposed) {
     state.zones[0].progress = -1.0f;
     state.zones[0].owner = 0;
     std::vector<ZoneChampion> champions;
-    for (const std::uint8_t team : c.teams_inside) champions.push_back(standing({0.5f, 0.0f, 0.0f}, team));
+    for (const std::uint8_t team : c.teams_inside)
+      champions.push_back(standing({0.5f, 0.0f, 0.0f}, team));
     step_zone_status(state, champions, nullptr, nullptr, 1.0f, 0.25f);
     EXPECT_FLOAT_EQ(state.scores[0], c.points) << c.teams_inside.size();
     EXPECT_EQ(state.scores[1], 0.0f);
@@ -223,12 +232,15 @@ TEST(StepZoneStatus, OutpostsScoreEveryHeldZoneEmptyOrContestedUntilTheProgressC
   EXPECT_FLOAT_EQ(state.scores[1], 0.5f);
 
   // Contested A: unchanged progress, still owned and scoring.
-  std::vector<ZoneChampion> contest{standing({-18.0f, 0.0f, 0.0f}, 0), standing({-18.0f, 0.0f, 0.5f}, 1)};
+  std::vector<ZoneChampion> contest{standing({-18.0f, 0.0f, 0.0f}, 0),
+                                    standing({-18.0f, 0.0f, 0.5f}, 1)};
   step_zone_status(state, contest, nullptr, nullptr, 1.0f, 0.5f);
   EXPECT_FLOAT_EQ(state.scores[0], 1.0f);
 
-  // Two of team 1 push A across 0 in 2.5 s of 0.4 per second; the step that crosses stops it scoring.
-  std::vector<ZoneChampion> push{standing({-18.0f, 0.0f, 0.0f}, 1), standing({-18.0f, 0.0f, 0.5f}, 1)};
+  // Two of team 1 push A across 0 in 2.5 s of 0.4 per second; the step that crosses stops it
+  // scoring.
+  std::vector<ZoneChampion> push{standing({-18.0f, 0.0f, 0.0f}, 1),
+                                 standing({-18.0f, 0.0f, 0.5f}, 1)};
   float held_points = state.scores[0];
   int steps = 0;
   while (state.zones[0].owner && steps < 100) {
@@ -244,7 +256,8 @@ TEST(StepZoneStatus, CoresSettleAgeAndArePickedUpTogether) {
   const Level level;
   modes::ModeState state = modes::new_mode_state(modes::GameMode::Harvest, 4, &level.arena);
   const glm::vec3 drop{-30.0f, 1.4f, 4.0f};
-  const float floor = modes::floor_probe(&level.arena, drop + glm::vec3(0.0f, 0.2f, 0.0f), 30.0f, drop.y);
+  const float floor =
+      modes::floor_probe(&level.arena, drop + glm::vec3(0.0f, 0.2f, 0.0f), 30.0f, drop.y);
   modes::drop_core(state, 7, drop, 1);
   modes::drop_core(state, 9, drop, 1);
 
@@ -265,7 +278,8 @@ TEST(StepZoneStatus, CoresSettleAgeAndArePickedUpTogether) {
   down.knocked_out = true;
   const ZoneChampion picker = standing({drop.x + 1.4f, floor + 1.9f, drop.z}, 0, 5);
   const std::vector<ZoneChampion> champions{remote, down, picker};
-  ZoneStepEffects picked = step_zone_status(state, champions, &level.arena, &level.grid, 1.0f, 0.5f);
+  ZoneStepEffects picked =
+      step_zone_status(state, champions, &level.arena, &level.grid, 1.0f, 0.5f);
   ASSERT_EQ(picked.pickups.size(), 2u);
   EXPECT_EQ(picked.pickups[0].core_id, 7u);
   EXPECT_EQ(picked.pickups[1].core_id, 9u);
@@ -273,21 +287,25 @@ TEST(StepZoneStatus, CoresSettleAgeAndArePickedUpTogether) {
   EXPECT_TRUE(picked.shown_cores.empty());
   // Taken cores wait for the event consumer; no second pick-up.
   ASSERT_EQ(state.cores.size(), 2u);
-  EXPECT_TRUE(step_zone_status(state, champions, &level.arena, &level.grid, 1.0f, 0.5f).pickups.empty());
+  EXPECT_TRUE(
+      step_zone_status(state, champions, &level.arena, &level.grid, 1.0f, 0.5f).pickups.empty());
 }
 
 TEST(StepZoneStatus, PickUpNeedsToBeStrictlyWithinReach) {
   const struct {
     glm::vec3 offset;
     bool picked;
-  } cases[] = {{{1.49f, 0.0f, 0.0f}, true}, {{1.5f, 0.0f, 0.0f}, false}, {{0.0f, 1.99f, 0.0f}, true},
-               {{0.0f, 2.0f, 0.0f}, false}, {{0.0f, -1.99f, 1.0f}, true}};
+  } cases[] = {{{1.49f, 0.0f, 0.0f}, true},
+               {{1.5f, 0.0f, 0.0f}, false},
+               {{0.0f, 1.99f, 0.0f}, true},
+               {{0.0f, 2.0f, 0.0f}, false},
+               {{0.0f, -1.99f, 1.0f}, true}};
   for (const auto& c : cases) {
     modes::ModeState state = modes::new_mode_state(modes::GameMode::Harvest, 4, nullptr);
     modes::drop_core(state, 1, {2.0f, 0.0f, 2.0f}, 0);
     const ZoneChampion champion = standing(glm::vec3(2.0f, 0.0f, 2.0f) + c.offset, 1);
-    const auto effects = step_zone_status(state, std::span<const ZoneChampion>(&champion, 1), nullptr, nullptr, 1.0f,
-                                          0.1f);
+    const auto effects = step_zone_status(state, std::span<const ZoneChampion>(&champion, 1),
+                                          nullptr, nullptr, 1.0f, 0.1f);
     EXPECT_EQ(effects.pickups.size(), c.picked ? 1u : 0u) << c.offset.x << "," << c.offset.y;
   }
 }
@@ -315,10 +333,14 @@ TEST(ReachesScoreTarget, AtTheTargetButNeverOnAFollowerOrWithoutATarget) {
     bool follower;
     bool ends;
   } cases[] = {
-      {modes::GameMode::Knockout, {19.0f, 0.0f}, false, false}, {modes::GameMode::Knockout, {20.0f, 3.0f}, false, true},
-      {modes::GameMode::Knockout, {2.0f, 20.0f}, false, true},  {modes::GameMode::Knockout, {20.0f, 0.0f}, true, false},
-      {modes::GameMode::Outposts, {149.99f, 0.0f}, false, false}, {modes::GameMode::Outposts, {150.0f, 0.0f}, false, true},
-      {modes::GameMode::PaintControl, {1e9f, 1e9f}, false, false}, {modes::GameMode::Knockout, {NAN, 0.0f}, false, false},
+      {modes::GameMode::Knockout, {19.0f, 0.0f}, false, false},
+      {modes::GameMode::Knockout, {20.0f, 3.0f}, false, true},
+      {modes::GameMode::Knockout, {2.0f, 20.0f}, false, true},
+      {modes::GameMode::Knockout, {20.0f, 0.0f}, true, false},
+      {modes::GameMode::Outposts, {149.99f, 0.0f}, false, false},
+      {modes::GameMode::Outposts, {150.0f, 0.0f}, false, true},
+      {modes::GameMode::PaintControl, {1e9f, 1e9f}, false, false},
+      {modes::GameMode::Knockout, {NAN, 0.0f}, false, false},
   };
   for (const auto& c : cases) {
     modes::ModeState state = modes::new_mode_state(c.mode, 2, nullptr);

@@ -1,6 +1,8 @@
 // Paint splats against the built arena: reference cell counts, stamp ordering, masks and counts.
 #include "paint/paint_grid.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -8,15 +10,13 @@
 #include <random>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace quillmere::paint {
 namespace {
 
 using arena::Arena;
 
-PaintSplat splat_at(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t radius, std::uint8_t team,
-                    std::uint32_t stamp, std::uint16_t seed = 0) {
+PaintSplat splat_at(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t radius,
+                    std::uint8_t team, std::uint32_t stamp, std::uint16_t seed = 0) {
   return {x, y, z, radius, team, stamp, seed};
 }
 
@@ -209,7 +209,8 @@ TEST_F(PaintGridTest, ClearingListsPaintedCellsAndResetsStampsAndCounts) {
   EXPECT_EQ(grid.changed.size(), 52u);
   EXPECT_EQ(grid.floor_counts, (std::array<std::uint32_t, 2>{0, 0}));
   EXPECT_EQ(grid.floor_total, 56712u);
-  EXPECT_TRUE(std::all_of(grid.cells.begin(), grid.cells.end(), [](std::uint8_t v) { return v == 0; }));
+  EXPECT_TRUE(
+      std::all_of(grid.cells.begin(), grid.cells.end(), [](std::uint8_t v) { return v == 0; }));
   // Early stamps of the new match paint again.
   EXPECT_EQ(paint_splat(grid, arena(), splat_at(0, 10, -1000, 100, 1, 16)), 52u);
 }

@@ -49,7 +49,8 @@ TEST(ActiveLoadoutItems, IdsThatNameNoRowGiveRowZero) {
     EXPECT_EQ(active_loadout_items(profile, 0), c.items) << c.primary;
   }
   const Profile defaults;
-  EXPECT_EQ(catalogue::pack_loadout_items(active_loadout_items(defaults, 2)), 27u | 4u << 8 | 1u << 16);
+  EXPECT_EQ(catalogue::pack_loadout_items(active_loadout_items(defaults, 2)),
+            27u | 4u << 8 | 1u << 16);
 }
 
 TEST(ResolveActiveLoadout, NoUpgradesAndNoPerksGiveThePlainRows) {
@@ -80,8 +81,9 @@ TEST(PlainLoadoutStats, BytesSelectRowsModuloEachTable) {
 TEST(ApplyItemUpgrades, FittedUpgradesComeInChoiceListOrder) {
   Profile profile;
   profile.primaries["spitfire"].equipped = {"reflex", "beam_focus", "compensator"};
-  const std::vector<catalogue::UpgradeMultipliers> sets = apply_item_upgrades(profile, catalogue::SlotKind::Primary, 0);
-  ASSERT_EQ(sets.size(), 2u);                            // beam_focus is not offered to a rifle
+  const std::vector<catalogue::UpgradeMultipliers> sets =
+      apply_item_upgrades(profile, catalogue::SlotKind::Primary, 0);
+  ASSERT_EQ(sets.size(), 2u);  // beam_focus is not offered to a rifle
   EXPECT_EQ(sets[0], catalogue::PRIMARY_UPGRADES[0].multipliers);   // compensator
   EXPECT_EQ(sets[1], catalogue::PRIMARY_UPGRADES[18].multipliers);  // reflex
   EXPECT_TRUE(apply_item_upgrades(profile, catalogue::SlotKind::Primary, 1).empty());
@@ -114,8 +116,9 @@ TEST(ResolveActiveLoadout, EachTablesMultipliersReachTheirStats) {
   EXPECT_EQ(stats.primary.ink_per_shot, 24.0f * 1.12f);
   EXPECT_EQ(stats.primary.blast_radius, 3.1f * 1.22f);
   EXPECT_EQ(stats.secondary, (catalogue::SecondaryStats{120.0f * 1.15f, 3.4f * 1.2f, 65.0f * 1.05f,
-                                             0.35f * 0.8f, 15.0f * 1.25f, 0.7f * 1.3f}));
-  EXPECT_EQ(stats.special, (catalogue::SpecialStats{1.1f * 1.15f, 9.0f * 1.25f, 22.0f * 1.15f, 7.0f * 1.15f}));
+                                                        0.35f * 0.8f, 15.0f * 1.25f, 0.7f * 1.3f}));
+  EXPECT_EQ(stats.special,
+            (catalogue::SpecialStats{1.1f * 1.15f, 9.0f * 1.25f, 22.0f * 1.15f, 7.0f * 1.15f}));
 }
 
 TEST(ResolveActiveLoadout, PerkFoldsScaleSecondaryAndSpecialAfterUpgrades) {

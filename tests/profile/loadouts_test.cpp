@@ -12,7 +12,9 @@ std::uint32_t xp_for_level(std::uint32_t level) {
 }
 
 std::size_t primary(std::string_view id) { return catalogue::parse_primary_id(id).value(); }
-const catalogue::PerkDef& perk(std::string_view id) { return catalogue::perk_def(catalogue::parse_perk_id(id).value()); }
+const catalogue::PerkDef& perk(std::string_view id) {
+  return catalogue::perk_def(catalogue::parse_perk_id(id).value());
+}
 
 Profile profile_at(std::uint32_t level, std::uint32_t reforges = 0) {
   Profile profile;
@@ -89,14 +91,16 @@ TEST(EquipLoadoutItem, LockFirstThenOwnership) {
   EXPECT_EQ(locked, before);
 
   Profile reforged = profile_at(1, 1);
-  EXPECT_EQ(equip_loadout_item(reforged, 2, catalogue::SlotKind::Primary, primary("spitfire")), std::nullopt);
+  EXPECT_EQ(equip_loadout_item(reforged, 2, catalogue::SlotKind::Primary, primary("spitfire")),
+            std::nullopt);
   EXPECT_EQ(reforged.loadouts[2].primary, "spitfire");
 
   Profile custom = profile_at(1);
   EXPECT_EQ(equip_loadout_item(custom, 6, catalogue::SlotKind::Primary, primary("anvil")),
             ArmoryError{ArmoryErrorKind::BuyThisFirst});
   custom.permanent = {"anvil"};
-  EXPECT_EQ(equip_loadout_item(custom, 6, catalogue::SlotKind::Primary, primary("anvil")), std::nullopt);
+  EXPECT_EQ(equip_loadout_item(custom, 6, catalogue::SlotKind::Primary, primary("anvil")),
+            std::nullopt);
   EXPECT_EQ(equip_loadout_item(custom, 6, catalogue::SlotKind::Secondary, 1), std::nullopt);
   EXPECT_EQ(equip_loadout_item(custom, 6, catalogue::SlotKind::Special, 0), std::nullopt);
   EXPECT_EQ(custom.loadouts[6],

@@ -15,11 +15,14 @@ std::uint32_t xp_for_level(std::uint32_t level) {
 
 std::size_t primary(std::string_view id) { return catalogue::parse_primary_id(id).value(); }
 std::size_t secondary(std::string_view id) { return catalogue::parse_secondary_id(id).value(); }
-const catalogue::PerkDef& perk(std::string_view id) { return catalogue::perk_def(catalogue::parse_perk_id(id).value()); }
+const catalogue::PerkDef& perk(std::string_view id) {
+  return catalogue::perk_def(catalogue::parse_perk_id(id).value());
+}
 
 const catalogue::UpgradeDef& primary_upgrade(std::string_view id) {
-  const auto found = std::find_if(catalogue::PRIMARY_UPGRADES.begin(), catalogue::PRIMARY_UPGRADES.end(),
-                                  [id](const catalogue::UpgradeDef& row) { return row.id == id; });
+  const auto found =
+      std::find_if(catalogue::PRIMARY_UPGRADES.begin(), catalogue::PRIMARY_UPGRADES.end(),
+                   [id](const catalogue::UpgradeDef& row) { return row.id == id; });
   EXPECT_NE(found, catalogue::PRIMARY_UPGRADES.end()) << id;
   return *found;
 }
@@ -130,7 +133,9 @@ TEST(ItemProgress, ReadingNeverCreatesAnEntry) {
 TEST(OwnsItem, FreeBoughtOrPermanentOnly) {
   const Profile empty;
   std::vector<std::string> owned;
-  for (const catalogue::SlotKind kind : {catalogue::SlotKind::Primary, catalogue::SlotKind::Secondary, catalogue::SlotKind::Special}) {
+  for (const catalogue::SlotKind kind :
+       {catalogue::SlotKind::Primary, catalogue::SlotKind::Secondary,
+        catalogue::SlotKind::Special}) {
     for (std::size_t i = 0; i < catalogue::item_count(kind); ++i) {
       if (owns_item(empty, kind, i)) {
         owned.emplace_back(catalogue::item_row(kind, i).id);
@@ -247,24 +252,29 @@ TEST(BuyItemUpgrade, NeedsMasteryAndItemPoints) {
   const std::size_t spitfire = primary("spitfire");
   Profile fresh;
   const Profile before = fresh;
-  EXPECT_EQ(buy_item_upgrade(fresh, catalogue::SlotKind::Primary, spitfire, primary_upgrade("compensator")),
+  EXPECT_EQ(buy_item_upgrade(fresh, catalogue::SlotKind::Primary, spitfire,
+                             primary_upgrade("compensator")),
             (ArmoryError{ArmoryErrorKind::RequiresLevel, 2}));
   EXPECT_EQ(fresh, before);
   EXPECT_TRUE(fresh.primaries.empty());
 
   Profile profile;
   profile.primaries["spitfire"].xp = 400;
-  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("flash_hider")),
+  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire,
+                             primary_upgrade("flash_hider")),
             (ArmoryError{ArmoryErrorKind::RequiresLevel, 6}));
-  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("compensator")),
+  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire,
+                             primary_upgrade("compensator")),
             std::nullopt);
   EXPECT_EQ(profile.primaries.at("spitfire"), (ItemProgress{400, 1, {"compensator"}, {}}));
-  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("compensator")),
+  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire,
+                             primary_upgrade("compensator")),
             ArmoryError{ArmoryErrorKind::AlreadyOwned});
   // Mastery 2 gives 2 points and 1 is spent: the price-2 barrel is refused at its full price.
   profile.primaries["spitfire"].xp = 1440;
   profile.primaries["spitfire"].spent = 5;
-  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
+  EXPECT_EQ(buy_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire,
+                             primary_upgrade("long_barrel")),
             (ArmoryError{ArmoryErrorKind::RequiresPoints, 2}));
 }
 
@@ -275,28 +285,31 @@ TEST(ToggleItemUpgrade, OneFittedUpgradePerType) {
   rifle.owned = {"heavy_barrel", "long_barrel", "reflex"};
   rifle.equipped = {"heavy_barrel", "unknown_id"};
 
-  EXPECT_EQ(
-      toggle_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
-      std::nullopt);
+  EXPECT_EQ(toggle_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire,
+                                primary_upgrade("long_barrel")),
+            std::nullopt);
   EXPECT_EQ(rifle.equipped, (std::vector<std::string>{"unknown_id", "long_barrel"}));
-  EXPECT_EQ(toggle_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("reflex")),
+  EXPECT_EQ(toggle_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire,
+                                primary_upgrade("reflex")),
             std::nullopt);
   EXPECT_EQ(rifle.equipped, (std::vector<std::string>{"unknown_id", "long_barrel", "reflex"}));
-  EXPECT_EQ(
-      toggle_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire, primary_upgrade("long_barrel")),
-      std::nullopt);
+  EXPECT_EQ(toggle_item_upgrade(profile, catalogue::SlotKind::Primary, spitfire,
+                                primary_upgrade("long_barrel")),
+            std::nullopt);
   EXPECT_EQ(rifle.equipped, (std::vector<std::string>{"unknown_id", "reflex"}));
 }
 
 TEST(ToggleItemUpgrade, RefusesAnUpgradeNotBought) {
   Profile profile;
   const Profile before = profile;
-  EXPECT_EQ(toggle_item_upgrade(profile, catalogue::SlotKind::Primary, 0, primary_upgrade("compensator")),
-            ArmoryError{ArmoryErrorKind::BuyThisFirst});
+  EXPECT_EQ(
+      toggle_item_upgrade(profile, catalogue::SlotKind::Primary, 0, primary_upgrade("compensator")),
+      ArmoryError{ArmoryErrorKind::BuyThisFirst});
   EXPECT_EQ(profile, before);
   profile.primaries["spitfire"].equipped = {"compensator"};
-  EXPECT_EQ(toggle_item_upgrade(profile, catalogue::SlotKind::Primary, 0, primary_upgrade("compensator")),
-            ArmoryError{ArmoryErrorKind::BuyThisFirst});
+  EXPECT_EQ(
+      toggle_item_upgrade(profile, catalogue::SlotKind::Primary, 0, primary_upgrade("compensator")),
+      ArmoryError{ArmoryErrorKind::BuyThisFirst});
 }
 
 }  // namespace

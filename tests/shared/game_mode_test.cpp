@@ -16,12 +16,19 @@ struct NameCase {
 
 TEST(ParseModeName, AcceptsOnlyTheExactLowercaseNames) {
   const NameCase cases[] = {
-      {"paint", GameMode::PaintControl}, {"knockout", GameMode::Knockout}, {"outposts", GameMode::Outposts},
-      {"hotspot", GameMode::Hotspot},    {"harvest", GameMode::Harvest},   {"Hotspot", std::nullopt},
-      {"HOTSPOT", std::nullopt},         {"hot", std::nullopt},            {"", std::nullopt},
+      {"paint", GameMode::PaintControl},
+      {"knockout", GameMode::Knockout},
+      {"outposts", GameMode::Outposts},
+      {"hotspot", GameMode::Hotspot},
+      {"harvest", GameMode::Harvest},
+      {"Hotspot", std::nullopt},
+      {"HOTSPOT", std::nullopt},
+      {"hot", std::nullopt},
+      {"", std::nullopt},
       {"hotspot ", std::nullopt},
   };
-  for (const NameCase& c : cases) EXPECT_EQ(parse_mode_name(c.text), c.expected) << "'" << c.text << "'";
+  for (const NameCase& c : cases)
+    EXPECT_EQ(parse_mode_name(c.text), c.expected) << "'" << c.text << "'";
 }
 
 TEST(ModeTable, NamesRoundTripAndBytesPastTheTableAreNone) {
@@ -32,7 +39,8 @@ TEST(ModeTable, NamesRoundTripAndBytesPastTheTableAreNone) {
   }
   EXPECT_EQ(mode_from_byte(5), std::nullopt);
   EXPECT_EQ(mode_info(GameMode::Harvest).display_name, "Harvest");
-  EXPECT_EQ(mode_info(GameMode::Hotspot).rules, "One zone that moves. Stand in it, unopposed, to score.");
+  EXPECT_EQ(mode_info(GameMode::Hotspot).rules,
+            "One zone that moves. Stand in it, unopposed, to score.");
 }
 
 }  // namespace

@@ -14,11 +14,16 @@ TEST(SimEvent, KindByteFollowsTheDeclaredOrder) {
     SimEvent event;
     SimEventKind kind;
   } cases[] = {
-      {Spawned{}, SimEventKind::Spawned},     {paint::PaintSplat{}, SimEventKind::PaintSplat},
-      {Hit{}, SimEventKind::Hit},             {Knockout{}, SimEventKind::Knockout},
-      {Status{}, SimEventKind::Status},       {TeamEffect{}, SimEventKind::TeamEffect},
-      {Cataclysm{}, SimEventKind::Cataclysm}, {Ability{}, SimEventKind::Ability},
-      {Core{}, SimEventKind::Core},           {Ping{}, SimEventKind::Ping},
+      {Spawned{}, SimEventKind::Spawned},
+      {paint::PaintSplat{}, SimEventKind::PaintSplat},
+      {Hit{}, SimEventKind::Hit},
+      {Knockout{}, SimEventKind::Knockout},
+      {Status{}, SimEventKind::Status},
+      {TeamEffect{}, SimEventKind::TeamEffect},
+      {Cataclysm{}, SimEventKind::Cataclysm},
+      {Ability{}, SimEventKind::Ability},
+      {Core{}, SimEventKind::Core},
+      {Ping{}, SimEventKind::Ping},
       {LoadoutChange{}, SimEventKind::LoadoutChange},
   };
   for (const auto& c : cases) EXPECT_EQ(event_kind(c.event), c.kind);

@@ -16,8 +16,9 @@ TEST(ChampionSnapshots, OnlyTheLocalAndBotChampionsOfThisPeer) {
     champion.slot = slot;
     PeerId peer;
     peer.bytes[15] = slot;
-    champion.controller = slot == 2 ? Controller::local() : slot == 5 || slot == 6 ? Controller::bot()
-                                                                                    : Controller::remote(peer);
+    champion.controller = slot == 2                ? Controller::local()
+                          : slot == 5 || slot == 6 ? Controller::bot()
+                                                   : Controller::remote(peer);
     world.spawn(champion);
   }
   const auto snapshots = champion_snapshots(eng::Query<const Champion&>(world, {}));
@@ -43,7 +44,12 @@ TEST(PeerSnapshotOf, StateAndEffectBits) {
       {"knocked out", [](Champion& c) { c.knocked_out = true; }, 0x24, 0},
       {"climbing", [](Champion& c) { c.climbing = true; }, 0x28, 0},
       {"rolling", [](Champion& c) { c.rolling = true; }, 0x30, 0},
-      {"airborne firing", [](Champion& c) { c.grounded = false; c.firing = true; }, 0x40, 0},
+      {"airborne firing",
+       [](Champion& c) {
+         c.grounded = false;
+         c.firing = true;
+       },
+       0x40, 0},
       {"shield", [](Champion& c) { c.shield_time = 0.1f; }, 0x20, 0x01},
       {"armour", [](Champion& c) { c.armour = 5.0f; }, 0x20, 0x02},
       {"pistol", [](Champion& c) { c.secondary_timer = 0.5f; }, 0x20, 0x04},

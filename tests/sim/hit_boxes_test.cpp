@@ -34,7 +34,8 @@ TEST(CollectHitBoxes, OneBoxPerChampionInQueryOrderKnockedOutIncluded) {
     champion.knocked_out = slot == 1;
     world.spawn(champion, sim::Intent{});
   }
-  const auto boxes = sim::collect_hit_boxes(eng::Query<const sim::Champion&, const sim::Intent&>(world, {}));
+  const auto boxes =
+      sim::collect_hit_boxes(eng::Query<const sim::Champion&, const sim::Intent&>(world, {}));
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].slot, 4);
   EXPECT_EQ(boxes[1].slot, 1);

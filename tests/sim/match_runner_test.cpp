@@ -31,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, IdleMatch,
                          ::testing::Values(modes::GameMode::PaintControl, modes::GameMode::Knockout,
                                            modes::GameMode::Outposts, modes::GameMode::Hotspot,
                                            modes::GameMode::Harvest),
-                         [](const auto& info) { return std::string(modes::mode_info(info.param).name); });
+                         [](const auto& info) {
+                           return std::string(modes::mode_info(info.param).name);
+                         });
 
 }  // namespace
 }  // namespace quillmere::testing

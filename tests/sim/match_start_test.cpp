@@ -1,6 +1,5 @@
 // Match start: the spawn line, the per-match resets, the launch options it obeys and the
 // event lists it empties.
-#include "profile/loadout_resolution.hpp"
 #include "sim/match_start.hpp"
 
 #include <gtest/gtest.h>
@@ -8,17 +7,18 @@
 #include <algorithm>
 #include <numbers>
 
-#include "eng/transform/transform.hpp"
-#include "support/match_runner.hpp"
-#include "shared/event_bus.hpp"
-#include "ui/kill_feed.hpp"
-#include "sim/match_xp.hpp"
-#include "deathcam/death_recap.hpp"
+#include "abilities/intel.hpp"
 #include "callouts/pings.hpp"
+#include "deathcam/death_recap.hpp"
+#include "eng/transform/transform.hpp"
+#include "modes/mode_state.hpp"
+#include "profile/loadout_resolution.hpp"
+#include "shared/event_bus.hpp"
 #include "shared/map_view.hpp"
 #include "shared/paused.hpp"
-#include "abilities/intel.hpp"
-#include "modes/mode_state.hpp"
+#include "sim/match_xp.hpp"
+#include "support/match_runner.hpp"
+#include "ui/kill_feed.hpp"
 #include "weapons/hit_marker.hpp"
 
 namespace quillmere::sim {
@@ -159,7 +159,8 @@ TEST(StartMatch, TheLocalPlayerCarriesTheProfilesLoadoutAndOthersThePlainRows) {
   EXPECT_EQ(bot->primary, 45);  // the item bytes stay as the record gave them
   const Champion* remote = in_slot(champions, 4);
   EXPECT_TRUE(remote->controller.is_remote());
-  EXPECT_EQ(remote->stats, catalogue::plain_loadout_stats({remote->primary, remote->secondary, remote->special}));
+  EXPECT_EQ(remote->stats,
+            catalogue::plain_loadout_stats({remote->primary, remote->secondary, remote->special}));
 }
 
 net::SimEvent stale_event() { return net::Knockout{1, 2, catalogue::SlotKind::Primary}; }
@@ -209,7 +210,8 @@ TEST(StartMatch, ASecondMatchStartsFromTheSameStateAsTheFirst) {
   }
   grid.floor_counts = {5, 6};
   runner.resource<ui::KillFeed>().entries.push_back(ui::FeedEntry{"a", "b", 3.0f, 1});
-  runner.resource<ui::KillFeed>().banner = ui::Banner{"CORE HARVESTED", {1.0f, 0.86f, 0.3f, 1.0f}, 1.0f};
+  runner.resource<ui::KillFeed>().banner =
+      ui::Banner{"CORE HARVESTED", {1.0f, 0.86f, 0.3f, 1.0f}, 1.0f};
   runner.resource<deathcam::DeathRecap>().damage_log.push_back({10.0f, 1.0f, 3, 0});
   runner.resource<deathcam::DeathRecap>().recap = deathcam::Recap{"x", "y"};
   runner.resource<deathcam::DeathRecap>().damage_dealt[4] = 12.0f;
@@ -238,7 +240,8 @@ TEST(StartMatch, ASecondMatchStartsFromTheSameStateAsTheFirst) {
     EXPECT_EQ(grid.cells[cell], 0);
     EXPECT_EQ(grid.stamps[cell], 0u);
   }
-  EXPECT_TRUE(std::all_of(grid.stamps.begin(), grid.stamps.end(), [](std::uint32_t s) { return s == 0; }));
+  EXPECT_TRUE(
+      std::all_of(grid.stamps.begin(), grid.stamps.end(), [](std::uint32_t s) { return s == 0; }));
   EXPECT_EQ(grid.floor_counts[0] + grid.floor_counts[1], 0u);
   std::vector<std::uint32_t> changed = grid.changed;
   std::sort(changed.begin(), changed.end());

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-
 #include <glm/geometric.hpp>
+#include <numbers>
 
 #include "support/movement_runner.hpp"
 
@@ -37,7 +36,8 @@ Champion test_champion(glm::vec3 at) {
   return c;
 }
 
-void paint_disc(paint::PaintGrid& grid, const arena::Arena& arena, glm::vec3 at_m, int radius_cm, std::uint8_t team) {
+void paint_disc(paint::PaintGrid& grid, const arena::Arena& arena, glm::vec3 at_m, int radius_cm,
+                std::uint8_t team) {
   paint::PaintSplat splat;
   splat.x = static_cast<std::int32_t>(at_m.x * 100.0f);
   splat.y = static_cast<std::int32_t>(at_m.y * 100.0f);
@@ -66,8 +66,8 @@ TEST(MoveAndSlide, StepsUpLowLedgesOnlyWhenGrounded) {
   for (const SlideCase& c : cases) {
     SCOPED_TRACE(c.name);
     const arena::Arena arena = test_arena({test_box({120, 0, -500}, {500, c.box_top_cm, 500})});
-    const SlideResult r = move_and_slide(arena, {1.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, STANDING_HEIGHT, c.grounded,
-                                         0.05f);
+    const SlideResult r = move_and_slide(arena, {1.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f},
+                                         STANDING_HEIGHT, c.grounded, 0.05f);
     EXPECT_FLOAT_EQ(r.position.x, c.end_x);
     EXPECT_NEAR(r.position.y, c.end_y, 1e-6f);
     const bool blocked = c.end_y == 0.0f;
@@ -80,8 +80,8 @@ TEST(MoveAndSlide, StepsUpLowLedgesOnlyWhenGrounded) {
 }
 
 TEST(MoveAndSlide, CornerStopsBothAxesAndReportsZ) {
-  const arena::Arena arena =
-      test_arena({test_box({100, 0, -500}, {500, 300, 500}), test_box({-500, 0, 100}, {500, 300, 500})});
+  const arena::Arena arena = test_arena(
+      {test_box({100, 0, -500}, {500, 300, 500}), test_box({-500, 0, 100}, {500, 300, 500})});
   const SlideResult r =
       move_and_slide(arena, {0.5f, 0.0f, 0.5f}, {4.0f, 0.0f, 4.0f}, STANDING_HEIGHT, true, 0.05f);
   EXPECT_EQ(r.velocity.x, 0.0f);
@@ -93,16 +93,19 @@ TEST(MoveAndSlide, CornerStopsBothAxesAndReportsZ) {
 
 TEST(MoveAndSlide, LandsOnTopsAndBumpsUndersides) {
   const arena::Arena arena = test_arena({test_box({-500, 300, -500}, {500, 400, 500})});
-  const SlideResult fall = move_and_slide(arena, {0.0f, 0.1f, 0.0f}, {0.0f, -5.0f, 0.0f}, STANDING_HEIGHT, false, 0.05f);
+  const SlideResult fall =
+      move_and_slide(arena, {0.0f, 0.1f, 0.0f}, {0.0f, -5.0f, 0.0f}, STANDING_HEIGHT, false, 0.05f);
   EXPECT_EQ(fall.position.y, 0.0f);
   EXPECT_TRUE(fall.grounded);
   EXPECT_EQ(fall.velocity.y, 0.0f);
-  const SlideResult jump = move_and_slide(arena, {0.0f, 1.1f, 0.0f}, {0.0f, 9.5f, 0.0f}, STANDING_HEIGHT, true, 0.05f);
+  const SlideResult jump =
+      move_and_slide(arena, {0.0f, 1.1f, 0.0f}, {0.0f, 9.5f, 0.0f}, STANDING_HEIGHT, true, 0.05f);
   EXPECT_FLOAT_EQ(jump.position.y, 3.0f - 1.8f - 0.001f);
   EXPECT_FALSE(jump.grounded);
   EXPECT_EQ(jump.velocity.y, 0.0f);
   arena::Arena empty;
-  const SlideResult free = move_and_slide(empty, {0.0f, 5.0f, 0.0f}, {1.0f, -2.0f, 3.0f}, STANDING_HEIGHT, false, 0.5f);
+  const SlideResult free =
+      move_and_slide(empty, {0.0f, 5.0f, 0.0f}, {1.0f, -2.0f, 3.0f}, STANDING_HEIGHT, false, 0.5f);
   EXPECT_EQ(free.position, (glm::vec3{0.5f, 4.0f, 1.5f}));
   EXPECT_FALSE(free.wall);
 }
@@ -363,7 +366,8 @@ TEST(MovementMatch, ClimbsOwnPaintWallAndHopsOverTheTop) {
   arena::Arena arena = test_arena({test_box({300, 0, -300}, {400, 250, 300})});
   testing::MovementRunner run(arena);
   run.start_playing();
-  paint_disc(run.resource<paint::PaintGrid>(), run.resource<arena::Arena>(), {3.0f, 1.0f, 0.0f}, 300, 0);
+  paint_disc(run.resource<paint::PaintGrid>(), run.resource<arena::Arena>(), {3.0f, 1.0f, 0.0f},
+             300, 0);
   run.edit([](Champion& ch, Intent& in) {
     ch.position = {1.0f, 0.0f, 0.0f};
     in.dive = true;
@@ -409,13 +413,15 @@ TEST(MovementMatch, LiftPadCarriesChampionToItsTarget) {
   const Champion ch = run.champion();
   EXPECT_TRUE(ch.grounded);
   EXPECT_NEAR(ch.position.y, pad.target.y, 0.3f);
-  EXPECT_LT(glm::length(glm::vec2{ch.position.x - pad.target.x, ch.position.z - pad.target.z}), 2.0f);
+  EXPECT_LT(glm::length(glm::vec2{ch.position.x - pad.target.x, ch.position.z - pad.target.z}),
+            2.0f);
 }
 
 TEST(MovementMatch, SwimmingRefillsAtSwimRateAndFiringOnFootStops) {
   testing::MovementRunner run(test_arena({}));
   run.start_playing();
-  paint_disc(run.resource<paint::PaintGrid>(), run.resource<arena::Arena>(), {0.0f, 0.0f, 0.0f}, 400, 0);
+  paint_disc(run.resource<paint::PaintGrid>(), run.resource<arena::Arena>(), {0.0f, 0.0f, 0.0f},
+             400, 0);
   run.edit([](Champion& ch, Intent& in) {
     ch.position = {0.0f, 0.0f, 0.0f};
     ch.stats.perks.refill = 1.0f;
@@ -442,7 +448,8 @@ TEST(MovementMatch, SwimmingRefillsAtSwimRateAndFiringOnFootStops) {
 TEST(MovementMatch, EnemyPaintNeverTakesHealthBelowForty) {
   testing::MovementRunner run(test_arena({}));
   run.start_playing();
-  paint_disc(run.resource<paint::PaintGrid>(), run.resource<arena::Arena>(), {0.0f, 0.0f, 0.0f}, 400, 1);
+  paint_disc(run.resource<paint::PaintGrid>(), run.resource<arena::Arena>(), {0.0f, 0.0f, 0.0f},
+             400, 1);
   run.edit([](Champion& ch, Intent&) {
     ch.position = {0.0f, 0.0f, 0.0f};
     ch.shield_time = 0.0f;

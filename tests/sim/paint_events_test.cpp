@@ -26,7 +26,11 @@ TEST(PaintSplatEvent, ConvertsTowardZeroWithSaturation) {
       {"huge radius", {0.0f, 0.0f, 0.0f}, 700.0f, {0, 0, 0}, 65535},
       {"negative radius", {0.0f, 0.0f, 0.0f}, -1.0f, {0, 0, 0}, 0},
       {"nan", {NaN, 0.0f, 0.0f}, NaN, {0, 0, 0}, 0},
-      {"huge position", {3e7f, -3e7f, 21474836.0f}, 0.0f, {2147483647, -2147483647 - 1, 2147483647}, 0},
+      {"huge position",
+       {3e7f, -3e7f, 21474836.0f},
+       0.0f,
+       {2147483647, -2147483647 - 1, 2147483647},
+       0},
       {"negative fraction", {-1.239f, 0.0f, 0.0f}, 0.019f, {-123, 0, 0}, 1},
   };
   for (const QuantCase& c : cases) {
@@ -64,10 +68,8 @@ struct StampCase {
 
 TEST(PaintSplatEvent, StampsAreMillisecondsShiftedWithTheSlot) {
   const StampCase cases[] = {
-      {12.3456f, 5, 197525},
-      {0.0f, 21, 5},  // only the low 4 bits of the slot
-      {-4.0f, 1, 1},
-      {NaN, 2, 2},
+      {12.3456f, 5, 197525},  {0.0f, 21, 5},  // only the low 4 bits of the slot
+      {-4.0f, 1, 1},          {NaN, 2, 2},
       {5e9f, 0, 0xFFFFFFF0u},  // saturated milliseconds, shifted within 32 bits
   };
   for (const StampCase& c : cases) {

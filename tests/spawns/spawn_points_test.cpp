@@ -1,17 +1,16 @@
 // Spawn scoring against constructed contexts, the memory's ageing, and the respawn system.
-#include "profile/loadout_resolution.hpp"
 #include "spawns/spawn_points.hpp"
 
 #include <gtest/gtest.h>
-
-#include <memory>
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <glm/geometric.hpp>
-#include <spdlog/sinks/ringbuffer_sink.h>
+#include <memory>
 
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/core/log.hpp"
+#include "profile/loadout_resolution.hpp"
 #include "spawns/respawn.hpp"
 
 namespace quillmere::spawns {
@@ -47,7 +46,8 @@ TEST(SpawnPointScore, EmptyArenaFavoursTheOwnHalf) {
       const float x = f.arena.spawn_points[i].x;
       const bool own = team == 0 ? x < 0.0f : x > 0.0f;
       own_half += own ? 1 : 0;
-      EXPECT_EQ(spawn_point_score(f.context(team), i), own ? 1300.0f : 1000.0f) << "team " << int(team) << " point " << i;
+      EXPECT_EQ(spawn_point_score(f.context(team), i), own ? 1300.0f : 1000.0f)
+          << "team " << int(team) << " point " << i;
     }
     EXPECT_EQ(own_half, 24);
   }
@@ -72,7 +72,8 @@ TEST(SpawnPointScore, AnyoneStandingWithinRefusalDistanceRefuses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    ChampionView view = standing(f.arena.spawn_points[0] + glm::vec3{c.offset, 0.0f, 0.0f}, c.team, c.slot);
+    ChampionView view =
+        standing(f.arena.spawn_points[0] + glm::vec3{c.offset, 0.0f, 0.0f}, c.team, c.slot);
     view.knocked_out = c.knocked_out;
     f.views.push_back(view);
     EXPECT_EQ(spawn_point_score(f.context(0, 0), 0).has_value(), !c.refused);
@@ -168,7 +169,8 @@ TEST(PlaceAtSpawn, ResetsTheChampionAnnouncesAndLogs) {
   logger->sinks().push_back(sink);
   place_at_spawn(c, f.arena, f.grid, f.mode, f.memory, f.views, rng, clock, bus);
   logger->sinks().pop_back();
-  EXPECT_EQ(sink->last_formatted(), std::vector<std::string>{"SPAWN slot=0 at west_base point=0 trapped=false\n"});
+  EXPECT_EQ(sink->last_formatted(),
+            std::vector<std::string>{"SPAWN slot=0 at west_base point=0 trapped=false\n"});
   EXPECT_FALSE(c.knocked_out);
   EXPECT_EQ(c.position, f.arena.spawn_points[0]);
   EXPECT_EQ(c.health, 100.0f);
@@ -246,7 +248,8 @@ TEST(RespawnChampion, TwoChampionsPlacedInOneFrameTakeDifferentPoints) {
   EXPECT_GE(glm::distance(w.champion(first).position, w.champion(second).position), 1.3f);
   std::vector<std::uint8_t> points;
   for (const net::SimEvent& event : w.bus().local) {
-    if (const auto* spawned = std::get_if<net::Spawned>(&event)) points.push_back(spawned->spawn_index);
+    if (const auto* spawned = std::get_if<net::Spawned>(&event))
+      points.push_back(spawned->spawn_index);
   }
   ASSERT_EQ(points.size(), 2u);
   EXPECT_NE(points[0], points[1]);
@@ -289,7 +292,8 @@ TEST(RespawnChampion, LocalLoadoutChangeIsAnnouncedOnceUnlessPinned) {
     champion->special = active.special;
     w.app.update();
     std::size_t changes = 0;
-    for (const net::SimEvent& event : w.bus().local) changes += std::holds_alternative<net::LoadoutChange>(event);
+    for (const net::SimEvent& event : w.bus().local)
+      changes += std::holds_alternative<net::LoadoutChange>(event);
     EXPECT_EQ(changes, c.changes);
     EXPECT_EQ(w.champion(e).loadout_primary, c.pinned ? c.carried_primary : active.primary);
   }

@@ -3,22 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <vector>
 
-#include <glm/vec3.hpp>
-
-#include "shared/event_bus.hpp"
 #include "catalogue/catalogue.hpp"
+#include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/sfx_queue.hpp"
+#include "shared/vfx_queue.hpp"
 #include "sim/champion.hpp"
 #include "sim/hit_boxes.hpp"
-#include "weapons/hit_marker.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
-#include "shared/vfx_queue.hpp"
 #include "weapons/combat_context.hpp"
 #include "weapons/firing.hpp"
+#include "weapons/hit_marker.hpp"
 
 namespace quillmere::testing {
 
@@ -42,9 +41,12 @@ struct CombatFixture {
   weapons::CombatContext ctx() { return {boxes, clock, bus, rng, marker, sfx, vfx, xp, spawns}; }
 
   // One tick of dt for a champion, the local player's unless said otherwise.
-  void fire(sim::Champion& c, const sim::Intent& intent, float dt = 1.0f / 60.0f, bool local = true) {
+  void fire(sim::Champion& c, const sim::Intent& intent, float dt = 1.0f / 60.0f,
+            bool local = true) {
     weapons::CombatContext context = ctx();
-    weapons::fire_champion(context, c, intent, weapons::FireFrame{dt, clock.phase == sim::MatchPhase::Playing, local, hit_boxes});
+    weapons::fire_champion(
+        context, c, intent,
+        weapons::FireFrame{dt, clock.phase == sim::MatchPhase::Playing, local, hit_boxes});
   }
 
   template <class T>
@@ -71,7 +73,8 @@ struct CombatFixture {
 };
 
 // A champion of team 0, slot 0, at the origin facing -z, full ink, with the given primary.
-inline sim::Champion armed_champion(catalogue::HandlingKind handling, catalogue::PrimaryStats primary) {
+inline sim::Champion armed_champion(catalogue::HandlingKind handling,
+                                    catalogue::PrimaryStats primary) {
   sim::Champion c;
   c.controller = Controller::local();
   c.stats.handling = handling;
@@ -109,7 +112,8 @@ inline sim::Intent firing_intent() {
   return i;
 }
 
-inline sim::ChampionHitBox box_at(glm::vec3 feet, std::uint8_t slot, std::uint8_t team, bool knocked_out = false) {
+inline sim::ChampionHitBox box_at(glm::vec3 feet, std::uint8_t slot, std::uint8_t team,
+                                  bool knocked_out = false) {
   sim::Champion c;
   c.position = feet;
   c.slot = slot;

@@ -25,7 +25,6 @@
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 
-
 namespace quillmere::testing {
 
 inline constexpr std::uint32_t RUNNER_SEED = 0x5EED1234u;
@@ -52,7 +51,8 @@ inline MatchSetup practice_setup(modes::GameMode mode, float length) {
 }
 
 // Presentation plays sounds, spawns effects and uploads paint changes every frame.
-inline void drain_presentation_queues(eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<vfx::VfxQueue> vfx,
+inline void drain_presentation_queues(eng::ResMut<audio::SfxQueue> sfx,
+                                      eng::ResMut<vfx::VfxQueue> vfx,
                                       eng::ResMut<paint::PaintGrid> grid) {
   sfx->requests.clear();
   vfx->bursts.clear();
@@ -72,8 +72,9 @@ class MatchRunner {
     app_.init_state<AppState>(AppState::Menu);
     arena::Arena arena = arena::build_arena_boxes();
     paint::PaintGrid grid = paint::paint_grid_new(arena);
-    quillmere::app::insert_game_resources(app_, std::move(options), std::move(arena), std::move(grid),
-                          quillmere::app::RunProfile{profile::Profile{}, {}});
+    quillmere::app::insert_game_resources(app_, std::move(options), std::move(arena),
+                                          std::move(grid),
+                                          quillmere::app::RunProfile{profile::Profile{}, {}});
     app_.insert_resource(std::move(setup));
     app_.insert_resource(GameRng{seed});
     quillmere::app::register_match_entry_systems(app_);
@@ -101,7 +102,8 @@ class MatchRunner {
     request(AppState::Match);
     for (int frame = 1; frame <= frame_limit; ++frame) {
       step();
-      if (state() == AppState::Match && resource<sim::MatchClock>().phase == sim::MatchPhase::Over) return frame;
+      if (state() == AppState::Match && resource<sim::MatchClock>().phase == sim::MatchPhase::Over)
+        return frame;
     }
     return -1;
   }

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "bots/stimuli.hpp"
-#include "stadium/crowd_mood.hpp"
 #include "eng/core/log.hpp"
-#include "shared/lobby.hpp"
-#include "modes/match_end.hpp"
-#include "shared/match_result.hpp"
-#include "modes/zone_status.hpp"
-#include "support/match_runner.hpp"
-#include "sim/movement.hpp"
 #include "events/event_consumer.hpp"
+#include "modes/match_end.hpp"
+#include "modes/zone_status.hpp"
+#include "shared/lobby.hpp"
+#include "shared/match_result.hpp"
+#include "sim/movement.hpp"
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_memory.hpp"
+#include "stadium/crowd_mood.hpp"
+#include "support/match_runner.hpp"
 
 namespace quillmere::testing {
 
@@ -35,9 +35,15 @@ class ModeSuite {
     eng::App& app = runner_.app();
     // The script stands where local input and the bots write intents: after the clock, before
     // the game's simulation, consumer, scoring and readers.
-    app.add_systems(eng::Update, {
-        eng::system([this](eng::World& world) { if (script_) script_(world); }, "run_match_script"),
-    }).run_if(eng::in_state(AppState::Match));
+    app.add_systems(eng::Update,
+                    {
+                        eng::system(
+                            [this](eng::World& world) {
+                              if (script_) script_(world);
+                            },
+                            "run_match_script"),
+                    })
+        .run_if(eng::in_state(AppState::Match));
     quillmere::app::register_simulate_systems(app);
     quillmere::app::register_apply_events_systems(app);
     quillmere::app::register_score_systems(app);

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "sim/movement.hpp"
 #include "support/event_match_runner.hpp"
 #include "support/match_runner.hpp"
-#include "sim/movement.hpp"
 
 namespace quillmere::testing {
 
@@ -20,14 +20,15 @@ struct PaintedSplats {
 
 inline void keep_pushed_splats(eng::Res<net::EventBus> bus, eng::ResMut<PaintedSplats> painted) {
   for (const net::SimEvent& event : bus->outgoing) {
-    if (const auto* splat = std::get_if<paint::PaintSplat>(&event)) painted->splats.push_back(*splat);
+    if (const auto* splat = std::get_if<paint::PaintSplat>(&event))
+      painted->splats.push_back(*splat);
   }
 }
 
 // A floor slab 1 m thick with its top at y = 0, spanning x and z -20..20 m, then the given boxes.
 inline arena::Arena test_arena(std::vector<arena::ArenaBox> extra) {
-  std::vector<arena::ArenaBox> boxes{{{-2000, -100, -2000}, {2000, 0, 2000}, glm::vec3{0.5f}, arena::BoxKind::Floor,
-                                      true, true}};
+  std::vector<arena::ArenaBox> boxes{
+      {{-2000, -100, -2000}, {2000, 0, 2000}, glm::vec3{0.5f}, arena::BoxKind::Floor, true, true}};
   for (arena::ArenaBox& box : extra) boxes.push_back(box);
   arena::Arena arena = arena::layout_paint_surfaces(std::move(boxes));
   arena.pads.clear();
@@ -63,13 +64,16 @@ class MovementRunner {
   // Enters the match and lets the countdown run out.
   void start_playing() {
     runner_.request(AppState::Match);
-    while (!(runner_.state() == AppState::Match && clock().phase == sim::MatchPhase::Playing)) runner_.step();
+    while (!(runner_.state() == AppState::Match && clock().phase == sim::MatchPhase::Playing))
+      runner_.step();
     for_each_champion([](sim::Champion& c, sim::Intent&) {
       if (c.slot != 0) knock_out_for_good(c);
     });
   }
 
-  void set_frame(double seconds) { runner_.app().insert_resource(eng::TimeUpdateStrategy::manual(seconds)); }
+  void set_frame(double seconds) {
+    runner_.app().insert_resource(eng::TimeUpdateStrategy::manual(seconds));
+  }
 
   // Edits the champion under test and its intent in place.
   void edit(const std::function<void(sim::Champion&, sim::Intent&)>& fn) {

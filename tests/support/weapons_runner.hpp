@@ -1,4 +1,5 @@
-// The headless match runner with the game's simulation and event consumer on a flat test floor, keeping each frame's combat records before the unsent lists are dropped.
+// The headless match runner with the game's simulation and event consumer on a flat test floor,
+// keeping each frame's combat records before the unsent lists are dropped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "support/event_match_runner.hpp"
 #include "sim/movement.hpp"
+#include "support/event_match_runner.hpp"
 #include "support/movement_runner.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/firing.hpp"
@@ -21,7 +22,8 @@ struct SentCombat {
 
 inline void keep_combat_records(eng::Res<net::EventBus> bus, eng::ResMut<SentCombat> sent) {
   if (bus->outgoing_combat.empty()) return;
-  sent->records.insert(sent->records.end(), bus->outgoing_combat.begin(), bus->outgoing_combat.end());
+  sent->records.insert(sent->records.end(), bus->outgoing_combat.begin(),
+                       bus->outgoing_combat.end());
 }
 
 class WeaponsRunner {

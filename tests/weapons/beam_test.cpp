@@ -1,15 +1,15 @@
 // Hitscan shots against walls and champions, their floor trails, and the beam's shape and fade.
+#include "weapons/beam.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <string>
 
-#include <glm/geometric.hpp>
-
-#include "support/combat_fixture.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
-#include "weapons/beam.hpp"
+#include "support/combat_fixture.hpp"
 
 namespace quillmere::testing {
 namespace {
@@ -99,11 +99,12 @@ TEST_P(BeamShape, StretchesLocalYFromOnePointToTheOther) {
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, BeamShape,
-    ::testing::Values(RotationCase{"aligned_up", {0.0f, 5.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 5.0f},
-                      RotationCase{"opposite_down", {0.0f, -45.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 45.0f},
-                      RotationCase{"along_minus_z", {0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, -1.0f}, 10.0f},
-                      RotationCase{"slanted", {3.0f, 4.0f, 0.0f}, {0.6f, 0.8f, 0.0f}, 5.0f},
-                      RotationCase{"equal_points", {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.01f}),
+    ::testing::Values(
+        RotationCase{"aligned_up", {0.0f, 5.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 5.0f},
+        RotationCase{"opposite_down", {0.0f, -45.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 45.0f},
+        RotationCase{"along_minus_z", {0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, -1.0f}, 10.0f},
+        RotationCase{"slanted", {3.0f, 4.0f, 0.0f}, {0.6f, 0.8f, 0.0f}, 5.0f},
+        RotationCase{"equal_points", {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.01f}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FadeBeams, ThinsWithLifeAndDespawnsAtZero) {
@@ -111,8 +112,8 @@ TEST(FadeBeams, ThinsWithLifeAndDespawnsAtZero) {
   app.add_plugins(eng::MinimalPlugins{});
   app.insert_resource(eng::TimeUpdateStrategy::manual(0.05));
   app.add_systems(eng::Update, {eng::system<weapons::fade_beams>()});
-  const eng::Entity beam =
-      app.world().spawn(weapons::Beam{}, weapons::beam_transform({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -3.0f}));
+  const eng::Entity beam = app.world().spawn(
+      weapons::Beam{}, weapons::beam_transform({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -3.0f}));
   for (int frame = 0; frame < 3; ++frame) app.update();
   const weapons::Beam* b = app.world().get<weapons::Beam>(beam);
   ASSERT_NE(b, nullptr);

@@ -10,7 +10,8 @@
 namespace quillmere::weapons {
 namespace {
 
-sim::ChampionHitBox box_at(glm::vec3 feet, std::uint8_t slot, std::uint8_t team, bool knocked_out = false) {
+sim::ChampionHitBox box_at(glm::vec3 feet, std::uint8_t slot, std::uint8_t team,
+                           bool knocked_out = false) {
   sim::Champion champion;
   champion.position = feet;
   champion.slot = slot;
@@ -46,11 +47,15 @@ TEST(EmitBlast, FallsOffWithDistanceToTheBoxCentre) {
     bool hit;
     float share;
   };
-  const Case cases[] = {{0.0f, true, 1.0f}, {reach * 0.5f, true, 0.7f}, {reach - 1e-4f, true, 0.4f},
-                        {reach, false, 0.0f}, {reach + 1.0f, false, 0.0f}};
+  const Case cases[] = {{0.0f, true, 1.0f},
+                        {reach * 0.5f, true, 0.7f},
+                        {reach - 1e-4f, true, 0.4f},
+                        {reach, false, 0.0f},
+                        {reach + 1.0f, false, 0.0f}};
   for (const Case& c : cases) {
     BlastFixture f;
-    f.blast({at, 50.0f, radius, 1.0f, 0, 2, catalogue::SlotKind::Secondary}, {box_at({c.distance, 0.0f, 0.0f}, 5, 1)});
+    f.blast({at, 50.0f, radius, 1.0f, 0, 2, catalogue::SlotKind::Secondary},
+            {box_at({c.distance, 0.0f, 0.0f}, 5, 1)});
     const auto hits = hits_of(f.bus);
     ASSERT_EQ(hits.size(), c.hit ? 1u : 0u) << c.distance;
     if (!c.hit) continue;
@@ -68,8 +73,7 @@ TEST(EmitBlast, PaintsFirstAndNeverHitsItsOwnerTeamOrTheKnockedOut) {
       box_at({0.0f, 0.0f, 0.0f}, 2, 0),        // the owner
       box_at({0.5f, 0.0f, 0.0f}, 4, 0),        // a team mate
       box_at({0.0f, 0.0f, 0.5f}, 3, 1, true),  // a knocked-out enemy
-      box_at({0.0f, 0.0f, -0.5f}, 7, 1),
-      box_at({0.5f, 0.0f, 0.5f}, 1, 1),
+      box_at({0.0f, 0.0f, -0.5f}, 7, 1),      box_at({0.5f, 0.0f, 0.5f}, 1, 1),
   };
   f.blast({{0.0f, 0.9f, 0.0f}, 30.0f, 1.5f, 2.5f, 0, 2, catalogue::SlotKind::Special}, boxes);
   ASSERT_EQ(f.bus.local.size(), 3u);
@@ -86,12 +90,14 @@ TEST(EmitBlast, PaintsFirstAndNeverHitsItsOwnerTeamOrTheKnockedOut) {
 
 TEST(EmitBlast, WithoutDamageOnlyPaintsAndWithoutTheFlagLeavesTheMarker) {
   BlastFixture f;
-  f.blast({{0.0f, 0.9f, 0.0f}, 0.0f, 3.0f, 1.0f, 0, 2, catalogue::SlotKind::Primary}, {box_at({}, 5, 1)});
+  f.blast({{0.0f, 0.9f, 0.0f}, 0.0f, 3.0f, 1.0f, 0, 2, catalogue::SlotKind::Primary},
+          {box_at({}, 5, 1)});
   EXPECT_EQ(f.bus.local.size(), 1u);
   EXPECT_TRUE(hits_of(f.bus).empty());
 
   BlastFixture g;
-  g.blast({{0.0f, 0.9f, 0.0f}, 10.0f, 3.0f, 1.0f, 0, 2, catalogue::SlotKind::Primary}, {box_at({}, 5, 1)}, false);
+  g.blast({{0.0f, 0.9f, 0.0f}, 10.0f, 3.0f, 1.0f, 0, 2, catalogue::SlotKind::Primary},
+          {box_at({}, 5, 1)}, false);
   EXPECT_EQ(hits_of(g.bus).size(), 1u);
   EXPECT_EQ(g.marker.timer, 0.0f);
   EXPECT_EQ(g.marker.strength, 0.0f);
@@ -110,8 +116,9 @@ TEST(CombatParams, IsFetchedAsOneSystemParameter) {
   app.add_systems(eng::Update, eng::system(
                                    [](CombatParams params) {
                                      emit_paint_event(params, {0.0f, 0.0f, 0.0f}, 1.0f, 1, 6);
-                                     emit_blast(params, {}, 10.0f, 1.0f, 1.0f, 1, 6, catalogue::SlotKind::Primary,
-                                                {box_at({}, 0, 0)}, true);
+                                     emit_blast(params, {}, 10.0f, 1.0f, 1.0f, 1, 6,
+                                                catalogue::SlotKind::Primary, {box_at({}, 0, 0)},
+                                                true);
                                    },
                                    "emit_test_paint"));
   app.update();

@@ -19,13 +19,14 @@ namespace quillmere::weapons {
 namespace {
 
 struct Changed {
-  bool clock = false, bus = false, rng = false, marker = false, sfx = false, vfx = false, xp = false;
+  bool clock = false, bus = false, rng = false, marker = false, sfx = false, vfx = false,
+       xp = false;
 };
 
 void probe_changes(eng::Res<sim::MatchClock> clock, eng::Res<net::EventBus> bus,
-                   eng::Res<GameRng> rng, eng::Res<HitMarker> marker,
-                   eng::Res<audio::SfxQueue> sfx, eng::Res<vfx::VfxQueue> vfx,
-                   eng::Res<sim::MatchXp> xp, eng::ResMut<Changed> changed) {
+                   eng::Res<GameRng> rng, eng::Res<HitMarker> marker, eng::Res<audio::SfxQueue> sfx,
+                   eng::Res<vfx::VfxQueue> vfx, eng::Res<sim::MatchXp> xp,
+                   eng::ResMut<Changed> changed) {
   *changed = Changed{clock.is_changed(), bus.is_changed(), rng.is_changed(), marker.is_changed(),
                      sfx.is_changed(),   vfx.is_changed(), xp.is_changed()};
 }
@@ -56,13 +57,13 @@ TEST(CombatParams, AnIdleFrameLeavesEveryCombatResourceUnchanged) {
   }
   // The four combat systems in the game's order, then the probe.
   app.add_systems(eng::Update, {
-      eng::system<abilities::activate_specials>(),
-      eng::system<abilities::update_abilities>(),
-      eng::system<fire_weapons>(),
-      eng::system<move_projectiles>(),
-      eng::system<abilities::run_devices>(),
-      eng::system<probe_changes>(),
-  });
+                                   eng::system<abilities::activate_specials>(),
+                                   eng::system<abilities::update_abilities>(),
+                                   eng::system<fire_weapons>(),
+                                   eng::system<move_projectiles>(),
+                                   eng::system<abilities::run_devices>(),
+                                   eng::system<probe_changes>(),
+                               });
   app.update();
   app.update();
   const Changed& changed = *app.world().resource<Changed>();

@@ -39,11 +39,12 @@ TEST_P(Wire, EncodesToItsSizeAndRoundTrips) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, Wire,
-    ::testing::Values(WireCase{"shot", net::ShotRecord{{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 1, 4}, 27},
-                      WireCase{"throw", net::ThrowRecord{{1.0f, 2.0f, 3.0f}, {0.5f, 0.0f, -9.0f}, 0, 1.6f}, 30},
-                      WireCase{"beam", net::BeamRecord{{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, -30.0f}, 1}, 26},
-                      WireCase{"device", net::DeviceRecord{9, {1.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, 0, 5.0f, 24.0f},
-                               35}),
+    ::testing::Values(
+        WireCase{"shot", net::ShotRecord{{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 1, 4}, 27},
+        WireCase{"throw", net::ThrowRecord{{1.0f, 2.0f, 3.0f}, {0.5f, 0.0f, -9.0f}, 0, 1.6f}, 30},
+        WireCase{"beam", net::BeamRecord{{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, -30.0f}, 1}, 26},
+        WireCase{"device",
+                 net::DeviceRecord{9, {1.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, 0, 5.0f, 24.0f}, 35}),
     [](const auto& info) { return info.param.name; });
 
 TEST(WireDecode, RejectsUnknownVariantModelKindAndTruncation) {
@@ -71,8 +72,9 @@ TEST(WireDecode, RejectsUnknownVariantModelKindAndTruncation) {
 TEST(Replay, ShotCueFollowsTheModelAndProjectilesAreInert) {
   CombatFixture f;
   for (const std::uint8_t model : {std::uint8_t{0}, std::uint8_t{2}}) {
-    ASSERT_FALSE(weapons::replay_combat_record(f.spawns, f.sfx, f.vfx,
-                                               net::ShotRecord{{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -30.0f}, 1, model}));
+    ASSERT_FALSE(weapons::replay_combat_record(
+        f.spawns, f.sfx, f.vfx,
+        net::ShotRecord{{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -30.0f}, 1, model}));
   }
   ASSERT_EQ(f.sfx.requests.size(), 2u);
   EXPECT_EQ(f.sfx.requests[0].cue, audio::SoundCue::Shot);
@@ -89,9 +91,12 @@ TEST(Replay, ShotCueFollowsTheModelAndProjectilesAreInert) {
 
 TEST(Replay, ThrowBeamAndDeviceReplayAsVisualsOnly) {
   CombatFixture f;
-  ASSERT_FALSE(weapons::replay_combat_record(f.spawns, f.sfx, f.vfx, net::ThrowRecord{{}, {1.0f, 2.0f, 3.0f}, 0, 1.6f}));
-  ASSERT_FALSE(weapons::replay_combat_record(f.spawns, f.sfx, f.vfx, net::BeamRecord{{}, {0.0f, 0.0f, -5.0f}, 1}));
-  ASSERT_FALSE(weapons::replay_combat_record(f.spawns, f.sfx, f.vfx, net::DeviceRecord{7, {}, {}, 1, 14.0f, 18.0f}));
+  ASSERT_FALSE(weapons::replay_combat_record(f.spawns, f.sfx, f.vfx,
+                                             net::ThrowRecord{{}, {1.0f, 2.0f, 3.0f}, 0, 1.6f}));
+  ASSERT_FALSE(weapons::replay_combat_record(f.spawns, f.sfx, f.vfx,
+                                             net::BeamRecord{{}, {0.0f, 0.0f, -5.0f}, 1}));
+  ASSERT_FALSE(weapons::replay_combat_record(f.spawns, f.sfx, f.vfx,
+                                             net::DeviceRecord{7, {}, {}, 1, 14.0f, 18.0f}));
   ASSERT_EQ(f.spawns.projectiles.size(), 1u);
   EXPECT_EQ(f.spawns.projectiles[0].model, weapons::THROWN_MODEL);
   EXPECT_FLOAT_EQ(f.spawns.projectiles[0].damage, 1.6f);

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-
 #include <glm/geometric.hpp>
+#include <string>
 
 #include "support/combat_fixture.hpp"
 #include "weapons/beam.hpp"
@@ -50,15 +49,16 @@ TEST_P(OneShotPerKind, FirstTickSpendsInkSetsCooldownAndLaunches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OneShotPerKind,
-    ::testing::Values(KindCase{"automatic", HandlingKind::Automatic, 1, 0, audio::SoundCue::Shot, 1},
-                      KindCase{"shotgun", HandlingKind::Shotgun, 5, 0, audio::SoundCue::Shot, 1},
-                      KindCase{"canopy", HandlingKind::Canopy, 5, 0, audio::SoundCue::Shot, 1},
-                      KindCase{"blaster", HandlingKind::Blaster, 1, 1, audio::SoundCue::Shot, 1},
-                      KindCase{"slosher", HandlingKind::Slosher, 1, 1, audio::SoundCue::Throw, 0},
-                      KindCase{"launcher", HandlingKind::Launcher, 1, 2, audio::SoundCue::Throw, 1},
-                      KindCase{"twin_pistols", HandlingKind::TwinPistols, 1, 0, audio::SoundCue::Shot, 1},
-                      KindCase{"blade", HandlingKind::Blade, 1, 0, audio::SoundCue::Roll, 0},
-                      KindCase{"marksman", HandlingKind::Marksman, 0, 0, audio::SoundCue::Beam, 1}),
+    ::testing::Values(
+        KindCase{"automatic", HandlingKind::Automatic, 1, 0, audio::SoundCue::Shot, 1},
+        KindCase{"shotgun", HandlingKind::Shotgun, 5, 0, audio::SoundCue::Shot, 1},
+        KindCase{"canopy", HandlingKind::Canopy, 5, 0, audio::SoundCue::Shot, 1},
+        KindCase{"blaster", HandlingKind::Blaster, 1, 1, audio::SoundCue::Shot, 1},
+        KindCase{"slosher", HandlingKind::Slosher, 1, 1, audio::SoundCue::Throw, 0},
+        KindCase{"launcher", HandlingKind::Launcher, 1, 2, audio::SoundCue::Throw, 1},
+        KindCase{"twin_pistols", HandlingKind::TwinPistols, 1, 0, audio::SoundCue::Shot, 1},
+        KindCase{"blade", HandlingKind::Blade, 1, 0, audio::SoundCue::Roll, 0},
+        KindCase{"marksman", HandlingKind::Marksman, 0, 0, audio::SoundCue::Beam, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PrimaryCost, ExactInkFiresToZeroAndLessFiresNothing) {
@@ -182,12 +182,13 @@ TEST_P(ChargeRelease, ReleaseFiresByCharge) {
   EXPECT_EQ(f.spawns.beams.size(), k.fires ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Charges, ChargeRelease,
-                         ::testing::Values(ChargeCase{"at_threshold_is_free", 0.05f, false, 0.0f, 100.0f},
-                                           ChargeCase{"full", 1.0f, true, 160.0f, 80.0f},
-                                           ChargeCase{"just_below_full", 0.99f, true, 160.0f * 0.3125f * 0.99f + 20.0f,
-                                                      100.0f - 20.0f * (0.7f * 0.99f + 0.3f)}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Charges, ChargeRelease,
+    ::testing::Values(ChargeCase{"at_threshold_is_free", 0.05f, false, 0.0f, 100.0f},
+                      ChargeCase{"full", 1.0f, true, 160.0f, 80.0f},
+                      ChargeCase{"just_below_full", 0.99f, true, 160.0f * 0.3125f * 0.99f + 20.0f,
+                                 100.0f - 20.0f * (0.7f * 0.99f + 0.3f)}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ChargeShot, PartialChargeShortensTheReach) {
   CombatFixture f;
@@ -197,7 +198,8 @@ TEST(ChargeShot, PartialChargeShortensTheReach) {
   released.fire = false;
   f.fire(c, released);
   ASSERT_EQ(f.spawns.beams.size(), 1u);
-  EXPECT_NEAR(glm::length(f.spawns.beams[0].to - f.spawns.beams[0].from), 30.0f * (0.47f * 0.5f + 0.35f), 1e-3f);
+  EXPECT_NEAR(glm::length(f.spawns.beams[0].to - f.spawns.beams[0].from),
+              30.0f * (0.47f * 0.5f + 0.35f), 1e-3f);
 }
 
 TEST(Bow, ReleaseLoosesAFanAndAShortDrawWithoutInkStillFires) {
@@ -366,12 +368,13 @@ TEST_P(NotFiring, FiresNothingAndLosesChargeAndBurst) {
   EXPECT_FLOAT_EQ(c.secondary_cooldown, 0.4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocked, NotFiring,
-                         ::testing::Values(BlockedCase{"knocked_out", true, false, sim::MatchPhase::Playing},
-                                           BlockedCase{"submerged", false, true, sim::MatchPhase::Playing},
-                                           BlockedCase{"countdown", false, false, sim::MatchPhase::Countdown},
-                                           BlockedCase{"finished", false, false, sim::MatchPhase::Finished}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Blocked, NotFiring,
+    ::testing::Values(BlockedCase{"knocked_out", true, false, sim::MatchPhase::Playing},
+                      BlockedCase{"submerged", false, true, sim::MatchPhase::Playing},
+                      BlockedCase{"countdown", false, false, sim::MatchPhase::Countdown},
+                      BlockedCase{"finished", false, false, sim::MatchPhase::Finished}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quillmere::testing

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-
 namespace quillmere {
 namespace {
 
 using weapons::HitMarker;
 
 void step_for(HitMarker& marker, float seconds) {
-  for (int i = 0; i < static_cast<int>(seconds * 100.0f + 0.5f); ++i) weapons::step_hit_marker(marker, 0.01f);
+  for (int i = 0; i < static_cast<int>(seconds * 100.0f + 0.5f); ++i)
+    weapons::step_hit_marker(marker, 0.01f);
 }
 
 TEST(MarkHit, HitsWithinTheGapAddUpAndALaterHitStartsAgain) {

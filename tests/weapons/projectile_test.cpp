@@ -27,8 +27,8 @@ Projectile shot(std::uint8_t model, glm::vec3 pos, glm::vec3 vel) {
 }
 
 // Flies until the projectile ends or `seconds` pass; returns whether it is still alive.
-bool fly(CombatFixture& f, Projectile& p, float seconds, const std::vector<weapons::BarrierBox>& walls = {},
-         bool local = true) {
+bool fly(CombatFixture& f, Projectile& p, float seconds,
+         const std::vector<weapons::BarrierBox>& walls = {}, bool local = true) {
   weapons::CombatContext ctx = f.ctx();
   const int ticks = static_cast<int>(seconds / DT + 0.5f);
   for (int i = 0; i < ticks; ++i) {
@@ -58,15 +58,16 @@ TEST_P(FlightPerModel, HeightFollowsTheModelsGravityRow) {
 
 // Gravity applies in each tick whose age exceeds the straight time: with g over t seconds of
 // falling, the drop is about g t^2 / 2.
-INSTANTIATE_TEST_SUITE_P(
-    Models, FlightPerModel,
-    ::testing::Values(FlightCase{"bullet_straight", 0, 0.22f, 10.0f},
-                      FlightCase{"bullet_falls_after", 0, 0.52f, 10.0f - 28.8f * 0.3f * 0.3f / 2.0f},
-                      FlightCase{"shell_falls_at_once", 1, 0.3f, 10.0f - 24.0f * 0.3f * 0.3f / 2.0f},
-                      FlightCase{"rocket_keeps_height", 2, 3.9f, 10.0f},
-                      FlightCase{"knife_straight", 3, 0.3f, 10.0f},
-                      FlightCase{"arrow_straight", 4, 0.6f, 10.0f}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Models, FlightPerModel,
+                         ::testing::Values(FlightCase{"bullet_straight", 0, 0.22f, 10.0f},
+                                           FlightCase{"bullet_falls_after", 0, 0.52f,
+                                                      10.0f - 28.8f * 0.3f * 0.3f / 2.0f},
+                                           FlightCase{"shell_falls_at_once", 1, 0.3f,
+                                                      10.0f - 24.0f * 0.3f * 0.3f / 2.0f},
+                                           FlightCase{"rocket_keeps_height", 2, 3.9f, 10.0f},
+                                           FlightCase{"knife_straight", 3, 0.3f, 10.0f},
+                                           FlightCase{"arrow_straight", 4, 0.6f, 10.0f}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Flight, VanishesAfterFourSecondsWithNoEffect) {
   CombatFixture f;
@@ -177,7 +178,8 @@ TEST(Grenades, PassThroughChampionsStickOffTheFaceAndBurstAtTheFuse) {
   CombatFixture f;
   f.hit_boxes = {box_at({0.0f, 0.0f, -1.0f}, 1, 1)};
   f.boxes.push_back({{-2.0f, 0.0f, -3.0f}, {2.0f, 3.0f, -2.5f}});
-  Projectile p = grenade(catalogue::SecondaryKind::Limpet, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -20.0f});
+  Projectile p =
+      grenade(catalogue::SecondaryKind::Limpet, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -20.0f});
   EXPECT_TRUE(fly(f, p, 0.2f));
   ASSERT_TRUE(p.fuse_left.has_value());
   EXPECT_NEAR(p.pos.z, -2.5f + 0.2f, 1e-4f);

@@ -2,9 +2,8 @@
 // the fire button (cannon charges, frenzy grenades, jet rockets).
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <glm/geometric.hpp>
+#include <string>
 
 #include "support/combat_fixture.hpp"
 

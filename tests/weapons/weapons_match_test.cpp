@@ -57,7 +57,8 @@ TEST(ScriptedShooter, ShotsAtTheFloorPaintIt) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ScriptedShooter,
                          ::testing::Values(ShooterCase{"automatic", HandlingKind::Automatic, 6},
-                                           ShooterCase{"burst_released_early", HandlingKind::Burst, 1},
+                                           ShooterCase{"burst_released_early", HandlingKind::Burst,
+                                                       1},
                                            ShooterCase{"shotgun", HandlingKind::Shotgun, 1},
                                            ShooterCase{"launcher", HandlingKind::Launcher, 1},
                                            ShooterCase{"charger", HandlingKind::Charger, 20},
@@ -74,7 +75,8 @@ TEST(ScriptedShooter, BurstOfThreeFinishesAfterRelease) {
   r.edit(0, [](sim::Champion&, sim::Intent& i) { i.fire = false; });
   r.step(30);
   std::size_t shots = 0;
-  for (const net::CombatRecord& record : r.sent()) shots += std::holds_alternative<net::ShotRecord>(record) ? 1 : 0;
+  for (const net::CombatRecord& record : r.sent())
+    shots += std::holds_alternative<net::ShotRecord>(record) ? 1 : 0;
   EXPECT_EQ(shots, 3u);
 }
 

@@ -1,14 +1,15 @@
 // Curve sampling, graph weights, the player's clock, cross-fades, and clips driving a scene.
-#include <fstream>
+#include "eng/anim/animation.hpp"
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/scene_fixture.hpp"
-#include "eng/anim/animation.hpp"
+#include <fstream>
+
 #include "eng/app/time_plugin.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/world.hpp"
 #include "eng/scene/name.hpp"
+#include "engine/scene/scene_fixture.hpp"
 
 namespace {
 
@@ -25,17 +26,18 @@ TEST(CurveSampling, KeysBetweenAndOutside) {
   const auto step = curve(AnimatedProperty::Translation, Interpolation::Step, {1, 2, 4},
                           {{0, 0, 0, 0}, {2, 0, 0, 0}, {2, 4, 0, 0}});
   // Cubic: in-tangent, value, out-tangent per key; zero tangents give smoothstep.
-  const auto cubic = curve(AnimatedProperty::Translation, Interpolation::CubicSpline, {0, 1},
-                           {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}});
+  const auto cubic =
+      curve(AnimatedProperty::Translation, Interpolation::CubicSpline, {0, 1},
+            {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}});
   struct Case {
     const eng::AnimationCurve* c;
     float t;
     glm::vec3 want;
   };
   const Case cases[] = {
-      {&linear, 0.0f, {0, 0, 0}}, {&linear, 1.0f, {0, 0, 0}}, {&linear, 1.5f, {1, 0, 0}},
-      {&linear, 2.0f, {2, 0, 0}}, {&linear, 3.0f, {2, 2, 0}}, {&linear, 9.0f, {2, 4, 0}},
-      {&step, 1.99f, {0, 0, 0}},  {&step, 2.0f, {2, 0, 0}},   {&step, 3.9f, {2, 0, 0}},
+      {&linear, 0.0f, {0, 0, 0}}, {&linear, 1.0f, {0, 0, 0}},   {&linear, 1.5f, {1, 0, 0}},
+      {&linear, 2.0f, {2, 0, 0}}, {&linear, 3.0f, {2, 2, 0}},   {&linear, 9.0f, {2, 4, 0}},
+      {&step, 1.99f, {0, 0, 0}},  {&step, 2.0f, {2, 0, 0}},     {&step, 3.9f, {2, 0, 0}},
       {&step, 4.0f, {2, 4, 0}},   {&cubic, 0.5f, {0.5f, 0, 0}}, {&cubic, 0.25f, {0.15625f, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -90,9 +92,12 @@ TEST_F(PlayerClock, OnceHoldsRepeatWrapsSpeedScales) {
     float want;
   };
   const Case cases[] = {
-      {eng::RepeatMode::Once, 1.0f, 0.0f, 0.5f, 0.5f},    {eng::RepeatMode::Once, 1.0f, 1.8f, 0.5f, 2.0f},
-      {eng::RepeatMode::Forever, 1.0f, 1.8f, 0.5f, 0.3f}, {eng::RepeatMode::Forever, 2.0f, 0.0f, 1.5f, 1.0f},
-      {eng::RepeatMode::Once, 0.5f, 0.0f, 1.0f, 0.5f},    {eng::RepeatMode::Forever, -1.0f, 0.5f, 1.0f, 1.5f},
+      {eng::RepeatMode::Once, 1.0f, 0.0f, 0.5f, 0.5f},
+      {eng::RepeatMode::Once, 1.0f, 1.8f, 0.5f, 2.0f},
+      {eng::RepeatMode::Forever, 1.0f, 1.8f, 0.5f, 0.3f},
+      {eng::RepeatMode::Forever, 2.0f, 0.0f, 1.5f, 1.0f},
+      {eng::RepeatMode::Once, 0.5f, 0.0f, 1.0f, 0.5f},
+      {eng::RepeatMode::Forever, -1.0f, 0.5f, 1.0f, 1.5f},
       {eng::RepeatMode::Once, -1.0f, 0.5f, 1.0f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -135,11 +140,13 @@ class SceneAnimation : public scene_test::SceneApp {
     app.insert_resource(eng::TimeUpdateStrategy::manual(0.25));
     // One file per test: CTest runs the tests of this fixture side by side.
     const std::string name = std::string("models/anim_test_") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".glb";
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".glb";
     const auto path = scene_test::generated_assets() / name;
     const std::vector<std::uint8_t> bytes = scene_test::tiny_glb();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     scene = load(name.c_str(), handle);
     std::filesystem::remove(path);
   }
@@ -181,14 +188,16 @@ TEST_F(SceneAnimation, BlendIsNormalisedByWeight) {
   // A second clip holding Arm at x = 4: half and half gives the average of the two.
   eng::AnimationClip hold;
   hold.duration = 1.0f;
-  hold.curves.push_back(curve(eng::AnimatedProperty::Translation, eng::Interpolation::Step, {0}, {{4, 0, 0, 0}}));
+  hold.curves.push_back(
+      curve(eng::AnimatedProperty::Translation, eng::Interpolation::Step, {0}, {{4, 0, 0, 0}}));
   hold.curves[0].target = {"Root", "Arm"};
   const auto hold_clip = world.resource_mut<eng::Assets<eng::AnimationClip>>()->add(hold);
   eng::AnimationGraph g;
   const auto wave = g.add_clip(*scene->animation("Animation0"), 3.0f, g.root());
   const auto still = g.add_clip(hold_clip, 3.0f, g.root());
   const auto gh = world.resource_mut<eng::Assets<eng::AnimationGraph>>()->add(g);
-  const eng::Entity root = world.spawn(eng::SceneRoot{handle}, eng::AnimationGraphHandle{gh}, eng::AnimationPlayer{});
+  const eng::Entity root =
+      world.spawn(eng::SceneRoot{handle}, eng::AnimationGraphHandle{gh}, eng::AnimationPlayer{});
   world.get_mut<eng::AnimationPlayer>(root)->play(wave).seek_to(0.75f);  // advances to 1.0: x = 2
   world.get_mut<eng::AnimationPlayer>(root)->play(still);
   app.update();

@@ -108,25 +108,25 @@ TEST(FrameOrder, SchedulesRunInTheirFixedOrderAndStartupOnce) {
   auto mark = [](std::string text) {
     return [text](eng::ResMut<Trace> t) { t->order.push_back(text); };
   };
-  for (const auto& [label, text] :
-       std::vector<std::pair<eng::ScheduleLabel, std::string>>{{eng::Last, "Last"},
-                                                               {eng::PostUpdate, "PostUpdate"},
-                                                               {eng::Update, "Update"},
-                                                               {eng::StateTransition, "StateTransition"},
-                                                               {eng::PreUpdate, "PreUpdate"},
-                                                               {eng::First, "First"},
-                                                               {eng::PostStartup, "PostStartup"},
-                                                               {eng::Startup, "Startup"},
-                                                               {eng::PreStartup, "PreStartup"}}) {
+  for (const auto& [label, text] : std::vector<std::pair<eng::ScheduleLabel, std::string>>{
+           {eng::Last, "Last"},
+           {eng::PostUpdate, "PostUpdate"},
+           {eng::Update, "Update"},
+           {eng::StateTransition, "StateTransition"},
+           {eng::PreUpdate, "PreUpdate"},
+           {eng::First, "First"},
+           {eng::PostStartup, "PostStartup"},
+           {eng::Startup, "Startup"},
+           {eng::PreStartup, "PreStartup"}}) {
     app.add_systems(label, eng::system(mark(text), text));
   }
   app.update();
   app.update();
-  EXPECT_EQ(app.world().resource<Trace>()->order,
-            (std::vector<std::string>{"PreStartup", "Startup",
-                                      "PostStartup", "First", "PreUpdate", "StateTransition",
-                                      "Update", "PostUpdate", "Last", "First", "PreUpdate",
-                                      "StateTransition", "Update", "PostUpdate", "Last"}));
+  EXPECT_EQ(
+      app.world().resource<Trace>()->order,
+      (std::vector<std::string>{"PreStartup", "Startup", "PostStartup", "First", "PreUpdate",
+                                "StateTransition", "Update", "PostUpdate", "Last", "First",
+                                "PreUpdate", "StateTransition", "Update", "PostUpdate", "Last"}));
 }
 
 }  // namespace

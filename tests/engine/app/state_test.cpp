@@ -81,7 +81,8 @@ TEST(States, InStateGatesSystemsAndSameStateRequestIsDropped) {
   int match_runs = 0, menu_enters = 0;
   app.add_systems(eng::Update, eng::system([&](eng::Commands) { ++match_runs; }, "match_only"))
       .run_if(eng::in_state(Screen::Match));
-  app.add_systems(eng::OnEnter(Screen::Menu), eng::system([&](eng::Commands) { ++menu_enters; }, "count"));
+  app.add_systems(eng::OnEnter(Screen::Menu),
+                  eng::system([&](eng::Commands) { ++menu_enters; }, "count"));
   app.update();
   app.update();
   EXPECT_EQ(match_runs, 0);
@@ -97,7 +98,8 @@ TEST(States, InStateGatesSystemsAndSameStateRequestIsDropped) {
 TEST(States, EnteringTwiceRunsTheEnterScheduleTwice) {
   eng::App app = make_app();
   int enters = 0;
-  app.add_systems(eng::OnEnter(Screen::Match), eng::system([&](eng::Commands) { ++enters; }, "count"));
+  app.add_systems(eng::OnEnter(Screen::Match),
+                  eng::system([&](eng::Commands) { ++enters; }, "count"));
   for (Screen s : {Screen::Match, Screen::Results, Screen::Match}) {
     app.world().resource_mut<eng::NextState<Screen>>()->set(s);
     app.update();

@@ -168,13 +168,15 @@ TEST(Messages, ReadOncePerReaderAndDroppedAfterTheNextFrame) {
     return [name](eng::MessageReader<Ping> in, eng::ResMut<Log> log, eng::Local<int> frame) {
       ++*frame;
       in.read([&](const Ping& p) {
-        log->lines.push_back(name + " frame " + std::to_string(*frame) + " got " + std::to_string(p.n));
+        log->lines.push_back(name + " frame " + std::to_string(*frame) + " got " +
+                             std::to_string(p.n));
       });
     };
   };
   // One reader before the writer (sees it next frame), one after (same frame).
-  app.add_systems(eng::Update, {eng::system(reader("before"), "before"), eng::system(writer, "writer"),
-                                eng::system(reader("after"), "after")});
+  app.add_systems(eng::Update,
+                  {eng::system(reader("before"), "before"), eng::system(writer, "writer"),
+                   eng::system(reader("after"), "after")});
   for (int i = 0; i < 4; ++i) app.update();
   EXPECT_EQ(app.world().resource<Log>()->lines,
             (std::vector<std::string>{"after frame 1 got 1", "before frame 2 got 1"}));
@@ -188,8 +190,10 @@ TEST(Conditions, CombinationsAndResourceExists) {
   auto mark = [](std::string text) {
     return [text](eng::ResMut<Log> log) { log->lines.push_back(text); };
   };
-  app.add_systems(eng::Update, eng::system(mark("has"), "has").run_if(eng::resource_exists<Flag>()));
-  app.add_systems(eng::Update, eng::system(mark("not"), "not").run_if(!eng::resource_exists<Flag>()));
+  app.add_systems(eng::Update,
+                  eng::system(mark("has"), "has").run_if(eng::resource_exists<Flag>()));
+  app.add_systems(eng::Update,
+                  eng::system(mark("not"), "not").run_if(!eng::resource_exists<Flag>()));
   app.add_systems(eng::Update,
                   eng::system(mark("both"), "both")
                       .run_if(eng::resource_exists<Flag>() && eng::resource_exists<Log>()));

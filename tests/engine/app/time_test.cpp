@@ -1,9 +1,8 @@
 // Frame time: manual steps, clamping, pause and the fixed-step loop.
-#include "eng/app/time_plugin.hpp"
-
 #include <gtest/gtest.h>
 
 #include "eng/app/app.hpp"
+#include "eng/app/time_plugin.hpp"
 
 namespace {
 

@@ -81,11 +81,14 @@ TEST(WavDecoder, FormatsAndBrokenFiles) {
     std::uint16_t channels = 1;
   };
   const Case cases[] = {
-      {"pcm16 mono", wav(1, 1, 22050, 16, pcm16({1, -2, 32767})), std::vector<std::int16_t>{1, -2, 32767}},
-      {"pcm8 stereo", wav(1, 2, 8000, 8, {128, 0, 255, 128}), std::vector<std::int16_t>{0, -32768, 32512, 0}, 2},
+      {"pcm16 mono", wav(1, 1, 22050, 16, pcm16({1, -2, 32767})),
+       std::vector<std::int16_t>{1, -2, 32767}},
+      {"pcm8 stereo", wav(1, 2, 8000, 8, {128, 0, 255, 128}),
+       std::vector<std::int16_t>{0, -32768, 32512, 0}, 2},
       {"pcm24", wav(1, 1, 8000, 24, {0x00, 0x34, 0x12}), std::vector<std::int16_t>{0x1234}},
       {"float32", wav(3, 1, 8000, 32, f32), std::vector<std::int16_t>{16384}},
-      {"data longer than file", wav(1, 1, 8000, 16, pcm16({5, 6}), 1000), std::vector<std::int16_t>{5, 6}},
+      {"data longer than file", wav(1, 1, 8000, 16, pcm16({5, 6}), 1000),
+       std::vector<std::int16_t>{5, 6}},
       {"odd trailing byte", wav(1, 1, 8000, 16, {1, 0, 9}), std::vector<std::int16_t>{1}},
       {"three channels", wav(1, 3, 8000, 16, pcm16({1, 2, 3})), std::nullopt},
       {"12-bit", wav(1, 1, 8000, 12, pcm16({1})), std::nullopt},
@@ -110,9 +113,11 @@ TEST(WavDecoder, FormatsAndBrokenFiles) {
 TEST(ImageType, FromPixelsChecksTheSize) {
   EXPECT_TRUE(eng::Image::from_pixels(2, 1, eng::ImageFormat::Rgba8Linear, Bytes(8)).has_value());
   EXPECT_FALSE(eng::Image::from_pixels(2, 1, eng::ImageFormat::Rgba8Linear, Bytes(7)).has_value());
-  EXPECT_TRUE(eng::Image::from_pixels(1, 1, eng::ImageFormat::Rgba16Float, Bytes(8 * 6), 6).has_value());
+  EXPECT_TRUE(
+      eng::Image::from_pixels(1, 1, eng::ImageFormat::Rgba16Float, Bytes(8 * 6), 6).has_value());
   EXPECT_FALSE(eng::Image::from_pixels(0, 1, eng::ImageFormat::Rgba8Srgb, Bytes{}).has_value());
-  EXPECT_FALSE(eng::Image::byte_size(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, eng::ImageFormat::Rgba16Float));
+  EXPECT_FALSE(
+      eng::Image::byte_size(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, eng::ImageFormat::Rgba16Float));
   EXPECT_FALSE(eng::decode_image(Bytes{1, 2, 3}).image.has_value());
 }
 
@@ -136,8 +141,9 @@ class AssetLoading : public ::testing::Test {
   void TearDown() override { fs::remove_all(root); }
 
   void write(const std::string& name, const Bytes& bytes) {
-    std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(root / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   const eng::AssetServer& server() { return *app.world().resource<eng::AssetServer>(); }
   // Frames until every load has been stored (loads run on the I/O pool).
@@ -199,12 +205,14 @@ TEST_F(AssetLoading, PngWavAndShaderLoadAndSendAdded) {
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(sound->frames(), 2u);
   EXPECT_EQ(sound->sample_rate, 44100u);
-  const eng::ShaderSource* src = app.world().resource<eng::Assets<eng::ShaderSource>>()->get(shader);
+  const eng::ShaderSource* src =
+      app.world().resource<eng::Assets<eng::ShaderSource>>()->get(shader);
   ASSERT_NE(src, nullptr);
   EXPECT_EQ(src->language, eng::ShaderLanguage::Wgsl);
   EXPECT_EQ(src->text, "fn");
   EXPECT_EQ(server().load_state(image), eng::LoadState::Loaded);
-  EXPECT_EQ(events<eng::Image>(), (std::vector<eng::AssetEvent<eng::Image>>{{eng::AssetEventKind::Added, image}}));
+  EXPECT_EQ(events<eng::Image>(),
+            (std::vector<eng::AssetEvent<eng::Image>>{{eng::AssetEventKind::Added, image}}));
 }
 
 TEST_F(AssetLoading, MissingBrokenAndUnknownFilesFailSoftly) {

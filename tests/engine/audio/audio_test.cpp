@@ -1,5 +1,7 @@
 // Audio: one-shots freed at their end at any speed, loops, the voice limit's drop rule,
 // failed clips, and the device path running on SDL's dummy driver.
+#include "eng/audio/audio.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
-#include "eng/audio/audio.hpp"
 #include "eng/core/time.hpp"
 
 namespace {
@@ -28,7 +29,8 @@ struct AudioApp {
   explicit AudioApp(eng::AudioOutputMode mode, std::size_t voices = eng::MAX_VOICES) {
     eng::AssetSettings assets;
     assets.root = std::filesystem::temp_directory_path() / "eng_audio_test_no_assets";
-    app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::AudioPlugin{mode, voices});
+    app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets},
+                    eng::AudioPlugin{mode, voices});
     app.insert_resource(eng::TimeUpdateStrategy::manual(0.125));
     clip = app.world().resource_mut<eng::Assets<eng::AudioClip>>()->add(clip_of_seconds(0.5));
   }
@@ -99,8 +101,10 @@ TEST(SilentAudio, RequestsBeyondTheVoiceLimitAreDroppedNotStolen) {
 
 TEST(SilentAudio, ClipsThatFailToLoadCountAsPlayedAndBadSettingsAreTamed) {
   AudioApp audio(eng::AudioOutputMode::Silent);
-  const auto missing = audio.app.world().resource<eng::AssetServer>()->load<eng::AudioClip>("audio/none.wav");
-  const eng::Entity e = audio.app.world().spawn(eng::AudioPlayer{missing, {eng::PlaybackMode::Despawn}});
+  const auto missing =
+      audio.app.world().resource<eng::AssetServer>()->load<eng::AudioClip>("audio/none.wav");
+  const eng::Entity e =
+      audio.app.world().spawn(eng::AudioPlayer{missing, {eng::PlaybackMode::Despawn}});
   // The read runs on the I/O pool and may finish before the first frame, so
   // only the outcome is checked: once the load has failed, the entity goes.
   for (int i = 0; i < 2000 && !audio.app.world().resource<eng::AssetServer>()->is_idle(); ++i) {
@@ -123,7 +127,8 @@ TEST(DeviceAudio, StartsWithoutASoundCardAndPlaysOnTheDummyDriver) {
   ::unsetenv("SDL_AUDIODRIVER");
   EXPECT_NE(std::string(audio.output().backend_name()).find("OpenAL Soft"), std::string::npos)
       << audio.output().backend_name();
-  audio.app.world().resource_mut<eng::Assets<eng::AudioClip>>()->insert(audio.clip, clip_of_seconds(0.05));
+  audio.app.world().resource_mut<eng::Assets<eng::AudioClip>>()->insert(audio.clip,
+                                                                        clip_of_seconds(0.05));
   const eng::Entity e = audio.play(eng::PlaybackMode::Despawn, 2.0f);
   audio.app.update();
   EXPECT_TRUE(audio.app.world().has<eng::PlayingSound>(e));

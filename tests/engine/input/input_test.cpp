@@ -66,14 +66,22 @@ TEST(KeyTranslation, ScancodesMapToPhysicalKeys) {
     std::optional<eng::KeyCode> key;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_A, eng::KeyCode::KeyA},        {SDL_SCANCODE_W, eng::KeyCode::KeyW},
-      {SDL_SCANCODE_Z, eng::KeyCode::KeyZ},        {SDL_SCANCODE_1, eng::KeyCode::Digit1},
-      {SDL_SCANCODE_9, eng::KeyCode::Digit9},      {SDL_SCANCODE_0, eng::KeyCode::Digit0},
-      {SDL_SCANCODE_F1, eng::KeyCode::F1},         {SDL_SCANCODE_F12, eng::KeyCode::F12},
-      {SDL_SCANCODE_UP, eng::KeyCode::ArrowUp},    {SDL_SCANCODE_LSHIFT, eng::KeyCode::ShiftLeft},
-      {SDL_SCANCODE_RETURN, eng::KeyCode::Enter},  {SDL_SCANCODE_ESCAPE, eng::KeyCode::Escape},
-      {SDL_SCANCODE_TAB, eng::KeyCode::Tab},       {SDL_SCANCODE_KP_ENTER, eng::KeyCode::NumpadEnter},
-      {SDL_SCANCODE_UNKNOWN, std::nullopt},        {SDL_SCANCODE_F13, std::nullopt},
+      {SDL_SCANCODE_A, eng::KeyCode::KeyA},
+      {SDL_SCANCODE_W, eng::KeyCode::KeyW},
+      {SDL_SCANCODE_Z, eng::KeyCode::KeyZ},
+      {SDL_SCANCODE_1, eng::KeyCode::Digit1},
+      {SDL_SCANCODE_9, eng::KeyCode::Digit9},
+      {SDL_SCANCODE_0, eng::KeyCode::Digit0},
+      {SDL_SCANCODE_F1, eng::KeyCode::F1},
+      {SDL_SCANCODE_F12, eng::KeyCode::F12},
+      {SDL_SCANCODE_UP, eng::KeyCode::ArrowUp},
+      {SDL_SCANCODE_LSHIFT, eng::KeyCode::ShiftLeft},
+      {SDL_SCANCODE_RETURN, eng::KeyCode::Enter},
+      {SDL_SCANCODE_ESCAPE, eng::KeyCode::Escape},
+      {SDL_SCANCODE_TAB, eng::KeyCode::Tab},
+      {SDL_SCANCODE_KP_ENTER, eng::KeyCode::NumpadEnter},
+      {SDL_SCANCODE_UNKNOWN, std::nullopt},
+      {SDL_SCANCODE_F13, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eng::key_code_from_scancode(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
@@ -119,7 +127,8 @@ TEST(MouseInput, MotionSumsPerFrameAndTouchMouseIsDropped) {
   wheel.type = SDL_MOUSEWHEEL;
   wheel.wheel.preciseY = 1.0f;
 
-  in.frame({motion(3, 4), motion(-1, 2), motion(50, 50, SDL_TOUCH_MOUSEID), left, synthesized, wheel});
+  in.frame(
+      {motion(3, 4), motion(-1, 2), motion(50, 50, SDL_TOUCH_MOUSEID), left, synthesized, wheel});
   EXPECT_EQ(in.get<eng::MouseMotion>().delta, glm::vec2(2.0f, 6.0f));
   EXPECT_EQ(in.get<eng::MouseWheel>().delta, glm::vec2(0.0f, 1.0f));
   EXPECT_EQ(in.get<eng::CursorPosition>().position, glm::vec2(100.0f, 50.0f));
@@ -171,11 +180,12 @@ TEST(GamepadAxes, DeadZoneAndRange) {
     float expected;
   };
   const Case cases[] = {
-      {0.0f, 0.05f, 0.0f},  {0.049f, 0.05f, 0.0f}, {-0.049f, 0.05f, 0.0f}, {0.05f, 0.05f, 0.05f},
-      {0.5f, 0.05f, 0.5f},  {-0.7f, 0.05f, -0.7f}, {1.5f, 0.05f, 1.0f},    {-3.0f, 0.05f, -1.0f},
-      {NAN, 0.05f, 0.0f},
+      {0.0f, 0.05f, 0.0f},   {0.049f, 0.05f, 0.0f}, {-0.049f, 0.05f, 0.0f},
+      {0.05f, 0.05f, 0.05f}, {0.5f, 0.05f, 0.5f},   {-0.7f, 0.05f, -0.7f},
+      {1.5f, 0.05f, 1.0f},   {-3.0f, 0.05f, -1.0f}, {NAN, 0.05f, 0.0f},
   };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(eng::apply_dead_zone(c.raw, c.dead_zone), c.expected) << c.raw;
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(eng::apply_dead_zone(c.raw, c.dead_zone), c.expected) << c.raw;
 
   // SDL's y grows downwards; ours grows upwards. Full range reaches exactly -1 and 1.
   EXPECT_FLOAT_EQ(eng::gamepad_axis_value(eng::GamepadAxis::LeftStickY, -32768), 1.0f);
@@ -185,7 +195,9 @@ TEST(GamepadAxes, DeadZoneAndRange) {
 
 TEST(Gamepads, ConnectionsButtonsAndTriggers) {
   InputApp in;
-  auto push = [&](eng::InputEvent e) { in.app.world().resource_mut<eng::PendingInput>()->events.push_back(e); };
+  auto push = [&](eng::InputEvent e) {
+    in.app.world().resource_mut<eng::PendingInput>()->events.push_back(e);
+  };
   eng::GamepadInfo info{4, "Pad", 0x045e, std::nullopt};
   push(eng::GamepadButtonInput{4, eng::GamepadButton::South, true});  // before connect: ignored
   push(eng::GamepadConnection{info, true});
@@ -220,8 +232,8 @@ TEST(Gamepads, ConnectionsButtonsAndTriggers) {
 TEST(VirtualGamepad, ConnectsAndItsButtonShowsUp) {
   eng::GamepadDevices devices;
   ASSERT_TRUE(devices.available()) << SDL_GetError();
-  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  const int index = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(index, 0) << SDL_GetError();
   InputApp in;
   auto pump = [&] {

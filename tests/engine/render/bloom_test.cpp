@@ -24,7 +24,8 @@ TEST(BloomMips, FirstMipFitsTheLargestDimensionAndEachNextHalves) {
 }
 
 TEST(BloomWeights, IntensityZeroCompositesNothing) {
-  for (const auto mode : {eng::BloomCompositeMode::EnergyConserving, eng::BloomCompositeMode::Additive}) {
+  for (const auto mode :
+       {eng::BloomCompositeMode::EnergyConserving, eng::BloomCompositeMode::Additive}) {
     eng::Bloom bloom;
     bloom.intensity = 0.0f;
     bloom.composite_mode = mode;
@@ -43,9 +44,11 @@ TEST(BloomWeights, LowFrequencyBoostRaisesDeeperMips) {
   }
   for (std::uint32_t mip = 1; mip < 8; ++mip) {
     EXPECT_GT(eng::bloom_mip_weight(boosted, mip, 8), eng::bloom_mip_weight(flat, mip, 8)) << mip;
-    EXPECT_GE(eng::bloom_mip_weight(boosted, mip, 8), eng::bloom_mip_weight(boosted, mip - 1, 8)) << mip;
+    EXPECT_GE(eng::bloom_mip_weight(boosted, mip, 8), eng::bloom_mip_weight(boosted, mip - 1, 8))
+        << mip;
   }
-  // Energy-conserving: the boost shares what intensity leaves, so the deepest mip is 0.12 + 0.7·0.88.
+  // Energy-conserving: the boost shares what intensity leaves, so the deepest mip is 0.12 +
+  // 0.7·0.88.
   EXPECT_NEAR(eng::bloom_mip_weight(boosted, 7, 8), 0.12f + 0.7f * 0.88f, 1e-5f);
   eng::Bloom additive;
   additive.composite_mode = eng::BloomCompositeMode::Additive;

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <optional>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace {
 
@@ -83,8 +82,10 @@ TEST(FrustumCulling, KeepsVisibleBoxesAndDropsOthers) {
       {"straddling the left plane", glm::translate(id, {-10.4f, 0, -10}), true},
       {"past far", glm::translate(id, {0, 0, -101}), false},
       {"scaled into view", glm::scale(glm::translate(id, {-20, 0, -10}), {30, 1, 1}), true},
-      {"rotated wide box", glm::rotate(glm::translate(id, {0, 0, 10}), glm::half_pi<float>(),
-                                       {0, 1, 0}) * glm::scale(id, {30, 1, 1}), true},
+      {"rotated wide box",
+       glm::rotate(glm::translate(id, {0, 0, 10}), glm::half_pi<float>(), {0, 1, 0}) *
+           glm::scale(id, {30, 1, 1}),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,16 +18,20 @@ struct FacePoint {
 FacePoint gl_cube_lookup(glm::vec3 d) {
   const glm::vec3 a = glm::abs(d);
   if (a.x >= a.y && a.x >= a.z) {
-    return d.x > 0 ? FacePoint{0, glm::vec2(-d.z, -d.y) / a.x} : FacePoint{1, glm::vec2(d.z, -d.y) / a.x};
+    return d.x > 0 ? FacePoint{0, glm::vec2(-d.z, -d.y) / a.x}
+                   : FacePoint{1, glm::vec2(d.z, -d.y) / a.x};
   }
   if (a.y >= a.z) {
-    return d.y > 0 ? FacePoint{2, glm::vec2(d.x, d.z) / a.y} : FacePoint{3, glm::vec2(d.x, -d.z) / a.y};
+    return d.y > 0 ? FacePoint{2, glm::vec2(d.x, d.z) / a.y}
+                   : FacePoint{3, glm::vec2(d.x, -d.z) / a.y};
   }
-  return d.z > 0 ? FacePoint{4, glm::vec2(d.x, -d.y) / a.z} : FacePoint{5, glm::vec2(-d.x, -d.y) / a.z};
+  return d.z > 0 ? FacePoint{4, glm::vec2(d.x, -d.y) / a.z}
+                 : FacePoint{5, glm::vec2(-d.x, -d.y) / a.z};
 }
 
 TEST(CubeFaces, EveryTexelDirectionIsSampledBackFromTheSameFacePoint) {
-  const std::vector<glm::vec2> points{{0, 0}, {0.5f, -0.25f}, {-0.9f, 0.8f}, {0.95f, 0.95f}, {-0.3f, -0.95f}};
+  const std::vector<glm::vec2> points{
+      {0, 0}, {0.5f, -0.25f}, {-0.9f, 0.8f}, {0.95f, 0.95f}, {-0.3f, -0.95f}};
   for (std::uint32_t face = 0; face < 6; ++face) {
     for (const glm::vec2 uv : points) {
       SCOPED_TRACE(testing::Message() << "face " << face << " uv " << uv.x << "," << uv.y);
@@ -42,7 +46,8 @@ TEST(CubeFaces, EveryTexelDirectionIsSampledBackFromTheSameFacePoint) {
 TEST(CubeFaces, FirstTexelsOfEachFaceLookTowardTheirCorner) {
   // Texel (0, 0) of a 256-texel face, before normalising.
   constexpr float C = 1.0f - 1.0f / 256.0f;
-  const glm::vec3 expected[6] = {{1, C, C}, {-1, C, -C}, {-C, 1, -C}, {-C, -1, C}, {-C, C, 1}, {C, C, -1}};
+  const glm::vec3 expected[6] = {{1, C, C},   {-1, C, -C}, {-C, 1, -C},
+                                 {-C, -1, C}, {-C, C, 1},  {C, C, -1}};
   const glm::vec2 uv = eng::cube_texel_uv(0, 0, 256);
   for (std::uint32_t face = 0; face < 6; ++face) {
     SCOPED_TRACE(face);

@@ -19,9 +19,14 @@ TEST(HalfFloat, KnownValuesConvertBothWays) {
     std::uint16_t half;
   };
   const std::vector<Case> cases{
-      {0.0f, 0x0000},     {-0.0f, 0x8000},   {1.0f, 0x3c00},     {-2.0f, 0xc000},
-      {0.5f, 0x3800},     {65504.0f, 0x7bff}, {6.1035156e-05f, 0x0400},  // smallest normal
-      {5.9604645e-08f, 0x0001},                                           // smallest subnormal
+      {0.0f, 0x0000},
+      {-0.0f, 0x8000},
+      {1.0f, 0x3c00},
+      {-2.0f, 0xc000},
+      {0.5f, 0x3800},
+      {65504.0f, 0x7bff},
+      {6.1035156e-05f, 0x0400},  // smallest normal
+      {5.9604645e-08f, 0x0001},  // smallest subnormal
       {std::numeric_limits<float>::infinity(), 0x7c00},
   };
   for (const Case& c : cases) {
@@ -68,7 +73,8 @@ TEST(ImageConversion, FloatPixelsBecomeHalfFloatImages) {
 
 TEST(ImageConversion, Rgba8ReadsAsLinearBySrgbFlag) {
   const auto srgb = eng::Image::from_pixels(1, 1, eng::ImageFormat::Rgba8Srgb, {128, 255, 0, 255});
-  const auto linear = eng::Image::from_pixels(1, 1, eng::ImageFormat::Rgba8Linear, {128, 255, 0, 255});
+  const auto linear =
+      eng::Image::from_pixels(1, 1, eng::ImageFormat::Rgba8Linear, {128, 255, 0, 255});
   ASSERT_TRUE(srgb && linear);
   EXPECT_NEAR(eng::pixel_linear(*srgb, 0, 0).r, 0.2158605f, 1e-5f);
   EXPECT_NEAR(eng::pixel_linear(*linear, 0, 0).r, 128.0f / 255.0f, 1e-6f);
@@ -95,7 +101,8 @@ TEST(ImageConversion, UploadValidationAndCubeView) {
       {"cube", make(4, 4, 6, 384), std::nullopt, eng::ImageView::Cube},
       {"short data", make(4, 2, 1, 31), eng::ImageError::DataSizeMismatch, eng::ImageView::Flat},
       {"zero width", make(0, 2, 1, 0), eng::ImageError::EmptySize, eng::ImageView::Flat},
-      {"six layers not square", make(4, 2, 6, 192), eng::ImageError::BadLayerCount, eng::ImageView::Flat},
+      {"six layers not square", make(4, 2, 6, 192), eng::ImageError::BadLayerCount,
+       eng::ImageView::Flat},
       {"two layers", make(4, 4, 2, 128), eng::ImageError::BadLayerCount, eng::ImageView::Flat},
   };
   for (const Case& c : cases) {
@@ -113,7 +120,7 @@ TEST(ImageMips, SuppliedChainsMustHaveTheirExactSizeAndLength) {
     bool accepted;
   };
   const Case cases[] = {
-      {"8x4 full chain", 8, 4, 1, 4, (32 + 8 + 2 + 1) * 4, true},       // 8x4, 4x2, 2x1, 1x1
+      {"8x4 full chain", 8, 4, 1, 4, (32 + 8 + 2 + 1) * 4, true},  // 8x4, 4x2, 2x1, 1x1
       {"8x4 two levels", 8, 4, 1, 2, (32 + 8) * 4, true},
       {"8x4 one too many", 8, 4, 1, 5, (32 + 8 + 2 + 1 + 1) * 4, false},
       {"cube 4x4 full", 4, 4, 6, 3, (16 + 4 + 1) * 6 * 4, true},
@@ -123,8 +130,9 @@ TEST(ImageMips, SuppliedChainsMustHaveTheirExactSizeAndLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto image = eng::Image::from_pixels(c.w, c.h, eng::ImageFormat::Rgba8Linear,
-                                               std::vector<std::uint8_t>(c.bytes), c.layers, c.levels);
+    const auto image =
+        eng::Image::from_pixels(c.w, c.h, eng::ImageFormat::Rgba8Linear,
+                                std::vector<std::uint8_t>(c.bytes), c.layers, c.levels);
     EXPECT_EQ(image.has_value(), c.accepted);
     if (image) {
       EXPECT_EQ(eng::validate_image(*image), std::nullopt);
@@ -165,7 +173,8 @@ TEST(Screenshot, FormatFollowsTheExtension) {
   const std::vector<std::uint8_t> pixel{1, 2, 3, 4};
   EXPECT_EQ(eng::save_screenshot("x.bmp", 1, 1, pixel), eng::ScreenshotError::UnsupportedExtension);
   EXPECT_EQ(eng::save_screenshot("x.png", 2, 1, pixel), eng::ScreenshotError::EmptyImage);
-  EXPECT_EQ(eng::save_screenshot("/nonexistent-dir/x.png", 1, 1, pixel), eng::ScreenshotError::WriteFailed);
+  EXPECT_EQ(eng::save_screenshot("/nonexistent-dir/x.png", 1, 1, pixel),
+            eng::ScreenshotError::WriteFailed);
 }
 
 }  // namespace

@@ -23,15 +23,35 @@ struct BuilderCase {
 std::vector<BuilderCase> builder_cases() {
   return {
       {"cube", [] { return eng::cube(1.0f); }, 24, 36},
-      {"cuboid", [] { return eng::cuboid({2, 3, 4}); }, 24, 36},
-      {"plane", [] { return eng::plane({4, 4}); }, 4, 6},
-      {"plane_subdivided", [] { return eng::plane({4, 2}, 3); }, 25, 96},
-      {"quad", [] { return eng::quad({2, 1}); }, 4, 6},
+      {"cuboid",
+       [] {
+         return eng::cuboid({2, 3, 4});
+       },
+       24, 36},
+      {"plane",
+       [] {
+         return eng::plane({4, 4});
+       },
+       4, 6},
+      {"plane_subdivided",
+       [] {
+         return eng::plane({4, 2}, 3);
+       },
+       25, 96},
+      {"quad",
+       [] {
+         return eng::quad({2, 1});
+       },
+       4, 6},
       {"icosphere_0", [] { return *eng::icosphere(1.0f, 0); }, 12, 60},
       {"icosphere_2", [] { return *eng::icosphere(0.13f, 2); }, 92, 540},
       {"capsule", [] { return eng::capsule(0.5f, 1.0f, 8, 4); }, 6 * 9, 8 * 3 * 2 + 3 * 8 * 6},
       {"annulus", [] { return eng::annulus(0.9f, 1.0f, 48); }, 98, 288},
-      {"ellipse", [] { return eng::ellipse({2.84f, 1.0f}, 64); }, 65, 192},
+      {"ellipse",
+       [] {
+         return eng::ellipse({2.84f, 1.0f}, 64);
+       },
+       65, 192},
       {"cylinder_open", [] { return eng::cylinder(1.0f, 2.0f, 16, 2, false); }, 51, 192},
       {"cylinder_closed", [] { return eng::cylinder(1.0f, 2.0f, 16, 1, true); }, 34 + 32, 96 + 84},
   };
@@ -50,8 +70,8 @@ TEST(PrimitiveBuilders, CountsNormalsAndWinding) {
     // Counter-clockwise front faces: the face normal points the way of the vertex normals.
     for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
       const std::uint32_t a = mesh.indices[k], b = mesh.indices[k + 1], c2 = mesh.indices[k + 2];
-      const glm::vec3 face = glm::cross(mesh.positions[b] - mesh.positions[a],
-                                        mesh.positions[c2] - mesh.positions[a]);
+      const glm::vec3 face =
+          glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c2] - mesh.positions[a]);
       ASSERT_GT(glm::length(face), 0.0f) << "triangle " << k / 3 << " has no area";
       const glm::vec3 avg = mesh.normals[a] + mesh.normals[b] + mesh.normals[c2];
       ASSERT_GT(glm::dot(face, avg), 0.0f) << "triangle " << k / 3 << " faces inward";
@@ -147,7 +167,8 @@ TEST(TangentGeneration, GivesUnitTangentsPerpendicularToNormals) {
   eng::Mesh flat = eng::quad({1, 1});
   ASSERT_FALSE(eng::generate_tangents(flat).has_value());
   EXPECT_NEAR(flat.tangents[0].x, 1.0f, 1e-5f);
-  const glm::vec3 bitangent = glm::cross(flat.normals[0], glm::vec3(flat.tangents[0])) * flat.tangents[0].w;
+  const glm::vec3 bitangent =
+      glm::cross(flat.normals[0], glm::vec3(flat.tangents[0])) * flat.tangents[0].w;
   EXPECT_NEAR(bitangent.y, 1.0f, 1e-5f);
 }
 
@@ -165,11 +186,11 @@ TEST(TangentGeneration, FailsCleanlyOnBadInput) {
     eng::Mesh mesh;
     eng::TangentError error;
   };
-  for (Case& c : std::vector<Case>{{"collapsed uv", collapsed_uv, eng::TangentError::Degenerate},
-                                   {"no uv", no_uv, eng::TangentError::MissingAttribute},
-                                   {"partial triangle", lines, eng::TangentError::NotTriangles},
-                                   {"index out of range", bad_index,
-                                    eng::TangentError::MissingAttribute}}) {
+  for (Case& c :
+       std::vector<Case>{{"collapsed uv", collapsed_uv, eng::TangentError::Degenerate},
+                         {"no uv", no_uv, eng::TangentError::MissingAttribute},
+                         {"partial triangle", lines, eng::TangentError::NotTriangles},
+                         {"index out of range", bad_index, eng::TangentError::MissingAttribute}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(eng::generate_tangents(c.mesh), c.error);
     EXPECT_TRUE(c.mesh.tangents.empty());

@@ -19,8 +19,8 @@ TEST(RenderQuality, ItemsApplyInOrderAndUnknownOnesAreRejected) {
       {"low", 512, false, false, 0},
       {"low, ssao=on", 512, true, false, 0},
       {"shadow_map=1024,smaa=off", 1024, true, false, 0},
-      {"shadow_map=1000", 512, true, true, 0},     // rounded down to a power of two
-      {"shadow_map=16", 256, true, true, 0},       // clamped
+      {"shadow_map=1000", 512, true, true, 0},  // rounded down to a power of two
+      {"shadow_map=16", 256, true, true, 0},    // clamped
       {"shadow_map=99999999", 8192, true, true, 0},
       {"shadow_map=-4,ssao=maybe,fast", 2048, true, true, 3},
       {"shadow_map=12x", 2048, true, true, 1},

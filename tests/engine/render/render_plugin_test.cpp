@@ -20,14 +20,15 @@ namespace {
 
 TEST(RenderPluginHeadless, FramesRunWithoutAGlContext) {
   eng::App app;
-  app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
+  app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{},
+                  eng::RenderPlugin{});
   eng::World& world = app.world();
   const auto mesh = world.resource_mut<eng::Assets<eng::Mesh>>()->add(eng::cube(1.0f));
   const auto material = world.resource_mut<eng::Assets<eng::StandardMaterial>>()->add({});
   world.spawn(eng::Mesh3d{mesh}, eng::MeshMaterial3d{material}, eng::Transform{});
   world.spawn(eng::Camera3d{}, eng::Projection{}, eng::Transform::from_xyz(0, 0, 5));
-  const std::filesystem::path shot =
-      std::filesystem::temp_directory_path() / ("headless_shot_" + std::to_string(::getpid()) + ".png");
+  const std::filesystem::path shot = std::filesystem::temp_directory_path() /
+                                     ("headless_shot_" + std::to_string(::getpid()) + ".png");
   world.resource_mut<eng::Messages<eng::ScreenshotRequest>>()->write({shot.string()});
   world.resource_mut<eng::Gizmos>()->line({0, 0, 0}, {1, 0, 0}, {1, 1, 1, 1});
   for (int i = 0; i < 3; ++i) app.update();
@@ -44,7 +45,8 @@ TEST(Gizmos, CirclesAreFlatClosedAndOffWhenTheGroupIsOff) {
     EXPECT_NEAR(v.position.y, 2.0f, 1e-5f);
     EXPECT_NEAR(glm::length(v.position - glm::vec3(1, 2, 3)), 2.0f, 1e-5f);
   }
-  EXPECT_NEAR(glm::length(gizmos.vertices().front().position - gizmos.vertices().back().position), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(gizmos.vertices().front().position - gizmos.vertices().back().position),
+              0.0f, 1e-4f);
   gizmos.clear();
   gizmos.config.enabled = false;
   gizmos.line({0, 0, 0}, {1, 0, 0}, {1, 1, 1, 1});

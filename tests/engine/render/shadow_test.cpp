@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 namespace {
 
@@ -63,13 +62,15 @@ glm::mat4 camera_at(glm::vec3 at, glm::vec3 target) {
 }
 
 // Corners of the camera's view between two distances, in world space.
-std::vector<glm::vec3> slice_corners(const glm::mat4& world, const eng::Projection& p, float near, float far) {
+std::vector<glm::vec3> slice_corners(const glm::mat4& world, const eng::Projection& p, float near,
+                                     float far) {
   std::vector<glm::vec3> out;
   const float t = std::tan(p.fov_y * 0.5f);
   for (const float d : {near, far}) {
     for (const float sx : {-1.0f, 1.0f}) {
       for (const float sy : {-1.0f, 1.0f}) {
-        out.push_back(glm::vec3(world * glm::vec4(sx * d * t * p.aspect_ratio, sy * d * t, -d, 1.0f)));
+        out.push_back(
+            glm::vec3(world * glm::vec4(sx * d * t * p.aspect_ratio, sy * d * t, -d, 1.0f)));
       }
     }
   }
@@ -82,9 +83,11 @@ TEST(FitCascade, HoldsItsFrustumSliceInsideTheLightBox) {
   const glm::mat4 camera = camera_at({0, 30, 40}, {0, 0, 0});
   const eng::CascadeSplits splits = eng::cascade_splits(eng::CascadeShadowConfig{});
   for (std::uint32_t c = 0; c < splits.count; ++c) {
-    const eng::CascadeFit fit = eng::fit_cascade(toward_light, camera, projection, splits.bounds[c], 1024);
+    const eng::CascadeFit fit =
+        eng::fit_cascade(toward_light, camera, projection, splits.bounds[c], 1024);
     EXPECT_NEAR(fit.texel_world_size, 2.0f * fit.radius / 1024.0f, 1e-5f);
-    for (const glm::vec3& corner : slice_corners(camera, projection, splits.bounds[c].near, splits.bounds[c].far)) {
+    for (const glm::vec3& corner :
+         slice_corners(camera, projection, splits.bounds[c].near, splits.bounds[c].far)) {
       const glm::vec4 clip = fit.view_projection * glm::vec4(corner, 1.0f);
       EXPECT_LE(std::abs(clip.x), 1.0f + 1e-4f) << "cascade " << c;
       EXPECT_LE(std::abs(clip.y), 1.0f + 1e-4f) << "cascade " << c;
@@ -101,7 +104,8 @@ TEST(FitCascade, MovingTheCameraMovesTheBoxByWholeTexelsOnly) {
   const eng::Projection projection{glm::radians(60.0f), 4.0f / 3.0f, 0.1f, 1000.0f};
   const glm::vec3 toward_light = glm::normalize(glm::vec3(-0.3f, 1.0f, 0.6f));
   const eng::CascadeBounds bounds{0.1f, 16.0f};
-  const eng::CascadeFit first = eng::fit_cascade(toward_light, camera_at({0, 5, 10}, {0, 0, 0}), projection, bounds, 512);
+  const eng::CascadeFit first =
+      eng::fit_cascade(toward_light, camera_at({0, 5, 10}, {0, 0, 0}), projection, bounds, 512);
   // Where a fixed world point falls in shadow texels: its fraction must not change.
   auto texel_of = [](const eng::CascadeFit& fit, glm::vec3 p) {
     const glm::vec4 clip = fit.view_projection * glm::vec4(p, 1.0f);
@@ -109,10 +113,11 @@ TEST(FitCascade, MovingTheCameraMovesTheBoxByWholeTexelsOnly) {
   };
   const glm::vec3 probe{1.3f, 0.2f, -2.7f};
   const glm::vec2 base = texel_of(first, probe);
-  for (const glm::vec3 shift : {glm::vec3(0.013f, 0, 0), glm::vec3(0.31f, 0.07f, -0.2f), glm::vec3(-1.7f, 0, 2.3f)}) {
+  for (const glm::vec3 shift :
+       {glm::vec3(0.013f, 0, 0), glm::vec3(0.31f, 0.07f, -0.2f), glm::vec3(-1.7f, 0, 2.3f)}) {
     const glm::vec3 at = glm::vec3(0, 5, 10) + shift;
-    const eng::CascadeFit moved = eng::fit_cascade(toward_light, camera_at(at, at - glm::vec3(0, 5, 10)), projection,
-                                                   bounds, 512);
+    const eng::CascadeFit moved = eng::fit_cascade(
+        toward_light, camera_at(at, at - glm::vec3(0, 5, 10)), projection, bounds, 512);
     EXPECT_FLOAT_EQ(moved.radius, first.radius);
     const glm::vec2 d = texel_of(moved, probe) - base;
     EXPECT_NEAR(d.x, std::round(d.x), 2e-2f);

@@ -3,9 +3,8 @@
 // are read the way the shader reads them.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <random>
 
 #include "eng/render/mesh.hpp"
 #include "eng/render/skin.hpp"
@@ -14,7 +13,8 @@ namespace {
 
 bool inside(const eng::Aabb& box, glm::vec3 p) {
   const float eps = 1e-3f;
-  return glm::all(glm::greaterThanEqual(p, box.min - eps)) && glm::all(glm::lessThanEqual(p, box.max + eps));
+  return glm::all(glm::greaterThanEqual(p, box.min - eps)) &&
+         glm::all(glm::lessThanEqual(p, box.max + eps));
 }
 
 // The skinned vertex stage: a weighted blend of joint matrices, missing ones identity.
@@ -42,11 +42,13 @@ TEST(SkinnedBounds, EveryPosedVertexLiesInThePosedBox) {
     }
     std::vector<glm::mat4> joints;
     for (int j = 0; j < 50; ++j) {  // fewer than the joints used: the rest stay in place
-      glm::mat4 m = glm::translate(glm::mat4(1.0f), {coord(rng) * 10, coord(rng) * 10, coord(rng) * 10});
+      glm::mat4 m =
+          glm::translate(glm::mat4(1.0f), {coord(rng) * 10, coord(rng) * 10, coord(rng) * 10});
       m = glm::rotate(m, coord(rng), glm::normalize(glm::vec3{coord(rng), coord(rng), 1.0f}));
       joints.push_back(glm::scale(m, glm::vec3(1.0f + std::abs(coord(rng)))));
     }
-    const std::optional<eng::Aabb> box = eng::skinned_bounds(eng::compute_joint_bounds(mesh), joints);
+    const std::optional<eng::Aabb> box =
+        eng::skinned_bounds(eng::compute_joint_bounds(mesh), joints);
     ASSERT_TRUE(box);
     for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
       ASSERT_TRUE(inside(*box, skin(mesh, v, joints))) << "trial " << trial << " vertex " << v;

@@ -19,7 +19,8 @@ TEST(SmaaArea, StraightEdgesAndCrossedEndsGiveNoArea) {
   for (const Crossing start : {NONE, BOTH}) {
     for (const Crossing end : {NONE, BOTH}) {
       for (const auto& [left, right] : {std::pair{0, 0}, {3, 7}, {64, 64}}) {
-        EXPECT_EQ(eng::smaa_edge_area(start, end, left, right), glm::vec2(0.0f)) << int(start) << int(end) << left << right;
+        EXPECT_EQ(eng::smaa_edge_area(start, end, left, right), glm::vec2(0.0f))
+            << int(start) << int(end) << left << right;
       }
     }
   }
@@ -36,7 +37,8 @@ TEST(SmaaArea, LinesFromHalfPixelStepsCoverExactTriangles) {
       // One pixel, a step at its start: a triangle with legs 1/2 and 1/2.
       {OWN, NONE, 0, 0, {0.125f, 0.0f}},
       {OTHER, NONE, 0, 0, {0.0f, 0.125f}},
-      // Two pixels: the line reaches the edge at the run's middle, covering the first pixel's triangle.
+      // Two pixels: the line reaches the edge at the run's middle, covering the first pixel's
+      // triangle.
       {OWN, NONE, 0, 1, {0.25f, 0.0f}},
       {OWN, NONE, 1, 0, {0.0f, 0.0f}},  // past the middle
       // Three pixels: the tip of the triangle (legs 1/2 and 3/2) beyond the first pixel.
@@ -85,7 +87,8 @@ TEST(SmaaArea, TextureHoldsTheAreasAtTheirTexels) {
   EXPECT_EQ(at(NONE, OTHER, 1, 0), glm::ivec2(0, 64));
   EXPECT_EQ(at(NONE, NONE, 5, 9), glm::ivec2(0, 0));
   const int last = eng::SMAA_AREA_DISTANCES - 1;
-  EXPECT_GT(at(OWN, NONE, 0, last).x, 120);  // a long shallow step covers nearly half the first pixel
+  EXPECT_GT(at(OWN, NONE, 0, last).x,
+            120);  // a long shallow step covers nearly half the first pixel
 }
 
 TEST(SmaaSearch, FetchLevelsTellEveryBitPatternApart) {
@@ -116,23 +119,26 @@ TEST(SmaaSearch, RunLengthsInABlock) {
       {SmaaSearch::TowardStart, {true, false, false, false}, 1},
       {SmaaSearch::TowardEnd, {true, false, false, false}, 1},
       {SmaaSearch::TowardStart, {true, true, true, false}, 1},  // the near pixel is the run's first
-      {SmaaSearch::TowardEnd, {true, true, true, false}, 0},    // the run ended before the near pixel
+      {SmaaSearch::TowardEnd, {true, true, true, false}, 0},  // the run ended before the near pixel
       {SmaaSearch::TowardStart, {true, true, false, true}, 2},
       {SmaaSearch::TowardEnd, {true, true, false, true}, 1},
   };
   for (const SearchCase& c : cases) {
     EXPECT_EQ(eng::smaa_search_run(c.direction, c.block), c.run)
-        << int(c.direction) << c.block.near_edge << c.block.far_edge << c.block.near_crossing << c.block.far_crossing;
+        << int(c.direction) << c.block.near_edge << c.block.far_edge << c.block.near_crossing
+        << c.block.far_crossing;
   }
 }
 
 TEST(SmaaSearch, TextureDecodesFetchesOfNoEdgeAndFullEdge) {
   const std::vector<std::uint8_t> texture = eng::make_smaa_search_texture();
   ASSERT_EQ(texture.size(), std::size_t(eng::SMAA_SEARCH_LEVELS) * eng::SMAA_SEARCH_LEVELS * 2);
-  const auto at = [&](int direction, const std::array<bool, 4>& edges, const std::array<bool, 4>& crossings) {
+  const auto at = [&](int direction, const std::array<bool, 4>& edges,
+                      const std::array<bool, 4>& crossings) {
     const glm::ivec2 l = eng::smaa_search_levels(edges, crossings);
-    return int(texture[std::size_t(l.y + direction * eng::SMAA_SEARCH_LEVELS) * eng::SMAA_SEARCH_LEVELS +
-                       std::size_t(l.x)]);
+    return int(
+        texture[std::size_t(l.y + direction * eng::SMAA_SEARCH_LEVELS) * eng::SMAA_SEARCH_LEVELS +
+                std::size_t(l.x)]);
   };
   constexpr std::array<bool, 4> NO{false, false, false, false};
   constexpr std::array<bool, 4> FULL{true, true, true, true};
@@ -167,15 +173,18 @@ TEST(SmaaDiagonalArea, ReversedRunsAgree) {
   // Reflecting across the anti-diagonal turns the run around: the start's
   // vertical step becomes the end's horizontal one, above and beside swap.
   const auto reflect = [](Diagonal d) {
-    return d == Diagonal::Steeper ? Diagonal::Shallower : d == Diagonal::Shallower ? Diagonal::Steeper : d;
+    return d == Diagonal::Steeper     ? Diagonal::Shallower
+           : d == Diagonal::Shallower ? Diagonal::Steeper
+                                      : d;
   };
   for (int start = 0; start < 4; ++start) {
     for (int end = 0; end < 4; ++end) {
       for (int before = 0; before < 10; ++before) {
         for (int after = 0; after < 10; ++after) {
-          const eng::SmaaDiagonalArea a = eng::smaa_diagonal_area(Diagonal(start), Diagonal(end), before, after);
-          const eng::SmaaDiagonalArea r =
-              eng::smaa_diagonal_area(reflect(Diagonal(end)), reflect(Diagonal(start)), after, before);
+          const eng::SmaaDiagonalArea a =
+              eng::smaa_diagonal_area(Diagonal(start), Diagonal(end), before, after);
+          const eng::SmaaDiagonalArea r = eng::smaa_diagonal_area(
+              reflect(Diagonal(end)), reflect(Diagonal(start)), after, before);
           EXPECT_NEAR(a.own, r.own, 1e-6f);
           EXPECT_NEAR(a.above, r.beside, 1e-6f);
           EXPECT_NEAR(a.beside, r.above, 1e-6f);
@@ -200,7 +209,8 @@ struct RasterLine {
   double coverage(int x, int y) const {
     int n = 0;
     for (int a = 0; a < 64; ++a) {
-      for (int b = 0; b < 64; ++b) n += (y + (b + 0.5) / 64.0) < slope * (x + (a + 0.5) / 64.0) + offset;
+      for (int b = 0; b < 64; ++b)
+        n += (y + (b + 0.5) / 64.0) < slope * (x + (a + 0.5) / 64.0) + offset;
     }
     return n / 4096.0;
   }
@@ -221,15 +231,19 @@ TEST(SmaaDiagonalArea, RunsOfNearDiagonalLinesFollowTheTrueLine) {
           while (after < MAX_STEPS && line.in_run(x + after + 1, y + after + 1)) ++after;
           if (before + after == 0 || before == MAX_STEPS || after == MAX_STEPS) continue;
           const int fx = x - before, fy = y - before, lx = x + after, ly = y + after;
-          const Diagonal start = Diagonal(int(line.left_edge(fx, fy - 1)) + 2 * int(line.top_edge(fx - 1, fy - 1)));
-          const Diagonal end = Diagonal(int(line.left_edge(lx + 1, ly + 1)) + 2 * int(line.top_edge(lx + 1, ly)));
+          const Diagonal start =
+              Diagonal(int(line.left_edge(fx, fy - 1)) + 2 * int(line.top_edge(fx - 1, fy - 1)));
+          const Diagonal end =
+              Diagonal(int(line.left_edge(lx + 1, ly + 1)) + 2 * int(line.top_edge(lx + 1, ly)));
           const eng::SmaaDiagonalArea a = eng::smaa_diagonal_area(start, end, before, after);
-          const double truth[3] = {1.0 - line.coverage(x, y), line.coverage(x, y + 1), line.coverage(x - 1, y)};
+          const double truth[3] = {1.0 - line.coverage(x, y), line.coverage(x, y + 1),
+                                   line.coverage(x - 1, y)};
           const float got[3] = {a.own, a.above, a.beside};
           for (int i = 0; i < 3; ++i) {
             // The staircase fits a band of lines; its middle is reconstructed,
             // so lines at the band's edges are off by up to an eighth.
-            EXPECT_NEAR(got[i], truth[i], 0.13) << slope << " " << offset << " at " << x << "," << y << " #" << i;
+            EXPECT_NEAR(got[i], truth[i], 0.13)
+                << slope << " " << offset << " at " << x << "," << y << " #" << i;
             error += std::abs(got[i] - truth[i]);
             flat_error += std::abs(0.125 - truth[i]);
           }
@@ -245,7 +259,8 @@ TEST(SmaaDiagonalArea, RunsOfNearDiagonalLinesFollowTheTrueLine) {
 
 TEST(SmaaDiagonalArea, TextureHoldsTheAreasAtTheirTexels) {
   const std::vector<std::uint8_t> texture = eng::make_smaa_diagonal_area_texture();
-  ASSERT_EQ(texture.size(), std::size_t(eng::SMAA_DIAGONAL_AREA_SIZE) * eng::SMAA_DIAGONAL_AREA_SIZE * 4);
+  ASSERT_EQ(texture.size(),
+            std::size_t(eng::SMAA_DIAGONAL_AREA_SIZE) * eng::SMAA_DIAGONAL_AREA_SIZE * 4);
   const auto at = [&](Diagonal start, Diagonal end, int before, int after) {
     const std::size_t x = std::size_t(int(start) * eng::SMAA_DIAGONAL_DISTANCES + before);
     const std::size_t y = std::size_t(int(end) * eng::SMAA_DIAGONAL_DISTANCES + after);
@@ -253,9 +268,11 @@ TEST(SmaaDiagonalArea, TextureHoldsTheAreasAtTheirTexels) {
     return glm::ivec4(texture[i], texture[i + 1], texture[i + 2], texture[i + 3]);
   };
   EXPECT_EQ(at(Diagonal::None, Diagonal::None, 2, 3), glm::ivec4(32, 32, 32, 0));  // 0.125 · 255
-  const eng::SmaaDiagonalArea a = eng::smaa_diagonal_area(Diagonal::Steeper, Diagonal::Steeper, 1, 4);
+  const eng::SmaaDiagonalArea a =
+      eng::smaa_diagonal_area(Diagonal::Steeper, Diagonal::Steeper, 1, 4);
   EXPECT_EQ(at(Diagonal::Steeper, Diagonal::Steeper, 1, 4),
-            glm::ivec4(std::lround(a.own * 255), std::lround(a.above * 255), std::lround(a.beside * 255), 0));
+            glm::ivec4(std::lround(a.own * 255), std::lround(a.above * 255),
+                       std::lround(a.beside * 255), 0));
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 // assets folder beside the test binary, and a tiny GLB written in code.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <tiny_gltf.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
-#include <tiny_gltf.h>
 
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
@@ -73,7 +73,13 @@ inline std::vector<std::uint8_t> tiny_glb(const std::function<void(tinygltf::Mod
   for (int i = 0; i < 4; ++i) ibm[i * 5] = ibm[16 + i * 5] = 1.0f;
   const float times[3] = {0.0f, 1.0f, 2.0f};
   const float moves[9] = {0, 0, 0, 2, 0, 0, 2, 4, 0};
-  struct Item { const void* p; std::size_t n; int component; int type; std::size_t count; };
+  struct Item {
+    const void* p;
+    std::size_t n;
+    int component;
+    int type;
+    std::size_t count;
+  };
   const Item items[] = {
       {positions, sizeof positions, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 3},
       {indices, sizeof indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, 3},

@@ -1,12 +1,12 @@
 // GLB loading (the generated champion, a tiny file, a table of corruptions) and scene instancing.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 
-#include <gtest/gtest.h>
-
-#include "engine/scene/scene_fixture.hpp"
 #include "eng/ecs/world.hpp"
 #include "eng/scene/name.hpp"
+#include "engine/scene/scene_fixture.hpp"
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST_F(SceneApp, ChampionNodesSkinAndClips) {
   EXPECT_EQ(scene->animation("Run"), scene->animation("Animation1"));
   EXPECT_FALSE(scene->animation("no such clip"));
   EXPECT_FALSE(scene->animation("Animation1x"));
-  const auto* clip = app.world().resource<eng::Assets<eng::AnimationClip>>()->get(*scene->animation("Run"));
+  const auto* clip =
+      app.world().resource<eng::Assets<eng::AnimationClip>>()->get(*scene->animation("Run"));
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip->name, "Run");
   EXPECT_GT(clip->duration, 0.0f);
@@ -129,9 +130,11 @@ TEST_F(SceneApp, JointMatricesFollowBoneEditsInTheSameFrame) {
   }
   // A PostUpdate bone edit before propagation moves that joint's matrix this frame.
   const eng::Entity hips = binding.joints[0];
-  app.add_systems(eng::PostUpdate, eng::system([hips](eng::World& w) {
-                                     w.get_mut<eng::Transform>(hips)->translation.x += 1.0f;
-                                   }, "move_hips").before(eng::TRANSFORM_PROPAGATE));
+  app.add_systems(
+      eng::PostUpdate,
+      eng::system([hips](eng::World& w) { w.get_mut<eng::Transform>(hips)->translation.x += 1.0f; },
+                  "move_hips")
+          .before(eng::TRANSFORM_PROPAGATE));
   app.update();
   EXPECT_NEAR(world.get<eng::SkinnedMeshJoints>(body)->matrices[0][3].x, 1.0f, 1e-4f);
 }
@@ -158,30 +161,40 @@ struct Corruption {
 
 TEST(GlbLoader, MalformedModelsFailCleanly) {
   const Corruption cases[] = {
-      {"accessor offset past its view", [](tinygltf::Model& m) { m.accessors[0].byteOffset = 1000; }},
+      {"accessor offset past its view",
+       [](tinygltf::Model& m) { m.accessors[0].byteOffset = 1000; }},
       {"accessor count past its view", [](tinygltf::Model& m) { m.accessors[0].count = 1u << 30; }},
       {"view past its buffer", [](tinygltf::Model& m) { m.bufferViews[0].byteLength = 1u << 20; }},
-      {"huge view offset", [](tinygltf::Model& m) { m.bufferViews[0].byteOffset = ~std::size_t{0} - 4; }},
-      {"viewless accessor with a huge count", [](tinygltf::Model& m) {
+      {"huge view offset",
+       [](tinygltf::Model& m) { m.bufferViews[0].byteOffset = ~std::size_t{0} - 4; }},
+      {"viewless accessor with a huge count",
+       [](tinygltf::Model& m) {
          m.accessors[3].bufferView = -1;
          m.accessors[3].count = 1u << 30;
        }},
       {"short stride", [](tinygltf::Model& m) { m.bufferViews[0].byteStride = 4; }},
       {"index beyond the vertices", [](tinygltf::Model& m) { m.buffers[0].data[36] = 9; }},
-      {"missing accessor", [](tinygltf::Model& m) { m.meshes[0].primitives[0].attributes["POSITION"] = 40; }},
+      {"missing accessor",
+       [](tinygltf::Model& m) { m.meshes[0].primitives[0].attributes["POSITION"] = 40; }},
       {"wrong accessor type", [](tinygltf::Model& m) { m.accessors[0].type = TINYGLTF_TYPE_VEC2; }},
       {"missing child", [](tinygltf::Model& m) { m.nodes[0].children.push_back(7); }},
       {"two parents", [](tinygltf::Model& m) { m.nodes[1].children.push_back(2); }},
       {"cycle", [](tinygltf::Model& m) { m.nodes[1].children.push_back(0); }},
       {"missing mesh", [](tinygltf::Model& m) { m.nodes[2].mesh = 3; }},
       {"missing skin joint", [](tinygltf::Model& m) { m.skins[0].joints[1] = 12; }},
-      {"vertex joint beyond the skin", [](tinygltf::Model& m) { m.skins[0].joints = {0}; m.accessors[4].count = 1; }},
+      {"vertex joint beyond the skin",
+       [](tinygltf::Model& m) {
+         m.skins[0].joints = {0};
+         m.accessors[4].count = 1;
+       }},
       {"missing material", [](tinygltf::Model& m) { m.meshes[0].primitives[0].material = 2; }},
       {"missing sampler", [](tinygltf::Model& m) { m.animations[0].channels[0].sampler = 3; }},
       {"missing target", [](tinygltf::Model& m) { m.animations[0].channels[0].target_node = 9; }},
-      {"times out of order", [](tinygltf::Model& m) { m.buffers[0].data[m.bufferViews[5].byteOffset + 7] = 0x7f; }},
+      {"times out of order",
+       [](tinygltf::Model& m) { m.buffers[0].data[m.bufferViews[5].byteOffset + 7] = 0x7f; }},
       {"values short of keys", [](tinygltf::Model& m) { m.accessors[6].count = 2; }},
-      {"image that is not an image", [](tinygltf::Model& m) {
+      {"image that is not an image",
+       [](tinygltf::Model& m) {
          tinygltf::Image image;
          image.bufferView = 0;
          image.mimeType = "image/png";
@@ -191,7 +204,8 @@ TEST(GlbLoader, MalformedModelsFailCleanly) {
          m.materials.push_back(tinygltf::Material{});
          m.materials[0].pbrMetallicRoughness.baseColorTexture.index = 0;
        }},
-      {"image view past the buffer", [](tinygltf::Model& m) {
+      {"image view past the buffer",
+       [](tinygltf::Model& m) {
          tinygltf::Image image;
          image.bufferView = 0;
          image.mimeType = "image/png";
@@ -213,7 +227,9 @@ TEST(GlbLoader, DamagedContainerBytesFailCleanly) {
     const char* what;
     std::function<void(std::vector<std::uint8_t>&)> apply;
   };
-  auto set_u32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); };
+  auto set_u32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    std::memcpy(&b[at], &v, 4);
+  };
   const Damage cases[] = {
       {"empty", [](auto& b) { b.clear(); }},
       {"header only", [](auto& b) { b.resize(12); }},
@@ -221,7 +237,8 @@ TEST(GlbLoader, DamagedContainerBytesFailCleanly) {
       {"last byte cut", [](auto& b) { b.pop_back(); }},
       {"bad magic", [](auto& b) { b[0] = 'x'; }},
       {"version 1", [&](auto& b) { set_u32(b, 4, 1); }},
-      {"length beyond the file", [&](auto& b) { set_u32(b, 8, static_cast<std::uint32_t>(b.size() + 8)); }},
+      {"length beyond the file",
+       [&](auto& b) { set_u32(b, 8, static_cast<std::uint32_t>(b.size() + 8)); }},
       {"JSON chunk beyond the file", [&](auto& b) { set_u32(b, 12, 0xfffffff0u); }},
       {"JSON garbage", [](auto& b) { b[20] = '#'; }},
   };
@@ -231,10 +248,13 @@ TEST(GlbLoader, DamagedContainerBytesFailCleanly) {
     EXPECT_FALSE(eng::load_glb(bytes).value) << d.what;
   }
   // Every truncation of a real model fails without reading past the end (sanitizers watch this).
-  const std::vector<std::uint8_t> champion = read_file(scene_test::generated_assets() / "models/champion.glb");
+  const std::vector<std::uint8_t> champion =
+      read_file(scene_test::generated_assets() / "models/champion.glb");
   ASSERT_FALSE(champion.empty());
-  for (std::size_t cut : {std::size_t{1}, std::size_t{20}, std::size_t{100}, champion.size() / 3, champion.size() - 4}) {
-    std::vector<std::uint8_t> bytes(champion.begin(), champion.begin() + static_cast<std::ptrdiff_t>(cut));
+  for (std::size_t cut : {std::size_t{1}, std::size_t{20}, std::size_t{100}, champion.size() / 3,
+                          champion.size() - 4}) {
+    std::vector<std::uint8_t> bytes(champion.begin(),
+                                    champion.begin() + static_cast<std::ptrdiff_t>(cut));
     EXPECT_FALSE(eng::load_glb(bytes).value) << cut;
   }
 }
@@ -257,9 +277,11 @@ TEST(GlbLoader, OverwrittenDigitsNeverReadOutOfBounds) {
 
 TEST_F(SceneApp, BrokenFileFailsTheLoadAndSpawnsNothing) {
   const auto path = scene_test::generated_assets() / "models/scene_test_broken.glb";
-  std::vector<std::uint8_t> bytes = tiny_glb([](tinygltf::Model& m) { m.nodes[0].children.push_back(7); });
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::vector<std::uint8_t> bytes =
+      tiny_glb([](tinygltf::Model& m) { m.nodes[0].children.push_back(7); });
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   eng::Handle<eng::Scene> handle;
   EXPECT_EQ(load("models/scene_test_broken.glb", handle), nullptr);
   std::filesystem::remove(path);

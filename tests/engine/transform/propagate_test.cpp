@@ -30,7 +30,9 @@ struct Scene {
     w.add_child(root, child);
     w.add_child(child, grandchild);
   }
-  glm::vec3 global(eng::Entity e) { return app.world().get<eng::GlobalTransform>(e)->translation(); }
+  glm::vec3 global(eng::Entity e) {
+    return app.world().get<eng::GlobalTransform>(e)->translation();
+  }
 };
 
 TEST(TransformPropagation, ChildrenComposeWithTheirParents) {

@@ -1,4 +1,6 @@
 // The headless plugin set and the Window resource's size rules.
+#include "eng/window/headless.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "eng/input/touch.hpp"
 #include "eng/transform/transform.hpp"
 #include "eng/window/gl_context.hpp"
-#include "eng/window/headless.hpp"
 
 namespace {
 

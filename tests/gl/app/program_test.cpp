@@ -1,8 +1,7 @@
 // The real program under a virtual display: it opens its window, reports an
 // unknown argument and writes the screenshots the command line asks for.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,15 +20,15 @@ extern char** environ;
 namespace {
 
 TEST(Program, OpensItsWindowAndWritesTimedShots) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("quillmere-program-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quillmere-program-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string first = (dir / "first.png").string();
   const std::string second = (dir / "second.jpg").string();
   const std::string errors = (dir / "stderr.txt").string();
 
-  std::vector<std::string> args = {QUILLMERE_EXE, "--shot", first + "@0.3", "--shot", second + "@0.3",
-                                   "--no-such-option"};
+  std::vector<std::string> args = {QUILLMERE_EXE, "--shot",        first + "@0.3",
+                                   "--shot",      second + "@0.3", "--no-such-option"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

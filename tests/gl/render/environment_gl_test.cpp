@@ -1,15 +1,13 @@
 // Skybox and environment light on a real GL context: the sky fills the
 // background per face scaled by brightness and exposure, is never fogged, and
 // lights diffuse and metallic spheres from its filtered maps.
-#include <gtest/gtest.h>
-
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <optional>
 #include <vector>
 
-#include "gl/gl_pixels.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -24,6 +22,7 @@
 #include "eng/transform/propagate.hpp"
 #include "eng/window/gl_context.hpp"
 #include "eng/window/window.hpp"
+#include "gl/gl_pixels.hpp"
 
 namespace {
 
@@ -34,21 +33,31 @@ constexpr float EV100 = 0.0f;  // exposure scale 1 / 1.2
 using Rgb = glm::ivec3;
 using Faces = std::array<glm::vec3, 6>;  // linear colour of +X, -X, +Y, -Y, +Z, -Z
 
-const Faces COLOURED{{{0.5f, 0, 0}, {0, 0, 0.5f}, {0.4f, 0.4f, 0.4f}, {0.05f, 0.05f, 0.05f}, {0, 0.5f, 0}, {0.5f, 0.5f, 0}}};
+const Faces COLOURED{{{0.5f, 0, 0},
+                      {0, 0, 0.5f},
+                      {0.4f, 0.4f, 0.4f},
+                      {0.05f, 0.05f, 0.05f},
+                      {0, 0.5f, 0},
+                      {0.5f, 0.5f, 0}}};
 
 // The 0-255 sRGB value the window shows for a linear value (no tonemapping).
-int srgb_byte(float linear) { return int(eng::linear_to_srgb(glm::clamp(linear, 0.0f, 1.0f)) * 255.0f + 0.5f); }
+int srgb_byte(float linear) {
+  return int(eng::linear_to_srgb(glm::clamp(linear, 0.0f, 1.0f)) * 255.0f + 0.5f);
+}
 
 void expect_near(Rgb got, glm::vec3 linear, int tolerance) {
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], srgb_byte(linear[c]), tolerance) << "channel " << c;
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(got[c], srgb_byte(linear[c]), tolerance) << "channel " << c;
 }
 
 class EnvironmentGl : public ::testing::Test {
  protected:
   void SetUp() override {
     app_.emplace();
-    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
-    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT)) GTEST_SKIP() << "no GL context: " << *error;
+    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{},
+                      eng::RenderPlugin{});
+    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT))
+      GTEST_SKIP() << "no GL context: " << *error;
     world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
   }
 
@@ -59,7 +68,8 @@ class EnvironmentGl : public ::testing::Test {
   eng::Handle<eng::Image> add_sky(const Faces& faces, std::uint32_t size = 16) {
     std::vector<float> pixels;
     for (const glm::vec3& c : faces) {
-      for (std::uint32_t i = 0; i < size * size; ++i) pixels.insert(pixels.end(), {c.r, c.g, c.b, 1.0f});
+      for (std::uint32_t i = 0; i < size * size; ++i)
+        pixels.insert(pixels.end(), {c.r, c.g, c.b, 1.0f});
     }
     auto image = eng::image_from_rgba_f32(size, size, 6, pixels);
     EXPECT_TRUE(image.has_value());
@@ -68,9 +78,10 @@ class EnvironmentGl : public ::testing::Test {
   }
   void spawn_camera(glm::vec3 at, glm::vec3 target) {
     eng::Transform t = eng::Transform::from_translation(at);
-    t.look_at(target, std::abs(glm::normalize(target - at).y) > 0.99f ? glm::vec3(0, 0, -1) : glm::vec3(0, 1, 0));
-    camera_ = world().spawn(eng::Camera3d{}, eng::Projection{glm::radians(60.0f)}, eng::Exposure{EV100},
-                            eng::Tonemapping::None, t);
+    t.look_at(target, std::abs(glm::normalize(target - at).y) > 0.99f ? glm::vec3(0, 0, -1)
+                                                                      : glm::vec3(0, 1, 0));
+    camera_ = world().spawn(eng::Camera3d{}, eng::Projection{glm::radians(60.0f)},
+                            eng::Exposure{EV100}, eng::Tonemapping::None, t);
   }
   void look_at(glm::vec3 target) {
     eng::Transform* t = world().get_mut<eng::Transform>(camera_);
@@ -81,12 +92,14 @@ class EnvironmentGl : public ::testing::Test {
   }
   void spawn_sphere(eng::Handle<eng::StandardMaterial> material, glm::vec3 at = {0, 0, 0}) {
     auto mesh = world().resource_mut<eng::Assets<eng::Mesh>>()->add(*eng::icosphere(1.0f, 4));
-    world().spawn(eng::Mesh3d{mesh}, eng::MeshMaterial3d{material}, eng::Transform::from_translation(at));
+    world().spawn(eng::Mesh3d{mesh}, eng::MeshMaterial3d{material},
+                  eng::Transform::from_translation(at));
   }
 
   Rgb pixel(int x, int y) { return gltest::window_pixel(x, y, HEIGHT); }
   Rgb pixel_of(glm::vec3 point) {
-    const std::optional<gltest::Rgb> at = gltest::pixel_of(world(), camera_, {WIDTH, HEIGHT}, point);
+    const std::optional<gltest::Rgb> at =
+        gltest::pixel_of(world(), camera_, {WIDTH, HEIGHT}, point);
     EXPECT_TRUE(at.has_value());
     return at.value_or(gltest::Rgb{});
   }
@@ -101,16 +114,19 @@ TEST_F(EnvironmentGl, SkyboxShowsTheFaceEachViewLooksAtScaledByBrightnessAndExpo
   const float brightness = 1.5f;
   const auto sky = add_sky(COLOURED);
   world().insert(camera_, eng::Skybox{sky, brightness});
-  const std::array<glm::vec3, 6> looks{{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
+  const std::array<glm::vec3, 6> looks{
+      {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
   for (std::size_t face = 0; face < looks.size(); ++face) {
     SCOPED_TRACE(face);
     eng::Transform t;
-    t.look_at(looks[face], std::abs(looks[face].y) > 0.5f ? glm::vec3(0, 0, -1) : glm::vec3(0, 1, 0));
+    t.look_at(looks[face],
+              std::abs(looks[face].y) > 0.5f ? glm::vec3(0, 0, -1) : glm::vec3(0, 1, 0));
     *world().get_mut<eng::Transform>(camera_) = t;
     app_->update();
     expect_near(centre(), COLOURED[face] * brightness * exposure(), 3);
   }
-  EXPECT_TRUE(world().resource<eng::Assets<eng::Image>>()->get(sky)->data.empty()) << "GPU-only pixels kept";
+  EXPECT_TRUE(world().resource<eng::Assets<eng::Image>>()->get(sky)->data.empty())
+      << "GPU-only pixels kept";
   // Doubling the brightness doubles the sky.
   look_at({-1, 0, 0});
   world().get_mut<eng::Skybox>(camera_)->brightness = 2.0f * brightness;
@@ -134,7 +150,8 @@ TEST_F(EnvironmentGl, SkyboxStaysBehindOpaqueGeometryAndOutOfTheFog) {
   for (glm::vec3 at : {glm::vec3(20, 5, 0), glm::vec3(20, 5, 10)}) {
     eng::Transform t = eng::Transform::from_translation(at);
     t.look_at({0, 0, 0});
-    t.rotation = t.rotation * glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));  // face the camera
+    t.rotation =
+        t.rotation * glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));  // face the camera
     world().spawn(eng::Mesh3d{quad}, eng::MeshMaterial3d{green}, t);
   }
   app_->update();
@@ -159,7 +176,8 @@ TEST_F(EnvironmentGl, SkyboxStaysBehindOpaqueGeometryAndOutOfTheFog) {
 
 TEST_F(EnvironmentGl, ConstantSkyLightsAWhiteDiffuseSphereWithItsOwnValue) {
   spawn_camera({0, 0, 4}, {0, 0, 0});
-  world().resource_mut<eng::AmbientLight>()->brightness = 100000.0f;  // replaced, so it must not show
+  world().resource_mut<eng::AmbientLight>()->brightness =
+      100000.0f;  // replaced, so it must not show
   const glm::vec3 sky{0.3f, 0.2f, 0.1f};
   const float intensity = 1.5f;
   const auto image = add_sky({sky, sky, sky, sky, sky, sky});
@@ -167,7 +185,8 @@ TEST_F(EnvironmentGl, ConstantSkyLightsAWhiteDiffuseSphereWithItsOwnValue) {
   spawn_sphere(add_material({.perceptual_roughness = 1.0f, .reflectance = 0.0f}));
   app_->update();
   // Lambert under uniform radiance L reflects albedo * L whatever the normal.
-  for (glm::vec3 at : {glm::vec3(0, 0, 1), glm::vec3(0.6f, 0.6f, 0.53f), glm::vec3(-0.5f, -0.7f, 0.51f)}) {
+  for (glm::vec3 at :
+       {glm::vec3(0, 0, 1), glm::vec3(0.6f, 0.6f, 0.53f), glm::vec3(-0.5f, -0.7f, 0.51f)}) {
     SCOPED_TRACE(at.x);
     expect_near(pixel_of(at), sky * intensity * exposure(), 4);
   }
@@ -211,7 +230,8 @@ TEST_F(EnvironmentGl, SmoothMetalMirrorsTheSkyAndRoughMetalBlursIt) {
   EXPECT_GT(blue.b, blue.r + 100);
   EXPECT_GT(blue.b, blue.g + 100);
 
-  world().resource_mut<eng::Assets<eng::StandardMaterial>>()->get_mut(metal)->perceptual_roughness = 1.0f;
+  world().resource_mut<eng::Assets<eng::StandardMaterial>>()->get_mut(metal)->perceptual_roughness =
+      1.0f;
   app_->update();
   const Rgb rough_red = pixel_of(right), rough_blue = pixel_of(left);
   EXPECT_LT(rough_red.r - rough_blue.r, (red.r - blue.r) / 2) << "rough metal reflects as sharply";

@@ -2,9 +2,8 @@
 // texture with unpainted texels discarded, material edits, a broken shader
 // that leaves the rest of the frame drawn, dirty-rectangle texture updates
 // and the texture readiness query.
-#include <gtest/gtest.h>
-
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <array>
@@ -14,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "gl/gl_pixels.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -25,8 +23,8 @@
 #include "eng/render/light.hpp"
 #include "eng/render/material.hpp"
 #include "eng/render/primitives.hpp"
-#include "eng/render/render_plugin.hpp"
 #include "eng/render/quality.hpp"
+#include "eng/render/render_plugin.hpp"
 #include "eng/render/renderer.hpp"
 #include "eng/render/ssao.hpp"
 #include "eng/transform/propagate.hpp"
@@ -34,6 +32,7 @@
 #include "eng/transform/visibility.hpp"
 #include "eng/window/gl_context.hpp"
 #include "eng/window/window.hpp"
+#include "gl/gl_pixels.hpp"
 
 namespace {
 
@@ -89,9 +88,13 @@ constexpr std::array<std::uint8_t, 4> NO_PAINT_TEXEL{0, 0, 0, 255};
 // texel covers a 0.5 m wide band.
 eng::Image coverage_image(const std::array<std::array<std::uint8_t, 4>, 4>& columns) {
   eng::Image image = eng::Image::filled(4, 1, 0, 0, 0, 255, eng::ImageFormat::Rgba8Linear);
-  for (std::size_t c = 0; c < 4; ++c) std::copy(columns[c].begin(), columns[c].end(), image.data.begin() + 4 * c);
-  image.sampler = {.mag_filter = eng::ImageFilter::Nearest, .min_filter = eng::ImageFilter::Nearest,
-                   .wrap_u = eng::ImageWrap::ClampToEdge, .wrap_v = eng::ImageWrap::ClampToEdge, .mipmaps = false};
+  for (std::size_t c = 0; c < 4; ++c)
+    std::copy(columns[c].begin(), columns[c].end(), image.data.begin() + 4 * c);
+  image.sampler = {.mag_filter = eng::ImageFilter::Nearest,
+                   .min_filter = eng::ImageFilter::Nearest,
+                   .wrap_u = eng::ImageWrap::ClampToEdge,
+                   .wrap_v = eng::ImageWrap::ClampToEdge,
+                   .mipmaps = false};
   return image;
 }
 
@@ -108,7 +111,8 @@ class ExtendedMaterialGl : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("extended_material_gl_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("extended_material_gl_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(root_ / "shaders");
     std::ofstream(root_ / "shaders/test_paint.glsl") << PAINT_SHADER;
     std::ofstream(root_ / "shaders/test_broken.glsl") << BROKEN_SHADER;
@@ -117,9 +121,11 @@ class ExtendedMaterialGl : public ::testing::Test {
     app_.emplace();
     eng::ExtendedMaterialPlugin<ShadowlessPaint> shadowless;
     shadowless.casts_shadows = false;
-    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{}, eng::RenderPlugin{},
-                      eng::ExtendedMaterialPlugin<Paint>{}, eng::ExtendedMaterialPlugin<BrokenPaint>{}, shadowless);
-    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT)) GTEST_SKIP() << "no GL context: " << *error;
+    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{},
+                      eng::RenderPlugin{}, eng::ExtendedMaterialPlugin<Paint>{},
+                      eng::ExtendedMaterialPlugin<BrokenPaint>{}, shadowless);
+    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT))
+      GTEST_SKIP() << "no GL context: " << *error;
     world().insert_resource(eng::ClearColor{{0.0f, 0.0f, 0.0f, 1.0f}});
     eng::Transform eye = eng::Transform::from_translation({0, 0, 2.2f});
     eye.look_at({0, 0, 0});
@@ -128,7 +134,8 @@ class ExtendedMaterialGl : public ::testing::Test {
     sun.look_at({0, 0, 0});
     sun_ = world().spawn(eng::DirectionalLight{glm::vec3(1.0f), 2500.0f}, sun);
     // The surface behind the paint, unlit grey, and the paint quad 5 cm in front of it.
-    backdrop_ = spawn_standard({.base_color = {0.3f, 0.3f, 0.3f, 1.0f}, .unlit = true}, {0, 0, -0.05f});
+    backdrop_ =
+        spawn_standard({.base_color = {0.3f, 0.3f, 0.3f, 1.0f}, .unlit = true}, {0, 0, -0.05f});
   }
   void TearDown() override {
     app_.reset();
@@ -142,7 +149,8 @@ class ExtendedMaterialGl : public ::testing::Test {
     for (int i = 0; i < 200; ++i) {
       app_->update();
       const auto* server = world().resource<eng::AssetServer>();
-      if (server->is_idle() && world().resource<eng::Assets<eng::ShaderSource>>()->len() == 2) break;
+      if (server->is_idle() && world().resource<eng::Assets<eng::ShaderSource>>()->len() == 2)
+        break;
     }
     app_->update();
   }
@@ -155,25 +163,29 @@ class ExtendedMaterialGl : public ::testing::Test {
                                                     eng::Transform at = eng::Transform{}) {
     eng::ExtendedMaterial<E> material;
     material.extension.coverage = coverage;
-    const auto handle = world().resource_mut<eng::Assets<eng::ExtendedMaterial<E>>>()->add(material);
+    const auto handle =
+        world().resource_mut<eng::Assets<eng::ExtendedMaterial<E>>>()->add(material);
     world().spawn(eng::Mesh3d{quad_mesh()}, eng::ExtendedMaterial3d<E>{handle}, at);
     return handle;
   }
   eng::Entity spawn_standard(eng::StandardMaterial material, glm::vec3 at) {
-    const auto handle = world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(material));
-    return world().spawn(eng::Mesh3d{quad_mesh()}, eng::MeshMaterial3d{handle}, eng::Transform::from_translation(at));
+    const auto handle =
+        world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(material));
+    return world().spawn(eng::Mesh3d{quad_mesh()}, eng::MeshMaterial3d{handle},
+                         eng::Transform::from_translation(at));
   }
 
   eng::Handle<eng::Mesh> quad_mesh() {
-    if (!quad_.is_valid()) quad_ = world().resource_mut<eng::Assets<eng::Mesh>>()->add(eng::quad({2.0f, 2.0f}));
+    if (!quad_.is_valid())
+      quad_ = world().resource_mut<eng::Assets<eng::Mesh>>()->add(eng::quad({2.0f, 2.0f}));
     return quad_;
   }
 
   // The window pixel over the middle of coverage column c (0 to 3), on the quad's centre line.
   Rgb column(int c) {
-    const auto at = eng::world_to_viewport(*world().get<eng::Projection>(camera_),
-                                           *world().get<eng::GlobalTransform>(camera_), {WIDTH, HEIGHT},
-                                           glm::vec3(-0.75f + 0.5f * float(c), 0.0f, 0.0f));
+    const auto at = eng::world_to_viewport(
+        *world().get<eng::Projection>(camera_), *world().get<eng::GlobalTransform>(camera_),
+        {WIDTH, HEIGHT}, glm::vec3(-0.75f + 0.5f * float(c), 0.0f, 0.0f));
     EXPECT_TRUE(at.has_value());
     if (!at) return {};
     return gltest::window_pixel(int(at->x), int(at->y), HEIGHT);
@@ -190,7 +202,8 @@ class ExtendedMaterialGl : public ::testing::Test {
 }  // namespace
 
 TEST_F(ExtendedMaterialGl, CoverageShowsTeamColoursAndUnpaintedTexelsShowTheSurfaceBehind) {
-  const auto coverage = add_image(coverage_image({TEAM_0_TEXEL, NO_PAINT_TEXEL, TEAM_1_TEXEL, TEAM_0_TEXEL}));
+  const auto coverage =
+      add_image(coverage_image({TEAM_0_TEXEL, NO_PAINT_TEXEL, TEAM_1_TEXEL, TEAM_0_TEXEL}));
   const auto paint = spawn_paint<Paint>(coverage);
   update_until_loaded();
   EXPECT_TRUE(team_0(column(0))) << text(column(0));
@@ -199,7 +212,10 @@ TEST_F(ExtendedMaterialGl, CoverageShowsTeamColoursAndUnpaintedTexelsShowTheSurf
   EXPECT_TRUE(team_0(column(3))) << text(column(3));
 
   // An edit of the material's extension data reaches the shader.
-  world().resource_mut<eng::Assets<eng::ExtendedMaterial<Paint>>>()->get_mut(paint)->extension.team_a = {0, 0.2f, 1, 1};
+  world()
+      .resource_mut<eng::Assets<eng::ExtendedMaterial<Paint>>>()
+      ->get_mut(paint)
+      ->extension.team_a = {0, 0.2f, 1, 1};
   app_->update();
   const Rgb edited = column(0);
   EXPECT_GT(edited.b, edited.r + 100) << text(edited);
@@ -210,7 +226,8 @@ TEST_F(ExtendedMaterialGl, BrokenShaderIsLoggedWithItsPathAndOnlyItsMaterialIsNo
   sink->set_pattern("%v");
   auto logger = eng::log::logger("eng::render");
   logger->sinks().push_back(sink);
-  const auto coverage = add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
+  const auto coverage =
+      add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
   spawn_paint<BrokenPaint>(coverage);
   // A standard red quad beside it, in the same frame, to the right.
   spawn_standard({.base_color = {1, 0, 0, 1}, .unlit = true}, {1.6f, 0, 0});
@@ -218,22 +235,24 @@ TEST_F(ExtendedMaterialGl, BrokenShaderIsLoggedWithItsPathAndOnlyItsMaterialIsNo
   logger->sinks().pop_back();
   int errors = 0;
   for (const std::string& line : sink->last_formatted()) {
-    if (line.find("shaders/test_broken.glsl") != std::string::npos && line.find("failed to build") != std::string::npos) {
+    if (line.find("shaders/test_broken.glsl") != std::string::npos &&
+        line.find("failed to build") != std::string::npos) {
       ++errors;
     }
   }
   EXPECT_EQ(errors, 1) << "one error per program, not one per frame";
   EXPECT_TRUE(grey(column(1))) << "the broken material drew something: " << text(column(1));
   const auto beside = eng::world_to_viewport(*world().get<eng::Projection>(camera_),
-                                             *world().get<eng::GlobalTransform>(camera_), {WIDTH, HEIGHT},
-                                             glm::vec3(1.4f, 0.0f, 0.0f));
+                                             *world().get<eng::GlobalTransform>(camera_),
+                                             {WIDTH, HEIGHT}, glm::vec3(1.4f, 0.0f, 0.0f));
   ASSERT_TRUE(beside.has_value());
   EXPECT_GT(gltest::window_pixel(int(beside->x), int(beside->y), HEIGHT).r, 200)
       << "the standard mesh of the same frame is missing";
 }
 
 TEST_F(ExtendedMaterialGl, DirtyRectanglesUploadOnlyTheirRegion) {
-  const auto coverage = add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
+  const auto coverage =
+      add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
   spawn_paint<Paint>(coverage);
   update_until_loaded();
   ASSERT_TRUE(team_0(column(1))) << text(column(1));
@@ -241,7 +260,8 @@ TEST_F(ExtendedMaterialGl, DirtyRectanglesUploadOnlyTheirRegion) {
   // Every texel turns team 1 on the CPU, but only column 1 is marked: only it
   // may change on screen, which shows the rest was not uploaded again.
   eng::Image* image = world().resource_mut<eng::Assets<eng::Image>>()->get_mut(coverage);
-  for (std::size_t c = 0; c < 4; ++c) std::copy(TEAM_1_TEXEL.begin(), TEAM_1_TEXEL.end(), image->data.begin() + 4 * c);
+  for (std::size_t c = 0; c < 4; ++c)
+    std::copy(TEAM_1_TEXEL.begin(), TEAM_1_TEXEL.end(), image->data.begin() + 4 * c);
   image->mark_dirty({1, 0, 1, 1});
   app_->update();
   EXPECT_TRUE(team_0(column(0))) << text(column(0));
@@ -288,12 +308,14 @@ TEST_F(ExtendedMaterialGl, GpuOnlyImageModifiedWithoutPixelsKeepsItsTexture) {
 }
 
 TEST_F(ExtendedMaterialGl, HiddenEntitiesAreNotDrawn) {
-  const auto coverage = add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
+  const auto coverage =
+      add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
   spawn_paint<Paint>(coverage);
   update_until_loaded();
   ASSERT_TRUE(team_0(column(0)));
   std::vector<eng::Entity> painted;
-  for (auto [entity] : eng::Query<eng::With<eng::ExtendedMaterial3d<Paint>>>(world(), {0, world().change_tick()})) {
+  for (auto [entity] :
+       eng::Query<eng::With<eng::ExtendedMaterial3d<Paint>>>(world(), {0, world().change_tick()})) {
     painted.push_back(entity);
   }
   ASSERT_EQ(painted.size(), 1u);
@@ -310,7 +332,8 @@ TEST_F(ExtendedMaterialGl, AmbientOcclusionSeesThroughDiscardedTexels) {
   world().resource_mut<eng::AmbientLight>()->brightness = 1000.0f;
   world().insert(camera_, eng::ScreenSpaceAmbientOcclusion{});
   spawn_standard({.base_color = {0.5f, 0.5f, 0.5f, 1.0f}}, {0, 0, -0.3f});
-  const auto coverage = add_image(coverage_image({TEAM_0_TEXEL, NO_PAINT_TEXEL, TEAM_1_TEXEL, TEAM_0_TEXEL}));
+  const auto coverage =
+      add_image(coverage_image({TEAM_0_TEXEL, NO_PAINT_TEXEL, TEAM_1_TEXEL, TEAM_0_TEXEL}));
   spawn_paint<Paint>(coverage);
   update_until_loaded();
   const Rgb occluded = column(1);
@@ -335,9 +358,11 @@ TEST_F(ExtendedMaterialGl, ExtendedMaterialsCastShadowsUnlessExcluded) {
   toward.look_at({0, 0, 0});
   *world().get_mut<eng::Transform>(sun_) = toward;
   world().get_mut<eng::DirectionalLight>(sun_)->shadows_enabled = true;
-  spawn_standard({.base_color = {0.6f, 0.6f, 0.6f, 1.0f}, .perceptual_roughness = 1.0f, .reflectance = 0.0f},
-                 {0, 0, -0.6f});
-  const auto coverage = add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
+  spawn_standard(
+      {.base_color = {0.6f, 0.6f, 0.6f, 1.0f}, .perceptual_roughness = 1.0f, .reflectance = 0.0f},
+      {0, 0, -0.6f});
+  const auto coverage =
+      add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
   eng::Transform small = eng::Transform::from_xyz(0.5f, 0.0f, 0.0f);
   small.scale = glm::vec3(0.3f);
   spawn_paint<Paint>(coverage, small);
@@ -352,7 +377,8 @@ TEST_F(ExtendedMaterialGl, ExtendedMaterialsCastShadowsUnlessExcluded) {
   EXPECT_LT(wall(shade) + 60, wall(open)) << "no shadow of the painted quad";
 
   std::vector<eng::Entity> painted;
-  for (auto [entity] : eng::Query<eng::With<eng::ExtendedMaterial3d<Paint>>>(world(), {0, world().change_tick()})) {
+  for (auto [entity] :
+       eng::Query<eng::With<eng::ExtendedMaterial3d<Paint>>>(world(), {0, world().change_tick()})) {
     painted.push_back(entity);
   }
   ASSERT_EQ(painted.size(), 1u);

@@ -1,13 +1,11 @@
 // Post-processing on a real GL context: bloom spreads a bright strip's light
 // and its energy-conserving composite keeps flat areas as they were; SMAA
 // leaves valid frames and softens only aliased edges.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <epoxy/gl.h>
-
-#include <glm/gtc/quaternion.hpp>
-
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -44,7 +42,8 @@ class PostGl : public ::testing::Test {
     eng::GlWindowResult window = eng::create_gl_window(settings);
     if (!window.context) GTEST_SKIP() << "no GL context: " << window.error;
     app_.emplace();
-    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
+    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{},
+                      eng::RenderPlugin{});
     world().insert_resource(std::move(*window.context));
     world().insert_resource(eng::window_from_settings(settings));
     world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
@@ -59,7 +58,8 @@ class PostGl : public ::testing::Test {
   void spawn_unlit(eng::Mesh mesh, eng::StandardMaterial material, eng::Transform at) {
     material.unlit = true;
     const auto m = world().resource_mut<eng::Assets<eng::Mesh>>()->add(std::move(mesh));
-    const auto mat = world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(material));
+    const auto mat =
+        world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(material));
     world().spawn(eng::Mesh3d{m}, eng::MeshMaterial3d{mat}, at);
   }
 
@@ -133,7 +133,6 @@ TEST_F(PostGl, BloomWithoutIntensityLeavesTheFrameAsItWas) {
   EXPECT_EQ(row(HEIGHT / 2), plain);
 }
 
-
 // Whole frames as 0-255 sRGB sums per pixel, rows from the top.
 std::vector<int> PostGl::frame() {
   std::vector<int> out;
@@ -165,7 +164,8 @@ TEST_F(PostGl, SmaaOnAndOffGiveValidFrames) {
   EXPECT_GT(changed, 0) << "SMAA changed nothing";
   EXPECT_LT(changed, int(on.size()) / 10) << "SMAA changed flat areas";
   // Every preset runs.
-  for (const auto preset : {eng::SmaaPreset::Low, eng::SmaaPreset::Medium, eng::SmaaPreset::Ultra}) {
+  for (const auto preset :
+       {eng::SmaaPreset::Low, eng::SmaaPreset::Medium, eng::SmaaPreset::Ultra}) {
     world().insert(camera_, eng::Smaa{preset});
     app_->update();
     EXPECT_GT(frame()[WIDTH / 2 + WIDTH * 4], 0) << int(preset);
@@ -190,8 +190,8 @@ TEST_F(PostGl, SmaaGivesIntermediateValuesAlongAnAliasedDiagonalEdge) {
       const std::size_t i = std::size_t(y * WIDTH + x);
       if (on[i] == off[i]) continue;
       // Only pixels on the triangle's outline change.
-      const bool on_edge = off[i - 1] != off[i] || off[i + 1] != off[i] || off[i - WIDTH] != off[i] ||
-                           off[i + WIDTH] != off[i];
+      const bool on_edge = off[i - 1] != off[i] || off[i + 1] != off[i] ||
+                           off[i - WIDTH] != off[i] || off[i + WIDTH] != off[i];
       EXPECT_TRUE(on_edge) << x << "," << y;
       if (on[i] > 0 && on[i] < 765) ++intermediate;
     }
@@ -204,7 +204,8 @@ TEST_F(PostGl, SmaaGivesIntermediateValuesAlongAnAliasedDiagonalEdge) {
     return glm::vec2((p.x / (3.0f * t * WIDTH / float(HEIGHT)) + 1.0f) * 0.5f * WIDTH,
                      (1.0f - p.y / (3.0f * t)) * 0.5f * HEIGHT);
   };
-  const glm::vec2 corners[3] = {window_of({-1.2f, -0.9f}), window_of({1.2f, -0.6f}), window_of({-0.3f, 0.9f})};
+  const glm::vec2 corners[3] = {window_of({-1.2f, -0.9f}), window_of({1.2f, -0.6f}),
+                                window_of({-0.3f, 0.9f})};
   const auto inside = [&](glm::vec2 p) {
     int sides = 0;
     for (int k = 0; k < 3; ++k) {
@@ -222,7 +223,8 @@ TEST_F(PostGl, SmaaGivesIntermediateValuesAlongAnAliasedDiagonalEdge) {
     for (int x = 1; x + 1 < WIDTH; ++x) {
       int covered = 0;
       for (int a = 0; a < 16; ++a) {
-        for (int b = 0; b < 16; ++b) covered += inside({x + (a + 0.5f) / 16.0f, y + (b + 0.5f) / 16.0f});
+        for (int b = 0; b < 16; ++b)
+          covered += inside({x + (a + 0.5f) / 16.0f, y + (b + 0.5f) / 16.0f});
       }
       const double coverage = covered / 256.0;
       const std::size_t i = std::size_t(y * WIDTH + x);
@@ -236,7 +238,8 @@ TEST_F(PostGl, SmaaGivesIntermediateValuesAlongAnAliasedDiagonalEdge) {
 // Where a world point on the z = 0 plane lands in the window (top-left origin).
 glm::vec2 window_of(glm::vec2 p) {
   const float t = std::tan(glm::radians(30.0f));
-  return {(p.x / (3.0f * t * WIDTH / float(HEIGHT)) + 1.0f) * 0.5f * WIDTH, (1.0f - p.y / (3.0f * t)) * 0.5f * HEIGHT};
+  return {(p.x / (3.0f * t * WIDTH / float(HEIGHT)) + 1.0f) * 0.5f * WIDTH,
+          (1.0f - p.y / (3.0f * t)) * 0.5f * HEIGHT};
 }
 
 double to_linear(int sum) {
@@ -255,7 +258,8 @@ double coverage_error(const std::vector<int>& frame, Covers covers, Counted coun
       if (!counted(x, y)) continue;
       int n = 0;
       for (int a = 0; a < 16; ++a) {
-        for (int b = 0; b < 16; ++b) n += covers(glm::vec2(x + (a + 0.5f) / 16.0f, y + (b + 0.5f) / 16.0f));
+        for (int b = 0; b < 16; ++b)
+          n += covers(glm::vec2(x + (a + 0.5f) / 16.0f, y + (b + 0.5f) / 16.0f));
       }
       error += std::abs(to_linear(frame[std::size_t(y * WIDTH + x)]) - n / 256.0);
     }
@@ -264,7 +268,7 @@ double coverage_error(const std::vector<int>& frame, Covers covers, Counted coun
 }
 
 struct DiagonalCase {
-  float slope;      // of the edge on the screen
+  float slope;       // of the edge on the screen
   double high_gain;  // most of Medium's error left at High
 };
 
@@ -274,7 +278,8 @@ TEST_F(PostGl, SmaaFollowsNearDiagonalEdgesAtHigh) {
   // A white half-plane through the middle of the window; slopes near 45° both ways.
   // On an exact 45° staircase every line of a one-pixel band fits, so the
   // midline, which orthogonal runs already give, is the best there is.
-  const DiagonalCase cases[] = {{0.9f, 0.4}, {1.12f, 0.4}, {-0.88f, 0.4}, {-1.1f, 0.4}, {1.0f, 1.02}};
+  const DiagonalCase cases[] = {
+      {0.9f, 0.4}, {1.12f, 0.4}, {-0.88f, 0.4}, {-1.1f, 0.4}, {1.0f, 1.02}};
   std::vector<eng::Entity> shapes;
   for (const DiagonalCase& c : cases) {
     SCOPED_TRACE(c.slope);
@@ -285,10 +290,13 @@ TEST_F(PostGl, SmaaFollowsNearDiagonalEdgesAtHigh) {
     eng::StandardMaterial white{.base_color = {1, 1, 1, 1}};
     white.unlit = true;
     const auto m = world().resource_mut<eng::Assets<eng::Mesh>>()->add(std::move(half));
-    const auto mat = world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(white));
+    const auto mat =
+        world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(white));
     shapes = {world().spawn(eng::Mesh3d{m}, eng::MeshMaterial3d{mat}, eng::Transform{})};
     const glm::vec2 wa = window_of(a), wb = window_of(b), wl = window_of(left);
-    const auto side = [&](glm::vec2 p) { return (wb.x - wa.x) * (p.y - wa.y) - (wb.y - wa.y) * (p.x - wa.x); };
+    const auto side = [&](glm::vec2 p) {
+      return (wb.x - wa.x) * (p.y - wa.y) - (wb.y - wa.y) * (p.x - wa.x);
+    };
     const bool left_positive = side(wl) > 0.0f;
     const auto covers = [&](glm::vec2 p) { return (side(p) > 0.0f) == left_positive; };
     const float length = glm::length(wb - wa);
@@ -324,7 +332,9 @@ TEST_F(PostGl, SmaaKeepsTheCornersOfShapesSharperAtHigh) {
   const glm::vec2 half{14.0f * pixel, 10.0f * pixel};
   spawn_unlit(eng::quad(2.0f * half), {.base_color = {1, 1, 1, 1}}, eng::Transform{});
   const glm::vec2 lo = window_of({-half.x, half.y}), hi = window_of({half.x, -half.y});
-  const auto covers = [&](glm::vec2 p) { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y; };
+  const auto covers = [&](glm::vec2 p) {
+    return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y;
+  };
   const auto all = [](int, int) { return true; };
   world().insert(camera_, eng::Smaa{eng::SmaaPreset::Medium});
   app_->update();

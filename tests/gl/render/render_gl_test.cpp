@@ -1,21 +1,18 @@
 // The renderer on a real GL context: every program builds, a small lit scene
 // reads back with the right region colours, assets re-upload when changed,
 // transparent draws sort back to front, gizmos switch, screenshots are saved.
-#include <gtest/gtest.h>
-
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <glm/gtc/quaternion.hpp>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-
-#include "gl/gl_pixels.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -30,10 +27,11 @@
 #include "eng/render/renderer.hpp"
 #include "eng/render/screenshot.hpp"
 #include "eng/transform/propagate.hpp"
-#include "eng/transform/visibility.hpp"
 #include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
 #include "eng/window/gl_context.hpp"
 #include "eng/window/window.hpp"
+#include "gl/gl_pixels.hpp"
 
 namespace {
 
@@ -48,8 +46,10 @@ class RenderGl : public ::testing::Test {
  protected:
   void SetUp() override {
     app_.emplace();
-    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
-    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT)) GTEST_SKIP() << "no GL context: " << *error;
+    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{},
+                      eng::RenderPlugin{});
+    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT))
+      GTEST_SKIP() << "no GL context: " << *error;
     world().insert_resource(eng::ClearColor{{0.05f, 0.15f, 0.45f, 1.0f}});
   }
 
@@ -80,7 +80,8 @@ class RenderGl : public ::testing::Test {
   Rgb pixel(int x, int y) { return gltest::window_pixel(x, y, HEIGHT); }
   // The pixel a world point lands on, through the camera.
   Rgb pixel_of(glm::vec3 point) {
-    const std::optional<gltest::Rgb> at = gltest::pixel_of(world(), camera_, {WIDTH, HEIGHT}, point);
+    const std::optional<gltest::Rgb> at =
+        gltest::pixel_of(world(), camera_, {WIDTH, HEIGHT}, point);
     EXPECT_TRUE(at.has_value());
     return at.value_or(gltest::Rgb{});
   }
@@ -131,9 +132,11 @@ TEST_F(RenderGl, PointLightsInLumensLightWhatIsNearThem) {
   spawn(add_mesh(eng::plane({20, 20})), grey, eng::Transform::from_xyz(0, 0, 0));
   // Thirty dim lights far away, then one bright light over the left half.
   for (int i = 0; i < 30; ++i) {
-    world().spawn(eng::PointLight{glm::vec3(1.0f), 10.0f, 2.0f}, eng::Transform::from_xyz(100.0f + float(i), 1, 0));
+    world().spawn(eng::PointLight{glm::vec3(1.0f), 10.0f, 2.0f},
+                  eng::Transform::from_xyz(100.0f + float(i), 1, 0));
   }
-  world().spawn(eng::PointLight{glm::vec3(1.0f), 200000.0f, 10.0f}, eng::Transform::from_xyz(-3, 1, 0));
+  world().spawn(eng::PointLight{glm::vec3(1.0f), 200000.0f, 10.0f},
+                eng::Transform::from_xyz(-3, 1, 0));
   app_->update();
   const Rgb left = pixel_of({-3, 0, 0});
   const Rgb right = pixel_of({3, 0, 0});
@@ -153,14 +156,16 @@ TEST_F(RenderGl, ModifiedMeshesAndImagesAreUploadedAgain) {
   EXPECT_GT(centre.r, 200);
   EXPECT_GT(centre.r, centre.g + 100);
 
-  *world().resource_mut<eng::Assets<eng::Image>>()->get_mut(texture) = eng::Image::filled(2, 2, 0, 255, 0, 255);
+  *world().resource_mut<eng::Assets<eng::Image>>()->get_mut(texture) =
+      eng::Image::filled(2, 2, 0, 255, 0, 255);
   app_->update();
   centre = pixel(WIDTH / 2, HEIGHT / 2);
   // Tonemapping bleeds a little of a pure colour into the other channels.
   EXPECT_GT(centre.g, 200);
   EXPECT_GT(centre.g, centre.r + 100);
 
-  for (glm::vec3& p : world().resource_mut<eng::Assets<eng::Mesh>>()->get_mut(mesh)->positions) p.x += 5.0f;
+  for (glm::vec3& p : world().resource_mut<eng::Assets<eng::Mesh>>()->get_mut(mesh)->positions)
+    p.x += 5.0f;
   app_->update();
   EXPECT_LT(pixel(WIDTH / 2, HEIGHT / 2).g, 200) << "the moved quad is still drawn at the centre";
 }
@@ -169,8 +174,10 @@ TEST_F(RenderGl, TransparentDrawsBlendBackToFront) {
   spawn_camera({0, 0, 3}, {0, 0, 0});
   world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
   const auto quad = add_mesh(eng::quad({1, 1}));
-  const auto red = add_material({.base_color = {1, 0, 0, 0.5f}, .alpha_mode = eng::AlphaMode::Blend, .unlit = true});
-  const auto blue = add_material({.base_color = {0, 0, 1, 0.5f}, .alpha_mode = eng::AlphaMode::Blend, .unlit = true});
+  const auto red = add_material(
+      {.base_color = {1, 0, 0, 0.5f}, .alpha_mode = eng::AlphaMode::Blend, .unlit = true});
+  const auto blue = add_material(
+      {.base_color = {0, 0, 1, 0.5f}, .alpha_mode = eng::AlphaMode::Blend, .unlit = true});
   // The near quad is spawned first, so spawn order alone would draw it first.
   spawn(quad, red, eng::Transform::from_xyz(0, 0, 0.5f));
   spawn(quad, blue, eng::Transform::from_xyz(0, 0, 0));
@@ -187,7 +194,8 @@ TEST_F(RenderGl, DistanceFogCoversOnlyMaterialsWithFogOn) {
   fog.density = 0.5f;  // nearly opaque at 20 m
   world().insert(camera_, fog);
   const auto quad = add_mesh(eng::quad({2, 2}));
-  spawn(quad, add_material({.base_color = {0, 1, 0, 1}, .unlit = true}), eng::Transform::from_xyz(-2, 0, 0));
+  spawn(quad, add_material({.base_color = {0, 1, 0, 1}, .unlit = true}),
+        eng::Transform::from_xyz(-2, 0, 0));
   spawn(quad, add_material({.base_color = {0, 1, 0, 1}, .unlit = true, .fog_enabled = false}),
         eng::Transform::from_xyz(2, 0, 0));
   app_->update();
@@ -209,8 +217,10 @@ TEST_F(RenderGl, NormalMapsTurnNormalsWithGreenUpTheImage) {
         eng::Image::filled(2, 2, 128, green, 160, 255, eng::ImageFormat::Rgba8Linear));
   };
   // Green high tilts the normal up the image (toward the light), green low away from it.
-  spawn(quad, add_material({.normal_map_texture = normal_map(230)}), eng::Transform::from_xyz(-1, 0, 0));
-  spawn(quad, add_material({.normal_map_texture = normal_map(26)}), eng::Transform::from_xyz(1, 0, 0));
+  spawn(quad, add_material({.normal_map_texture = normal_map(230)}),
+        eng::Transform::from_xyz(-1, 0, 0));
+  spawn(quad, add_material({.normal_map_texture = normal_map(26)}),
+        eng::Transform::from_xyz(1, 0, 0));
   app_->update();
   EXPECT_GT(brightness(pixel_of({-1, 0, 0})), brightness(pixel_of({1, 0, 0})) + 150);
 }
@@ -234,8 +244,8 @@ TEST_F(RenderGl, MeshesOutsideTheViewAreCulled) {
   const auto mesh = add_mesh(eng::cube(1.0f));
   const auto material = add_material({});
   spawn(mesh, material, eng::Transform::from_xyz(0, 0, 0));
-  spawn(mesh, material, eng::Transform::from_xyz(0, 0, 10));   // behind the camera
-  spawn(mesh, material, eng::Transform::from_xyz(40, 0, 0));   // far to the side
+  spawn(mesh, material, eng::Transform::from_xyz(0, 0, 10));  // behind the camera
+  spawn(mesh, material, eng::Transform::from_xyz(40, 0, 0));  // far to the side
   app_->update();
   const eng::RenderStats& stats = world().resource<eng::Renderer>()->stats();
   EXPECT_EQ(stats.drawn, 1u);
@@ -274,11 +284,13 @@ TEST_F(RenderGl, GizmoLinesDrawOnlyWhileTheGroupIsOn) {
 
 TEST_F(RenderGl, ImagesUploadAsFlatOrCubeTextures) {
   eng::GpuImage gpu;
-  const auto flat = eng::Image::from_pixels(4, 2, eng::ImageFormat::Rgba16Float, std::vector<std::uint8_t>(4 * 2 * 8));
+  const auto flat = eng::Image::from_pixels(4, 2, eng::ImageFormat::Rgba16Float,
+                                            std::vector<std::uint8_t>(4 * 2 * 8));
   ASSERT_TRUE(flat);
   EXPECT_FALSE(eng::upload_image(*flat, gpu).has_value());
   EXPECT_EQ(gpu.target, GLenum(GL_TEXTURE_2D));
-  const auto cube = eng::Image::from_pixels(8, 8, eng::ImageFormat::Rgba8Linear, std::vector<std::uint8_t>(8 * 8 * 4 * 6), 6);
+  const auto cube = eng::Image::from_pixels(8, 8, eng::ImageFormat::Rgba8Linear,
+                                            std::vector<std::uint8_t>(8 * 8 * 4 * 6), 6);
   ASSERT_TRUE(cube);
   EXPECT_FALSE(eng::upload_image(*cube, gpu).has_value());
   EXPECT_EQ(gpu.target, GLenum(GL_TEXTURE_CUBE_MAP));
@@ -295,17 +307,22 @@ TEST_F(RenderGl, ImagesUploadAsFlatOrCubeTextures) {
 TEST_F(RenderGl, SuppliedMipLevelsAreSampledAndGpuOnlyPixelsAreFreed) {
   spawn_camera({0, 0, 3}, {0, 0, 0});
   world().resource_mut<eng::AmbientLight>()->brightness = 0.0f;
-  const std::uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+  const std::uint8_t colours[4][4] = {
+      {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
   std::vector<std::uint8_t> chain;
   for (std::uint32_t level = 0; level < 4; ++level) {
     const std::uint32_t side = 8u >> level;
-    for (std::uint32_t i = 0; i < side * side; ++i) chain.insert(chain.end(), colours[level], colours[level] + 4);
+    for (std::uint32_t i = 0; i < side * side; ++i)
+      chain.insert(chain.end(), colours[level], colours[level] + 4);
   }
-  eng::Image image = *eng::Image::from_pixels(8, 8, eng::ImageFormat::Rgba8Linear, std::move(chain), 1, 4);
-  image.sampler.mag_filter = image.sampler.min_filter = image.sampler.mipmap_filter = eng::ImageFilter::Nearest;
+  eng::Image image =
+      *eng::Image::from_pixels(8, 8, eng::ImageFormat::Rgba8Linear, std::move(chain), 1, 4);
+  image.sampler.mag_filter = image.sampler.min_filter = image.sampler.mipmap_filter =
+      eng::ImageFilter::Nearest;
   image.keep_cpu_copy = false;
   const auto texture = world().resource_mut<eng::Assets<eng::Image>>()->add(std::move(image));
-  const auto glow = add_material({.base_color = {0, 0, 0, 1}, .emissive = {1, 1, 1, 1}, .emissive_texture = texture});
+  const auto glow = add_material(
+      {.base_color = {0, 0, 0, 1}, .emissive = {1, 1, 1, 1}, .emissive_texture = texture});
   // 8 texels over about 40 pixels reads level 0; over about 2 pixels, level 2.
   spawn(add_mesh(eng::quad({1, 1})), glow, eng::Transform::from_xyz(0, 0, 0));
   spawn(add_mesh(eng::quad({0.06f, 0.06f})), glow, eng::Transform::from_xyz(0.8f, 0, 0));
@@ -330,8 +347,8 @@ TEST_F(RenderGl, ScreenshotsAreSavedAfterTheFrameIsDrawnAndDecode) {
   spawn_camera({0, 0, 3}, {0, 0, 0});
   const auto glow = add_material({.base_color = {0, 0, 0, 1}, .emissive = {4, 4, 4, 1}});
   spawn(add_mesh(eng::quad({1, 1})), glow, eng::Transform{});
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("render_gl_test_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("render_gl_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path png = dir / "shot.png", jpg = dir / "shot.JPG";
   // Requested while nothing is drawn (a minimised window): kept for the next drawn frame.
@@ -350,7 +367,8 @@ TEST_F(RenderGl, ScreenshotsAreSavedAfterTheFrameIsDrawnAndDecode) {
     ASSERT_TRUE(decoded.image.has_value()) << decoded.error;
     EXPECT_EQ(decoded.image->width, std::uint32_t(WIDTH));
     EXPECT_EQ(decoded.image->height, std::uint32_t(HEIGHT));
-    const std::uint8_t* centre = &decoded.image->data[(std::size_t(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
+    const std::uint8_t* centre =
+        &decoded.image->data[(std::size_t(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
     EXPECT_GT(centre[0], 220);
     const std::uint8_t* top = &decoded.image->data[std::size_t(2 * WIDTH + WIDTH / 2) * 4];
     EXPECT_GT(top[2], top[0]) << "top row is not sky";

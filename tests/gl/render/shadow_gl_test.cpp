@@ -1,15 +1,13 @@
 // Cascaded shadows on a real GL context: a box shadows the floor behind it
 // (not when marked as no caster, blended or hidden), and biases keep a lit floor free of acne
 // at every cascade.
-#include <gtest/gtest.h>
-
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "gl/gl_pixels.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -25,6 +23,7 @@
 #include "eng/transform/visibility.hpp"
 #include "eng/window/gl_context.hpp"
 #include "eng/window/window.hpp"
+#include "gl/gl_pixels.hpp"
 
 namespace {
 
@@ -38,8 +37,10 @@ class ShadowGl : public ::testing::Test {
   void SetUp() override {
     app_.emplace();
     app_->insert_resource(eng::RenderQuality{512, false, false});
-    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
-    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT)) GTEST_SKIP() << "no GL context: " << *error;
+    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{},
+                      eng::RenderPlugin{});
+    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT))
+      GTEST_SKIP() << "no GL context: " << *error;
     world().insert_resource(eng::ClearColor{{0.05f, 0.15f, 0.45f, 1.0f}});
     world().resource_mut<eng::AmbientLight>()->brightness = 400.0f;
   }
@@ -48,7 +49,8 @@ class ShadowGl : public ::testing::Test {
 
   eng::Entity spawn(eng::Mesh mesh, eng::StandardMaterial material, eng::Transform transform) {
     const auto m = world().resource_mut<eng::Assets<eng::Mesh>>()->add(std::move(mesh));
-    const auto mat = world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(material));
+    const auto mat =
+        world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(std::move(material));
     return world().spawn(eng::Mesh3d{m}, eng::MeshMaterial3d{mat}, transform);
   }
   void spawn_camera(glm::vec3 at, glm::vec3 target) {
@@ -65,13 +67,16 @@ class ShadowGl : public ::testing::Test {
   }
   // A rough, non-reflective grey floor: lit evenly by a directional light.
   void spawn_floor() {
-    spawn(eng::plane({200, 200}), {.base_color = {0.6f, 0.6f, 0.6f, 1.0f}, .perceptual_roughness = 1.0f, .reflectance = 0.0f},
-          eng::Transform{});
+    spawn(
+        eng::plane({200, 200}),
+        {.base_color = {0.6f, 0.6f, 0.6f, 1.0f}, .perceptual_roughness = 1.0f, .reflectance = 0.0f},
+        eng::Transform{});
   }
 
   glm::ivec3 pixel(int x, int y) { return gltest::window_pixel(x, y, HEIGHT); }
   glm::ivec3 pixel_of(glm::vec3 point) {
-    const std::optional<gltest::Rgb> at = gltest::pixel_of(world(), camera_, {WIDTH, HEIGHT}, point);
+    const std::optional<gltest::Rgb> at =
+        gltest::pixel_of(world(), camera_, {WIDTH, HEIGHT}, point);
     EXPECT_TRUE(at.has_value());
     return at.value_or(gltest::Rgb{});
   }
@@ -85,29 +90,34 @@ TEST_F(ShadowGl, BoxShadowsTheFloorBehindItUnlessItCastsNone) {
   spawn_camera({0, 6, 3}, {0, 0, 0});
   spawn_sun({1.0f, 1.2f, 0.0f}, true);
   spawn_floor();
-  const eng::Entity box = spawn(eng::cube(1.0f), {.base_color = {0.6f, 0.6f, 0.6f, 1.0f}}, eng::Transform::from_xyz(0, 0.5f, 0));
+  const eng::Entity box = spawn(eng::cube(1.0f), {.base_color = {0.6f, 0.6f, 0.6f, 1.0f}},
+                                eng::Transform::from_xyz(0, 0.5f, 0));
   app_->update();
   const glm::vec3 behind{-1.0f, 0.0f, 0.0f}, open{-1.0f, 0.0f, 1.6f}, beside{1.4f, 0.0f, 0.0f};
   const int shadowed = brightness(pixel_of(behind));
   EXPECT_LT(shadowed + 120, brightness(pixel_of(open))) << "no shadow behind the box";
-  EXPECT_NEAR(brightness(pixel_of(open)), brightness(pixel_of(beside)), 12) << "the lit floor is not even";
+  EXPECT_NEAR(brightness(pixel_of(open)), brightness(pixel_of(beside)), 12)
+      << "the lit floor is not even";
   EXPECT_GT(shadowed, 0) << "the shadow took the ambient light too";
 
   world().insert(box, eng::NotShadowCaster{});
   app_->update();
-  EXPECT_NEAR(brightness(pixel_of(behind)), brightness(pixel_of(open)), 12) << "a box that casts none still shadows";
+  EXPECT_NEAR(brightness(pixel_of(behind)), brightness(pixel_of(open)), 12)
+      << "a box that casts none still shadows";
 }
 
 TEST_F(ShadowGl, TransparentAndHiddenMeshesCastNoShadow) {
   spawn_camera({0, 6, 3}, {0, 0, 0});
   spawn_sun({1.0f, 1.2f, 0.0f}, true);
   spawn_floor();
-  spawn(eng::cube(1.0f), {.base_color = {0.6f, 0.6f, 0.6f, 0.5f}, .alpha_mode = eng::AlphaMode::Blend},
+  spawn(eng::cube(1.0f),
+        {.base_color = {0.6f, 0.6f, 0.6f, 0.5f}, .alpha_mode = eng::AlphaMode::Blend},
         eng::Transform::from_xyz(0, 0.5f, 0));
   const eng::Entity hidden = spawn(eng::cube(1.0f), {}, eng::Transform::from_xyz(0, 0.5f, 0));
   world().insert(hidden, eng::Visibility::Hidden);
   app_->update();
-  EXPECT_NEAR(brightness(pixel_of({-1.0f, 0.0f, 0.0f})), brightness(pixel_of({-1.0f, 0.0f, 1.6f})), 12);
+  EXPECT_NEAR(brightness(pixel_of({-1.0f, 0.0f, 0.0f})), brightness(pixel_of({-1.0f, 0.0f, 1.6f})),
+              12);
 }
 
 // A low sun over a floor seen from near to the far distance, through every

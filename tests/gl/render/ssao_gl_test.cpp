@@ -1,13 +1,11 @@
 // Screen-space ambient occlusion on a real GL context: it darkens the floor in
 // the inner corner of two boxes against the open floor, and nothing changes
 // when the render quality turns it off.
-#include <gtest/gtest.h>
-
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 
-#include "gl/gl_pixels.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
@@ -22,6 +20,7 @@
 #include "eng/transform/transform.hpp"
 #include "eng/window/gl_context.hpp"
 #include "eng/window/window.hpp"
+#include "gl/gl_pixels.hpp"
 
 namespace {
 
@@ -39,7 +38,8 @@ struct CornerAndOpen {
 std::optional<CornerAndOpen> render_corner(bool quality_ssao, bool camera_ssao) {
   eng::App app;
   app.insert_resource(eng::RenderQuality{256, quality_ssao, false});
-  app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{}, eng::RenderPlugin{});
+  app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::TransformPlugin{},
+                  eng::RenderPlugin{});
   eng::World& world = app.world();
   if (eng::open_hidden_gl_window(world, WIDTH, HEIGHT)) return std::nullopt;
   world.resource_mut<eng::AmbientLight>()->brightness = 2000.0f;
@@ -60,7 +60,8 @@ std::optional<CornerAndOpen> render_corner(bool quality_ssao, bool camera_ssao) 
   at.look_at({-1.0f, 0.0f, -1.0f});
   const eng::Projection projection{glm::radians(60.0f)};
   const eng::Entity camera = world.spawn(eng::Camera3d{}, projection, at);
-  if (camera_ssao) world.insert(camera, eng::ScreenSpaceAmbientOcclusion{eng::SsaoQuality::High, 0.25f});
+  if (camera_ssao)
+    world.insert(camera, eng::ScreenSpaceAmbientOcclusion{eng::SsaoQuality::High, 0.25f});
   app.update();
   auto read = [&](glm::vec3 p) {
     const std::optional<gltest::Rgb> c = gltest::pixel_of(world, camera, {WIDTH, HEIGHT}, p);
@@ -78,7 +79,8 @@ TEST(SsaoGl, DarkensTheInnerCornerOfTwoBoxesOnlyWhenOn) {
 
   const auto quality_off = render_corner(false, true);
   ASSERT_TRUE(quality_off);
-  EXPECT_NEAR(quality_off->corner, quality_off->open, 6) << "occlusion drawn with RenderQuality::ssao off";
+  EXPECT_NEAR(quality_off->corner, quality_off->open, 6)
+      << "occlusion drawn with RenderQuality::ssao off";
   EXPECT_NEAR(quality_off->open, on->open, 6) << "occlusion darkens the open floor";
 
   const auto camera_off = render_corner(true, false);

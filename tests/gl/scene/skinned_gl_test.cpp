@@ -1,17 +1,14 @@
 // The skinned champion on a real GL context: posed by a clip, its pixels move between two
 // animation times, and the skinned program variants build.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <epoxy/gl.h>
-
 #include <chrono>
+#include <glm/gtc/matrix_transform.hpp>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "engine/scene/scene_fixture.hpp"
 #include "eng/anim/animation.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
@@ -19,15 +16,16 @@
 #include "eng/ecs/world.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/render/light.hpp"
-#include "eng/render/render_plugin.hpp"
 #include "eng/render/material.hpp"
 #include "eng/render/primitives.hpp"
+#include "eng/render/render_plugin.hpp"
 #include "eng/render/renderer.hpp"
 #include "eng/render/skin.hpp"
 #include "eng/scene/scene.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/window/gl_context.hpp"
 #include "eng/window/window.hpp"
+#include "engine/scene/scene_fixture.hpp"
 
 namespace {
 
@@ -40,9 +38,11 @@ class SkinnedGl : public ::testing::Test {
     app_.emplace();
     eng::AssetSettings assets;
     assets.root = scene_test::generated_assets();
-    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{}, eng::RenderPlugin{});
+    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{},
+                      eng::RenderPlugin{});
     app_->add_plugins(eng::ScenePlugin{}, eng::AnimationPlugin{});
-    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT)) GTEST_SKIP() << "no GL context: " << *error;
+    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT))
+      GTEST_SKIP() << "no GL context: " << *error;
     world().insert_resource(eng::ClearColor{{0.0f, 0.0f, 0.0f, 1.0f}});
   }
   eng::World& world() { return app_->world(); }
@@ -65,7 +65,8 @@ class SkinnedGl : public ::testing::Test {
 };
 
 TEST_F(SkinnedGl, SkinnedVariantsBuild) {
-  const std::vector<std::string> failures = world().resource_mut<eng::Renderer>()->compile_all_programs();
+  const std::vector<std::string> failures =
+      world().resource_mut<eng::Renderer>()->compile_all_programs();
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 
@@ -91,7 +92,8 @@ TEST_F(SkinnedGl, ChampionPixelsMoveBetweenTwoAnimationTimes) {
   const auto& graph = *world().resource<eng::Assets<eng::AnimationGraph>>()->get(
       world().get<eng::AnimationGraphHandle>(root)->graph);
   const auto clip_handle = *scene.animation("Wave");
-  const float duration = world().resource<eng::Assets<eng::AnimationClip>>()->get(clip_handle)->duration;
+  const float duration =
+      world().resource<eng::Assets<eng::AnimationClip>>()->get(clip_handle)->duration;
   const auto node = *graph.node_of(clip_handle);
 
   auto pose_at = [&](float t) {
@@ -111,7 +113,8 @@ TEST_F(SkinnedGl, ChampionPixelsMoveBetweenTwoAnimationTimes) {
   EXPECT_EQ(a, a_again);
   std::size_t moved = 0;
   for (std::size_t i = 0; i < a.size(); i += 4) {
-    const int d = std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]);
+    const int d =
+        std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]);
     moved += d > 30 ? 1 : 0;
   }
   EXPECT_GT(moved, std::size_t(40));
@@ -125,17 +128,19 @@ TEST_F(SkinnedGl, SkinnedMeshesAreCulledByTheirPosedBounds) {
   mesh.joints.assign(mesh.positions.size(), glm::u16vec4(0));
   mesh.weights.assign(mesh.positions.size(), glm::vec4(1, 0, 0, 0));
   const auto handle = world().resource_mut<eng::Assets<eng::Mesh>>()->add(std::move(mesh));
-  const auto white = world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add(
-      {.emissive = {4, 4, 4, 1}});
+  const auto white =
+      world().resource_mut<eng::Assets<eng::StandardMaterial>>()->add({.emissive = {4, 4, 4, 1}});
   const glm::mat4 into_view = glm::translate(glm::mat4(1.0f), {-40.0f, 0.0f, 0.0f});
-  const eng::Entity e = world().spawn(eng::Mesh3d{handle}, eng::MeshMaterial3d{white}, eng::Transform{},
-                                      eng::SkinnedMeshJoints{{into_view}});
-  world().spawn(eng::Camera3d{}, eng::Projection{glm::radians(60.0f)}, eng::Transform::from_xyz(0, 0, 4));
+  const eng::Entity e = world().spawn(eng::Mesh3d{handle}, eng::MeshMaterial3d{white},
+                                      eng::Transform{}, eng::SkinnedMeshJoints{{into_view}});
+  world().spawn(eng::Camera3d{}, eng::Projection{glm::radians(60.0f)},
+                eng::Transform::from_xyz(0, 0, 4));
   app_->update();
   EXPECT_EQ(world().resource<eng::Renderer>()->stats().drawn, 1u);
   EXPECT_GT(lit_pixels(frame()), std::size_t(200));
 
-  world().get_mut<eng::SkinnedMeshJoints>(e)->matrices = {glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 50.0f})};
+  world().get_mut<eng::SkinnedMeshJoints>(e)->matrices = {
+      glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 50.0f})};
   app_->update();
   EXPECT_EQ(world().resource<eng::Renderer>()->stats().drawn, 0u);
   EXPECT_EQ(world().resource<eng::Renderer>()->stats().culled, 1u);

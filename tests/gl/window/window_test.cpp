@@ -1,5 +1,7 @@
 // The real window: opens at the requested size with a 3.3+ core context, and a close request
 // ends the frame loop.
+#include "eng/window/window.hpp"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/input/input_plugin.hpp"
 #include "eng/window/gl_context.hpp"
-#include "eng/window/window.hpp"
 
 namespace {
 
@@ -33,20 +34,19 @@ TEST(WindowPlugin, OpensWithACoreContextAndCloseEndsTheLoop) {
 
   int frames = 0;
   bool close_seen = false;
-  app.add_systems(eng::Update,
-                  eng::system(
-                      [&](eng::MessageReader<eng::WindowCloseRequested> closes) {
-                        if (!closes.is_empty()) close_seen = true;
-                        closes.drain();
-                        // A few frames with swaps, then the platform's close request.
-                        if (++frames == 3) {
-                          SDL_Event quit{};
-                          quit.type = SDL_QUIT;
-                          SDL_PushEvent(&quit);
-                        }
-                        CHECK(frames < 100, "the close request did not end the loop");
-                      },
-                      "close_after_three_frames"));
+  app.add_systems(eng::Update, eng::system(
+                                   [&](eng::MessageReader<eng::WindowCloseRequested> closes) {
+                                     if (!closes.is_empty()) close_seen = true;
+                                     closes.drain();
+                                     // A few frames with swaps, then the platform's close request.
+                                     if (++frames == 3) {
+                                       SDL_Event quit{};
+                                       quit.type = SDL_QUIT;
+                                       SDL_PushEvent(&quit);
+                                     }
+                                     CHECK(frames < 100, "the close request did not end the loop");
+                                   },
+                                   "close_after_three_frames"));
   EXPECT_EQ(app.run(), 0);
   EXPECT_EQ(frames, 4);
   EXPECT_TRUE(close_seen);
