@@ -137,6 +137,12 @@ Core::Core(RoomSocketConfig config)
   context_ = g_main_context_new();
   loop_ = g_main_loop_new(context_, FALSE);
   cancellable_ = g_cancellable_new();
+  // Known at once, so the first poll already reports it.
+  if (!websocket_handshake_url(config_.room_url)) {
+    loss_reason_ = "bad signalling URL \"" + config_.room_url + "\"";
+    log_->warn("signalling lost: {}", *loss_reason_);
+    book_.signalling_lost();
+  }
 }
 
 Core::~Core() {
@@ -240,7 +246,7 @@ void Core::start() {
     if (book_.is_lost()) return;  // closed before the thread started
   }
   auto url = websocket_handshake_url(config_.room_url);
-  SoupMessage* request = url ? soup_message_new("GET", url->c_str()) : nullptr;
+  SoupMessage* request = soup_message_new("GET", url->c_str());
   if (!request) {
     lose("bad signalling URL \"" + config_.room_url + "\"");
     return;
