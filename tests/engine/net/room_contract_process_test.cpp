@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "eng/net/fake_room_socket.hpp"
+#include "eng/net/webrtc_room_socket.hpp"
 #include "engine/net/peer_agent.hpp"
 #include "support/child_process.hpp"
 
@@ -242,5 +243,60 @@ INSTANTIATE_TEST_SUITE_P(Rooms, RoomSocketContract,
                          testing::Values(RoomCase{"fake_2", false, 2}, RoomCase{"fake_4", false, 4},
                                          RoomCase{"real_2", true, 2}, RoomCase{"real_4", true, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A socket on its own: what it must answer before and without any room.
+class SingleSocketContract : public testing::TestWithParam<bool> {
+ protected:
+  std::unique_ptr<eng::RoomSocket> open(const std::string& url) {
+    eng::RoomSocketConfig config;
+    config.room_url = url;
+    config.loopback_only = true;
+    return GetParam() ? eng::open_webrtc_room_socket(config) : hub_.open(config);
+  }
+  eng::FakeRoomHub hub_;
+};
+
+TEST_P(SingleSocketContract, BadUrlIsASignallingLossAtTheFirstPoll) {
+  const eng::PeerId stranger = eng::peer_id_from_halves(1, 1);
+  for (const char* url : {"", "http://127.0.0.1:3536/ROOM", "ws:///ROOM", "ws://a b/ROOM"}) {
+    SCOPED_TRACE(url);
+    auto socket = open(url);
+    for (int poll = 0; poll < 2; ++poll) {
+      auto changes = socket->peer_changes();
+      EXPECT_TRUE(changes.signalling_lost);
+      EXPECT_TRUE(changes.changes.empty());
+    }
+    EXPECT_FALSE(socket->own_id().has_value());
+    EXPECT_TRUE(socket->connected_peers().empty());
+    EXPECT_TRUE(socket->receive(0).empty());
+    const std::vector<std::uint8_t> one{1};
+    const std::vector<std::uint8_t> too_large(eng::MAX_PACKET_BYTES + 1);
+    EXPECT_EQ(socket->send(stranger, 0, one), eng::SendStatus::NotConnected);
+    EXPECT_EQ(socket->send(stranger, 1, {}), eng::SendStatus::Empty);
+    EXPECT_EQ(socket->send(stranger, 0, too_large), eng::SendStatus::TooLarge);
+    socket->close();
+    socket->close();
+  }
+}
+
+TEST_P(SingleSocketContract, ClosedSocketReportsLossAndLeavesTheRoom) {
+  std::unique_ptr<quillmere::test::SignalServerProcess> server;
+  std::string url = "ws://127.0.0.1:3536/ALONE";
+  if (GetParam()) {
+    server = std::make_unique<quillmere::test::SignalServerProcess>(ID_BASE);
+    url = server->room_url("ALONE");
+  }
+  auto socket = open(url);
+  auto deadline = Clock::now() + 10s;
+  while (!socket->own_id() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(socket->own_id().has_value());
+  EXPECT_EQ(eng::peer_id_high(*socket->own_id()), GetParam() ? ID_BASE + 1 : 2);
+  EXPECT_FALSE(socket->peer_changes().signalling_lost);
+  socket->close();
+  EXPECT_TRUE(socket->peer_changes().signalling_lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, SingleSocketContract, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "real" : "fake"; });
 
 }  // namespace
