@@ -32,7 +32,14 @@ std::once_flag gst_started;
 }  // namespace
 
 void ensure_gstreamer() {
-  std::call_once(gst_started, [] { gst_init(nullptr, nullptr); });
+  std::call_once(gst_started, [] {
+    gst_init(nullptr, nullptr);
+    // The first DTLS element makes the process's certificate, a 2048-bit RSA key that takes
+    // 0.5 to 2.5 s here; making it now keeps that wait out of the first answer to an offer.
+    spawn_background([] {
+      if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr)) gst_object_unref(dtls);
+    });
+  });
 }
 
 void spawn_background(std::function<void()> work) {

@@ -7,7 +7,7 @@
 
 namespace eng::net_runtime {
 
-// Starts GStreamer once per process.
+// Starts GStreamer once per process, and the making of the DTLS certificate in the background.
 void ensure_gstreamer();
 
 // Runs `work` on a detached thread, so that nobody waits for a teardown that hangs. At process
