@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri mesa-utils sox
   clang clang-format libclang-rt-14-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
-  libnice-dev libsoup-3.0-dev
+  libnice-dev libsoup-3.0-dev libssl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
 )
 

@@ -2,6 +2,7 @@
 #include "eng/net/net_runtime.hpp"
 
 #include <gst/gst.h>
+#include <openssl/crypto.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -33,6 +34,11 @@ std::once_flag gst_started;
 
 void ensure_gstreamer() {
   std::call_once(gst_started, [] {
+    // OpenSSL's own exit handler would free its locks while a DTLS thread (the certificate
+    // below, a link's teardown) may still use them, and crash the exiting process. Asked first,
+    // before GStreamer's DTLS elements start it, it registers none; the memory goes with the
+    // process.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     gst_init(nullptr, nullptr);
     // The first DTLS element makes the process's certificate, a 2048-bit RSA key that takes
     // 0.5 to 2.5 s here; making it now keeps that wait out of the first answer to an offer.
