@@ -219,9 +219,14 @@ struct RespawnWorld {
     c.knocked_out = true;
     c.respawn_timer = timer;
     c.slot = slot;
-    return app.world().spawn(c);
+    // As a knock-out leaves it: still looking where the champion went down.
+    sim::Intent intent;
+    intent.yaw = 2.0f;
+    intent.pitch = -0.4f;
+    return app.world().spawn(c, intent);
   }
   const sim::Champion& champion(eng::Entity e) { return *app.world().get<sim::Champion>(e); }
+  const sim::Intent& intent(eng::Entity e) { return *app.world().get<sim::Intent>(e); }
   net::EventBus& bus() { return *app.world().resource_mut_quiet<net::EventBus>(); }
 };
 
@@ -236,6 +241,17 @@ TEST(RespawnChampion, TimerRunsOutWithinTheFrameAndRemotesWait) {
   EXPECT_FLOAT_EQ(w.champion(later).respawn_timer, 0.03f);
   EXPECT_TRUE(w.champion(remote).knocked_out);
   EXPECT_EQ(w.champion(remote).respawn_timer, 0.0f);
+}
+
+// Movement copies the intent's look every frame, so the respawn facing must reach the intent.
+TEST(RespawnChampion, TheIntentLooksWhereTheChampionWasTurned) {
+  RespawnWorld w(0.02);
+  const eng::Entity e = w.down(Controller::local(), 0.0f, 0);
+  w.app.update();
+  ASSERT_FALSE(w.champion(e).knocked_out);
+  EXPECT_NE(w.champion(e).yaw, 2.0f);
+  EXPECT_EQ(w.intent(e).yaw, w.champion(e).yaw);
+  EXPECT_EQ(w.intent(e).pitch, 0.0f);
 }
 
 TEST(RespawnChampion, TwoChampionsPlacedInOneFrameTakeDifferentPoints) {
