@@ -122,6 +122,29 @@ constexpr Valued VALUED[] = {
     {"--vote", [](LaunchOptions& o, std::string_view v) { o.vote = mode_byte(v); }},
 };
 
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    char d = b[i];
+    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d - 'A' + 'a');
+    if (c != d) return false;
+  }
+  return true;
+}
+
+// from_chars also reads "nan(...)"; a float here is a decimal or one of the three words.
+bool float_word_allowed(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  if (text.empty() || (text.front() >= '0' && text.front() <= '9') || text.front() == '.')
+    return true;
+  for (std::string_view word : {"inf", "infinity", "nan"}) {
+    if (same_ignoring_ascii_case(text, word)) return true;
+  }
+  return false;
+}
+
 // Characters whose upper case is more than one character; the rest map
 // one to one through the C library.
 struct WideUpper {
@@ -209,7 +232,7 @@ std::optional<float> parse_float(std::string_view text) {
     text.remove_prefix(1);
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
   }
-  if (text.empty()) return std::nullopt;
+  if (text.empty() || !float_word_allowed(text)) return std::nullopt;
   // from_chars checks the syntax; strtof then rounds out-of-range values
   // to infinity or zero as a float literal would.
   float value = 0.0f;
@@ -238,15 +261,7 @@ std::vector<float> parse_float_list(std::string_view text) {
 std::uint8_t parse_bot_skill(std::string_view text) {
   constexpr std::string_view NAMES[] = {"recruit", "regular", "veteran", "elite"};
   for (std::uint8_t level = 0; level < 4; ++level) {
-    const std::string_view name = NAMES[level];
-    if (name.size() != text.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i) {
-      char c = text[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == name[i];
-    }
-    if (same) return level;
+    if (same_ignoring_ascii_case(text, NAMES[level])) return level;
   }
   return NOT_GIVEN;
 }

@@ -107,14 +107,28 @@ TEST(LaunchOptions, Floats) {
     const char* text;
     std::optional<float> value;
   };
-  const Case cases[] = {{"60", 60.0f},          {"+1.5", 1.5f},        {"-2", -2.0f},
-                        {".5", 0.5f},           {"1e2", 100.0f},       {"", std::nullopt},
-                        {"1.5s", std::nullopt}, {"+-1", std::nullopt}, {" 1", std::nullopt},
-                        {"0x10", std::nullopt}};
+  const Case cases[] = {{"60", 60.0f},
+                        {"+1.5", 1.5f},
+                        {"-2", -2.0f},
+                        {".5", 0.5f},
+                        {"1e2", 100.0f},
+                        {"", std::nullopt},
+                        {"1.5s", std::nullopt},
+                        {"+-1", std::nullopt},
+                        {" 1", std::nullopt},
+                        {"0x10", std::nullopt},
+                        {"nan(1)", std::nullopt},
+                        {"NaN()", std::nullopt},
+                        {"-nan(0x1)", std::nullopt},
+                        {"+nan(abc)", std::nullopt},
+                        {"infinit", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parse({"--duration", c.text}).duration, c.value) << c.text;
   EXPECT_TRUE(std::isinf(*parse({"--duration", "INF"}).duration));
   EXPECT_TRUE(std::isinf(*parse({"--duration", "Infinity"}).duration));
   EXPECT_TRUE(std::isnan(*parse({"--duration", "nan"}).duration));
+  EXPECT_TRUE(std::isnan(*parse({"--duration", "-NaN"}).duration));
+  EXPECT_TRUE(std::isinf(*parse({"--duration", "+iNf"}).duration));
+  EXPECT_EQ(*parse({"--duration", "-INFINITY"}).duration, -INFINITY);
   EXPECT_TRUE(std::isinf(*parse({"--duration", "1e999"}).duration));
   EXPECT_EQ(*parse({"--duration", "1e-999"}).duration, 0.0f);
 }
