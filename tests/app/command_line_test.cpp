@@ -79,7 +79,15 @@ TEST(LaunchOptions, RoomIsUpperCasedWithFullMappings) {
                 .room,
             "STRASSE");
   EXPECT_EQ(parse({"--room", "\xC3\xA9t\xC3\xA9"}).room, "\xC3\x89T\xC3\x89");  // été
-  EXPECT_EQ(parse({"--room", "\xFFok"}).room, "\xFFOK");                        // bad bytes stay
+  // Mappings that lengthen or add combining marks: ypogegrammeni and psili.
+  EXPECT_EQ(parse({"--room", "\xE1\xBE\xB3\xE1\xBD\x90"}).room,  // U+1FB3 U+1F50
+            "\xCE\x91\xCE\x99\xCE\xA5\xCC\x93");                 // U+0391 U+0399 U+03A5 U+0313
+  EXPECT_EQ(parse({"--room", "\xEF\xAC\x83x"}).room, "FFIX");    // U+FB03 ffi ligature
+  // Ill-formed UTF-8 is copied byte for byte; the text between is upper-cased.
+  EXPECT_EQ(parse({"--room", "\xFFok"}).room, "\xFFOK");
+  EXPECT_EQ(parse({"--room", "a\xC3(b"}).room, "A\xC3(B");
+  EXPECT_EQ(parse({"--room", "x\xED\xA0\x80y"}).room, "X\xED\xA0\x80Y");  // a surrogate
+  EXPECT_EQ(parse({"--room", "z\xC3"}).room, "Z\xC3");
 }
 
 TEST(LaunchOptions, WholeNumbers) {
