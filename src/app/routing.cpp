@@ -1,10 +1,8 @@
 // Start-up routing from the launch options.
 #include "app/routing.hpp"
 
-#include "catalogue/loadout_stats.hpp"
-#include "profile/loadout_resolution.hpp"
-#include "profile/progression.hpp"
 #include "sim/practice_setup.hpp"
+#include "ui/menu_actions.hpp"
 
 namespace quillmere::app {
 
@@ -38,11 +36,7 @@ void apply_launch_options(eng::Res<LaunchOptions> options, eng::Res<profile::Pro
   }
   if (o.room) {
     // Joining the room itself comes with online play; the entry is ready for it.
-    const catalogue::LoadoutItems local = profile::active_loadout_items(*profile, profile->active);
-    lobby->local_entry = net::LobbyEntry{local.primary, local.secondary, local.special};
-    lobby->level = profile::level_for_xp(profile->xp);
-    lobby->reforges = profile->reforges;
-    lobby->chosen_mode = room->mode;
+    ui::fill_local_entry(*lobby, *profile, room->mode);
     next->set(AppState::Lobby);
   }
 }
