@@ -37,10 +37,7 @@ bool toggle_requested(const eng::ButtonInput<eng::KeyCode>& keys, const eng::Gam
 // No background: the match stays visible around the panel.
 void spawn_pause_overlay(eng::Commands& cmd, const profile::Controls& controls,
                          input::InputDevice device) {
-  eng::Style style;
-  style.position_type = eng::PositionType::Absolute;
-  style.width = eng::percent(100.0f);
-  style.height = eng::percent(100.0f);
+  eng::Style style = full_window();
   style.align_items = eng::AlignItems::Center;
   style.justify_content = eng::JustifyContent::Center;
   const eng::Entity root = cmd.spawn(PauseMenu{}, eng::StateScoped<AppState>{AppState::Match},

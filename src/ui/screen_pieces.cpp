@@ -33,11 +33,16 @@ eng::UiRect vertical_margin(float top, float bottom) {
   return margin;
 }
 
-eng::Entity screen_root(eng::Commands& cmd, AppState state) {
+eng::Style full_window() {
   eng::Style style;
   style.position_type = eng::PositionType::Absolute;
   style.width = eng::percent(100.0f);
   style.height = eng::percent(100.0f);
+  return style;
+}
+
+eng::Entity screen_root(eng::Commands& cmd, AppState state) {
+  eng::Style style = full_window();
   style.flex_direction = eng::FlexDirection::Column;
   style.align_items = eng::AlignItems::FlexStart;
   style.justify_content = eng::JustifyContent::Center;

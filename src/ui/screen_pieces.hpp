@@ -21,6 +21,8 @@ namespace quillmere::ui {
 struct ModeLabel {};
 struct ModeBlurb {};
 
+// Absolute, over the whole window.
+eng::Style full_window();
 // A full-window root, despawned with everything under it when `state` is left; its panel sits
 // 48 px from the left edge, vertically centred.
 eng::Entity screen_root(eng::Commands& cmd, AppState state);
