@@ -34,7 +34,12 @@
 #include "spawns/spawn_memory.hpp"
 #include "stadium/crowd_systems.hpp"
 #include "ui/kill_feed_systems.hpp"
+#include "ui/main_menu.hpp"
+#include "ui/menu_navigation.hpp"
+#include "ui/options_list.hpp"
+#include "ui/options_screen.hpp"
 #include "ui/pause_systems.hpp"
+#include "ui/ui_scale.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/firing.hpp"
 #include "weapons/hit_marker.hpp"
@@ -58,6 +63,11 @@ void register_startup_systems(eng::App& app) {
                                     system<install_default_font>(),
                                     system<apply_launch_options>(),
                                 });
+}
+
+void register_screen_entry_systems(eng::App& app) {
+  app.add_systems(eng::OnEnter(AppState::Menu), {system<ui::spawn_main_menu>()});
+  app.add_systems(eng::OnEnter(AppState::Options), {system<ui::spawn_options_screen>()});
 }
 
 void register_match_entry_systems(eng::App& app) {
@@ -113,6 +123,7 @@ void register_clock_systems(eng::App& app) {
 void register_input_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
+                      system<ui::toggle_pause_menu>(),
                       system<input::read_player_input>(),
                   })
       .in_set(sets::INPUT)
@@ -173,8 +184,21 @@ void register_reader_systems(eng::App& app) {
       .in_set(sets::READERS);
 }
 
+void register_screen_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<ui::navigate_menu>(),
+                      system<ui::update_mode_label>(),
+                      system<ui::update_ui_scale>(),
+                      system<ui::update_option_labels>(),
+                      system<ui::update_loadout_label>(),
+                  })
+      .in_set(sets::SCREENS);
+}
+
 void register_game_systems(eng::App& app) {
   register_startup_systems(app);
+  register_screen_entry_systems(app);
   register_match_entry_systems(app);
   register_frame_systems(app);
   register_clock_systems(app);
@@ -183,6 +207,7 @@ void register_game_systems(eng::App& app) {
   register_apply_events_systems(app);
   register_score_systems(app);
   register_reader_systems(app);
+  register_screen_systems(app);
 }
 
 }  // namespace quillmere::app

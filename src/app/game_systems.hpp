@@ -15,7 +15,7 @@ namespace sets {
 inline constexpr eng::SystemSet FRAME{"frame"};
 // Match: the clock.
 inline constexpr eng::SystemSet CLOCK{"clock"};
-// Match: local input writes the local champion's intent.
+// Match: the pause toggle, then local input writes the local champion's intent.
 inline constexpr eng::SystemSet INPUT{"input"};
 // Match: specials, movement, respawn, abilities, weapons, devices, barriers, feet paint, beams
 // and the hit marker, in that order, so a seeded match replays.
@@ -27,12 +27,17 @@ inline constexpr eng::SystemSet SCORE{"score"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
+// Every state: the menu system and the screens' labels and scale. After local input, so a
+// press that closes the pause overlay is not also read as play in the same frame.
+inline constexpr eng::SystemSet SCREENS{"screens"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
 void add_game_messages(eng::App& app);
 
 void register_startup_systems(eng::App& app);
+// On entering Menu and Options: their screens.
+void register_screen_entry_systems(eng::App& app);
 // On entering Match: the mode state first, then the match start and every owner's reset.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
@@ -42,6 +47,7 @@ void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
+void register_screen_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);
