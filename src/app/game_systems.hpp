@@ -27,6 +27,9 @@ inline constexpr eng::SystemSet SCORE{"score"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
+// Every state, last: the local player's own cues (Match only), then the frame's sound requests
+// played and the queue emptied, so a request is heard in the frame that pushed it.
+inline constexpr eng::SystemSet SOUND{"sound"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
@@ -42,6 +45,7 @@ void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
+void register_sound_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);
