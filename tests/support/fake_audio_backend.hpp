@@ -1,10 +1,10 @@
-// A mixer stand-in for headless tests: it records every sound it is asked to start and ends
-// each one after its clip's length at its speed, as the real mixer would.
+// A mixer stand-in for headless tests: it records every sound it is asked to start and leaves
+// the timing to the engine's silent backend, so each sound ends after its clip's length at its
+// speed, as the real mixer would end it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,25 +23,21 @@ struct StartedSound {
 class FakeAudioBackend final : public eng::AudioBackend {
  public:
   FakeAudioBackend(std::shared_ptr<std::vector<StartedSound>> log, std::size_t voices)
-      : log_(std::move(log)), remaining_(voices, 0.0) {}
+      : log_(std::move(log)), timing_(eng::make_silent_backend(voices)) {}
 
   bool start(std::uint32_t voice, eng::AssetId clip_id, const eng::AudioClip& clip, float volume,
              float speed, bool looping) override {
     log_->push_back({clip_id, volume, speed, looping});
-    remaining_[voice] =
-        looping ? std::numeric_limits<double>::infinity() : clip.duration_seconds() / speed;
-    return true;
+    return timing_->start(voice, clip_id, clip, volume, speed, looping);
   }
-  void stop(std::uint32_t voice) override { remaining_[voice] = 0.0; }
-  void advance(double seconds) override {
-    for (double& r : remaining_) r -= seconds;
-  }
-  bool finished(std::uint32_t voice) const override { return remaining_[voice] <= 0.0; }
+  void stop(std::uint32_t voice) override { timing_->stop(voice); }
+  void advance(double seconds) override { timing_->advance(seconds); }
+  bool finished(std::uint32_t voice) const override { return timing_->finished(voice); }
   const char* name() const override { return "fake"; }
 
  private:
   std::shared_ptr<std::vector<StartedSound>> log_;
-  std::vector<double> remaining_;
+  std::unique_ptr<eng::AudioBackend> timing_;
 };
 
 }  // namespace quillmere::testing
