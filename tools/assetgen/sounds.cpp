@@ -2,6 +2,7 @@
 #include "sounds.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
