@@ -9,6 +9,9 @@
 #include "app/default_font.hpp"
 #include "app/routing.hpp"
 #include "app/screenshots.hpp"
+#include "audio/cue_playback.hpp"
+#include "audio/local_cues.hpp"
+#include "audio/sfx_library.hpp"
 #include "bots/stimuli_systems.hpp"
 #include "callouts/ping_systems.hpp"
 #include "deathcam/held_spot.hpp"
@@ -61,6 +64,7 @@ void add_game_messages(eng::App& app) {
 void register_startup_systems(eng::App& app) {
   app.add_systems(eng::Startup, {
                                     system<install_default_font>(),
+                                    system<audio::start_audio>(),
                                     system<apply_launch_options>(),
                                 });
 }
@@ -196,6 +200,20 @@ void register_screen_systems(eng::App& app) {
       .in_set(sets::SCREENS);
 }
 
+void register_sound_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<audio::play_local_cues>(),
+                  })
+      .in_set(sets::SOUND)
+      .run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update,
+                  {
+                      system<audio::play_sound_cues>(),
+                  })
+      .in_set(sets::SOUND);
+}
+
 void register_game_systems(eng::App& app) {
   register_startup_systems(app);
   register_screen_entry_systems(app);
@@ -208,6 +226,7 @@ void register_game_systems(eng::App& app) {
   register_score_systems(app);
   register_reader_systems(app);
   register_screen_systems(app);
+  register_sound_systems(app);
 }
 
 }  // namespace quillmere::app

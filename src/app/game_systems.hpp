@@ -30,6 +30,9 @@ inline constexpr eng::SystemSet READERS{"readers"};
 // Every state: the menu system and the screens' labels and scale. After local input, so a
 // press that closes the pause overlay is not also read as play in the same frame.
 inline constexpr eng::SystemSet SCREENS{"screens"};
+// Every state, last: the local player's own cues (Match only), then the frame's sound requests
+// played and the queue emptied, so a request is heard in the frame that pushed it.
+inline constexpr eng::SystemSet SOUND{"sound"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
@@ -48,6 +51,7 @@ void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
+void register_sound_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);

@@ -152,6 +152,7 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   };
   EXPECT_TRUE(has(names(eng::Startup), "quillmere::app::install_default_font"));
   EXPECT_TRUE(has(names(eng::Startup), "quillmere::app::apply_launch_options"));
+  EXPECT_TRUE(has(names(eng::Startup), "quillmere::audio::start_audio"));
   EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::sim::start_match"));
   const auto update = names(eng::Update);
   for (const char* name :
@@ -170,6 +171,11 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   EXPECT_LT(at("quillmere::sim::move_champion"), at("quillmere::weapons::fire_weapons"));
   EXPECT_LT(at("quillmere::weapons::fire_weapons"), at("quillmere::events::apply_sim_events"));
   EXPECT_LT(at("quillmere::events::apply_sim_events"), at("quillmere::modes::finish_match"));
+  // Sound comes last: the local cues, then the frame's requests are played.
+  EXPECT_LT(at("quillmere::modes::finish_match"), at("quillmere::audio::play_local_cues"));
+  EXPECT_LT(at("quillmere::bots::read_stimuli"), at("quillmere::audio::play_local_cues"));
+  EXPECT_LT(at("quillmere::audio::play_local_cues"), at("quillmere::audio::play_sound_cues"));
+  EXPECT_EQ(update.back(), "quillmere::audio::play_sound_cues");
   EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::spawns::reset_spawn_memory"));
 }
 
