@@ -31,6 +31,17 @@ namespace quillmere::testing {
 inline constexpr double SCREEN_FRAME = 1.0 / 64.0;
 inline constexpr std::int32_t PAD = 7;
 
+// The frame's clicks, counted before the sound set plays and empties the queue.
+struct HeardClicks {
+  std::size_t count = 0;
+};
+
+inline void count_clicks(eng::Res<audio::SfxQueue> sfx, eng::ResMut<HeardClicks> heard) {
+  std::size_t n = 0;
+  for (const audio::SfxRequest& r : sfx->requests) n += r.cue == audio::SoundCue::Click ? 1 : 0;
+  if (n != 0) heard->count += n;
+}
+
 class ScreenRunner {
  public:
   explicit ScreenRunner(LaunchOptions options = {},
@@ -44,6 +55,10 @@ class ScreenRunner {
                                app::RunProfile{std::move(profile), {}});
     app_.insert_resource(GameRng{0x5EED1234u});
     app::register_game_systems(app_);
+    app_.insert_resource(HeardClicks{});
+    app_.add_systems(
+        eng::Update,
+        eng::system<count_clicks>().after(app::sets::SCREENS).before(app::sets::SOUND));
   }
 
   eng::World& world() { return app_.world(); }
@@ -54,19 +69,14 @@ class ScreenRunner {
   AppState state() { return resource<eng::State<AppState>>().current; }
   std::uint8_t focus() { return resource<ui::MenuFocus>().order; }
 
-  // Clicks are counted per step; nothing else plays them here.
+  // Clicks are counted per step.
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
-      resource<audio::SfxQueue>().requests.clear();
+      resource<HeardClicks>().count = 0;
       app_.update();
     }
   }
-  std::size_t clicks() {
-    std::size_t n = 0;
-    for (const audio::SfxRequest& r : resource<audio::SfxQueue>().requests)
-      n += r.cue == audio::SoundCue::Click ? 1 : 0;
-    return n;
-  }
+  std::size_t clicks() { return resource<HeardClicks>().count; }
 
   void send(eng::InputEvent event) {
     resource<eng::PendingInput>().events.push_back(std::move(event));
