@@ -15,6 +15,14 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 
+case "$target" in
+  profile_reader | net_msg) ;;
+  *)
+    echo "unknown fuzz target: $target (profile_reader or net_msg)" >&2
+    exit 1
+    ;;
+esac
+
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" --target "${target}_fuzz"
 
@@ -35,10 +43,6 @@ case "$target" in
       printf '%b' "$(tr -d ' ' <<<"$line" | sed 's/../\\x&/g')" >"$work/seed_$n"
     done <"$here/net_seeds.txt"
     max_len=4096
-    ;;
-  *)
-    echo "unknown fuzz target: $target" >&2
-    exit 1
     ;;
 esac
 "$build/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
