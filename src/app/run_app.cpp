@@ -21,6 +21,7 @@
 #include "paint/paint_grid.hpp"
 #include "profile/profile_storage.hpp"
 #include "shared/app_state.hpp"
+#include "shared/bot_stats.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/lobby.hpp"
@@ -94,6 +95,7 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
 
   app.init_resource<bots::Stimuli>();
   app.init_resource<spawns::SpawnMemory>();
+  app.init_resource<bots::BotStats>();
   app.init_resource<sim::MatchClock>();
   app.init_resource<MatchSetup>();
   app.init_resource<MatchResult>();
