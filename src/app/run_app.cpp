@@ -8,6 +8,7 @@
 #include "app/game_systems.hpp"
 #include "arena/arena.hpp"
 #include "armory/armory_state.hpp"
+#include "bots/nav_graph.hpp"
 #include "bots/stimuli.hpp"
 #include "callouts/pings.hpp"
 #include "deathcam/death_recap.hpp"
@@ -86,6 +87,8 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
   const RoomSetup room = initial_room_setup(options);
   const bool touch_ui = options.touch_ui;
   app.insert_resource(std::move(options));
+  // Built once from the fixed arena; a graph without the west base stops the program here.
+  app.insert_resource(bots::build_nav_graph(arena));
   app.insert_resource(std::move(arena));
   app.insert_resource(std::move(grid));
   app.insert_resource(std::move(run.profile));
