@@ -9,6 +9,8 @@
 #include "app/default_font.hpp"
 #include "app/routing.hpp"
 #include "app/screenshots.hpp"
+#include "bots/bot_skill.hpp"
+#include "bots/squads.hpp"
 #include "bots/stimuli_systems.hpp"
 #include "callouts/ping_systems.hpp"
 #include "deathcam/held_spot.hpp"
@@ -63,6 +65,7 @@ void register_startup_systems(eng::App& app) {
 void register_match_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match), {
                                                      system<modes::reset_mode_state>(),
+                                                     system<bots::reset_squads>(),
                                                      system<spawns::reset_spawn_memory>(),
                                                      system<sim::start_match>(),
                                                      system<abilities::reset_intel>(),
@@ -116,6 +119,15 @@ void register_input_systems(eng::App& app) {
                       system<input::read_player_input>(),
                   })
       .in_set(sets::INPUT)
+      .run_if(eng::in_state(AppState::Match));
+}
+
+void register_bot_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<bots::skill::sync_bot_skill>(),
+                  })
+      .in_set(sets::BOTS)
       .run_if(eng::in_state(AppState::Match));
 }
 
@@ -179,6 +191,7 @@ void register_game_systems(eng::App& app) {
   register_frame_systems(app);
   register_clock_systems(app);
   register_input_systems(app);
+  register_bot_systems(app);
   register_simulate_systems(app);
   register_apply_events_systems(app);
   register_score_systems(app);

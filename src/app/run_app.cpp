@@ -8,7 +8,9 @@
 #include "app/game_systems.hpp"
 #include "arena/arena.hpp"
 #include "armory/armory_state.hpp"
+#include "bots/bot_skill.hpp"
 #include "bots/nav_graph.hpp"
+#include "bots/squads.hpp"
 #include "bots/stimuli.hpp"
 #include "callouts/pings.hpp"
 #include "deathcam/death_recap.hpp"
@@ -96,6 +98,8 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
   app.insert_resource(room);
   app.insert_resource(GameRng::from_process_id(static_cast<std::uint32_t>(::getpid())));
 
+  app.init_resource<bots::skill::BotSettings>();
+  app.insert_resource(bots::default_squads());
   app.init_resource<bots::Stimuli>();
   app.init_resource<spawns::SpawnMemory>();
   app.init_resource<bots::BotStats>();
