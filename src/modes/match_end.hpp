@@ -73,9 +73,8 @@ void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> gr
                   eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp,
                   eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
                   eng::Res<bots::BotStats> bot_stats, eng::Query<const sim::Champion&> champions,
-                  eng::ResMut<MatchResult> result,
-                  eng::ResMut<profile::Profile> profile, eng::ResMut<net::Lobby> lobby,
-                  eng::ResMut<eng::NextState<AppState>> next,
+                  eng::ResMut<MatchResult> result, eng::ResMut<profile::Profile> profile,
+                  eng::ResMut<net::Lobby> lobby, eng::ResMut<eng::NextState<AppState>> next,
                   eng::MessageWriter<eng::AppExit> exit);
 
 }  // namespace quillmere::modes

@@ -13,9 +13,8 @@ void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> gr
                   eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp,
                   eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
                   eng::Res<bots::BotStats> bot_stats, eng::Query<const sim::Champion&> champions,
-                  eng::ResMut<MatchResult> result,
-                  eng::ResMut<profile::Profile> profile, eng::ResMut<net::Lobby> lobby,
-                  eng::ResMut<eng::NextState<AppState>> next,
+                  eng::ResMut<MatchResult> result, eng::ResMut<profile::Profile> profile,
+                  eng::ResMut<net::Lobby> lobby, eng::ResMut<eng::NextState<AppState>> next,
                   eng::MessageWriter<eng::AppExit> exit) {
   // The state request below makes this the only frame that gets past here.
   if (clock->phase != sim::MatchPhase::Over) return;
