@@ -86,11 +86,17 @@ void add_platform(eng::App& app, const LaunchOptions& options, Platform platform
 
 void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
                            paint::PaintGrid grid, RunProfile run) {
+  bots::NavGraph nav = bots::build_nav_graph(arena);
+  insert_game_resources(app, std::move(options), std::move(arena), std::move(nav), std::move(grid),
+                        std::move(run));
+}
+
+void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
+                           bots::NavGraph nav, paint::PaintGrid grid, RunProfile run) {
   const RoomSetup room = initial_room_setup(options);
   const bool touch_ui = options.touch_ui;
   app.insert_resource(std::move(options));
-  // Built once from the fixed arena; a graph without the west base stops the program here.
-  app.insert_resource(bots::build_nav_graph(arena));
+  app.insert_resource(std::move(nav));
   app.insert_resource(std::move(arena));
   app.insert_resource(std::move(grid));
   app.insert_resource(std::move(run.profile));
@@ -134,13 +140,16 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
 
 eng::App build_app(LaunchOptions options, Platform platform) {
   arena::Arena arena = arena::build_arena_boxes();
+  // Before the window opens: a graph without the west base stops the program here.
+  bots::NavGraph nav = bots::build_nav_graph(arena);
   paint::PaintGrid grid = paint::paint_grid_new(arena);
   RunProfile run = load_run_profile(options, profile::profile_path());
 
   eng::App app;
   add_platform(app, options, platform);
   app.init_state<AppState>(AppState::Menu);
-  insert_game_resources(app, std::move(options), std::move(arena), std::move(grid), std::move(run));
+  insert_game_resources(app, std::move(options), std::move(arena), std::move(nav), std::move(grid),
+                        std::move(run));
   register_game_systems(app);
   return app;
 }
