@@ -142,15 +142,14 @@ class Builder {
     return bits;
   }
 
-  static bool pad_holds(const arena::LiftPad& pad, float x, float z) {
-    return pad.area_min.x <= x && x <= pad.area_max.x && pad.area_min.z <= z && z <= pad.area_max.z;
-  }
-
-  bool stands_on_pad(glm::vec3 p) const {
-    if (!(p.y < PAD_FLOOR_LIMIT)) return false;
-    return std::any_of(arena_.pads.begin(), arena_.pads.end(), [&](const arena::LiftPad& pad) {
-      return pad_holds(pad, p.x, p.z) && p.y < pad.target.y + PAD_TARGET_REACH;
-    });
+  // The first pad whose rectangle holds the point (bounds included) and that lifts it higher.
+  const arena::LiftPad* lifting_pad(glm::vec3 p) const {
+    for (const arena::LiftPad& pad : arena_.pads) {
+      if (pad.area_min.x <= p.x && p.x <= pad.area_max.x && pad.area_min.z <= p.z &&
+          p.z <= pad.area_max.z && p.y < pad.target.y + PAD_TARGET_REACH)
+        return &pad;
+    }
+    return nullptr;
   }
 
   NavNode make_node(glm::vec3 p) const {
@@ -163,7 +162,7 @@ class Builder {
       node.paint_cells[q] = first_face_cell(arena_, point_cm(corner), 1, 1).value_or(NO_INDEX);
     }
     node.cover = cover_bits(p);
-    node.on_pad = stands_on_pad(p);
+    node.on_pad = p.y < PAD_FLOOR_LIMIT && lifting_pad(p) != nullptr;
     return node;
   }
 
@@ -260,11 +259,8 @@ class Builder {
 
   // Only the first pad that holds the node counts, landing or not.
   void add_pad_edge(const NavNode& n) {
-    const auto pad = std::find_if(arena_.pads.begin(), arena_.pads.end(), [&](const auto& p) {
-      return pad_holds(p, n.position.x, n.position.z) &&
-             n.position.y < p.target.y + PAD_TARGET_REACH;
-    });
-    if (pad == arena_.pads.end()) return;
+    const arena::LiftPad* pad = lifting_pad(n.position);
+    if (pad == nullptr) return;
     const glm::vec3 target = pad->target;
     for (const std::uint32_t m : nodes_in_cell(graph_, target.x, target.z)) {
       if (std::abs(nav_node(graph_, m).position.y - target.y) < PAD_LANDING_SLACK) {
