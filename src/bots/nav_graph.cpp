@@ -20,7 +20,13 @@ inline constexpr float BELOW_PENALTY = 0.5f;
 inline constexpr float ABOVE_PENALTY = 3.0f;
 inline constexpr float INFLUENCE_RANGE = 32.0f;
 
-std::int32_t floor_cell(float v) { return static_cast<std::int32_t>(std::floor(v)); }
+// Values far outside any arena, and NaN, land on a far cell that holds no nodes; the rings
+// around it stay within 32 bits.
+std::int32_t floor_cell(float v) {
+  constexpr float FAR_CELL = 1.0e9f;
+  if (!(v > -FAR_CELL && v < FAR_CELL)) return static_cast<std::int32_t>(FAR_CELL);
+  return static_cast<std::int32_t>(std::floor(v));
+}
 
 float nearest_score(glm::vec3 point, glm::vec3 node) {
   const float dx = point.x - node.x;

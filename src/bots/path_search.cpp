@@ -37,6 +37,8 @@ inline constexpr float SLIM_HALF = 0.44f;
 inline constexpr float SLIM_FOOT = 0.02f;
 inline constexpr float SLIM_HEAD = 1.82f;
 inline constexpr float SEGMENT_MARGIN = 0.01f;
+// Metres; far longer than any arena, short enough that the sample counts fit an int.
+inline constexpr float LONGEST_SEGMENT = 1.0e6f;
 
 // team + 1 in 8 bits: a search of no team (NO_TEAM) counts unpainted ground as its own, as it
 // does for nodes beyond the owner list.
@@ -245,7 +247,7 @@ std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena:
 float straight_path_cost(const NavGraph& nav, glm::vec3 from, glm::vec3 to,
                          const PathCostContext& context) {
   const float length = glm::length(to - from);
-  CHECK(std::isfinite(length), "path cost between points that are not finite");
+  CHECK(length < LONGEST_SEGMENT, "path cost over a segment not finite or beyond any arena");
   const int samples = std::max(1, static_cast<int>(std::ceil(length)));
   const float seg = length / static_cast<float>(samples);
   float total = 0.0f;
@@ -261,7 +263,7 @@ bool straight_segment_clear(const NavGraph& nav, const arena::Arena& arena, glm:
                             glm::vec3 b) {
   const float h = std::max(a.y, b.y);
   const float distance = std::hypot(b.x - a.x, b.z - a.z);
-  CHECK(std::isfinite(distance), "straight segment between points that are not finite");
+  CHECK(distance < LONGEST_SEGMENT, "straight segment not finite or beyond any arena");
   const int samples = std::max(1, static_cast<int>(std::ceil(distance / CLEAR_SPACING)));
   const auto sample = [&](int j) {
     const float t = static_cast<float>(j) / static_cast<float>(samples);

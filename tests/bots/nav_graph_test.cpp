@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <vector>
 
@@ -256,6 +257,8 @@ TEST(NearestNode, PrefersANodeBelowAndLooksFourRingsFar) {
   EXPECT_EQ(nearest_node(nav, {4.9f, 0.0f, 0.5f}), 1u);  // four rings out
   EXPECT_FALSE(nearest_node(nav, {5.1f, 0.0f, 0.5f}));   // five
   EXPECT_FALSE(nearest_node(nav, {1.0e9f, 0.0f, -1.0e9f}));
+  EXPECT_FALSE(nearest_node(nav, {std::nanf(""), 0.0f, 0.5f}));
+  EXPECT_TRUE(nodes_in_cell(nav, 0.5f, -3.0e38f).empty());
   EXPECT_TRUE(nodes_in_cell(nav, 1.5f, 0.5f).empty());
   EXPECT_EQ(nodes_in_cell(nav, 0.99f, 0.01f).size(), 2u);
 }

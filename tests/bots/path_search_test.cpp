@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <random>
 #include <set>
@@ -293,6 +294,9 @@ TEST(StraightPathCost, SamplesTheNearestNodeAboutOncePerMetre) {
   // Two samples of 1 m: one at each node, own paint then enemy paint.
   EXPECT_FLOAT_EQ(straight_path_cost(graph.nav, {0.0f, 0.0f, 0.5f}, {2.0f, 0.0f, 0.5f}, context),
                   1.0f / 12.0f + 0.12f + 1.0f / 4.8f);
+  EXPECT_DEATH(
+      straight_path_cost(graph.nav, {0.0f, 0.0f, 0.0f}, {std::nanf(""), 0.0f, 0.0f}, context),
+      "not finite or beyond any arena");
   // Far from every node the samples count as node 0.
   EXPECT_FLOAT_EQ(straight_path_cost(graph.nav, {50.0f, 0.0f, 0.5f}, {50.0f, 0.0f, 1.0f}, context),
                   0.5f / 12.0f);
