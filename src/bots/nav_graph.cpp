@@ -80,16 +80,6 @@ std::span<const std::uint32_t> NavCellIndex::find(std::int32_t x, std::int32_t z
                                                         starts_[cell + 1] - starts_[cell]);
 }
 
-const NavNode& nav_node(const NavGraph& nav, std::uint32_t node) {
-  CHECK(node < nav.nodes.size(), "nav node index out of range");
-  return nav.nodes[node];
-}
-
-const NavEdge& nav_edge(const NavGraph& nav, std::uint32_t edge) {
-  CHECK(edge < nav.edges.size(), "nav edge index out of range");
-  return nav.edges[edge];
-}
-
 const ClimbLink& nav_climb_link(const NavGraph& nav, std::uint32_t link) {
   CHECK(link < nav.climb_links.size(), "climb link index out of range");
   return nav.climb_links[link];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arena/arena.hpp"
+#include "eng/core/check.hpp"
 #include "paint/paint_grid.hpp"
 
 namespace quillmere::bots {
@@ -90,9 +91,16 @@ struct NavGraph {
 // the reachability seed lies.
 NavGraph build_nav_graph(const arena::Arena& arena);
 
-// Checked access: an index past its list is a broken invariant and stops the program.
-const NavNode& nav_node(const NavGraph& nav, std::uint32_t node);
-const NavEdge& nav_edge(const NavGraph& nav, std::uint32_t edge);
+// Checked access: an index past its list is a broken invariant and stops the program. The
+// two the path search asks at every edge are inline.
+inline const NavNode& nav_node(const NavGraph& nav, std::uint32_t node) {
+  CHECK(node < nav.nodes.size(), "nav node index out of range");
+  return nav.nodes[node];
+}
+inline const NavEdge& nav_edge(const NavGraph& nav, std::uint32_t edge) {
+  CHECK(edge < nav.edges.size(), "nav edge index out of range");
+  return nav.edges[edge];
+}
 const ClimbLink& nav_climb_link(const NavGraph& nav, std::uint32_t link);
 glm::vec3 sector_centroid(const NavGraph& nav, std::uint32_t sector);
 // The out-edges of a node, starting at edge index nav_node(nav, node).first_edge.

@@ -181,17 +181,21 @@ bool stands_at(const NavGraph& nav, float x, float h, float z) {
   return false;
 }
 
+// The price of edge `index` (= e) out of node `from`.
+std::optional<float> price_from(const NavGraph& nav, const NavNode& from, std::uint32_t index,
+                                const NavEdge& e, const PathCostContext& context) {
+  if (is_blocked(context, index)) return std::nullopt;
+  const std::optional<float> extra = kind_extra(nav, e, context);
+  if (!extra) return std::nullopt;
+  const float price = ground_price(nav, context, e.target, e.cost) + *extra;
+  return from.on_pad && e.kind != NavEdgeKind::Pad ? price + LEAVE_PAD_ON_FOOT : price;
+}
+
 }  // namespace
 
 std::optional<float> edge_price(const NavGraph& nav, std::uint32_t from, std::uint32_t edge,
                                 const PathCostContext& context) {
-  const NavEdge& e = nav_edge(nav, edge);
-  if (is_blocked(context, edge)) return std::nullopt;
-  const std::optional<float> extra = kind_extra(nav, e, context);
-  if (!extra) return std::nullopt;
-  const float price = ground_price(nav, context, e.target, e.cost) + *extra;
-  return nav_node(nav, from).on_pad && e.kind != NavEdgeKind::Pad ? price + LEAVE_PAD_ON_FOOT
-                                                                  : price;
+  return price_from(nav, nav_node(nav, from), edge, nav_edge(nav, edge), context);
 }
 
 std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena::Arena& arena,
@@ -202,10 +206,15 @@ std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena:
   if (start == goal) {
     return std::vector<Waypoint>{{start, start_position, NO_INDEX, NavEdgeKind::Walk}};
   }
-  const auto h = [&](std::uint32_t n) {
-    return glm::length(nav_node(nav, n).position - goal_position) / HEURISTIC_DIVISOR;
-  };
   const std::size_t count = nav.nodes.size();
+  // The heuristic of a node is asked at every push and pop; each is worked out once.
+  std::vector<float> heuristic(count, -1.0f);
+  const auto h = [&](std::uint32_t n) {
+    float& value = heuristic[n];
+    if (value < 0.0f)
+      value = glm::length(nav.nodes[n].position - goal_position) / HEURISTIC_DIVISOR;
+    return value;
+  };
   std::vector<float> g(count, std::numeric_limits<float>::max());
   std::vector<Parent> parents(count);
   std::vector<HeapEntry> heap;
@@ -224,17 +233,18 @@ std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena:
     }
     // Entries are never removed when a node is reached more cheaply; the old ones are stale.
     if (entry.f > h(node) + g[node] + STALE_SLACK) continue;
-    const std::uint32_t first = nav_node(nav, node).first_edge;
+    const NavNode& from = nav.nodes[node];
     const std::span<const NavEdge> edges = out_edges(nav, node);
     for (std::uint32_t i = 0; i < edges.size(); ++i) {
-      const std::optional<float> price = edge_price(nav, node, first + i, context);
+      const std::optional<float> price =
+          price_from(nav, from, from.first_edge + i, edges[i], context);
       if (!price) continue;
       const std::uint32_t target = edges[i].target;
       CHECK(target < count, "nav edge target out of range");
       const float candidate = g[node] + *price;
       if (g[target] > candidate) {
         g[target] = candidate;
-        parents[target] = {node, first + i};
+        parents[target] = {node, from.first_edge + i};
         heap.push_back({candidate + h(target), target});
         std::push_heap(heap.begin(), heap.end(), Later{});
       }
