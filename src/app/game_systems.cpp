@@ -12,6 +12,8 @@
 #include "audio/cue_playback.hpp"
 #include "audio/local_cues.hpp"
 #include "audio/sfx_library.hpp"
+#include "bots/bot_skill.hpp"
+#include "bots/squads.hpp"
 #include "bots/stimuli_systems.hpp"
 #include "callouts/ping_systems.hpp"
 #include "deathcam/held_spot.hpp"
@@ -77,6 +79,7 @@ void register_screen_entry_systems(eng::App& app) {
 void register_match_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match), {
                                                      system<modes::reset_mode_state>(),
+                                                     system<bots::reset_squads>(),
                                                      system<spawns::reset_spawn_memory>(),
                                                      system<sim::start_match>(),
                                                      system<abilities::reset_intel>(),
@@ -131,6 +134,15 @@ void register_input_systems(eng::App& app) {
                       system<input::read_player_input>(),
                   })
       .in_set(sets::INPUT)
+      .run_if(eng::in_state(AppState::Match));
+}
+
+void register_bot_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<bots::skill::sync_bot_skill>(),
+                  })
+      .in_set(sets::BOTS)
       .run_if(eng::in_state(AppState::Match));
 }
 
@@ -221,6 +233,7 @@ void register_game_systems(eng::App& app) {
   register_frame_systems(app);
   register_clock_systems(app);
   register_input_systems(app);
+  register_bot_systems(app);
   register_simulate_systems(app);
   register_apply_events_systems(app);
   register_score_systems(app);

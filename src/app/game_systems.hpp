@@ -17,6 +17,8 @@ inline constexpr eng::SystemSet FRAME{"frame"};
 inline constexpr eng::SystemSet CLOCK{"clock"};
 // Match: the pause toggle, then local input writes the local champion's intent.
 inline constexpr eng::SystemSet INPUT{"input"};
+// Match: each team's bot skill level follows the launch options and the profile.
+inline constexpr eng::SystemSet BOTS{"bots"};
 // Match: specials, movement, respawn, abilities, weapons, devices, barriers, feet paint, beams
 // and the hit marker, in that order, so a seeded match replays.
 inline constexpr eng::SystemSet SIMULATE{"simulate"};
@@ -46,6 +48,7 @@ void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
 void register_clock_systems(eng::App& app);
 void register_input_systems(eng::App& app);
+void register_bot_systems(eng::App& app);
 void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);

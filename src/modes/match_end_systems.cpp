@@ -12,10 +12,11 @@ namespace quillmere::modes {
 void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> grid,
                   eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp,
                   eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
-                  eng::Query<const sim::Champion&> champions, eng::ResMut<MatchResult> result,
-                  eng::ResMut<profile::Profile> profile, eng::ResMut<net::Lobby> lobby,
-                  eng::ResMut<ui::Paused> paused, eng::ResMut<eng::NextState<AppState>> next,
-                  eng::MessageWriter<eng::AppExit> exit, eng::Local<bool> closed) {
+                  eng::Res<bots::BotStats> bot_stats, eng::Query<const sim::Champion&> champions,
+                  eng::ResMut<MatchResult> result, eng::ResMut<profile::Profile> profile,
+                  eng::ResMut<net::Lobby> lobby, eng::ResMut<ui::Paused> paused,
+                  eng::ResMut<eng::NextState<AppState>> next, eng::MessageWriter<eng::AppExit> exit,
+                  eng::Local<bool> closed) {
   // Every match starts its clock before Over, which opens the next close.
   if (clock->phase != sim::MatchPhase::Over) {
     *closed = false;
@@ -31,6 +32,8 @@ void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> gr
 
   const auto log = eng::log::logger("quillmere");
   log->info("{}", xp_line(result.read().award, *xp));
+  if (options->bot_debug && log->should_log(spdlog::level::info))
+    log->info("BOTS {}", bots::format_bot_stats(*bot_stats));
   log->info("{}", result_line(paint_hash(grid->cells), result.read().coverage, result.read().mode,
                               result.read().scores));
 

@@ -12,6 +12,9 @@
 #include "app/command_line.hpp"
 #include "arena/arena.hpp"
 #include "armory/armory_state.hpp"
+#include "bots/bot_skill.hpp"
+#include "bots/nav_graph.hpp"
+#include "bots/squads.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ui/font.hpp"
@@ -70,6 +73,19 @@ TEST_F(StartUp, EveryStartResourceHoldsItsStartValue) {
   EXPECT_EQ(w.resource<eng::State<AppState>>()->current, AppState::Menu);
   EXPECT_TRUE(w.resource<TouchControls>()->shown);  // from "--touch-ui"
   EXPECT_EQ(*w.resource<input::InputDevice>(), input::InputDevice::KeyboardMouse);
+  EXPECT_FALSE(w.resource<bots::NavGraph>()->nodes.empty());
+  EXPECT_EQ(*w.resource<bots::skill::BotSettings>(), (bots::skill::BotSettings{{1, 1}}));
+  EXPECT_EQ(*w.resource<bots::Squads>(), bots::default_squads());
+  EXPECT_EQ(*w.resource<bots::BotStats>(), bots::BotStats{});
+}
+
+TEST_F(StartUp, BotSkillFollowsTheOptionsDuringAMatch) {
+  eng::App app =
+      build_app(with({"--practice", "--bot-skill-enemy", "recruit"}), Platform::Headless);
+  for (int i = 0; i < 3; ++i) app.update();
+  ASSERT_EQ(app.world().resource<eng::State<AppState>>()->current, AppState::Match);
+  // Team 0 at the profile's Regular, team 1 at Recruit.
+  EXPECT_EQ(*app.world().resource<bots::skill::BotSettings>(), (bots::skill::BotSettings{{1, 0}}));
 }
 
 TEST_F(StartUp, TouchControlsStartHiddenWithoutTheOption) {
@@ -177,6 +193,12 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   EXPECT_LT(at("quillmere::audio::play_local_cues"), at("quillmere::audio::play_sound_cues"));
   EXPECT_EQ(update.back(), "quillmere::audio::play_sound_cues");
   EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::spawns::reset_spawn_memory"));
+  EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::bots::reset_squads"));
+  // The bots' skill follows the options after local input and before the simulation.
+  EXPECT_LT(at("quillmere::input::read_player_input"),
+            at("quillmere::bots::skill::sync_bot_skill"));
+  EXPECT_LT(at("quillmere::bots::skill::sync_bot_skill"),
+            at("quillmere::abilities::activate_specials"));
 }
 
 TEST_F(StartUp, InMatchSystemsWaitForTheMatch) {

@@ -75,6 +75,30 @@ TEST(ModeSuite, IdlePaintControlEndsNilNilAsADraw) {
                 "XP character=200 primary=100 secondary=0 special=0 kos=0 uses=0/0"});
 }
 
+TEST(ModeSuite, BotDebugLogsTheBotStatisticsBetweenExperienceAndResult) {
+  for (const bool debug : {false, true}) {
+    LaunchOptions options;
+    options.bot_debug = debug;
+    ModeSuite suite(practice_setup(modes::GameMode::PaintControl, 3.0f), options);
+    ASSERT_TRUE(suite.play(frame_limit(3.0f)));
+    if (!debug) {
+      EXPECT_TRUE(suite.log_lines("BOTS ").empty());
+      continue;
+    }
+    EXPECT_EQ(suite.log_lines("BOTS "),
+              std::vector<std::string>{"BOTS stuck=0 routes=0 failed=0 climbs=0 work=0% evade=0% "
+                                       "fight=0% retreat=0% refill=0% investigate=0%"});
+    const std::vector<std::string> lines = suite.log_lines("");
+    const auto at = [&](std::string_view text) {
+      return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+      });
+    };
+    EXPECT_LT(at("XP character="), at("BOTS "));
+    EXPECT_LT(at("BOTS "), at("RESULT hash="));
+  }
+}
+
 TEST(ModeSuite, ScriptedPaintersWinPaintControl) {
   ModeSuite suite(practice_setup(modes::GameMode::PaintControl, 10.0f));
   suite.set_script(painters());
