@@ -27,6 +27,9 @@ inline constexpr eng::SystemSet SCORE{"score"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
+// Every state: presentation shows what the frame left (the paint coverage upload); in Match, the
+// looks of the match objects spawned this frame.
+inline constexpr eng::SystemSet PRESENT{"present"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
@@ -42,6 +45,7 @@ void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
+void register_present_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);

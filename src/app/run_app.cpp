@@ -20,6 +20,7 @@
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile_storage.hpp"
+#include "render/paint_material.hpp"
 #include "shared/app_state.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
@@ -78,6 +79,7 @@ void add_platform(eng::App& app, const LaunchOptions& options, Platform platform
                     eng::UiPlugin{});
     app.add_message<eng::ScreenshotRequest>();
   }
+  app.add_plugin(render::paint_material_plugin());
 }
 
 void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
