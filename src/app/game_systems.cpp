@@ -30,6 +30,9 @@
 #include "modes/mode_state_systems.hpp"
 #include "modes/zone_status.hpp"
 #include "profile/profile_storage_systems.hpp"
+#include "render/object_looks.hpp"
+#include "render/paint_material.hpp"
+#include "render/world_setup.hpp"
 #include "shared/app_state.hpp"
 #include "shared/banner_request.hpp"
 #include "sim/match_clock.hpp"
@@ -66,6 +69,7 @@ void add_game_messages(eng::App& app) {
 void register_startup_systems(eng::App& app) {
   app.add_systems(eng::Startup, {
                                     system<install_default_font>(),
+                                    system<render::setup_arena_world>(),
                                     system<audio::start_audio>(),
                                     system<apply_launch_options>(),
                                 });
@@ -200,6 +204,23 @@ void register_reader_systems(eng::App& app) {
       .in_set(sets::READERS);
 }
 
+void register_present_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<render::upload_paint_coverage>(),
+                  })
+      .in_set(sets::PRESENT);
+  app.add_systems(eng::Update,
+                  {
+                      system<render::attach_projectile_looks>(),
+                      system<render::attach_beam_looks>(),
+                      system<render::attach_device_looks>(),
+                      system<render::attach_barrier_looks>(),
+                  })
+      .in_set(sets::PRESENT)
+      .run_if(eng::in_state(AppState::Match));
+}
+
 void register_screen_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
@@ -238,6 +259,7 @@ void register_game_systems(eng::App& app) {
   register_apply_events_systems(app);
   register_score_systems(app);
   register_reader_systems(app);
+  register_present_systems(app);
   register_screen_systems(app);
   register_sound_systems(app);
 }

@@ -29,6 +29,9 @@ inline constexpr eng::SystemSet SCORE{"score"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
+// Every state: presentation shows what the frame left (the paint coverage upload); in Match, the
+// looks of the match objects spawned this frame.
+inline constexpr eng::SystemSet PRESENT{"present"};
 // Every state: the menu system and the screens' labels and scale. After local input, so a
 // press that closes the pause overlay is not also read as play in the same frame.
 inline constexpr eng::SystemSet SCREENS{"screens"};
@@ -53,6 +56,7 @@ void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
+void register_present_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
 void register_sound_systems(eng::App& app);
 

@@ -16,13 +16,14 @@
 #include "deathcam/death_recap.hpp"
 #include "eng/app/diagnostics.hpp"
 #include "eng/defaults/default_plugins.hpp"
+#include "eng/defaults/headless_plugins.hpp"
 #include "eng/render/screenshot.hpp"
 #include "eng/ui/ui_plugin.hpp"
-#include "eng/window/headless.hpp"
 #include "input/input_device.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile_storage.hpp"
+#include "render/paint_material.hpp"
 #include "shared/app_state.hpp"
 #include "shared/bot_stats.hpp"
 #include "shared/event_bus.hpp"
@@ -82,6 +83,7 @@ void add_platform(eng::App& app, const LaunchOptions& options, Platform platform
                     eng::UiPlugin{});
     app.add_message<eng::ScreenshotRequest>();
   }
+  app.add_plugin(render::paint_material_plugin());
 }
 
 void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena arena,

@@ -17,7 +17,7 @@ namespace quillmere::app {
 enum class Platform { Windowed, Headless };
 
 // The plugins of the platform: the engine's defaults for a window, or its headless set with the
-// UI and screenshot requests; frame-time diagnostics with "--fps".
+// UI and screenshot requests; frame-time diagnostics with "--fps"; then the paint material.
 void add_platform(eng::App& app, const LaunchOptions& options, Platform platform);
 
 // Every game resource at its start value, in the assembly's order, with the navigation graph
