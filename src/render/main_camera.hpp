@@ -6,11 +6,9 @@
 #include "eng/asset/image.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/entity.hpp"
+#include "shared/main_camera.hpp"
 
 namespace quillmere::render {
-
-// Marks the single camera that draws the game.
-struct MainCamera {};
 
 // Spawns the main camera at (0, 30, 40) looking at the arena centre, with `sky` as its skybox
 // and environment light. Its placement from the first frame on is the camera behaviour's.
