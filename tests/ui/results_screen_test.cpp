@@ -238,18 +238,8 @@ TEST_F(ResultsScreen, AFullScreenFitsTheWindowAfterPracticeAndOnline) {
 TEST_F(ResultsScreen, AfterPracticeThePlayerPlaysAgainOrGoesBackToTheMenu) {
   show(knockout_lost_15_to_9());
   EXPECT_EQ(r.focus(), 0);
-  const std::pair<MenuAction, std::uint8_t> expected[] = {
-      {MenuAction::Practice, 0},
-      {MenuAction::NextMode, 1},
-      {MenuAction::OpenArmory, 2},
-      {MenuAction::GoBack, 3},
-  };
-  EXPECT_EQ(r.count<MenuButton>(), 4u);
-  for (const auto& [action, order] : expected) {
-    const auto button = r.button(order);
-    ASSERT_TRUE(button);
-    EXPECT_EQ(r.world().get<MenuButton>(*button)->action, action);
-  }
+  EXPECT_EQ(r.actions(), (std::vector<MenuAction>{MenuAction::Practice, MenuAction::NextMode,
+                                                  MenuAction::OpenArmory, MenuAction::GoBack}));
   EXPECT_EQ(r.count<VoteStatus>(), 0u);
   // Two buttons a row: the arrows go round the square.
   for (const auto& [key, order] : {std::pair{KeyCode::ArrowRight, 1},
@@ -290,9 +280,11 @@ TEST_F(ResultsScreen, OnlineTheVoteButtonsCountTheRoomsVotes) {
   lobby.vote_timer = 3.2f;
   show(knockout_lost_15_to_9(), true);
   EXPECT_EQ(r.focus(), 0) << "Paint Control's vote button";
-  EXPECT_EQ(r.count<MenuButton>(), 7u);
-  EXPECT_EQ(r.world().get<MenuButton>(*r.button(5))->action, MenuAction::OpenArmory);
-  EXPECT_EQ(r.world().get<MenuButton>(*r.button(6))->action, MenuAction::GoBack);
+  std::vector<MenuAction> actions(5, MenuAction::CastVote);
+  actions.insert(actions.end(), {MenuAction::OpenArmory, MenuAction::GoBack});
+  EXPECT_EQ(r.actions(), actions);
+  for (std::uint8_t mode = 0; mode < 5; ++mode)
+    EXPECT_EQ(r.world().get<MenuButton>(*r.button(mode))->argument.first, mode);
   EXPECT_EQ(r.texts<VoteLabel>(), (std::vector<std::string>{
                                       "Paint Control\n1 vote",
                                       "Knockout\n0 votes",

@@ -104,18 +104,8 @@ class RoomScreen : public ::testing::Test {
 TEST_F(RoomScreen, OpensOnStartWithItsButtonsAndFollowsTheRoom) {
   ASSERT_EQ(r.state(), AppState::Lobby);
   EXPECT_EQ(r.focus(), 0) << "Start Match";
-  const std::pair<MenuAction, std::uint8_t> expected[] = {
-      {MenuAction::HostStart, 0},
-      {MenuAction::NextMode, 1},
-      {MenuAction::OpenArmory, 2},
-      {MenuAction::LeaveRoom, 3},
-  };
-  EXPECT_EQ(r.count<MenuButton>(), 4u);
-  for (const auto& [action, order] : expected) {
-    const auto button = r.button(order);
-    ASSERT_TRUE(button);
-    EXPECT_EQ(r.world().get<MenuButton>(*button)->action, action);
-  }
+  EXPECT_EQ(r.actions(), (std::vector<MenuAction>{MenuAction::HostStart, MenuAction::NextMode,
+                                                  MenuAction::OpenArmory, MenuAction::LeaveRoom}));
   // Nothing has joined a room here, so the name is whatever the room state holds.
   EXPECT_EQ(status(), (std::vector<std::string>{"Room \nReaching the signaling service..."}));
   EXPECT_EQ(r.texts<ModeLabel>(), (std::vector<std::string>{"Mode: Paint Control  (host picks)"}));
