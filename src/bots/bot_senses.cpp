@@ -148,9 +148,9 @@ void look_checks(std::vector<EnemyMemory>& memory, const sim::Champion& bot,
                              entry.position.z + entry.velocity.z * t};
     const float d = glm::length(expected - eye);
     if (!(d > 0.5f && d < 0.75f * tuning.sight_range)) continue;
-    const glm::vec3 direction = (expected - eye) / d;
-    if (!(glm::dot(view, direction) > cone)) continue;
-    if (arena::nearest_box_hit(arena, eye, direction, d)) continue;
+    if (!(glm::dot(view, (expected - eye) / d) > cone)) continue;
+    // No box along the ray within d: the arena's any-hit test stops at the first one.
+    if (!arena::line_of_sight_to_box(eye, arena, expected, expected)) continue;
     entry.checked = true;
     entry.confidence *= 0.5f;
   }
