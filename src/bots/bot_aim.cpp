@@ -50,11 +50,7 @@ std::optional<EnemyMemory> aim_candidate(const BotBrain& brain, const sim::Champ
 }
 
 std::optional<glm::vec3> look_lead(std::span<const EnemyMemory> memory) {
-  const EnemyMemory* lead = nullptr;
-  for (const EnemyMemory& entry : memory) {
-    if (entry.visible || entry.since_seen == NEVER_SEEN) continue;
-    if (!lead || entry.confidence >= lead->confidence) lead = &entry;
-  }
+  const EnemyMemory* lead = strongest_unseen(memory, true);
   if (!lead || !(lead->confidence > MIN_LOOK_LEAD_CONFIDENCE)) return std::nullopt;
   return lead->position + lead->velocity * std::min(lead->since_seen, 1.0f) +
          glm::vec3(0.0f, 1.0f, 0.0f);

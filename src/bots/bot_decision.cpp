@@ -36,17 +36,9 @@ bool is_short_range(HandlingKind kind) {
   }
 }
 
-// The remembered, unseen enemy of the greatest confidence (of equal ones the later), ignoring
-// team reports; a checked entry counts half.
+// The strongest unseen enemy the bot learnt of itself; a checked entry counts half.
 void find_lead(std::span<const EnemyMemory> memory, BotSituation& situation) {
-  const EnemyMemory* lead = nullptr;
-  for (const EnemyMemory& entry : memory) {
-    if (entry.visible || entry.since_seen == NEVER_SEEN ||
-        entry.source == MemorySource::TeamReport) {
-      continue;
-    }
-    if (!lead || entry.confidence >= lead->confidence) lead = &entry;
-  }
+  const EnemyMemory* lead = strongest_unseen(memory, false);
   if (!lead) return;
   situation.has_lead = true;
   situation.lead = lead->enemy;

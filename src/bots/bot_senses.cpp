@@ -29,6 +29,14 @@ inline constexpr float KEEN_SENSES_RANGE = 14.0f;
 inline constexpr float LOOK_CHECK_AGE = 0.5f;
 inline constexpr float LOCK_ON_BONUS = 9.0f;
 
+// The first entry of the enemy in a list of either constness, or null.
+template <typename Memory>
+auto* first_entry(Memory& memory, std::uint8_t enemy) {
+  const auto it = std::find_if(memory.begin(), memory.end(),
+                               [enemy](const EnemyMemory& entry) { return entry.enemy == enemy; });
+  return it == memory.end() ? nullptr : &*it;
+}
+
 bool has_perk(const sim::Champion& champion, PerkFlag flag) {
   return catalogue::has_perk_flag(champion.stats.perks.flags, flag);
 }
@@ -159,15 +167,21 @@ void look_checks(std::vector<EnemyMemory>& memory, const sim::Champion& bot,
 }  // namespace
 
 EnemyMemory* memory_entry(std::vector<EnemyMemory>& memory, std::uint8_t enemy) {
-  const auto it = std::find_if(memory.begin(), memory.end(),
-                               [enemy](const EnemyMemory& entry) { return entry.enemy == enemy; });
-  return it == memory.end() ? nullptr : &*it;
+  return first_entry(memory, enemy);
 }
 
 const EnemyMemory* memory_entry(std::span<const EnemyMemory> memory, std::uint8_t enemy) {
-  const auto it = std::find_if(memory.begin(), memory.end(),
-                               [enemy](const EnemyMemory& entry) { return entry.enemy == enemy; });
-  return it == memory.end() ? nullptr : &*it;
+  return first_entry(memory, enemy);
+}
+
+const EnemyMemory* strongest_unseen(std::span<const EnemyMemory> memory, bool with_team_reports) {
+  const EnemyMemory* strongest = nullptr;
+  for (const EnemyMemory& entry : memory) {
+    if (entry.visible || entry.since_seen == NEVER_SEEN) continue;
+    if (!with_team_reports && entry.source == MemorySource::TeamReport) continue;
+    if (!strongest || entry.confidence >= strongest->confidence) strongest = &entry;
+  }
+  return strongest;
 }
 
 bool line_of_sight(glm::vec3 from, glm::vec3 to, const arena::Arena& arena,

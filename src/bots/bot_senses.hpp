@@ -24,6 +24,10 @@ namespace quillmere::bots {
 EnemyMemory* memory_entry(std::vector<EnemyMemory>& memory, std::uint8_t enemy);
 const EnemyMemory* memory_entry(std::span<const EnemyMemory> memory, std::uint8_t enemy);
 
+// The unseen entry with a confirmed position and the greatest confidence, of equal ones the
+// later; team reports count only when asked for. Null when there is none.
+const EnemyMemory* strongest_unseen(std::span<const EnemyMemory> memory, bool with_team_reports);
+
 // False when the points are 0.05 m apart or closer, or an arena box or a sight blocker stands
 // between them.
 bool line_of_sight(glm::vec3 from, glm::vec3 to, const arena::Arena& arena,

@@ -116,12 +116,10 @@ TEST(AimBot, ErrorsDecayAndWanderOnlyWithATarget) {
 }
 
 EnemyMemory seen_entry(std::uint8_t enemy, glm::vec3 position, bool visible, float since_seen) {
-  EnemyMemory entry;
-  entry.enemy = enemy;
+  EnemyMemory entry =
+      testing::remembered(enemy, MemorySource::Seen, since_seen, visible ? 1.0f : 0.8f);
   entry.position = position;
   entry.visible = visible;
-  entry.since_seen = since_seen;
-  entry.confidence = visible ? 1.0f : 0.8f;
   entry.sight_buildup = visible ? 1.0f : 0.0f;
   return entry;
 }

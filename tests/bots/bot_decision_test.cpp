@@ -301,12 +301,8 @@ struct DecisionWorld {
 
 EnemyMemory enemy_entry(std::uint8_t enemy, bool visible, float confidence,
                         MemorySource source = MemorySource::Seen, float since_seen = 1.0f) {
-  EnemyMemory entry;
-  entry.enemy = enemy;
+  EnemyMemory entry = testing::remembered(enemy, source, visible ? 0.0f : since_seen, confidence);
   entry.visible = visible;
-  entry.confidence = confidence;
-  entry.source = source;
-  entry.since_seen = visible ? 0.0f : since_seen;
   entry.position = {0.0f, 0.0f, -10.0f};
   return entry;
 }

@@ -20,6 +20,7 @@ using catalogue::PerkFlag;
 using testing::bot_champion;
 using testing::boxes_only;
 using testing::draws_between;
+using testing::remembered;
 using testing::tuning_at;
 using testing::wall_box;
 
@@ -52,16 +53,6 @@ struct Perception {
                       time);
   }
 };
-
-EnemyMemory remembered(std::uint8_t enemy, MemorySource source, float since_seen,
-                       float confidence) {
-  EnemyMemory entry;
-  entry.enemy = enemy;
-  entry.source = source;
-  entry.since_seen = since_seen;
-  entry.confidence = confidence;
-  return entry;
-}
 
 TEST(LineOfSight, SegmentsBoxesAndSightBlockers) {
   struct Case {

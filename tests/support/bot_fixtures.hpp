@@ -7,6 +7,7 @@
 
 #include "arena/arena.hpp"
 #include "bots/bot_skill.hpp"
+#include "bots/enemy_memory.hpp"
 #include "shared/game_rng.hpp"
 #include "sim/champion.hpp"
 
@@ -26,6 +27,17 @@ inline sim::Champion bot_champion(std::uint8_t slot, std::uint8_t team, glm::vec
 // Level 0 Recruit .. 3 Elite, skill scale 1.
 inline bots::skill::BotTuning tuning_at(std::uint8_t level) {
   return bots::skill::bot_tuning(bots::skill::BotSettings{{level, level}}, 0, 1.0f);
+}
+
+// An unseen memory of an enemy at the origin.
+inline bots::EnemyMemory remembered(std::uint8_t enemy, bots::MemorySource source, float since_seen,
+                                    float confidence) {
+  bots::EnemyMemory entry;
+  entry.enemy = enemy;
+  entry.source = source;
+  entry.since_seen = since_seen;
+  entry.confidence = confidence;
+  return entry;
 }
 
 // The number of draws that lead from one generator state to the other; -1 beyond `limit`.
