@@ -333,7 +333,7 @@ TEST(PickTacticalSpot, DrawsTwoPerSampleAndTwoMoreOnANode) {
   query.radius = 5.0f;
   query.samples = 10;
   GameRng rng;
-  EXPECT_FALSE(pick_tactical_spot(open_floor(10), arena, {}, query, rng).has_value() == false);
+  EXPECT_TRUE(pick_tactical_spot(open_floor(10), arena, {}, query, rng));
   EXPECT_EQ(draws_between(GameRng{}, rng), 40);
 
   rng = GameRng{};
