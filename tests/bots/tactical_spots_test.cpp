@@ -54,21 +54,20 @@ TEST(ScorePaintTarget, SkipsOwnPaintNoCellsAndTheWrongDistances) {
     float distance;
     std::optional<float> previous_offset;
     bool facing_away;
-    bool wall;
     // Without the 0.25 u jitter; none: skipped without a draw.
     std::optional<float> score;
   };
   const float reach = 16.0f;
   const Case cases[] = {
-      {"own paint", {1}, 8.0f, std::nullopt, false, false, std::nullopt},
-      {"no paint cells", {3}, 8.0f, std::nullopt, false, false, std::nullopt},
-      {"2.9 m away", {0}, 2.9f, std::nullopt, false, false, std::nullopt},
-      {"beyond the reach", {0}, 16.1f, std::nullopt, false, false, std::nullopt},
-      {"unpainted, 8 m", {0}, 8.0f, std::nullopt, false, false, 1.0f - 0.15f},
-      {"no owner entry", {}, 8.0f, std::nullopt, false, false, 1.0f - 0.15f},
-      {"the other team's paint", {2}, 8.0f, std::nullopt, false, false, 1.8f - 0.15f},
-      {"previous target 8 m off", {0}, 8.0f, 8.0f, false, false, 1.0f - 0.15f - 0.4f},
-      {"behind the painter", {0}, 8.0f, std::nullopt, true, false, 1.0f - 0.15f - 1.6f},
+      {"own paint", {1}, 8.0f, std::nullopt, false, std::nullopt},
+      {"no paint cells", {3}, 8.0f, std::nullopt, false, std::nullopt},
+      {"2.9 m away", {0}, 2.9f, std::nullopt, false, std::nullopt},
+      {"beyond the reach", {0}, 16.1f, std::nullopt, false, std::nullopt},
+      {"unpainted, 8 m", {0}, 8.0f, std::nullopt, false, 1.0f - 0.15f},
+      {"no owner entry", {}, 8.0f, std::nullopt, false, 1.0f - 0.15f},
+      {"the other team's paint", {2}, 8.0f, std::nullopt, false, 1.8f - 0.15f},
+      {"previous target 8 m off", {0}, 8.0f, 8.0f, false, 1.0f - 0.15f - 0.4f},
+      {"behind the painter", {0}, 8.0f, std::nullopt, true, 1.0f - 0.15f - 1.6f},
   };
   const NavGraph nav = graph_of({node_in_cell(0, -10)});
   const glm::vec3 point = nav.nodes[0].position + glm::vec3(0.0f, 0.05f, 0.0f);
@@ -100,8 +99,9 @@ TEST(ScorePaintTarget, SkipsOwnPaintNoCellsAndTheWrongDistances) {
   query.origin = point + glm::vec3(0.0f, 0.0f, 8.0f);
   query.max_distance = reach;
   const arena::Arena walled = boxes_only({wall_box({-500, -100, -600}, {500, 300, -550})});
+  const std::vector<std::uint8_t> unpainted{0};
   GameRng rng;
-  PaintTargetSearch search{nav, walled, std::vector<std::uint8_t>{0}, query, rng, std::nullopt};
+  PaintTargetSearch search{nav, walled, unpainted, query, rng, std::nullopt};
   score_paint_target(search, 0, 0.0f);
   EXPECT_FALSE(search.best);
   EXPECT_EQ(draws_between(GameRng{}, rng), 1);
