@@ -20,6 +20,7 @@
 #include "deathcam/recap_systems.hpp"
 #include "devices/barrier.hpp"
 #include "eng/app/state.hpp"
+#include "eng/transform/propagate.hpp"
 #include "events/applied_events.hpp"
 #include "events/event_consumer.hpp"
 #include "events/unsent_events.hpp"
@@ -30,6 +31,7 @@
 #include "modes/mode_state_systems.hpp"
 #include "modes/zone_status.hpp"
 #include "profile/profile_storage_systems.hpp"
+#include "render/camera_views.hpp"
 #include "render/object_looks.hpp"
 #include "render/paint_material.hpp"
 #include "render/world_setup.hpp"
@@ -247,6 +249,15 @@ void register_sound_systems(eng::App& app) {
       .in_set(sets::SOUND);
 }
 
+void register_post_update_systems(eng::App& app) {
+  app.add_systems(eng::PostUpdate,
+                  {
+                      system<render::update_main_camera>(),
+                  })
+      .in_set(sets::POST_UPDATE)
+      .before(eng::TRANSFORM_PROPAGATE);
+}
+
 void register_game_systems(eng::App& app) {
   register_startup_systems(app);
   register_screen_entry_systems(app);
@@ -262,6 +273,7 @@ void register_game_systems(eng::App& app) {
   register_present_systems(app);
   register_screen_systems(app);
   register_sound_systems(app);
+  register_post_update_systems(app);
 }
 
 }  // namespace quillmere::app

@@ -38,6 +38,10 @@ inline constexpr eng::SystemSet SCREENS{"screens"};
 // Every state, last: the local player's own cues (Match only), then the frame's sound requests
 // played and the queue emptied, so a request is heard in the frame that pushed it.
 inline constexpr eng::SystemSet SOUND{"sound"};
+
+// The post-update schedule's set, every state, before transform propagation: what must be
+// placed for this frame's drawing (the main camera).
+inline constexpr eng::SystemSet POST_UPDATE{"post update"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
@@ -59,6 +63,7 @@ void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
 void register_sound_systems(eng::App& app);
+void register_post_update_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);

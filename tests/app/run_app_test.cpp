@@ -27,6 +27,7 @@
 #include "render/paint_material.hpp"
 #include "render/scene_assets.hpp"
 #include "shared/app_state.hpp"
+#include "shared/camera_fx.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/lobby.hpp"
@@ -82,6 +83,8 @@ TEST_F(StartUp, EveryStartResourceHoldsItsStartValue) {
   EXPECT_EQ(*w.resource<bots::skill::BotSettings>(), (bots::skill::BotSettings{{1, 1}}));
   EXPECT_EQ(*w.resource<bots::Squads>(), bots::default_squads());
   EXPECT_EQ(*w.resource<bots::BotStats>(), bots::BotStats{});
+  const vfx::CameraFx& fx = *w.resource<vfx::CameraFx>();
+  EXPECT_EQ(fx.shake + fx.kick + fx.dip, 0.0f);
 }
 
 TEST_F(StartUp, BotSkillFollowsTheOptionsDuringAMatch) {
@@ -209,6 +212,11 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
             at("quillmere::bots::skill::sync_bot_skill"));
   EXPECT_LT(at("quillmere::bots::skill::sync_bot_skill"),
             at("quillmere::abilities::activate_specials"));
+  // The camera is placed before transforms are propagated, so it draws where it was put.
+  const auto post = names(eng::PostUpdate);
+  const auto camera = std::find(post.begin(), post.end(), "quillmere::render::update_main_camera");
+  EXPECT_LT(camera, std::find(post.begin(), post.end(), "eng::propagate_transforms"));
+  EXPECT_LT(std::find(post.begin(), post.end(), "eng::propagate_transforms"), post.end());
 }
 
 TEST_F(StartUp, TheArenaWorldIsBuiltInEveryRunAndItsPaintFollowsTheGrid) {
