@@ -50,6 +50,8 @@
 #include "ui/options_screen.hpp"
 #include "ui/pause_systems.hpp"
 #include "ui/ui_scale.hpp"
+#include "vfx/camera_fx_decay.hpp"
+#include "vfx/effect_systems.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/firing.hpp"
 #include "weapons/hit_marker.hpp"
@@ -94,6 +96,7 @@ void register_match_entry_systems(eng::App& app) {
                                                      system<callouts::reset_pings>(),
                                                      system<deathcam::reset_death_recap>(),
                                                      system<minimap::reset_map_view>(),
+                                                     system<vfx::reset_effect_queue>(),
                                                  });
 }
 
@@ -193,6 +196,20 @@ void register_score_systems(eng::App& app) {
       .run_if(eng::in_state(AppState::Match));
 }
 
+void register_effect_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<vfx::emit_muzzle_sprays>(),
+                      system<vfx::emit_swim_wakes>(),
+                      system<vfx::spawn_queued_effects>(),
+                      system<vfx::update_droplets>(),
+                      system<vfx::update_flashes>(),
+                      system<vfx::decay_camera_fx>(),
+                  })
+      .in_set(sets::EFFECTS)
+      .run_if(eng::in_state(AppState::Match));
+}
+
 void register_reader_systems(eng::App& app) {
   add_game_messages(app);
   app.add_systems(eng::Update,
@@ -269,6 +286,7 @@ void register_game_systems(eng::App& app) {
   register_simulate_systems(app);
   register_apply_events_systems(app);
   register_score_systems(app);
+  register_effect_systems(app);
   register_reader_systems(app);
   register_present_systems(app);
   register_screen_systems(app);

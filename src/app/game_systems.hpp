@@ -26,6 +26,10 @@ inline constexpr eng::SystemSet SIMULATE{"simulate"};
 inline constexpr eng::SystemSet APPLY_EVENTS{"apply events"};
 // Match: hold timers, zone status and scoring, and the match end.
 inline constexpr eng::SystemSet SCORE{"score"};
+// Match: the effect emitters, then every effect requested this frame spawned within its budget,
+// the flashes and droplets aged and moved, and the camera offsets decayed. After everything that
+// requests effects, so a request shows in the frame that made it.
+inline constexpr eng::SystemSet EFFECTS{"effects"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
@@ -59,6 +63,7 @@ void register_bot_systems(eng::App& app);
 void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
+void register_effect_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
