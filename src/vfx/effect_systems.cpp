@@ -37,6 +37,18 @@ void spawn_droplet(eng::Commands& commands, const render::SceneAssets& assets,
                  eng::StateScoped<AppState>{AppState::Match});
 }
 
+// When the emitter is due, each champion's request under `rule` goes onto one of the lists.
+template <class Request>
+void emit_requests(EmitTimer& timer, float dt, float interval,
+                   const eng::Query<const sim::Champion&>& champions,
+                   std::optional<Request> (*rule)(const sim::Champion&),
+                   eng::ResMut<VfxQueue>& queue, std::vector<Request> VfxQueue::*list) {
+  if (!emission_due(timer, dt, interval)) return;
+  for (auto [entity, champion] : champions) {
+    if (const std::optional<Request> request = rule(champion)) ((*queue).*list).push_back(*request);
+  }
+}
+
 }  // namespace
 
 void spawn_queued_effects(eng::Commands commands, eng::ResMut<VfxQueue> queue,
@@ -69,22 +81,14 @@ void update_droplets(eng::Commands commands, eng::Res<eng::Time> time,
 
 void emit_swim_wakes(eng::Res<eng::Time> time, eng::Local<EmitTimer> timer,
                      eng::Query<const sim::Champion&> champions, eng::ResMut<VfxQueue> queue) {
-  if (!emission_due(*timer, time->delta_secs(), SWIM_WAKE_INTERVAL)) return;
-  for (auto [entity, champion] : champions) {
-    if (const std::optional<DropletBurst> wake = swim_wake(champion)) {
-      queue->bursts.push_back(*wake);
-    }
-  }
+  emit_requests(*timer, time->delta_secs(), SWIM_WAKE_INTERVAL, champions, swim_wake, queue,
+                &VfxQueue::bursts);
 }
 
 void emit_muzzle_sprays(eng::Res<eng::Time> time, eng::Local<EmitTimer> timer,
                         eng::Query<const sim::Champion&> champions, eng::ResMut<VfxQueue> queue) {
-  if (!emission_due(*timer, time->delta_secs(), MUZZLE_SPRAY_INTERVAL)) return;
-  for (auto [entity, champion] : champions) {
-    if (const std::optional<SprayRequest> spray = muzzle_spray(champion)) {
-      queue->sprays.push_back(*spray);
-    }
-  }
+  emit_requests(*timer, time->delta_secs(), MUZZLE_SPRAY_INTERVAL, champions, muzzle_spray, queue,
+                &VfxQueue::sprays);
 }
 
 void reset_effect_queue(eng::ResMut<VfxQueue> queue) {
