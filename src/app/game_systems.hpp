@@ -8,7 +8,8 @@
 
 namespace quillmere::app {
 
-// The update schedule's sets, in run order. The match sets run only in Match.
+// The update schedule's sets, in run order, then the post-update one. The match sets run only in
+// Match.
 namespace sets {
 // Every state: cursor, screenshots, input device and controller notices, profile saving, and
 // the outgoing lists that no room sends.
@@ -38,6 +39,9 @@ inline constexpr eng::SystemSet SCREENS{"screens"};
 // Every state, last: the local player's own cues (Match only), then the frame's sound requests
 // played and the queue emptied, so a request is heard in the frame that pushed it.
 inline constexpr eng::SystemSet SOUND{"sound"};
+// PostUpdate, before transform propagation and the UI layout, so they show this frame: in Match,
+// the mode HUD follows the mode state and the main camera.
+inline constexpr eng::SystemSet POST_UPDATE{"post update"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
@@ -46,7 +50,8 @@ void add_game_messages(eng::App& app);
 void register_startup_systems(eng::App& app);
 // On entering Menu and Options: their screens.
 void register_screen_entry_systems(eng::App& app);
-// On entering Match: the mode state first, then the match start and every owner's reset.
+// On entering Match: the mode state and its objective visuals first, then the match start,
+// every owner's reset and the mode HUD.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
 void register_clock_systems(eng::App& app);
@@ -59,6 +64,7 @@ void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
 void register_sound_systems(eng::App& app);
+void register_post_update_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);
