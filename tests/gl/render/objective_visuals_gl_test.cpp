@@ -4,29 +4,12 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <thread>
+#include <cstdlib>
+#include <vector>
 
-#include "arena/arena.hpp"
-#include "eng/app/app.hpp"
-#include "eng/app/minimal_plugins.hpp"
 #include "eng/app/state.hpp"
-#include "eng/asset/asset_plugin.hpp"
-#include "eng/core/time.hpp"
-#include "eng/ecs/query.hpp"
-#include "eng/render/quality.hpp"
-#include "eng/render/render_plugin.hpp"
-#include "eng/scene/scene.hpp"
-#include "eng/transform/propagate.hpp"
-#include "eng/window/gl_context.hpp"
-#include "gl/gl_pixels.hpp"
+#include "gl/render/arena_world_gl.hpp"
 #include "modes/objective_visuals.hpp"
-#include "paint/paint_grid.hpp"
-#include "render/main_camera.hpp"
-#include "render/paint_material.hpp"
-#include "render/world_setup.hpp"
 #include "shared/app_state.hpp"
 
 namespace quillmere::modes {
@@ -35,61 +18,30 @@ namespace {
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 180;
 
+using gltest::brightness;
+using gltest::orange;
 using gltest::Rgb;
 
-std::filesystem::path generated_assets() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "assets";
-}
-
-int brightness(Rgb c) { return c.r + c.g + c.b; }
 bool neutral(Rgb c) { return std::abs(c.r - c.b) < 30 && std::abs(c.g - c.b) < 30; }
-bool orange(Rgb c) { return c.r > c.g + 40 && c.r > c.b + 60; }
 
-class ObjectiveVisualsGl : public ::testing::Test {
+// An Outposts match entered in the arena world: its zone visuals, animated every frame.
+class ObjectiveVisualsGl : public gltest::ArenaWorldTest {
  protected:
-  void SetUp() override {
-    app_.emplace();
-    eng::AssetSettings assets;
-    assets.root = generated_assets();
-    app_->insert_resource(eng::RenderQuality{512, false, false});
-    app_->add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{assets}, eng::TransformPlugin{},
-                      eng::RenderPlugin{}, eng::ScenePlugin{}, render::paint_material_plugin());
-    if (const auto error = eng::open_hidden_gl_window(world(), WIDTH, HEIGHT))
-      GTEST_SKIP() << "no GL context: " << *error;
-    world().insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
-    arena::Arena arena = arena::build_arena_boxes();
-    world().insert_resource(paint::paint_grid_new(arena));
-    world().insert_resource(std::move(arena));
+  ObjectiveVisualsGl() : ArenaWorldTest(WIDTH, HEIGHT) {}
+  void add_systems(eng::App& app) override {
     MatchSetup setup;
     setup.mode = static_cast<std::uint8_t>(GameMode::Outposts);
-    world().insert_resource(setup);
-    world().init_resource<ModeState>();
-    app_->init_state<AppState>(AppState::Match);
-    app_->add_systems(eng::Startup, {eng::system<render::setup_arena_world>()});
-    app_->add_systems(eng::OnEnter(AppState::Match), {eng::system<spawn_objective_visuals>()});
-    app_->add_systems(eng::Update, {eng::system<animate_objectives>()});
-    const auto& server = *world().resource<eng::AssetServer>();
-    for (int i = 0; i < 3000; ++i) {
-      app_->update();
-      if (i > 2 && server.is_idle()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    app.insert_resource(setup);
+    app.init_resource<ModeState>();
+    app.init_state<AppState>(AppState::Match);
+    app.add_systems(eng::OnEnter(AppState::Match), {eng::system<spawn_objective_visuals>()});
+    app.add_systems(eng::Update, {eng::system<animate_objectives>()});
   }
-  eng::World& world() { return app_->world(); }
   ModeState& state() { return *world().resource_mut_quiet<ModeState>(); }
 
-  eng::Entity camera() {
-    eng::Query<const render::MainCamera&> q(world(), {0, world().change_tick()});
-    for (auto [entity, marker] : q) return entity;
-    return {};
-  }
   // Close over the zone from the south, so the 16 cm ring is a few pixels wide.
   void look_at_zone(const Zone& zone) {
-    eng::Transform& t = *world().get_mut<eng::Transform>(camera());
-    t.translation = zone.position + glm::vec3(0.0f, 5.0f, 2.5f);
-    t.look_at(zone.position);
-    app_->update();
-    app_->update();
+    look(zone.position + glm::vec3(0.0f, 5.0f, 2.5f), zone.position);
   }
   // The ring's middle and the floor 0.5 m inside it, in four directions around the zone.
   struct Sample {
@@ -102,14 +54,12 @@ class ObjectiveVisualsGl : public ::testing::Test {
          {glm::vec2(1, 0), glm::vec2(-1, 0), glm::vec2(0, 1), glm::vec2(0, -1)}) {
       const glm::vec3 ring = zone.position + glm::vec3(d.x * 2.92f, 0.05f, d.y * 2.92f);
       const glm::vec3 inside = zone.position + glm::vec3(d.x * 2.4f, 0.05f, d.y * 2.4f);
-      const auto r = gltest::pixel_of(world(), camera(), {WIDTH, HEIGHT}, ring);
-      const auto i = gltest::pixel_of(world(), camera(), {WIDTH, HEIGHT}, inside);
+      const auto r = pixel_of(ring);
+      const auto i = pixel_of(inside);
       if (r && i) out.push_back({*r, *i});
     }
     return out;
   }
-
-  std::optional<eng::App> app_;
 };
 
 TEST_F(ObjectiveVisualsGl, NeutralRingsShowWhiteAroundEachOutpost) {
