@@ -56,11 +56,11 @@ inline constexpr float CORE_HALF_HEIGHT = 0.25f;
 inline constexpr std::uint32_t CORE_SIDES = 6;
 
 // The ring, disc and column of every zone, each with its own material.
-struct ZonePartSpec {
+struct ZonePartLayout {
   float alpha = 1.0f;
   glm::vec3 offset{0.0f};
 };
-inline constexpr std::array<ZonePartSpec, 3> ZONE_PARTS{{
+inline constexpr std::array<ZonePartLayout, 3> ZONE_PARTS{{
     {0.95f, {0.0f, 0.05f, 0.0f}},  // ring
     {0.1f, {0.0f, 0.04f, 0.0f}},   // disc
     {0.09f, {0.0f, 3.5f, 0.0f}},   // column

@@ -26,10 +26,10 @@ void spawn_objective_visuals(eng::Commands commands, eng::Res<MatchSetup> setup,
         commands.spawn(ZoneVisual{i}, eng::Transform::from_translation(zones[i].position),
                        eng::Visibility::Inherited, eng::StateScoped<AppState>{AppState::Match});
     for (std::size_t part = 0; part < ZONE_PARTS.size(); ++part) {
-      const ZonePartSpec& spec = ZONE_PARTS[part];
-      commands.spawn_child(parent, ZonePart{spec.alpha}, eng::Mesh3d{part_meshes[part]},
-                           eng::MeshMaterial3d{materials->add(zone_part_material(spec.alpha))},
-                           eng::Transform::from_translation(spec.offset), eng::NotShadowCaster{});
+      const ZonePartLayout& layout = ZONE_PARTS[part];
+      commands.spawn_child(parent, ZonePart{layout.alpha}, eng::Mesh3d{part_meshes[part]},
+                           eng::MeshMaterial3d{materials->add(zone_part_material(layout.alpha))},
+                           eng::Transform::from_translation(layout.offset), eng::NotShadowCaster{});
     }
   }
   commands.insert_resource(CoreMesh{meshes->add(core_mesh())});
