@@ -21,6 +21,7 @@
 #include "devices/barrier.hpp"
 #include "eng/app/state.hpp"
 #include "eng/transform/propagate.hpp"
+#include "eng/ui/ui_plugin.hpp"
 #include "events/applied_events.hpp"
 #include "events/event_consumer.hpp"
 #include "events/unsent_events.hpp"
@@ -28,7 +29,7 @@
 #include "input/player_input.hpp"
 #include "minimap/map_view_systems.hpp"
 #include "modes/match_end.hpp"
-#include "modes/mode_state_systems.hpp"
+#include "modes/objective_visuals.hpp"
 #include "modes/zone_status.hpp"
 #include "profile/profile_storage_systems.hpp"
 #include "render/camera_views.hpp"
@@ -46,6 +47,7 @@
 #include "ui/kill_feed_systems.hpp"
 #include "ui/main_menu.hpp"
 #include "ui/menu_navigation.hpp"
+#include "ui/mode_hud.hpp"
 #include "ui/options_list.hpp"
 #include "ui/options_screen.hpp"
 #include "ui/pause_systems.hpp"
@@ -89,19 +91,21 @@ void register_screen_entry_systems(eng::App& app) {
 }
 
 void register_match_entry_systems(eng::App& app) {
-  app.add_systems(eng::OnEnter(AppState::Match), {
-                                                     system<modes::reset_mode_state>(),
-                                                     system<bots::reset_squads>(),
-                                                     system<spawns::reset_spawn_memory>(),
-                                                     system<sim::start_match>(),
-                                                     system<abilities::reset_intel>(),
-                                                     system<ui::reset_kill_feed>(),
-                                                     system<ui::reset_paused>(),
-                                                     system<callouts::reset_pings>(),
-                                                     system<deathcam::reset_death_recap>(),
-                                                     system<minimap::reset_map_view>(),
-                                                     system<vfx::reset_effect_queue>(),
-                                                 });
+  app.add_systems(eng::OnEnter(AppState::Match),
+                  {
+                      system<modes::spawn_objective_visuals>(),
+                      system<bots::reset_squads>(),
+                      system<spawns::reset_spawn_memory>(),
+                      system<sim::start_match>(),
+                      system<abilities::reset_intel>(),
+                      system<ui::reset_kill_feed>(),
+                      system<ui::reset_paused>(),
+                      system<callouts::reset_pings>(),
+                      system<deathcam::reset_death_recap>(),
+                      system<minimap::reset_map_view>(),
+                      system<vfx::reset_effect_queue>(),
+                      system<ui::spawn_mode_hud>().after<modes::spawn_objective_visuals>(),
+                  });
 }
 
 void register_frame_systems(eng::App& app) {
@@ -194,6 +198,7 @@ void register_score_systems(eng::App& app) {
                   {
                       system<deathcam::track_held_spot>(),
                       system<modes::update_zone_status>(),
+                      system<modes::animate_objectives>(),
                       system<modes::finish_match>(),
                   })
       .in_set(sets::SCORE)
@@ -239,6 +244,7 @@ void register_present_systems(eng::App& app) {
                       system<render::attach_beam_looks>(),
                       system<render::attach_device_looks>(),
                       system<render::attach_barrier_looks>(),
+                      system<render::attach_core_looks>(),
                   })
       .in_set(sets::PRESENT)
       .run_if(eng::in_state(AppState::Match));
@@ -284,6 +290,14 @@ void register_post_update_systems(eng::App& app) {
                   })
       .in_set(sets::POST_UPDATE)
       .before(eng::TRANSFORM_PROPAGATE);
+  app.add_systems(eng::PostUpdate,
+                  {
+                      system<ui::update_mode_score>(),
+                  })
+      .in_set(sets::POST_UPDATE)
+      .run_if(eng::in_state(AppState::Match))
+      .before(eng::TRANSFORM_PROPAGATE)
+      .before(eng::UI_LAYOUT);
 }
 
 void register_game_systems(eng::App& app) {

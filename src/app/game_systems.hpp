@@ -8,7 +8,8 @@
 
 namespace quillmere::app {
 
-// The update schedule's sets, in run order. The match sets run only in Match.
+// The update schedule's sets, in run order, then the post-update one. The match sets run only in
+// Match.
 namespace sets {
 // Every state: cursor, screenshots, input device and controller notices, profile saving, and
 // the outgoing lists that no room sends.
@@ -44,8 +45,8 @@ inline constexpr eng::SystemSet SCREENS{"screens"};
 // played and the queue emptied, so a request is heard in the frame that pushed it.
 inline constexpr eng::SystemSet SOUND{"sound"};
 
-// The post-update schedule's set, every state, before transform propagation: what must be
-// placed for this frame's drawing (the main camera).
+// PostUpdate, before transform propagation and the UI layout, so they show this frame: the main
+// camera (every state) and, in Match, the mode HUD following the mode state.
 inline constexpr eng::SystemSet POST_UPDATE{"post update"};
 }  // namespace sets
 
@@ -55,7 +56,8 @@ void add_game_messages(eng::App& app);
 void register_startup_systems(eng::App& app);
 // On entering Menu, Lobby, Options and Results: their screens.
 void register_screen_entry_systems(eng::App& app);
-// On entering Match: the mode state first, then the match start and every owner's reset.
+// On entering Match: the mode state and its objective visuals first, then the match start,
+// every owner's reset and the mode HUD.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
 void register_clock_systems(eng::App& app);

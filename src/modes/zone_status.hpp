@@ -14,8 +14,10 @@
 #include "arena/arena.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
+#include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
 #include "modes/mode_state.hpp"
+#include "modes/objective_visuals.hpp"
 #include "paint/paint_grid.hpp"
 #include "shared/banner_request.hpp"
 #include "shared/event_bus.hpp"
@@ -103,9 +105,12 @@ ZoneStepEffects step_zone_status(modes::ModeState& state, std::span<const ZoneCh
 // A team has reached the winning score and this peer may end the match on it (never a follower).
 bool reaches_score_target(const modes::ModeState& state, const sim::MatchClock& clock);
 
-// Runs the modes while the clock plays and no end is forced.
-void update_zone_status(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
-                        eng::Res<paint::PaintGrid> grid, eng::Query<const sim::Champion&> champions,
+// Runs the modes while the clock plays and no end is forced; a core settled this frame gets its
+// visual.
+void update_zone_status(eng::Commands commands, eng::Res<eng::Time> time,
+                        eng::Res<arena::Arena> arena, eng::Res<paint::PaintGrid> grid,
+                        eng::Res<modes::CoreMesh> core_mesh,
+                        eng::Query<const sim::Champion&> champions,
                         eng::ResMut<modes::ModeState> state, eng::ResMut<sim::MatchClock> clock,
                         eng::ResMut<sim::MatchXp> xp, eng::MessageWriter<ui::BannerRequest> banners,
                         eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<net::EventBus> bus);

@@ -1,6 +1,6 @@
-// The looks of the objects the match spawns (projectiles, thrown secondaries, beams, devices and
-// barrier walls): presentation gives each new one its mesh and team material, or its model, from
-// the shared SceneAssets; the entity's own transform places it.
+// The looks of the objects the match spawns (projectiles, thrown secondaries, beams, devices,
+// barrier walls and Harvest cores): presentation gives each new one its mesh and team material, or
+// its model, from the shared SceneAssets; the entity's own transform places it.
 #pragma once
 
 #include <variant>
@@ -10,6 +10,8 @@
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
+#include "modes/mode_state.hpp"
+#include "modes/objective_visuals.hpp"
 #include "render/scene_assets.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/projectile.hpp"
@@ -46,5 +48,10 @@ void attach_device_looks(eng::Commands commands, eng::Res<SceneAssets> assets,
 void attach_barrier_looks(
     eng::Commands commands, eng::Res<SceneAssets> assets,
     eng::Query<const devices::Barrier&, eng::Added<devices::Barrier>> barriers);
+
+// A core visual already wears the shared core mesh; it takes its core's team glow.
+void attach_core_looks(eng::Commands commands, eng::Res<SceneAssets> assets,
+                       eng::Res<modes::ModeState> state,
+                       eng::Query<const modes::TagVisual&, eng::Added<modes::TagVisual>> cores);
 
 }  // namespace quillmere::render

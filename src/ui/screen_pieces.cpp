@@ -16,15 +16,11 @@
 #include "ui/palette.hpp"
 
 namespace quillmere::ui {
-namespace {
-
 eng::Style centred(eng::Style style) {
   style.align_items = eng::AlignItems::Center;
   style.justify_content = eng::JustifyContent::Center;
   return style;
 }
-
-}  // namespace
 
 eng::UiRect vertical_margin(float top, float bottom) {
   eng::UiRect margin;

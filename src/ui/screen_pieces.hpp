@@ -21,6 +21,8 @@ namespace quillmere::ui {
 struct ModeLabel {};
 struct ModeBlurb {};
 
+// The style with its content centred both ways.
+eng::Style centred(eng::Style style);
 // Absolute, over the whole window.
 eng::Style full_window();
 // A full-window root, despawned with everything under it when `state` is left; its panel sits

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
@@ -92,9 +94,11 @@ class LookSystems : public ::testing::Test {
     app_.add_plugins(eng::MinimalPlugins{});
     app_.init_state<AppState>(AppState::Match);
     app_.insert_resource(assets_);
+    app_.init_resource<modes::ModeState>();
     app_.add_systems(eng::Update,
                      {eng::system<attach_projectile_looks>(), eng::system<attach_beam_looks>(),
-                      eng::system<attach_device_looks>(), eng::system<attach_barrier_looks>()});
+                      eng::system<attach_device_looks>(), eng::system<attach_barrier_looks>(),
+                      eng::system<attach_core_looks>()});
   }
   // Spawns through the simulation's own spawn functions, then runs one frame.
   template <class Spawn>
@@ -180,6 +184,27 @@ TEST_F(LookSystems, AnObjectGetsItsLookOnceWhenItAppears) {
   for (auto [entity, device, material] : q) material.material = assets_.grey_glass;
   app_.update();
   EXPECT_EQ(material_of<devices::Device>()->material, assets_.grey_glass);
+}
+
+TEST_F(LookSystems, CoresGlowInTheTeamOfTheirCore) {
+  auto& cores = app_.world().resource_mut_quiet<modes::ModeState>()->cores;
+  cores.push_back(modes::Core{5, {}, 0.0f, 1, false, true});
+  cores.push_back(modes::Core{6, {}, 0.0f, 0, false, true});
+  spawn_and_step([](eng::Commands& c) {
+    c.spawn(modes::TagVisual{5});
+    c.spawn(modes::TagVisual{6});
+    c.spawn(modes::TagVisual{9});  // its core already gone
+  });
+  eng::Query<const modes::TagVisual&, eng::Option<const eng::MeshMaterial3d&>> q(
+      app_.world(), {0, app_.world().change_tick()});
+  std::vector<std::pair<std::uint32_t, const eng::MeshMaterial3d*>> seen;
+  for (auto [entity, core, material] : q) seen.emplace_back(core.id, material);
+  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_NE(seen[0].second, nullptr);
+  EXPECT_EQ(seen[0].second->material, assets_.team_glow.handles[1]);
+  ASSERT_NE(seen[1].second, nullptr);
+  EXPECT_EQ(seen[1].second->material, assets_.team_glow.handles[0]);
+  EXPECT_EQ(seen[2].second, nullptr);
 }
 
 }  // namespace

@@ -3,28 +3,12 @@
 // the bare floor around them, in the game's own screenshot from a fixed view over the arena's
 // centre.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+#include <cstdlib>
+#include <glm/glm.hpp>
 
-#include "app/command_line.hpp"
-#include "app/run_app.hpp"
 #include "eng/app/state.hpp"
-#include "eng/asset/asset_server.hpp"
-#include "eng/asset/image.hpp"
-#include "eng/core/time.hpp"
-#include "eng/ecs/messages.hpp"
-#include "eng/ecs/query.hpp"
-#include "eng/render/camera.hpp"
-#include "eng/render/screenshot.hpp"
-#include "render/main_camera.hpp"
+#include "gl/app/practice_app.hpp"
 #include "shared/app_state.hpp"
 #include "shared/event_bus.hpp"
 
@@ -33,42 +17,12 @@ namespace {
 
 using Rgb = glm::ivec3;
 
-// build/<dir>/tests/gl_tests -> build/<dir>, which holds assets/ as the game looks for it.
-std::filesystem::path build_dir() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
 bool orange(Rgb c) { return c.r > c.g + 40 && c.r > c.b + 60; }
 bool teal(Rgb c) { return c.g > c.r + 40 && c.b > c.r + 40; }
 
-class PracticePaint : public ::testing::Test {
+class PracticePaint : public gltest::PracticeAppTest {
  protected:
-  void SetUp() override {
-    saved_ = std::filesystem::current_path();
-    std::filesystem::current_path(build_dir());
-    dir_ =
-        std::filesystem::temp_directory_path() / ("quillmere-paint-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(saved_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  // The game's own screenshot of the next frame, decoded.
-  static eng::Image shot(eng::App& app, const std::filesystem::path& path) {
-    app.world().resource_mut<eng::Messages<eng::ScreenshotRequest>>()->write({path.string()});
-    for (int i = 0; i < 600 && !std::filesystem::exists(path); ++i) {
-      app.update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the file is written off-thread
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    eng::ImageDecodeResult decoded = eng::decode_image(bytes);
-    EXPECT_TRUE(decoded.image) << decoded.error;
-    return decoded.image ? std::move(*decoded.image) : eng::Image{};
-  }
+  PracticePaint() : PracticeAppTest("paint") {}
 
   struct Counts {
     std::size_t orange = 0, teal = 0, grey = 0;
@@ -83,24 +37,11 @@ class PracticePaint : public ::testing::Test {
     }
     return c;
   }
-
-  std::filesystem::path saved_, dir_;
 };
 
 TEST_F(PracticePaint, BothTeamsPaintShowsOverTheBareFloor) {
-  std::ostringstream ignored;
-  eng::App app =
-      app::build_app(app::parse_launch_options(
-                         {"--practice", "--duration", "60", "--camera", "0,30,40,0,0,0"}, ignored),
-                     app::Platform::Windowed);
-  app.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
+  eng::App app = start({"--practice", "--duration", "60", "--camera", "0,30,40,0,0,0"});
   eng::World& world = app.world();
-  const auto& server = *world.resource<eng::AssetServer>();
-  for (int i = 0; i < 3000; ++i) {
-    app.update();
-    if (i > 10 && server.is_idle()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   ASSERT_EQ(world.resource<eng::State<AppState>>()->current, AppState::Match);
   const Counts before = count(shot(app, dir_ / "before.png"));
 

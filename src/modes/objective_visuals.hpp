@@ -1,0 +1,121 @@
+// The modes' objectives in the 3-D world: a floor ring, a faint disc and a tall translucent
+// column per zone, coloured by its capture progress and pulsing while contested, and the Harvest
+// cores bobbing and spinning over the floor until they are gone. Only shows the mode state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <optional>
+
+#include "arena/arena.hpp"
+#include "eng/app/system_param.hpp"
+#include "eng/asset/assets.hpp"
+#include "eng/asset/handle.hpp"
+#include "eng/core/time.hpp"
+#include "eng/ecs/commands.hpp"
+#include "eng/ecs/hierarchy.hpp"
+#include "eng/ecs/query.hpp"
+#include "eng/render/material.hpp"
+#include "eng/render/mesh.hpp"
+#include "eng/transform/transform.hpp"
+#include "modes/mode_state.hpp"
+#include "shared/match_setup.hpp"
+
+namespace quillmere::modes {
+
+// The parent of one zone's visual; `index` is the zone's place in ModeState's zones.
+struct ZoneVisual {
+  std::uint64_t index = 0;
+};
+
+// One mesh of a zone visual with its base opacity.
+struct ZonePart {
+  float alpha = 1.0f;
+};
+
+// The visual of one Harvest core.
+struct TagVisual {
+  std::uint32_t id = 0;
+};
+
+// The one core mesh every core visual shares; replaced on every match entry.
+struct CoreMesh {
+  eng::Handle<eng::Mesh> mesh;
+};
+
+inline constexpr float RING_INNER_RADIUS = 2.84f;
+inline constexpr float RING_OUTER_RADIUS = 3.0f;
+inline constexpr std::uint32_t RING_SEGMENTS = 64;
+inline constexpr float DISC_RADIUS = 2.84f;
+inline constexpr float COLUMN_RADIUS = 3.0f;
+inline constexpr float COLUMN_HALF_HEIGHT = 3.5f;
+inline constexpr std::uint32_t COLUMN_SIDES = 48;
+inline constexpr float CORE_RADIUS = 0.2f;
+inline constexpr float CORE_HALF_HEIGHT = 0.25f;
+inline constexpr std::uint32_t CORE_SIDES = 6;
+
+// The ring, disc and column of every zone, each with its own material.
+struct ZonePartLayout {
+  float alpha = 1.0f;
+  glm::vec3 offset{0.0f};
+};
+inline constexpr std::array<ZonePartLayout, 3> ZONE_PARTS{{
+    {0.95f, {0.0f, 0.05f, 0.0f}},  // ring
+    {0.1f, {0.0f, 0.04f, 0.0f}},   // disc
+    {0.09f, {0.0f, 3.5f, 0.0f}},   // column
+}};
+
+inline constexpr float CORE_LIFT = 0.7f;       // m above the settled core
+inline constexpr float CORE_BOB = 0.12f;       // m either way
+inline constexpr float CORE_BOB_SPEED = 3.0f;  // rad/s
+inline constexpr float CORE_SPIN = 2.2f;       // rad/s about the vertical
+
+// Flat on the floor, facing up: built in the x-y plane, then turned -90 degrees about x.
+eng::Mesh zone_ring_mesh();
+eng::Mesh zone_disc_mesh();
+// Open at both ends, centred on its origin, upright.
+eng::Mesh zone_column_mesh();
+// A closed hexagonal prism, centred on its origin, upright.
+eng::Mesh core_mesh();
+
+// White, translucent, unlit, seen from both sides and casting no shadow.
+eng::StandardMaterial zone_part_material(float alpha);
+
+// White mixed in linear RGB towards the colour of the side the progress leans to (team 0 below
+// 0), by min(|progress|, 1)^0.6.
+glm::vec3 zone_colour(float progress);
+// The opacity factor of a contested zone at elapsed time t: 0.65 + 0.35 sin(9 t).
+float contested_pulse(double t);
+// The pulse while both teams stand in the zone, else 1.
+float zone_opacity_factor(const Zone& zone, float pulse);
+// Where a core's visual floats at elapsed time t: bobbing over the core, spun about y.
+eng::Transform core_pose(const Core& core, double t);
+
+// The larger team's number of slot records; records of no team count for neither.
+std::uint32_t players_per_team(const MatchSetup& setup);
+
+// The team of the core with this id, when it is still in the state.
+std::optional<std::uint8_t> core_team(const ModeState& state, std::uint32_t id);
+
+// On entering a match: the fresh mode state of the set-up's mode (Paint Control for a byte past
+// the table), every zone's ring, disc and column, and the core mesh (also in modes without
+// cores). Runs first, so scores never carry over from the last match.
+void spawn_objective_visuals(eng::Commands commands, eng::Res<MatchSetup> setup,
+                             eng::Res<arena::Arena> arena, eng::ResMut<ModeState> state,
+                             eng::ResMut<eng::Assets<eng::Mesh>> meshes,
+                             eng::ResMut<eng::Assets<eng::StandardMaterial>> materials);
+
+// The visual of a core settled this frame, over the core, without its material.
+void spawn_core_visual(eng::Commands& commands, const CoreMesh& mesh, const Core& core);
+
+// Every frame: zone visuals follow their zones and take their colour and pulse; core visuals
+// bob and spin, and go when their core has left the state.
+void animate_objectives(
+    eng::Commands commands, eng::Res<eng::Time> time, eng::Res<ModeState> state,
+    eng::Query<const ZoneVisual&, eng::Transform&, eng::Option<const eng::Children&>> zones,
+    eng::Query<const ZonePart&, const eng::MeshMaterial3d&> parts,
+    eng::Query<const TagVisual&, eng::Transform&> cores,
+    eng::ResMut<eng::Assets<eng::StandardMaterial>> materials);
+
+}  // namespace quillmere::modes

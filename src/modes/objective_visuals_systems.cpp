@@ -1,0 +1,82 @@
+// The objective visuals' systems: built with the mode state on entering a match, animated every
+// frame from it.
+#include <algorithm>
+
+#include "eng/app/state.hpp"
+#include "eng/render/shadow.hpp"
+#include "eng/transform/visibility.hpp"
+#include "modes/objective_visuals.hpp"
+#include "shared/app_state.hpp"
+
+namespace quillmere::modes {
+
+void spawn_objective_visuals(eng::Commands commands, eng::Res<MatchSetup> setup,
+                             eng::Res<arena::Arena> arena, eng::ResMut<ModeState> state,
+                             eng::ResMut<eng::Assets<eng::Mesh>> meshes,
+                             eng::ResMut<eng::Assets<eng::StandardMaterial>> materials) {
+  const GameMode mode = mode_from_byte(setup->mode).value_or(GameMode::PaintControl);
+  *state = new_mode_state(mode, players_per_team(*setup), &*arena);
+
+  const std::array<eng::Handle<eng::Mesh>, ZONE_PARTS.size()> part_meshes{
+      meshes->add(zone_ring_mesh()), meshes->add(zone_disc_mesh()),
+      meshes->add(zone_column_mesh())};
+  const std::vector<Zone>& zones = state.read().zones;
+  for (std::size_t i = 0; i < zones.size(); ++i) {
+    const eng::Entity parent =
+        commands.spawn(ZoneVisual{i}, eng::Transform::from_translation(zones[i].position),
+                       eng::Visibility::Inherited, eng::StateScoped<AppState>{AppState::Match});
+    for (std::size_t part = 0; part < ZONE_PARTS.size(); ++part) {
+      const ZonePartLayout& layout = ZONE_PARTS[part];
+      commands.spawn_child(parent, ZonePart{layout.alpha}, eng::Mesh3d{part_meshes[part]},
+                           eng::MeshMaterial3d{materials->add(zone_part_material(layout.alpha))},
+                           eng::Transform::from_translation(layout.offset), eng::NotShadowCaster{});
+    }
+  }
+  commands.insert_resource(CoreMesh{meshes->add(core_mesh())});
+}
+
+void spawn_core_visual(eng::Commands& commands, const CoreMesh& mesh, const Core& core) {
+  // Presentation gives it its team's material.
+  commands.spawn(TagVisual{core.id}, eng::Mesh3d{mesh.mesh},
+                 eng::Transform::from_translation(core.position + glm::vec3(0.0f, CORE_LIFT, 0.0f)),
+                 eng::NotShadowCaster{}, eng::StateScoped<AppState>{AppState::Match});
+}
+
+void animate_objectives(
+    eng::Commands commands, eng::Res<eng::Time> time, eng::Res<ModeState> state,
+    eng::Query<const ZoneVisual&, eng::Transform&, eng::Option<const eng::Children&>> zones,
+    eng::Query<const ZonePart&, const eng::MeshMaterial3d&> parts,
+    eng::Query<const TagVisual&, eng::Transform&> cores,
+    eng::ResMut<eng::Assets<eng::StandardMaterial>> materials) {
+  const double t = time->elapsed_secs();
+  const float pulse = contested_pulse(t);
+  for (auto [entity, visual, transform, children] : zones) {
+    if (visual.index >= state->zones.size()) continue;
+    const Zone& zone = state->zones[visual.index];
+    transform.translation = zone.position;
+    if (children == nullptr) continue;
+    const float factor = zone_opacity_factor(zone, pulse);
+    const glm::vec3 colour = zone_colour(zone.progress);
+    for (const eng::Entity child : children->entities) {
+      const auto part = parts.get(child);
+      if (!part) continue;
+      const auto& [part_entity, zone_part, material3d] = *part;
+      if (eng::StandardMaterial* material = materials->get_mut(material3d.material)) {
+        material->base_color = glm::vec4(colour, zone_part.alpha * factor);
+      }
+    }
+  }
+  for (auto [entity, visual, transform] : cores) {
+    const auto core = std::find_if(state->cores.begin(), state->cores.end(),
+                                   [&](const Core& c) { return c.id == visual.id; });
+    if (core == state->cores.end()) {
+      commands.despawn(entity);
+      continue;
+    }
+    const eng::Transform pose = core_pose(*core, t);
+    transform.translation = pose.translation;
+    transform.rotation = pose.rotation;
+  }
+}
+
+}  // namespace quillmere::modes

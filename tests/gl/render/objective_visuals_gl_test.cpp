@@ -1,0 +1,93 @@
+// The Outposts zones drawn in the arena world on a real GL context: each ring lies on the floor
+// around its zone, white over the floor inside it while neutral, and takes the colour of the
+// team its zone leans to.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "eng/app/state.hpp"
+#include "gl/render/arena_world_gl.hpp"
+#include "modes/objective_visuals.hpp"
+#include "shared/app_state.hpp"
+
+namespace quillmere::modes {
+namespace {
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 180;
+
+using gltest::brightness;
+using gltest::orange;
+using gltest::Rgb;
+
+bool neutral(Rgb c) { return std::abs(c.r - c.b) < 30 && std::abs(c.g - c.b) < 30; }
+
+// An Outposts match entered in the arena world: its zone visuals, animated every frame.
+class ObjectiveVisualsGl : public gltest::ArenaWorldTest {
+ protected:
+  ObjectiveVisualsGl() : ArenaWorldTest(WIDTH, HEIGHT) {}
+  void add_systems(eng::App& app) override {
+    MatchSetup setup;
+    setup.mode = static_cast<std::uint8_t>(GameMode::Outposts);
+    app.insert_resource(setup);
+    app.init_resource<ModeState>();
+    app.init_state<AppState>(AppState::Match);
+    app.add_systems(eng::OnEnter(AppState::Match), {eng::system<spawn_objective_visuals>()});
+    app.add_systems(eng::Update, {eng::system<animate_objectives>()});
+  }
+  ModeState& state() { return *world().resource_mut_quiet<ModeState>(); }
+
+  // Close over the zone from the south, so the 16 cm ring is a few pixels wide.
+  void look_at_zone(const Zone& zone) {
+    look(zone.position + glm::vec3(0.0f, 5.0f, 2.5f), zone.position);
+  }
+  // The ring's middle and the floor 0.5 m inside it, in four directions around the zone.
+  struct Sample {
+    Rgb ring;
+    Rgb inside;
+  };
+  std::vector<Sample> samples(const Zone& zone) {
+    std::vector<Sample> out;
+    for (const glm::vec2 d :
+         {glm::vec2(1, 0), glm::vec2(-1, 0), glm::vec2(0, 1), glm::vec2(0, -1)}) {
+      const glm::vec3 ring = zone.position + glm::vec3(d.x * 2.92f, 0.05f, d.y * 2.92f);
+      const glm::vec3 inside = zone.position + glm::vec3(d.x * 2.4f, 0.05f, d.y * 2.4f);
+      const auto r = pixel_of(ring);
+      const auto i = pixel_of(inside);
+      if (r && i) out.push_back({*r, *i});
+    }
+    return out;
+  }
+};
+
+TEST_F(ObjectiveVisualsGl, NeutralRingsShowWhiteAroundEachOutpost) {
+  ASSERT_EQ(state().zones.size(), 3u);
+  for (const Zone& zone : state().zones) {
+    const Zone copy = zone;
+    look_at_zone(copy);
+    const std::vector<Sample> seen = samples(copy);
+    ASSERT_EQ(seen.size(), 4u) << copy.name;
+    int brighter = 0;
+    for (const Sample& s : seen) {
+      EXPECT_TRUE(neutral(s.ring))
+          << copy.name << " " << s.ring.r << "," << s.ring.g << "," << s.ring.b;
+      if (brightness(s.ring) > brightness(s.inside) + 45) ++brighter;
+    }
+    // A wall beside the zone may hide one side of its ring.
+    EXPECT_GE(brighter, 3) << copy.name;
+  }
+}
+
+TEST_F(ObjectiveVisualsGl, ARingTakesTheColourOfTheTeamItsZoneLeansTo) {
+  state().zones[2].progress = -1.0f;
+  const Zone zone = state().zones[2];
+  look_at_zone(zone);
+  int coloured = 0;
+  for (const Sample& s : samples(zone)) coloured += orange(s.ring) ? 1 : 0;
+  EXPECT_GE(coloured, 3);
+}
+
+}  // namespace
+}  // namespace quillmere::modes
