@@ -1,6 +1,7 @@
 // The looks of the objects the match spawns (projectiles, thrown secondaries, beams, devices and
 // barrier walls): presentation gives each new one its mesh and team material, or its model, from
-// the shared SceneAssets; the entity's own transform places it.
+// the shared SceneAssets; the entity's own transform places it. Models are Tinted with the
+// owner's team.
 #pragma once
 
 #include <variant>
