@@ -228,9 +228,12 @@ void register_present_systems(eng::App& app) {
       .run_if(eng::in_state(AppState::Match));
 }
 
-void register_model_systems(eng::App& app) {
+void register_model_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match),
                   {system<models::attach_match_champion_visuals>().after<sim::start_match>()});
+}
+
+void register_model_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
                       system<models::link_champion_clips>(),
@@ -290,6 +293,7 @@ void register_game_systems(eng::App& app) {
   register_startup_systems(app);
   register_screen_entry_systems(app);
   register_match_entry_systems(app);
+  register_model_entry_systems(app);
   register_frame_systems(app);
   register_clock_systems(app);
   register_input_systems(app);

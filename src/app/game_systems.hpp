@@ -64,8 +64,10 @@ void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
-// On entering Match (after the match start) the champions' models and rigs, then the MODELS and
-// POSE sets. Needs the start-up group's ChampionAssets and SceneAssets.
+// On entering Match, after the match start: the champions' models and rigs. Needs the start-up
+// group's ChampionAssets and SceneAssets.
+void register_model_entry_systems(eng::App& app);
+// The MODELS and POSE sets.
 void register_model_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
 void register_sound_systems(eng::App& app);

@@ -33,6 +33,7 @@ class ModelRunner {
     app.world().resource_mut_quiet<eng::AssetServer>()->set_root(model_assets());
     quillmere::app::register_startup_systems(app);
     if (simulate) quillmere::app::register_simulate_systems(app);
+    quillmere::app::register_model_entry_systems(app);
     quillmere::app::register_model_systems(app);
   }
 
