@@ -49,9 +49,10 @@ eng::Entity spawn_champion_model(eng::Commands& commands, eng::Entity parent,
   const ModelLoadout items{clip, static_cast<std::uint8_t>(loadout),
                            static_cast<std::uint8_t>(loadout >> 8),
                            static_cast<std::uint8_t>(loadout >> 16), team};
-  const eng::Entity model =
-      commands.spawn_child(parent, eng::SceneRoot{assets.champion_scene}, render::Tinted{team},
-                           render::TeamKit{}, items, eng::Transform::from_rotation(MODEL_TURN));
+  // The animation turns, squashes and hides the root every frame, so it carries its visibility.
+  const eng::Entity model = commands.spawn_child(
+      parent, eng::SceneRoot{assets.champion_scene}, render::Tinted{team}, render::TeamKit{}, items,
+      eng::Transform::from_rotation(MODEL_TURN), eng::Visibility::Inherited);
   render::observe_team_textures(commands, model);
   commands.push([model](eng::World& world) {
     world.observe<eng::SceneReady>(model, [](eng::World& w, eng::Entity e, const eng::SceneReady&) {

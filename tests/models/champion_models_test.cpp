@@ -4,8 +4,10 @@
 // when its items change.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/constants.hpp>
 #include <map>
 #include <set>
+#include <string>
 
 #include "catalogue/catalogue.hpp"
 #include "eng/anim/animation.hpp"
@@ -230,6 +232,56 @@ TEST_F(ChampionModels, NewItemsDuringTheMatchBringNewWeaponModelsAtOnce) {
   // Placed in the same frame's post-update, drawn at its size.
   EXPECT_FLOAT_EQ(runner.world().get<eng::Transform>(*after.weapon)->scale.x,
                   models::WEAPON_POSES[11].scale);
+}
+
+// The model root under each champion: turned by the body's facing against the aim, squashed
+// into the dive form and hidden once fully in it, and, for the local player alone, hidden while
+// the camera boom is pressed up against its head (back to the arena's end wall at z = 24).
+TEST(ModelRoot, FollowsTheFacingTheDiveFormAndTheLocalCamera) {
+  ModelRunner runner{mirrored_setup(), false};
+  runner.enter_match();
+  struct Case {
+    const char* name;
+    float yaw;  // 0 faces -z, so the boom reaches back toward +z
+    glm::vec3 velocity;
+    bool diving;
+    float body_turn;  // the model's turn against the aim, once settled
+    bool local_hidden, others_hidden;
+    float height;  // the model's vertical scale
+  };
+  const float pi = glm::pi<float>();
+  const Case cases[] = {
+      {"back to the wall", 0.0f, {0, 0, 0}, false, 0.0f, true, false, 1.0f},
+      {"facing the wall", pi, {0, 0, 0}, false, 0.0f, false, false, 1.0f},
+      {"running to its right", pi, {-5, 0, 0}, false, -pi / 2, false, false, 1.0f},
+      {"in the dive form", pi, {0, 0, 0}, true, 0.0f, true, true, 0.02f},
+  };
+  for (const Case& c : cases) {
+    runner.edit([&](sim::Champion& champion, ChampionRig&) {
+      champion.position = {0.0f, 0.0f, 23.5f};
+      champion.velocity = c.velocity;
+      champion.yaw = c.yaw;
+      champion.pitch = 0.0f;
+      champion.submerged = c.diving;
+    });
+    runner.step(40);
+    eng::Query<const sim::Champion&, const ChampionRig&> q(runner.world(), {});
+    int locals = 0;
+    for (auto [entity, champion, rig] : q) {
+      const bool local = champion.controller.is_local();
+      locals += local;
+      const std::string what = std::string(c.name) + ", slot " + std::to_string(champion.slot);
+      const eng::Visibility* shown = runner.world().get<eng::Visibility>(rig.model);
+      ASSERT_NE(shown, nullptr) << what;
+      EXPECT_EQ(*shown == eng::Visibility::Hidden, local ? c.local_hidden : c.others_hidden)
+          << what;
+      const eng::Transform& model = *runner.world().get<eng::Transform>(rig.model);
+      const glm::quat turn = glm::angleAxis(c.body_turn + pi, glm::vec3(0.0f, 1.0f, 0.0f));
+      EXPECT_GT(std::abs(glm::dot(model.rotation, turn)), 0.999f) << what;
+      EXPECT_NEAR(model.scale.y, c.height, 1e-4f) << what;
+    }
+    EXPECT_EQ(locals, 1) << c.name;
+  }
 }
 
 }  // namespace
