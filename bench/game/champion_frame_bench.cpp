@@ -1,10 +1,10 @@
-// Frame cost of a match-like scene: eight skinned champions, each with an
-// 18-clip blend graph playing a run/aim mix, in the arena's 166 boxes with the
-// shadowed sun, the four floodlights and the arena camera's sky, environment
-// light, fog, bloom, SMAA and SSAO. One figure is the CPU time of a whole frame in
-// a tiny hidden window (so rasterising stays out of it); the other the frames
-// per second at 1280x720 with the driver's rasterising included. Needs a GL
-// context; skipped where none can be made.
+// Frame cost of a match-like scene: eight champions as the game makes them (skinned model in its
+// team's skin, the 18-clip blend graph, weapons in hand), running, strafing and aiming, in the
+// arena's 166 boxes with the shadowed sun, the four floodlights and the arena camera's sky,
+// environment light, fog, bloom, SMAA and SSAO. One figure is the CPU time of a whole frame in a
+// tiny hidden window (so rasterising stays out of it), with the share of the champion animation,
+// posing and weapon follow (rig_ms); the other the frames per second at 1280x720 with the
+// driver's rasterising included. Needs a GL context; skipped where none can be made.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -16,10 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/game_systems.hpp"
 #include "arena/arena.hpp"
 #include "eng/anim/animation.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
+#include "eng/app/state.hpp"
 #include "eng/asset/asset_plugin.hpp"
 #include "eng/core/time.hpp"
 #include "eng/render/bloom.hpp"
@@ -38,12 +40,20 @@
 #include "eng/transform/propagate.hpp"
 #include "eng/window/gl_context.hpp"
 #include "eng/window/window.hpp"
+#include "models/champion_animation.hpp"
+#include "models/champion_assets.hpp"
+#include "models/champion_visuals.hpp"
+#include "render/scene_assets.hpp"
+#include "render/team_textures.hpp"
+#include "shared/app_state.hpp"
+#include "shared/camera_fx.hpp"
+#include "shared/sfx_queue.hpp"
+#include "shared/vfx_queue.hpp"
+#include "sim/champion.hpp"
 
 namespace {
 
 constexpr int CHAMPIONS = 8;
-constexpr const char* MOTIONS[] = {"idle",   "strafe_right", "strafe_left", "air",
-                                   "roller", "hero",         "victory",     "defeat"};
 
 // build/<dir>/bench/game_bench -> build/<dir>/assets
 std::filesystem::path generated_assets() {
@@ -62,7 +72,7 @@ void settle(eng::App& app) {
 void spawn_arena(eng::World& world) {
   const auto material = world.resource_mut<eng::Assets<eng::StandardMaterial>>()->add(
       {.base_color = {0.55f, 0.55f, 0.6f, 1.0f}, .perceptual_roughness = 0.8f});
-  const quillmere::arena::Arena arena = quillmere::arena::build_arena_boxes();
+  const quillmere::arena::Arena& arena = *world.resource<quillmere::arena::Arena>();
   for (const quillmere::arena::ArenaBox& box : arena.boxes) {
     const glm::vec3 lo = glm::vec3(box.min) * 0.01f, hi = glm::vec3(box.max) * 0.01f;
     const auto mesh = world.resource_mut<eng::Assets<eng::Mesh>>()->add(eng::cuboid(hi - lo));
@@ -110,43 +120,89 @@ void spawn_lights_and_camera(eng::World& world) {
               eng::Bloom{}, eng::Smaa{}, eng::ScreenSpaceAmbientOcclusion{});
 }
 
-// Eight champions, each with a graph of the model's 10 clips and the 8 motion files'.
-bool spawn_champions(eng::App& app) {
+// Seconds spent in the champion systems: the model animation and weapon re-fit in Update, the
+// animation step, spine bend, weapon follow and arm reach in PostUpdate.
+struct RigClock {
+  std::chrono::steady_clock::time_point started;
+  double seconds = 0.0;
+};
+
+void start_rig_clock(eng::ResMut<RigClock> clock) {
+  clock->started = std::chrono::steady_clock::now();
+}
+void stop_rig_clock(eng::ResMut<RigClock> clock) {
+  clock->seconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - clock->started).count();
+}
+
+// The game's champion assets, model systems and the resources they write; the match state.
+void add_champion_systems(eng::App& app) {
+  namespace models = quillmere::models;
   eng::World& world = app.world();
-  const auto& server = *world.resource<eng::AssetServer>();
-  const eng::Handle<eng::Scene> champion = server.load<eng::Scene>("models/champion.glb");
-  std::vector<eng::Handle<eng::Scene>> motions;
-  for (const char* m : MOTIONS)
-    motions.push_back(server.load<eng::Scene>(std::string("models/motions/") + m + ".glb"));
+  world.insert_resource(quillmere::arena::build_arena_boxes());
+  world.init_resource<quillmere::render::TintCache>();
+  world.init_resource<quillmere::audio::SfxQueue>();
+  world.init_resource<quillmere::vfx::VfxQueue>();
+  world.init_resource<quillmere::vfx::CameraFx>();
+  world.init_resource<RigClock>();
+  world.insert_resource(quillmere::render::build_scene_assets(
+      *world.resource_mut<eng::Assets<eng::Mesh>>(),
+      *world.resource_mut<eng::Assets<eng::StandardMaterial>>(),
+      *world.resource<eng::AssetServer>()));
+  app.init_state<quillmere::AppState>(quillmere::AppState::Match);
+  app.add_systems(eng::Startup, {eng::system<models::load_champion_assets>()});
+  quillmere::app::register_model_systems(app);
+  app.add_systems(
+      eng::Update,
+      {eng::system(start_rig_clock, "start_rig_clock").before<models::animate_champion_models>()});
+  app.add_systems(
+      eng::Update,
+      {eng::system(stop_rig_clock, "stop_rig_clock").after(quillmere::app::sets::MODELS)});
+  app.add_systems(eng::PostUpdate,
+                  {eng::system(start_rig_clock, "start_rig_clock").before(eng::ANIMATION)});
+  app.add_systems(eng::PostUpdate, {eng::system(stop_rig_clock, "stop_rig_clock")
+                                        .after(quillmere::app::sets::POSE)
+                                        .before(eng::TRANSFORM_PROPAGATE)});
+}
+
+// Eight champions through the game's own visuals, running, strafing, aiming and backing off,
+// two of them with a pistol secondary whose pistol is out.
+bool spawn_champions(eng::App& app) {
+  namespace models = quillmere::models;
+  eng::World& world = app.world();
+  app.update();  // the start-up system starts the loads
   settle(app);
-  const auto& scenes = *world.resource<eng::Assets<eng::Scene>>();
-  const eng::Scene* model = scenes.get(champion);
-  if (model == nullptr) return false;
-  std::vector<eng::Handle<eng::AnimationClip>> clips = model->animation_handles;
-  for (const auto& m : motions) {
-    const eng::Scene* s = scenes.get(m);
-    if (s == nullptr || s->animation_handles.empty()) return false;
-    clips.push_back(s->animation_handles.front());
-  }
-  std::vector<eng::Entity> roots;
+  const auto& assets = *world.resource<models::ChampionAssets>();
+  if (world.resource<eng::Assets<eng::Scene>>()->get(assets.champion_scene) == nullptr)
+    return false;
+  const glm::vec3 velocities[] = {{0, 0, -5}, {3, 0, 0}, {-3, 0, 0}, {0, 0, 2.5f}};
+  eng::CommandQueue queue;
+  eng::Commands commands(world, queue);
   for (int i = 0; i < CHAMPIONS; ++i) {
-    const float x = float(i % 4) * 6.0f - 9.0f, z = float(i / 4) * 10.0f - 5.0f;
-    roots.push_back(world.spawn(eng::SceneRoot{champion}, eng::Transform::from_xyz(x, 0, z)));
+    quillmere::sim::Champion c;
+    c.team = static_cast<std::uint8_t>(i % 2);
+    c.slot = static_cast<std::uint8_t>(i);
+    c.position = {float(i % 4) * 6.0f - 9.0f, 0.0f, float(i / 4) * 10.0f - 5.0f};
+    c.velocity = velocities[i % 4];
+    c.firing = i % 4 != 0;
+    c.pitch = 0.1f * float(i % 3);
+    c.primary = static_cast<std::uint8_t>(i * 5);
+    c.secondary = i < 2 ? 3 : 0;  // the duelist
+    c.secondary_timer = i == 0 ? 1.0f : 0.0f;
+    const eng::Entity e = commands.spawn(eng::Transform::from_translation(c.position));
+    models::ChampionRig rig;
+    rig.model = models::attach_champion_visuals(commands, e, assets, c.team, c.primary, c.secondary,
+                                                c.special,
+                                                *world.resource<quillmere::render::SceneAssets>());
+    commands.entity(e).insert(c, rig, eng::Visibility::Inherited);
   }
-  app.update();
-  const auto graph = world.resource_mut<eng::Assets<eng::AnimationGraph>>()->add(
-      eng::AnimationGraph::from_clips(clips));
-  for (std::size_t i = 0; i < roots.size(); ++i) {
-    if (!world.has<eng::AnimationPlayer>(roots[i])) return false;
-    world.get_mut<eng::AnimationGraphHandle>(roots[i])->graph = graph;
-    eng::AnimationPlayer& player = *world.get_mut<eng::AnimationPlayer>(roots[i]);
-    player.stop_all();
-    // A running champion aiming: three clips blended, phases spread.
-    player.play(1).repeat_forever().set_weight(0.6f).seek_to(0.05f * float(i));
-    player.play(2).repeat_forever().set_weight(0.3f);
-    player.play(10).repeat_forever().set_weight(0.1f);
+  queue.apply(world);
+  for (int i = 0; i < 4; ++i) app.update();
+  eng::Query<const models::ChampionRig&> rigs(world, {});
+  for (auto [entity, rig] : rigs) {
+    if (!rig.weapon || !rig.upper_arm) return false;
   }
-  return true;
+  return rigs.count() == CHAMPIONS;
 }
 
 std::optional<eng::App> make_scene(std::uint32_t width, std::uint32_t height, std::string& error) {
@@ -162,6 +218,7 @@ std::optional<eng::App> make_scene(std::uint32_t width, std::uint32_t height, st
     return std::nullopt;
   }
   world.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
+  add_champion_systems(*app);
   spawn_arena(world);
   spawn_lights_and_camera(world);
   if (!spawn_champions(*app)) {
@@ -170,6 +227,7 @@ std::optional<eng::App> make_scene(std::uint32_t width, std::uint32_t height, st
   }
   app->update();
   glFinish();
+  world.resource_mut<RigClock>()->seconds = 0.0;
   return app;
 }
 
@@ -180,8 +238,9 @@ void report(benchmark::State& state, eng::App& app) {
 }
 
 // CPU per frame: animation, propagation, joint matrices and draw preparation
-// (engine_ms: the frame minus the GL calls' own time, which is the driver's),
-// and the whole frame with the GL submission (the benchmark's CPU column).
+// (engine_ms: the frame minus the GL calls' own time, which is the driver's), the champion
+// animation, posing and weapon follow alone (rig_ms), and the whole frame with the GL
+// submission (the benchmark's CPU column).
 void champions_frame_cpu(benchmark::State& state) {
   std::string error;
   std::optional<eng::App> app = make_scene(128, 72, error);
@@ -202,6 +261,8 @@ void champions_frame_cpu(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["engine_ms"] = engine_seconds * 1e3 / double(state.iterations());
+  state.counters["rig_ms"] =
+      app->world().resource<RigClock>()->seconds * 1e3 / double(state.iterations());
   report(state, *app);
 }
 BENCHMARK(champions_frame_cpu)->Unit(benchmark::kMillisecond);

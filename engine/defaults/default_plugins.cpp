@@ -1,6 +1,7 @@
 // The windowed plugin set, in dependency order.
 #include "eng/defaults/default_plugins.hpp"
 
+#include "eng/anim/animation.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/audio/audio.hpp"
 #include "eng/input/input_plugin.hpp"
@@ -14,8 +15,8 @@ namespace eng {
 
 void DefaultPlugins::build(App& app) {
   app.add_plugins(MinimalPlugins{}, TransformPlugin{}, InputPlugin{}, WindowPlugin{window},
-                  AssetPlugin{assets}, AudioPlugin{}, RenderPlugin{}, ScenePlugin{}, UiPlugin{},
-                  UiRenderPlugin{});
+                  AssetPlugin{assets}, AudioPlugin{}, RenderPlugin{}, ScenePlugin{},
+                  AnimationPlugin{}, UiPlugin{}, UiRenderPlugin{});
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 // The headless plugin set.
 #include "eng/defaults/headless_plugins.hpp"
 
+#include "eng/anim/animation.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/audio/audio.hpp"
 #include "eng/input/input_plugin.hpp"
@@ -11,7 +12,7 @@ namespace eng {
 
 void HeadlessPlugins::build(App& app) {
   app.add_plugins(MinimalPlugins{}, TransformPlugin{}, InputPlugin{}, AssetPlugin{assets},
-                  AudioPlugin{AudioOutputMode::Silent}, ScenePlugin{});
+                  AudioPlugin{AudioOutputMode::Silent}, ScenePlugin{}, AnimationPlugin{});
   app.insert_resource(window_from_settings(window));
   add_window_messages(app);
 }

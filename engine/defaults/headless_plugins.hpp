@@ -17,8 +17,8 @@ class HeadlessPlugins final : public Plugin {
   explicit HeadlessPlugins(WindowSettings w, AssetSettings a = {})
       : window(std::move(w)), assets(std::move(a)) {}
   // MinimalPlugins, TransformPlugin, InputPlugin, AssetPlugin, AudioPlugin (silent), ScenePlugin
-  // (with the mesh, material and image stores, but nothing draws them), and a Window resource
-  // sized from `window` that no platform window backs.
+  // (with the mesh, material and image stores, but nothing draws them), AnimationPlugin, and a
+  // Window resource sized from `window` that no platform window backs.
   void build(App& app) override;
 
   WindowSettings window;

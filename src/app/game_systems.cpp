@@ -19,6 +19,7 @@
 #include "deathcam/held_spot.hpp"
 #include "deathcam/recap_systems.hpp"
 #include "devices/barrier.hpp"
+#include "eng/anim/animation.hpp"
 #include "eng/app/state.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/ui/ui_plugin.hpp"
@@ -28,6 +29,10 @@
 #include "input/input_device.hpp"
 #include "input/player_input.hpp"
 #include "minimap/map_view_systems.hpp"
+#include "models/champion_animation.hpp"
+#include "models/champion_assets.hpp"
+#include "models/champion_visuals.hpp"
+#include "models/rig_posing.hpp"
 #include "modes/match_end.hpp"
 #include "modes/objective_visuals.hpp"
 #include "modes/zone_status.hpp"
@@ -78,6 +83,7 @@ void register_startup_systems(eng::App& app) {
   app.add_systems(eng::Startup, {
                                     system<install_default_font>(),
                                     system<render::setup_arena_world>(),
+                                    system<models::load_champion_assets>(),
                                     system<audio::start_audio>(),
                                     system<apply_launch_options>(),
                                 });
@@ -250,6 +256,41 @@ void register_present_systems(eng::App& app) {
       .run_if(eng::in_state(AppState::Match));
 }
 
+void register_model_entry_systems(eng::App& app) {
+  app.add_systems(eng::OnEnter(AppState::Match),
+                  {system<models::attach_match_champion_visuals>().after<sim::start_match>()});
+}
+
+void register_model_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<models::link_champion_clips>(),
+                  })
+      .in_set(sets::MODELS);
+  app.add_systems(eng::Update,
+                  {
+                      system<models::animate_champion_models>(),
+                      system<models::refit_weapon_models>(),
+                  })
+      .in_set(sets::MODELS)
+      .run_if(eng::in_state(AppState::Match));
+  // Globals still hold last frame's pose here, which the weapon follow reads on purpose.
+  app.add_systems(eng::PostUpdate,
+                  {system<models::aim_champion_rigs>().run_if(eng::in_state(AppState::Match))})
+      .in_set(sets::POSE)
+      .after(eng::ANIMATION)
+      .before(eng::TRANSFORM_PROPAGATE);
+  app.add_systems(eng::PostUpdate,
+                  {
+                      system<models::follow_weapon_bones>(),
+                      system<models::pose_champion_rigs>(),
+                  })
+      .in_set(sets::POSE)
+      .after<models::aim_champion_rigs>()
+      .after(eng::ANIMATION)
+      .before(eng::TRANSFORM_PROPAGATE);
+}
+
 void register_screen_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
@@ -304,6 +345,7 @@ void register_game_systems(eng::App& app) {
   register_startup_systems(app);
   register_screen_entry_systems(app);
   register_match_entry_systems(app);
+  register_model_entry_systems(app);
   register_frame_systems(app);
   register_clock_systems(app);
   register_input_systems(app);
@@ -314,6 +356,7 @@ void register_game_systems(eng::App& app) {
   register_effect_systems(app);
   register_reader_systems(app);
   register_present_systems(app);
+  register_model_systems(app);
   register_screen_systems(app);
   register_sound_systems(app);
   register_post_update_systems(app);

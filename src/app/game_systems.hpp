@@ -37,6 +37,13 @@ inline constexpr eng::SystemSet READERS{"readers"};
 // Every state: presentation shows what the frame left (the paint coverage upload); in Match, the
 // looks of the match objects spawned this frame.
 inline constexpr eng::SystemSet PRESENT{"present"};
+// Every state: the champion clips bound to their graph as their files arrive; in Match, champion
+// models follow their champions (clips, facing, dive form, movement cues) and re-fit weapons
+// whose items changed.
+inline constexpr eng::SystemSet MODELS{"models"};
+// Post-update, after the animation step and before transforms are propagated: in Match the spine
+// bend, then in every state the weapon follow and the left arm's reach.
+inline constexpr eng::SystemSet POSE{"pose"};
 // Every state: the menu system and the screens' labels and scale; in Lobby the room status, in
 // Results the vote labels and status. After local input, so a press that closes the pause
 // overlay is not also read as play in the same frame.
@@ -69,6 +76,11 @@ void register_score_systems(eng::App& app);
 void register_effect_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
+// On entering Match, after the match start: the champions' models and rigs. Needs the start-up
+// group's ChampionAssets and SceneAssets.
+void register_model_entry_systems(eng::App& app);
+// The MODELS and POSE sets.
+void register_model_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
 void register_sound_systems(eng::App& app);
 void register_post_update_systems(eng::App& app);

@@ -24,6 +24,7 @@
 #include "paint/paint_grid.hpp"
 #include "profile/profile_storage.hpp"
 #include "render/paint_material.hpp"
+#include "render/team_textures.hpp"
 #include "shared/app_state.hpp"
 #include "shared/bot_stats.hpp"
 #include "shared/camera_fx.hpp"
@@ -134,6 +135,7 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
   app.init_resource<ui::Paused>();
   app.init_resource<ui::MenuFocus>();
   app.init_resource<ui::KillFeed>();
+  app.init_resource<render::TintCache>();
   app.init_resource<vfx::VfxQueue>();
   app.init_resource<audio::SfxQueue>();
   app.init_resource<stadium::CrowdMood>();

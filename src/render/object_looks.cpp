@@ -4,17 +4,21 @@
 #include "eng/render/material.hpp"
 #include "eng/render/shadow.hpp"
 #include "eng/scene/scene.hpp"
+#include "render/team_textures.hpp"
 
 namespace quillmere::render {
 namespace {
 
-void attach(eng::Commands& commands, eng::Entity entity, const ObjectLook& look) {
+// A model wears its owner team's copies of its materials once its scene is ready.
+void attach(eng::Commands& commands, eng::Entity entity, const ObjectLook& look,
+            std::uint8_t team) {
   eng::EntityCommands e = commands.entity(entity);
   if (const auto* mesh = std::get_if<MeshLook>(&look)) {
     e.insert(eng::Mesh3d{mesh->mesh}, eng::MeshMaterial3d{mesh->material});
     if (!mesh->casts_shadows) e.insert(eng::NotShadowCaster{});
   } else {
-    e.insert(eng::SceneRoot{std::get<SceneLook>(look).scene});
+    e.insert(eng::SceneRoot{std::get<SceneLook>(look).scene}, Tinted{team});
+    observe_team_textures(commands, entity);
   }
 }
 
@@ -56,25 +60,29 @@ void attach_projectile_looks(
     eng::Commands commands, eng::Res<SceneAssets> assets,
     eng::Query<const weapons::Projectile&, eng::Added<weapons::Projectile>> projectiles) {
   for (auto [entity, projectile] : projectiles) {
-    attach(commands, entity, projectile_look(*assets, projectile));
+    attach(commands, entity, projectile_look(*assets, projectile), projectile.team);
   }
 }
 
 void attach_beam_looks(eng::Commands commands, eng::Res<SceneAssets> assets,
                        eng::Query<const weapons::Beam&, eng::Added<weapons::Beam>> beams) {
-  for (auto [entity, beam] : beams) attach(commands, entity, beam_look(*assets, beam.team));
+  for (auto [entity, beam] : beams) {
+    attach(commands, entity, beam_look(*assets, beam.team), beam.team);
+  }
 }
 
 void attach_device_looks(eng::Commands commands, eng::Res<SceneAssets> assets,
                          eng::Query<const devices::Device&, eng::Added<devices::Device>> devices) {
-  for (auto [entity, device] : devices) attach(commands, entity, device_look(*assets, device));
+  for (auto [entity, device] : devices) {
+    attach(commands, entity, device_look(*assets, device), device.team);
+  }
 }
 
 void attach_barrier_looks(
     eng::Commands commands, eng::Res<SceneAssets> assets,
     eng::Query<const devices::Barrier&, eng::Added<devices::Barrier>> barriers) {
   for (auto [entity, barrier] : barriers) {
-    attach(commands, entity, barrier_look(*assets, barrier.team));
+    attach(commands, entity, barrier_look(*assets, barrier.team), barrier.team);
   }
 }
 

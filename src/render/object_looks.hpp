@@ -1,6 +1,7 @@
 // The looks of the objects the match spawns (projectiles, thrown secondaries, beams, devices,
 // barrier walls and Harvest cores): presentation gives each new one its mesh and team material, or
-// its model, from the shared SceneAssets; the entity's own transform places it.
+// its model, from the shared SceneAssets; the entity's own transform places it. Models are Tinted
+// with the owner's team.
 #pragma once
 
 #include <variant>

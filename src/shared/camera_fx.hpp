@@ -1,5 +1,5 @@
-// The three decaying camera offsets: the effects raise and decay them, the main camera applies
-// them, so they sit below both.
+// The camera's decaying offsets: the champion animation sets the landing dip, the effects raise
+// shake and kick, and the main camera applies all three.
 #pragma once
 
 namespace quillmere::vfx {

@@ -13,6 +13,7 @@
 #include "eng/app/state.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/render/shadow.hpp"
+#include "render/team_textures.hpp"
 #include "shared/app_state.hpp"
 
 namespace quillmere::render {
@@ -133,15 +134,17 @@ TEST_F(LookSystems, ShotsGlowInTheirTeamAndThrownSecondariesWearTheBomb) {
   shot.team = 1;
   weapons::Projectile grenade;
   grenade.model = weapons::THROWN_MODEL;
+  grenade.team = 1;
   spawn_and_step([&](eng::Commands& c) {
     weapons::spawn_projectile(c, shot);
     weapons::spawn_projectile(c, grenade);
   });
   eng::Query<const weapons::Projectile&, const eng::Transform&, eng::Option<const eng::Mesh3d&>,
-             eng::Option<const eng::MeshMaterial3d&>, eng::Option<const eng::SceneRoot&>>
+             eng::Option<const eng::MeshMaterial3d&>, eng::Option<const eng::SceneRoot&>,
+             eng::Option<const Tinted&>>
       q(app_.world(), {0, app_.world().change_tick()});
   int seen = 0;
-  for (auto [entity, projectile, transform, mesh, material, scene] : q) {
+  for (auto [entity, projectile, transform, mesh, material, scene, tinted] : q) {
     ++seen;
     if (projectile.model == 2) {
       ASSERT_NE(mesh, nullptr);
@@ -149,10 +152,14 @@ TEST_F(LookSystems, ShotsGlowInTheirTeamAndThrownSecondariesWearTheBomb) {
       EXPECT_EQ(material->material, assets_.team_glow.handles[1]);
       EXPECT_EQ(transform.scale, glm::vec3(weapons::SHOT_MODELS[2].visual_scale));
       EXPECT_EQ(scene, nullptr);
+      EXPECT_EQ(tinted, nullptr);
     } else {
       ASSERT_NE(scene, nullptr);
       EXPECT_EQ(scene->scene, assets_.bomb_scene);
       EXPECT_EQ(mesh, nullptr);
+      // The bomb model takes its thrower's team copies of its materials when it is ready.
+      ASSERT_NE(tinted, nullptr);
+      EXPECT_EQ(tinted->team, 1);
     }
   }
   EXPECT_EQ(seen, 2);

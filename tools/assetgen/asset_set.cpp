@@ -7,6 +7,7 @@
 
 #include "champion.hpp"
 #include "props.hpp"
+#include "shared/champion_files.hpp"
 #include "shared/sound_cues.hpp"
 #include "sounds.hpp"
 #include "textures.hpp"
@@ -16,12 +17,12 @@ namespace quillmere::assetgen {
 
 std::vector<AssetFile> build_asset_files() {
   std::vector<AssetFile> files;
-  files.push_back({"models/champion.glb", build_champion()});
-  for (std::size_t i = 0; i < MOTION_NAMES.size(); ++i) {
-    files.push_back({"models/motions/" + std::string(MOTION_NAMES[i]) + ".glb", build_motion(i)});
+  files.push_back({std::string(models::CHAMPION_MODEL_FILE), build_champion()});
+  for (std::size_t i = 0; i < models::MOTION_CLIPS.size(); ++i) {
+    files.push_back({models::motion_file(models::MOTION_CLIPS[i]), build_motion(i)});
   }
-  for (std::size_t i = 0; i < WEAPONS.size(); ++i) {
-    files.push_back({"models/" + std::string(WEAPONS[i].name) + ".glb", build_weapon(i)});
+  for (std::size_t i = 0; i < models::WEAPON_MODELS.size(); ++i) {
+    files.push_back({models::weapon_file(models::WEAPON_MODELS[i]), build_weapon(i)});
   }
   for (std::size_t i = 0; i < STADIUM_PROPS.size(); ++i) {
     files.push_back({"models/" + std::string(STADIUM_PROPS[i]) + ".glb", build_stadium_prop(i)});
@@ -30,9 +31,9 @@ std::vector<AssetFile> build_asset_files() {
     files.push_back({"models/" + std::string(MAP_PROPS[i]) + ".glb", build_map_prop(i)});
   }
   // Quality above 90 keeps full-resolution colour, so the team colours stay exact.
-  for (std::size_t team = 0; team < TEAM_SKINS.size(); ++team) {
-    files.push_back({"textures/" + std::string(TEAM_SKINS[team]) + ".jpg",
-                     encode_jpg(champion_skin(team), 95)});
+  for (std::size_t team = 0; team < models::TEAM_SKINS.size(); ++team) {
+    files.push_back(
+        {models::team_skin_file(models::TEAM_SKINS[team]), encode_jpg(champion_skin(team), 95)});
   }
   for (const audio::SoundCueRow& row : audio::SOUND_CUES) {
     files.push_back({audio::sound_file(row), encode_wav(synthesise(row.synthesis))});

@@ -45,12 +45,9 @@ inline constexpr std::array<AtlasRect, 9> ATLAS{{
 // filtering never blend neighbouring regions into a part.
 inline constexpr float ATLAS_INSET = 0.12F;
 
-inline constexpr std::array<std::string_view, 8> MOTION_NAMES{
-    "idle", "strafe_right", "strafe_left", "air", "roller", "hero", "victory", "defeat"};
-
 // "models/champion.glb": skinned body, skeleton, the ten champion clips.
 std::vector<std::uint8_t> build_champion();
-// "models/motions/{MOTION_NAMES[index]}.glb": the skeleton and one clip.
+// The motion file of models::MOTION_CLIPS[index]: the skeleton and one clip.
 std::vector<std::uint8_t> build_motion(std::size_t index);
 
 }  // namespace quillmere::assetgen

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "rig.hpp"
+#include "shared/champion_files.hpp"
 
 namespace quillmere::assetgen {
 namespace {
@@ -292,20 +293,24 @@ constexpr ClipDef CHAMPION_CLIPS[] = {
     {"Taunt", 1.6F, true, taunt},
 };
 
-constexpr ClipDef MOTION_CLIPS[] = {
-    {"idle", 2.4F, true, idle},
-    {"strafe_right", 0.5F, true, strafe_right},
-    {"strafe_left", 0.5F, true, strafe_left},
-    {"air", 0.6F, true, air},
-    {"roller", 0.55F, true, roller},
-    {"hero", 3.2F, true, hero},
-    {"victory", 1.0F, true, victory},
-    {"defeat", 2.0F, true, defeat},
+static_assert(std::size(CHAMPION_CLIPS) == models::CHAMPION_FILE_CLIPS);
+
+// In the order of the game's motion file list, whose names they carry.
+constexpr ClipDef MOTION_FILE_CLIPS[] = {
+    {models::MOTION_CLIPS[0], 2.4F, true, idle},
+    {models::MOTION_CLIPS[1], 0.5F, true, strafe_right},
+    {models::MOTION_CLIPS[2], 0.5F, true, strafe_left},
+    {models::MOTION_CLIPS[3], 0.6F, true, air},
+    {models::MOTION_CLIPS[4], 0.55F, true, roller},
+    {models::MOTION_CLIPS[5], 3.2F, true, hero},
+    {models::MOTION_CLIPS[6], 1.0F, true, victory},
+    {models::MOTION_CLIPS[7], 2.0F, true, defeat},
 };
+static_assert(std::size(MOTION_FILE_CLIPS) == models::MOTION_CLIPS.size());
 
 }  // namespace
 
 std::span<const ClipDef> champion_clips() { return CHAMPION_CLIPS; }
-std::span<const ClipDef> motion_clips() { return MOTION_CLIPS; }
+std::span<const ClipDef> motion_clips() { return MOTION_FILE_CLIPS; }
 
 }  // namespace quillmere::assetgen

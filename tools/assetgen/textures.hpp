@@ -22,7 +22,6 @@ struct Rgb {
 
 // Team 0 (orange) and team 1 (teal).
 inline constexpr std::array<Rgb, 2> TEAM_COLORS{{{255, 92, 8}, {0, 196, 212}}};
-inline constexpr std::array<std::string_view, 2> TEAM_SKINS{"champion_orange", "champion_teal"};
 inline constexpr int SKIN_SIZE = 512;
 inline constexpr int ARENA_TEXTURE_SIZE = 1024;
 

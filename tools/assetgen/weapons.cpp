@@ -6,6 +6,7 @@
 
 #include "eng/core/check.hpp"
 #include "glb.hpp"
+#include "shared/champion_files.hpp"
 
 namespace quillmere::assetgen {
 namespace {
@@ -243,12 +244,12 @@ void pistol(Kit& k) {
 using Builder = void (*)(Kit&);
 constexpr Builder BUILDERS[] = {spitfire, broadside, longshot, smg,    lmg,   shotgun, launcher,
                                 bucket,   brush,     bow,      brella, blade, pistol};
-static_assert(std::size(BUILDERS) == WEAPONS.size());
+static_assert(std::size(BUILDERS) == models::WEAPON_MODELS.size());
 
 }  // namespace
 
 std::vector<std::uint8_t> build_weapon(std::size_t index) {
-  CHECK(index < WEAPONS.size(), "a weapon model exists for the index");
+  CHECK(index < models::WEAPON_MODELS.size(), "a weapon model exists for the index");
   Kit kit;
   BUILDERS[index](kit);
   std::vector<Material> materials = {
@@ -261,7 +262,7 @@ std::vector<std::uint8_t> build_weapon(std::size_t index) {
   for (int f = 0; f < FINISH_COUNT; ++f) {
     primitives.push_back({std::move(kit.parts[static_cast<std::size_t>(f)]), f});
   }
-  const std::string name(WEAPONS[index].name);
+  const std::string name(models::WEAPON_MODELS[index].name);
   return encode_glb(static_model(name, std::move(materials), std::move(primitives)));
 }
 

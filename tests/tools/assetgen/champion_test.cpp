@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "shared/champion_files.hpp"
 #include "tools/assetgen/gltf_read.hpp"
 
 namespace {
@@ -217,11 +218,11 @@ TEST(MotionFiles, OneClipEachTargetingChampionBonesByNameAndParent) {
   ASSERT_TRUE(champion.has_value());
   const auto names = assetgen_test::nodes_by_name(champion->model);
   const auto champion_parent = assetgen_test::parents(champion->model);
-  for (std::size_t i = 0; i < quillmere::assetgen::MOTION_NAMES.size(); ++i) {
+  for (std::size_t i = 0; i < quillmere::models::MOTION_CLIPS.size(); ++i) {
     auto motion = load_glb(quillmere::assetgen::build_motion(i));
     ASSERT_TRUE(motion.has_value());
     const auto& m = motion->model;
-    ASSERT_EQ(m.animations.size(), 1U) << quillmere::assetgen::MOTION_NAMES[i];
+    ASSERT_EQ(m.animations.size(), 1U) << quillmere::models::MOTION_CLIPS[i];
     const auto motion_parent = assetgen_test::parents(m);
     for (const auto& ch : m.animations[0].channels) {
       const auto n = static_cast<std::size_t>(ch.target_node);

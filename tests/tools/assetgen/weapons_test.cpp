@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/champion_files.hpp"
 #include "tools/assetgen/gltf_read.hpp"
 
 namespace {
@@ -27,9 +28,11 @@ constexpr GripCase GRIPS[] = {
 };
 
 TEST(WeaponModels, TableMatchesTheGripsTheGameUses) {
-  ASSERT_EQ(quillmere::assetgen::WEAPONS.size(), std::size(GRIPS));
+  ASSERT_EQ(quillmere::models::WEAPON_MODELS.size(), std::size(GRIPS));
   for (std::size_t i = 0; i < std::size(GRIPS); ++i) {
-    EXPECT_EQ(quillmere::assetgen::WEAPONS[i].name, GRIPS[i].name);
+    EXPECT_EQ(quillmere::models::WEAPON_MODELS[i].name, GRIPS[i].name);
+    EXPECT_EQ(quillmere::models::WEAPON_MODELS[i].grip, GRIPS[i].grip) << GRIPS[i].name;
+    EXPECT_EQ(quillmere::models::WEAPON_MODELS[i].support, GRIPS[i].support) << GRIPS[i].name;
   }
 }
 
