@@ -19,7 +19,10 @@
 #include "deathcam/held_spot.hpp"
 #include "deathcam/recap_systems.hpp"
 #include "devices/barrier.hpp"
+#include "eng/anim/animation.hpp"
 #include "eng/app/state.hpp"
+#include "eng/transform/propagate.hpp"
+#include "eng/ui/ui_plugin.hpp"
 #include "events/applied_events.hpp"
 #include "events/event_consumer.hpp"
 #include "events/unsent_events.hpp"
@@ -41,12 +44,16 @@
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_memory.hpp"
 #include "stadium/crowd_systems.hpp"
+#include "ui/hud_layout.hpp"
+#include "ui/hud_refresh.hpp"
+#include "ui/hud_status.hpp"
 #include "ui/kill_feed_systems.hpp"
 #include "ui/main_menu.hpp"
 #include "ui/menu_navigation.hpp"
 #include "ui/options_list.hpp"
 #include "ui/options_screen.hpp"
 #include "ui/pause_systems.hpp"
+#include "ui/touch_overlay.hpp"
 #include "ui/ui_scale.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/firing.hpp"
@@ -92,6 +99,7 @@ void register_match_entry_systems(eng::App& app) {
                                                      system<callouts::reset_pings>(),
                                                      system<deathcam::reset_death_recap>(),
                                                      system<minimap::reset_map_view>(),
+                                                     system<ui::spawn_hud>(),
                                                  });
 }
 
@@ -247,6 +255,20 @@ void register_sound_systems(eng::App& app) {
       .in_set(sets::SOUND);
 }
 
+void register_hud_systems(eng::App& app) {
+  app.add_systems(eng::PostUpdate,
+                  {
+                      system<ui::update_hud>(),
+                      system<ui::update_special_label>(),
+                      system<ui::update_touch_labels>(),
+                  })
+      .in_set(sets::HUD)
+      .run_if(eng::in_state(AppState::Match))
+      .after(eng::ANIMATION)
+      .before(eng::TRANSFORM_PROPAGATE)
+      .before(eng::UI_LAYOUT);
+}
+
 void register_game_systems(eng::App& app) {
   register_startup_systems(app);
   register_screen_entry_systems(app);
@@ -262,6 +284,7 @@ void register_game_systems(eng::App& app) {
   register_present_systems(app);
   register_screen_systems(app);
   register_sound_systems(app);
+  register_hud_systems(app);
 }
 
 }  // namespace quillmere::app

@@ -38,6 +38,9 @@ inline constexpr eng::SystemSet SCREENS{"screens"};
 // Every state, last: the local player's own cues (Match only), then the frame's sound requests
 // played and the queue emptied, so a request is heard in the frame that pushed it.
 inline constexpr eng::SystemSet SOUND{"sound"};
+// Post-update, Match: the HUD's refreshers, after the animation step and before transforms are
+// propagated and the UI is laid out, so the frame shows what this frame's update left.
+inline constexpr eng::SystemSet HUD{"hud"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
@@ -59,6 +62,7 @@ void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
 void register_sound_systems(eng::App& app);
+void register_hud_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);
