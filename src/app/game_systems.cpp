@@ -19,7 +19,6 @@
 #include "deathcam/held_spot.hpp"
 #include "deathcam/recap_systems.hpp"
 #include "devices/barrier.hpp"
-#include "eng/anim/animation.hpp"
 #include "eng/app/state.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/ui/ui_plugin.hpp"
@@ -264,7 +263,6 @@ void register_hud_systems(eng::App& app) {
                   })
       .in_set(sets::HUD)
       .run_if(eng::in_state(AppState::Match))
-      .after(eng::ANIMATION)
       .before(eng::TRANSFORM_PROPAGATE)
       .before(eng::UI_LAYOUT);
 }

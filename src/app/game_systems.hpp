@@ -38,8 +38,8 @@ inline constexpr eng::SystemSet SCREENS{"screens"};
 // Every state, last: the local player's own cues (Match only), then the frame's sound requests
 // played and the queue emptied, so a request is heard in the frame that pushed it.
 inline constexpr eng::SystemSet SOUND{"sound"};
-// Post-update, Match: the HUD's refreshers, after the animation step and before transforms are
-// propagated and the UI is laid out, so the frame shows what this frame's update left.
+// Post-update, Match: the HUD's refreshers, before transforms are propagated and the UI is laid
+// out, so the frame shows what this frame's update left.
 inline constexpr eng::SystemSet HUD{"hud"};
 }  // namespace sets
 
