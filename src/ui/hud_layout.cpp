@@ -51,6 +51,15 @@ eng::Style centred_strip(eng::Val top) {
   return style;
 }
 
+// A full-width column that centres its children across; the caller anchors it.
+eng::Style centred_column() {
+  eng::Style style = absolute();
+  style.width = eng::percent(100.0f);
+  style.flex_direction = eng::FlexDirection::Column;
+  style.align_items = eng::AlignItems::Center;
+  return style;
+}
+
 eng::Style centring(eng::Style style) {
   style.align_items = eng::AlignItems::Center;
   style.justify_content = eng::JustifyContent::Center;
@@ -71,11 +80,8 @@ eng::Color team_fill(std::uint8_t team) {
 }
 
 void spawn_top(eng::Commands& cmd, eng::Entity root) {
-  eng::Style column = absolute();
+  eng::Style column = centred_column();
   column.top = eng::px(12.0f);
-  column.width = eng::percent(100.0f);
-  column.flex_direction = eng::FlexDirection::Column;
-  column.align_items = eng::AlignItems::Center;
   const eng::Entity top = cmd.spawn_child(root, column);
   cmd.entity(hud_text(cmd, top, "3:00", 30.0f)).insert(HudTimer{});
   eng::Style track = sized({}, eng::px(420.0f), eng::px(14.0f));
@@ -134,11 +140,8 @@ void spawn_status_panel(eng::Commands& cmd, eng::Entity root) {
 }
 
 void spawn_special(eng::Commands& cmd, eng::Entity root) {
-  eng::Style column = absolute();
+  eng::Style column = centred_column();
   column.bottom = eng::px(22.0f);
-  column.width = eng::percent(100.0f);
-  column.flex_direction = eng::FlexDirection::Column;
-  column.align_items = eng::AlignItems::Center;
   const eng::Entity special = cmd.spawn_child(root, column);
   cmd.entity(hud_text(cmd, special, "", 17.0f)).insert(HudSpecialLabel{});
   eng::Style track = sized({}, eng::px(260.0f), eng::px(9.0f));
