@@ -6,12 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "app/command_line.hpp"
 #include "app/run_app.hpp"
@@ -23,6 +20,7 @@
 #include "eng/ecs/query.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/render/screenshot.hpp"
+#include "gl/gl_shots.hpp"
 #include "render/main_camera.hpp"
 #include "shared/app_state.hpp"
 #include "shared/event_bus.hpp"
@@ -32,11 +30,6 @@ namespace {
 
 using Rgb = glm::ivec3;
 
-// build/<dir>/tests/gl_tests -> build/<dir>, which holds assets/ as the game looks for it.
-std::filesystem::path build_dir() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
 bool orange(Rgb c) { return c.r > c.g + 40 && c.r > c.b + 60; }
 bool teal(Rgb c) { return c.g > c.r + 40 && c.b > c.r + 40; }
 
@@ -44,7 +37,7 @@ class PracticePaint : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = std::filesystem::current_path();
-    std::filesystem::current_path(build_dir());
+    std::filesystem::current_path(gltest::build_dir());
     dir_ =
         std::filesystem::temp_directory_path() / ("quillmere-paint-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
@@ -61,12 +54,7 @@ class PracticePaint : public ::testing::Test {
       app.update();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the file is written off-thread
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    eng::ImageDecodeResult decoded = eng::decode_image(bytes);
-    EXPECT_TRUE(decoded.image) << decoded.error;
-    return decoded.image ? std::move(*decoded.image) : eng::Image{};
+    return gltest::read_shot(path);
   }
 
   struct Counts {
