@@ -49,6 +49,9 @@
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_memory.hpp"
 #include "stadium/crowd_systems.hpp"
+#include "ui/hud_layout.hpp"
+#include "ui/hud_refresh.hpp"
+#include "ui/hud_status.hpp"
 #include "ui/kill_feed_systems.hpp"
 #include "ui/main_menu.hpp"
 #include "ui/menu_navigation.hpp"
@@ -58,6 +61,7 @@
 #include "ui/pause_systems.hpp"
 #include "ui/results_screen.hpp"
 #include "ui/room_screen.hpp"
+#include "ui/touch_overlay.hpp"
 #include "ui/ui_scale.hpp"
 #include "vfx/camera_fx_decay.hpp"
 #include "vfx/effect_systems.hpp"
@@ -110,6 +114,7 @@ void register_match_entry_systems(eng::App& app) {
                       system<deathcam::reset_death_recap>(),
                       system<minimap::reset_map_view>(),
                       system<vfx::reset_effect_queue>(),
+                      system<ui::spawn_hud>(),
                       system<ui::spawn_mode_hud>().after<modes::spawn_objective_visuals>(),
                   });
 }
@@ -341,6 +346,19 @@ void register_post_update_systems(eng::App& app) {
       .before(eng::UI_LAYOUT);
 }
 
+void register_hud_systems(eng::App& app) {
+  app.add_systems(eng::PostUpdate,
+                  {
+                      system<ui::update_hud>(),
+                      system<ui::update_special_label>(),
+                      system<ui::update_touch_labels>(),
+                  })
+      .in_set(sets::HUD)
+      .run_if(eng::in_state(AppState::Match))
+      .before(eng::TRANSFORM_PROPAGATE)
+      .before(eng::UI_LAYOUT);
+}
+
 void register_game_systems(eng::App& app) {
   register_startup_systems(app);
   register_screen_entry_systems(app);
@@ -360,6 +378,7 @@ void register_game_systems(eng::App& app) {
   register_screen_systems(app);
   register_sound_systems(app);
   register_post_update_systems(app);
+  register_hud_systems(app);
 }
 
 }  // namespace quillmere::app

@@ -55,6 +55,9 @@ inline constexpr eng::SystemSet SOUND{"sound"};
 // PostUpdate, before transform propagation and the UI layout, so they show this frame: the main
 // camera (every state) and, in Match, the mode HUD following the mode state.
 inline constexpr eng::SystemSet POST_UPDATE{"post update"};
+// Post-update, Match: the HUD's refreshers, before transforms are propagated and the UI is laid
+// out, so the frame shows what this frame's update left.
+inline constexpr eng::SystemSet HUD{"hud"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
@@ -84,6 +87,7 @@ void register_model_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
 void register_sound_systems(eng::App& app);
 void register_post_update_systems(eng::App& app);
+void register_hud_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);

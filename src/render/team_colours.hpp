@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 
-namespace quillmere::render {
+#include "shared/team_colours.hpp"
 
-// sRGB bytes, indexed by team.
-inline constexpr std::array<glm::u8vec3, 2> TEAM_SRGB{{{255, 92, 8}, {0, 196, 212}}};
+namespace quillmere::render {
 
 // Presentation's team-indexed tables take team & 1: the decoders have already refused other
 // teams, so no peer value can stop the program here.
