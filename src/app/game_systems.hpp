@@ -29,8 +29,8 @@ inline constexpr eng::SystemSet SCORE{"score"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
-// Every state: presentation shows what the frame left (the paint coverage upload); in Match, the
-// looks of the match objects spawned this frame.
+// Every state: presentation shows what the frame left (the paint coverage upload) and moves the
+// arena's ambient pieces; in Match, the looks of the match objects spawned this frame.
 inline constexpr eng::SystemSet PRESENT{"present"};
 // Every state: the menu system and the screens' labels and scale. After local input, so a
 // press that closes the pause overlay is not also read as play in the same frame.
