@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "eng/app/app.hpp"
@@ -20,23 +21,32 @@
 namespace quillmere::map {
 namespace {
 
+// A headless world after the dressing's start-up run on `arena`.
+eng::App dressed(arena::Arena arena) {
+  eng::App app;
+  app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::ScenePlugin{});
+  app.insert_resource(std::move(arena));
+  app.add_systems(eng::Startup, {eng::system<build_map_dressing>()});
+  app.update();
+  return app;
+}
+
+template <class... Terms>
+eng::Query<Terms...> query_of(eng::World& world) {
+  return eng::Query<Terms...>(world, {0, world.change_tick()});
+}
+
 class MapDressing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    app_.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{}, eng::ScenePlugin{});
-    app_.insert_resource(arena::build_arena_boxes());
-    app_.add_systems(eng::Startup, {eng::system<build_map_dressing>()});
-    app_.update();
-  }
   eng::World& world() { return app_.world(); }
   template <class... Terms>
   eng::Query<Terms...> query() {
-    return eng::Query<Terms...>(world(), {0, world().change_tick()});
+    return query_of<Terms...>(world());
   }
   const eng::StandardMaterial& material_of(const eng::MeshMaterial3d& m) {
     return *world().resource<eng::Assets<eng::StandardMaterial>>()->get(m.material);
   }
-  eng::App app_;
+  eng::App app_ = dressed(arena::build_arena_boxes());
 };
 
 TEST_F(MapDressing, SpawnsItsMeshesPropsAnimatedPiecesAndLights) {
@@ -117,6 +127,21 @@ TEST_F(MapDressing, LightsAtTheirPlaces) {
     EXPECT_NEAR(glm::distance(lights[i].first, expected[i].first), 0.0f, 1e-5f) << i;
     EXPECT_EQ(lights[i].second, expected[i].second) << i;
   }
+}
+
+TEST(MapDressingWithoutLiftPads, LeavesOutColumnsRingsAndPadLightsOnly) {
+  arena::Arena arena = arena::build_arena_boxes();
+  arena.pads.clear();
+  eng::App app = dressed(std::move(arena));
+  eng::World& world = app.world();
+  EXPECT_EQ((query_of<const LiftRing&>(world).count()), 0u);
+  // The 155 meshes of the full level less its 4 columns and 16 rings.
+  EXPECT_EQ((query_of<const eng::Mesh3d&, eng::Without<eng::Parent>>(world).count()), 135u);
+  // 84 props less the 4 lift pads.
+  EXPECT_EQ((query_of<const eng::SceneRoot&>(world).count()), 80u);
+  EXPECT_EQ((query_of<const eng::PointLight&>(world).count()), 6u);
+  EXPECT_EQ((query_of<const Ember&>(world).count()), 90u);
+  EXPECT_EQ((query_of<const Steam&>(world).count()), 30u);
 }
 
 }  // namespace
