@@ -137,8 +137,11 @@ std::optional<eng::App> overview_scene(eng::RenderQuality quality, bool dressed,
     transform.translation = {0.0f, 52.0f, 30.0f};
     transform.look_at({0.0f, 0.0f, 0.0f});
   }
-  app->update();
-  glFinish();
+  // The first frames of a view compile its shaders and upload its meshes: keep them untimed.
+  for (int i = 0; i < 3; ++i) {
+    app->update();
+    glFinish();
+  }
   return app;
 }
 
@@ -158,6 +161,9 @@ void overview_frame_720p(benchmark::State& state, eng::RenderQuality quality, bo
   const eng::RenderStats& stats = app->world().resource<eng::Renderer>()->stats();
   state.counters["drawn"] = double(stats.drawn);
   state.counters["batches"] = double(stats.batches);
+  // The last frame's renderer time: choosing the draws, and the whole frame with its GL calls.
+  state.counters["prepare_ms"] = stats.prepare_seconds * 1000.0;
+  state.counters["render_ms"] = stats.frame_seconds * 1000.0;
 }
 BENCHMARK_CAPTURE(overview_frame_720p, low, eng::RenderQuality{512, false, false}, false)
     ->Unit(benchmark::kMillisecond)
