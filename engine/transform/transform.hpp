@@ -17,7 +17,8 @@ struct Transform {
   static Transform from_rotation(glm::quat r) { return Transform{glm::vec3(0.0f), r}; }
 
   glm::mat4 matrix() const;
-  // Turns to look at target with the given up; -z is forward.
+  // Turns to look at target with the given up; -z is forward. A target at the translation keeps
+  // the rotation; a target straight along `up` takes the current up (or forward) instead.
   Transform& look_at(glm::vec3 target, glm::vec3 up = {0.0f, 1.0f, 0.0f});
   glm::vec3 forward() const { return rotation * glm::vec3(0.0f, 0.0f, -1.0f); }
   glm::vec3 right() const { return rotation * glm::vec3(1.0f, 0.0f, 0.0f); }

@@ -20,6 +20,7 @@
 #include "deathcam/recap_systems.hpp"
 #include "devices/barrier.hpp"
 #include "eng/app/state.hpp"
+#include "eng/transform/propagate.hpp"
 #include "events/applied_events.hpp"
 #include "events/event_consumer.hpp"
 #include "events/unsent_events.hpp"
@@ -32,6 +33,7 @@
 #include "modes/mode_state_systems.hpp"
 #include "modes/zone_status.hpp"
 #include "profile/profile_storage_systems.hpp"
+#include "render/camera_views.hpp"
 #include "render/object_looks.hpp"
 #include "render/paint_material.hpp"
 #include "render/world_setup.hpp"
@@ -49,7 +51,11 @@
 #include "ui/options_list.hpp"
 #include "ui/options_screen.hpp"
 #include "ui/pause_systems.hpp"
+#include "ui/results_screen.hpp"
+#include "ui/room_screen.hpp"
 #include "ui/ui_scale.hpp"
+#include "vfx/camera_fx_decay.hpp"
+#include "vfx/effect_systems.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/firing.hpp"
 #include "weapons/hit_marker.hpp"
@@ -80,7 +86,9 @@ void register_startup_systems(eng::App& app) {
 
 void register_screen_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Menu), {system<ui::spawn_main_menu>()});
+  app.add_systems(eng::OnEnter(AppState::Lobby), {system<ui::spawn_room_screen>()});
   app.add_systems(eng::OnEnter(AppState::Options), {system<ui::spawn_options_screen>()});
+  app.add_systems(eng::OnEnter(AppState::Results), {system<ui::spawn_results_screen>()});
 }
 
 void register_match_entry_systems(eng::App& app) {
@@ -95,6 +103,7 @@ void register_match_entry_systems(eng::App& app) {
                                                      system<callouts::reset_pings>(),
                                                      system<deathcam::reset_death_recap>(),
                                                      system<minimap::reset_map_view>(),
+                                                     system<vfx::reset_effect_queue>(),
                                                  });
 }
 
@@ -194,6 +203,20 @@ void register_score_systems(eng::App& app) {
       .run_if(eng::in_state(AppState::Match));
 }
 
+void register_effect_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<vfx::emit_muzzle_sprays>(),
+                      system<vfx::emit_swim_wakes>(),
+                      system<vfx::spawn_queued_effects>(),
+                      system<vfx::update_droplets>(),
+                      system<vfx::update_flashes>(),
+                      system<vfx::decay_camera_fx>(),
+                  })
+      .in_set(sets::EFFECTS)
+      .run_if(eng::in_state(AppState::Match));
+}
+
 void register_reader_systems(eng::App& app) {
   add_game_messages(app);
   app.add_systems(eng::Update,
@@ -236,6 +259,13 @@ void register_screen_systems(eng::App& app) {
                       system<ui::update_loadout_label>(),
                   })
       .in_set(sets::SCREENS);
+  // After the menu system, so a vote cast this frame shows in this frame.
+  app.add_systems(eng::Update,
+                  {
+                      system<ui::update_lobby_status>().run_if(eng::in_state(AppState::Lobby)),
+                      system<ui::update_between_matches>().run_if(eng::in_state(AppState::Results)),
+                  })
+      .in_set(sets::SCREENS);
 }
 
 void register_sound_systems(eng::App& app) {
@@ -252,6 +282,15 @@ void register_sound_systems(eng::App& app) {
       .in_set(sets::SOUND);
 }
 
+void register_post_update_systems(eng::App& app) {
+  app.add_systems(eng::PostUpdate,
+                  {
+                      system<render::update_main_camera>(),
+                  })
+      .in_set(sets::POST_UPDATE)
+      .before(eng::TRANSFORM_PROPAGATE);
+}
+
 void register_game_systems(eng::App& app) {
   register_startup_systems(app);
   register_screen_entry_systems(app);
@@ -263,10 +302,12 @@ void register_game_systems(eng::App& app) {
   register_simulate_systems(app);
   register_apply_events_systems(app);
   register_score_systems(app);
+  register_effect_systems(app);
   register_reader_systems(app);
   register_present_systems(app);
   register_screen_systems(app);
   register_sound_systems(app);
+  register_post_update_systems(app);
 }
 
 }  // namespace quillmere::app

@@ -26,25 +26,34 @@ inline constexpr eng::SystemSet SIMULATE{"simulate"};
 inline constexpr eng::SystemSet APPLY_EVENTS{"apply events"};
 // Match: hold timers, zone status and scoring, and the match end.
 inline constexpr eng::SystemSet SCORE{"score"};
+// Match: the effect emitters, then every effect requested this frame spawned within its budget,
+// the flashes and droplets aged and moved, and the camera offsets decayed. After everything that
+// requests effects, so a request shows in the frame that made it.
+inline constexpr eng::SystemSet EFFECTS{"effects"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
 // Every state: presentation shows what the frame left (the paint coverage upload) and moves the
 // arena's ambient pieces; in Match, the looks of the match objects spawned this frame.
 inline constexpr eng::SystemSet PRESENT{"present"};
-// Every state: the menu system and the screens' labels and scale. After local input, so a
-// press that closes the pause overlay is not also read as play in the same frame.
+// Every state: the menu system and the screens' labels and scale; in Lobby the room status, in
+// Results the vote labels and status. After local input, so a press that closes the pause
+// overlay is not also read as play in the same frame.
 inline constexpr eng::SystemSet SCREENS{"screens"};
 // Every state, last: the local player's own cues (Match only), then the frame's sound requests
 // played and the queue emptied, so a request is heard in the frame that pushed it.
 inline constexpr eng::SystemSet SOUND{"sound"};
+
+// The post-update schedule's set, every state, before transform propagation: what must be
+// placed for this frame's drawing (the main camera).
+inline constexpr eng::SystemSet POST_UPDATE{"post update"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
 void add_game_messages(eng::App& app);
 
 void register_startup_systems(eng::App& app);
-// On entering Menu and Options: their screens.
+// On entering Menu, Lobby, Options and Results: their screens.
 void register_screen_entry_systems(eng::App& app);
 // On entering Match: the mode state first, then the match start and every owner's reset.
 void register_match_entry_systems(eng::App& app);
@@ -55,10 +64,12 @@ void register_bot_systems(eng::App& app);
 void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
+void register_effect_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
 void register_sound_systems(eng::App& app);
+void register_post_update_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);

@@ -26,6 +26,7 @@
 #include "render/paint_material.hpp"
 #include "shared/app_state.hpp"
 #include "shared/bot_stats.hpp"
+#include "shared/camera_fx.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/lobby.hpp"
@@ -136,6 +137,7 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
   app.init_resource<vfx::VfxQueue>();
   app.init_resource<audio::SfxQueue>();
   app.init_resource<stadium::CrowdMood>();
+  app.init_resource<vfx::CameraFx>();
   // The minimap's own start-up system will insert this; the match start needs it now.
   app.init_resource<minimap::MapView>();
 }

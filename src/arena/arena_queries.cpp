@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/vector_relational.hpp>
 #include <limits>
@@ -22,11 +23,23 @@ bool usable_length(float length) {
   return std::isfinite(inverse) && inverse > 0.0f;
 }
 
-// True when some arena box is entered within max_distance.
+// A box entered within max_distance overlaps the bounds of the swept segment; the margin keeps
+// rounding at grazing hits on the slab test's side.
+inline constexpr float SEGMENT_BOUNDS_MARGIN = 0.01f;
+
+// True when some arena box is entered within max_distance. Boxes clear of the segment's bounds
+// are passed over without the slab test: sight checks run many of these per bot and frame.
 bool any_box_within(const Arena& arena, glm::vec3 origin, glm::vec3 direction, float max_distance) {
+  const glm::vec3 end = origin + direction * max_distance;
+  const glm::vec3 low = glm::min(origin, end) - SEGMENT_BOUNDS_MARGIN;
+  const glm::vec3 high = glm::max(origin, end) + SEGMENT_BOUNDS_MARGIN;
   return std::any_of(arena.boxes.begin(), arena.boxes.end(), [&](const ArenaBox& box) {
-    const std::optional<RayHit> hit =
-        ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
+    const glm::vec3 box_min = box_min_m(box);
+    const glm::vec3 box_max = box_max_m(box);
+    if (glm::any(glm::lessThan(high, box_min)) || glm::any(glm::lessThan(box_max, low))) {
+      return false;
+    }
+    const std::optional<RayHit> hit = ray_box_slab(origin, direction, box_min, box_max);
     return hit && hit->t <= max_distance;
   });
 }

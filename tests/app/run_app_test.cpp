@@ -27,6 +27,7 @@
 #include "render/paint_material.hpp"
 #include "render/scene_assets.hpp"
 #include "shared/app_state.hpp"
+#include "shared/camera_fx.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/lobby.hpp"
@@ -82,6 +83,8 @@ TEST_F(StartUp, EveryStartResourceHoldsItsStartValue) {
   EXPECT_EQ(*w.resource<bots::skill::BotSettings>(), (bots::skill::BotSettings{{1, 1}}));
   EXPECT_EQ(*w.resource<bots::Squads>(), bots::default_squads());
   EXPECT_EQ(*w.resource<bots::BotStats>(), bots::BotStats{});
+  const vfx::CameraFx& fx = *w.resource<vfx::CameraFx>();
+  EXPECT_EQ(fx.shake + fx.kick + fx.dip, 0.0f);
 }
 
 TEST_F(StartUp, BotSkillFollowsTheOptionsDuringAMatch) {
@@ -209,6 +212,18 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
             at("quillmere::bots::skill::sync_bot_skill"));
   EXPECT_LT(at("quillmere::bots::skill::sync_bot_skill"),
             at("quillmere::abilities::activate_specials"));
+  // The effects follow every system that requests them, the emitters first, and the queue is
+  // emptied of what waited outside the match when one starts.
+  EXPECT_LT(at("quillmere::modes::update_zone_status"), at("quillmere::vfx::emit_muzzle_sprays"));
+  EXPECT_LT(at("quillmere::vfx::emit_swim_wakes"), at("quillmere::vfx::spawn_queued_effects"));
+  EXPECT_LT(at("quillmere::vfx::spawn_queued_effects"), at("quillmere::vfx::update_droplets"));
+  EXPECT_LT(at("quillmere::vfx::decay_camera_fx"), at("quillmere::bots::read_stimuli"));
+  EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::vfx::reset_effect_queue"));
+  // The camera is placed before transforms are propagated, so it draws where it was put.
+  const auto post = names(eng::PostUpdate);
+  const auto camera = std::find(post.begin(), post.end(), "quillmere::render::update_main_camera");
+  EXPECT_LT(camera, std::find(post.begin(), post.end(), "eng::propagate_transforms"));
+  EXPECT_LT(std::find(post.begin(), post.end(), "eng::propagate_transforms"), post.end());
 }
 
 TEST_F(StartUp, TheArenaWorldIsBuiltInEveryRunAndItsPaintFollowsTheGrid) {

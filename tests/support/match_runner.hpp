@@ -1,6 +1,6 @@
 // A headless match: the game's own assembly without a window, entering the match from a fixed
 // practice set-up and seed, stepping 1/60 s frames and draining the queues presentation would
-// drain.
+// drain where the game's own systems for them are not registered.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +18,11 @@
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
+#include "render/scene_assets.hpp"
 #include "shared/app_state.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/match_setup.hpp"
 #include "shared/sfx_queue.hpp"
-#include "shared/vfx_queue.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 
@@ -51,16 +51,13 @@ inline MatchSetup practice_setup(modes::GameMode mode, float length) {
   return setup;
 }
 
-// Presentation plays sounds, spawns effects and uploads paint changes every frame. Where the
-// game's sound systems run (their start-up made the library), they empty the sound queue.
+// Presentation plays sounds and uploads paint changes every frame. Where the game's sound
+// systems run (their start-up made the library), they empty the sound queue. The effect queue
+// is the effect set's to empty (add_effects), as in the game.
 inline void drain_presentation_queues(eng::Option<eng::Res<audio::SfxLibrary>> sounds,
                                       eng::ResMut<audio::SfxQueue> sfx,
-                                      eng::ResMut<vfx::VfxQueue> vfx,
                                       eng::ResMut<paint::PaintGrid> grid) {
   if (!sounds) sfx->requests.clear();
-  vfx->bursts.clear();
-  vfx->flashes.clear();
-  vfx->sprays.clear();
   grid->changed.clear();
 }
 
@@ -84,6 +81,16 @@ class MatchRunner {
     quillmere::app::register_frame_systems(app_);
     quillmere::app::register_clock_systems(app_);
     app_.add_systems(eng::Last, {eng::system<drain_presentation_queues>()});
+  }
+
+  // The effect set as the game registers it, for runners whose match requests effects: call it
+  // after the sets that request them. The start-up group that makes the shared assets does not
+  // run here, so they are null handles; nothing draws headless.
+  void add_effects() {
+    if (!app_.world().has_resource<render::SceneAssets>()) {
+      app_.insert_resource(render::SceneAssets{});
+    }
+    quillmere::app::register_effect_systems(app_);
   }
 
   eng::App& app() { return app_; }

@@ -1,6 +1,6 @@
 // The headless match runner with the game's whole match path: simulation, the event consumer,
-// zone status and the match end, a per-frame script that steers champions by placing them and
-// pushing events, and the "quillmere" log lines kept for inspection.
+// zone status and the match end, the effects, a per-frame script that steers champions by placing
+// them and pushing events, and the "quillmere" log lines kept for inspection.
 #pragma once
 
 #include <spdlog/sinks/ostream_sink.h>
@@ -47,6 +47,7 @@ class ModeSuite {
     quillmere::app::register_simulate_systems(app);
     quillmere::app::register_apply_events_systems(app);
     quillmere::app::register_score_systems(app);
+    runner_.add_effects();
     quillmere::app::register_reader_systems(app);
     sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
     eng::log::logger("quillmere")->sinks().push_back(sink_);

@@ -1,5 +1,5 @@
-// The headless match runner with the game's simulation and event consumer registered, a record
-// of every paint splat pushed, and helpers to script one champion's intent.
+// The headless match runner with the game's simulation, event consumer and effects registered, a
+// record of every paint splat pushed, and helpers to script one champion's intent.
 #pragma once
 
 #include <functional>
@@ -58,6 +58,7 @@ class MovementRunner {
     runner_.app().insert_resource(PaintedSplats{});
     quillmere::app::register_simulate_systems(runner_.app());
     add_event_consumer(runner_);
+    runner_.add_effects();
     runner_.app().add_systems(eng::PostUpdate, {eng::system<keep_pushed_splats>()});
   }
 

@@ -46,6 +46,7 @@ class SoundRunner {
       quillmere::app::register_simulate_systems(app);
       add_event_consumer(runner_);
       quillmere::app::register_score_systems(app);
+      runner_.add_effects();
     }
     quillmere::app::register_sound_systems(app);
   }

@@ -1,5 +1,5 @@
-// The headless match runner with the game's simulation and event consumer on a flat test floor,
-// keeping each frame's combat records before the unsent lists are dropped.
+// The headless match runner with the game's simulation, event consumer and effects on a flat test
+// floor, keeping each frame's combat records before the unsent lists are dropped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,6 +35,7 @@ class WeaponsRunner {
     runner_.app().insert_resource(SentCombat{});
     quillmere::app::register_simulate_systems(runner_.app());
     add_event_consumer(runner_);
+    runner_.add_effects();
     runner_.app().add_systems(eng::PostUpdate, {eng::system<keep_combat_records>()});
   }
 

@@ -75,4 +75,36 @@ TEST(TransformMath, LookAtFacesTheTarget) {
   expect_near(t.up(), {0, 1, 0});
 }
 
+TEST(TransformMath, DegenerateLookAtKeepsAFiniteRotation) {
+  struct Case {
+    const char* name;
+    glm::quat start;
+    glm::vec3 target;
+    glm::vec3 forward;
+    glm::vec3 up;
+  };
+  const glm::quat level{1, 0, 0, 0};
+  const glm::quat down_north = glm::angleAxis(glm::radians(-80.0f), glm::vec3(1, 0, 0));
+  const Case cases[] = {
+      // The target at the eye: nothing to face, the rotation stays.
+      {"target at the eye",
+       down_north,
+       {0, 0, 0},
+       down_north * glm::vec3(0, 0, -1),
+       down_north * glm::vec3(0, 1, 0)},
+      // Straight down from a level view: the old forward becomes the up, as a pitch would.
+      {"straight down", level, {0, -10, 0}, {0, -1, 0}, {0, 0, -1}},
+      {"straight up", level, {0, 10, 0}, {0, 1, 0}, {0, 0, -1}},
+      // Nearly down already: the old up keeps the view's heading.
+      {"down from a steep view", down_north, {0, -10, 0}, {0, -1, 0}, {0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Transform t = eng::Transform::from_rotation(c.start);
+    t.look_at(c.target);
+    expect_near(t.forward(), c.forward);
+    expect_near(t.up(), c.up);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The real program's assembly in a window: a practice match whose floor takes splats of both
 // teams (as a peer's events would bring them) shows orange and teal paint where they landed and
-// the bare floor around them, in the game's own screenshot.
+// the bare floor around them, in the game's own screenshot from a fixed view over the arena's
+// centre.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -89,7 +90,8 @@ class PracticePaint : public ::testing::Test {
 TEST_F(PracticePaint, BothTeamsPaintShowsOverTheBareFloor) {
   std::ostringstream ignored;
   eng::App app =
-      app::build_app(app::parse_launch_options({"--practice", "--duration", "60"}, ignored),
+      app::build_app(app::parse_launch_options(
+                         {"--practice", "--duration", "60", "--camera", "0,30,40,0,0,0"}, ignored),
                      app::Platform::Windowed);
   app.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
   eng::World& world = app.world();
