@@ -1,7 +1,7 @@
 // The arena world's costs: the start-up build (meshes, decoded textures with their mip chains,
 // the sky computed on the CPU), the paint coverage upload for a few and for many changed cells,
-// and whole frames of the overview view at 1280x720 at low and full render quality (needs a GL
-// context; skipped where none can be made).
+// and whole frames of the overview view at 1280x720 at low and full render quality, bare and with
+// the map dressing (needs a GL context; skipped where none can be made).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -25,6 +25,7 @@
 #include "eng/scene/scene.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/window/gl_context.hpp"
+#include "map/map_dressing.hpp"
 #include "paint/paint_grid.hpp"
 #include "render/main_camera.hpp"
 #include "render/paint_material.hpp"
@@ -105,7 +106,8 @@ void empty_frame(benchmark::State& state) {
 }
 BENCHMARK(empty_frame)->Unit(benchmark::kMicrosecond);
 
-std::optional<eng::App> overview_scene(eng::RenderQuality quality, std::string& error) {
+std::optional<eng::App> overview_scene(eng::RenderQuality quality, bool dressed,
+                                       std::string& error) {
   std::optional<eng::App> app(std::in_place);
   eng::AssetSettings assets;
   assets.root = generated_assets();
@@ -122,6 +124,7 @@ std::optional<eng::App> overview_scene(eng::RenderQuality quality, std::string& 
   world.insert_resource(quillmere::paint::paint_grid_new(arena));
   world.insert_resource(std::move(arena));
   app->add_systems(eng::Startup, {eng::system<render::setup_arena_world>()});
+  if (dressed) app->add_systems(eng::Startup, {eng::system<quillmere::map::build_map_dressing>()});
   const auto& server = *world.resource<eng::AssetServer>();
   for (int i = 0; i < 5000; ++i) {
     app->update();
@@ -134,14 +137,17 @@ std::optional<eng::App> overview_scene(eng::RenderQuality quality, std::string& 
     transform.translation = {0.0f, 52.0f, 30.0f};
     transform.look_at({0.0f, 0.0f, 0.0f});
   }
-  app->update();
-  glFinish();
+  // The first frames of a view compile its shaders and upload its meshes: keep them untimed.
+  for (int i = 0; i < 3; ++i) {
+    app->update();
+    glFinish();
+  }
   return app;
 }
 
-void overview_frame_720p(benchmark::State& state, eng::RenderQuality quality) {
+void overview_frame_720p(benchmark::State& state, eng::RenderQuality quality, bool dressed) {
   std::string error;
-  std::optional<eng::App> app = overview_scene(quality, error);
+  std::optional<eng::App> app = overview_scene(quality, dressed, error);
   if (!app) {
     state.SkipWithError(("no GL context: " + error).c_str());
     return;
@@ -152,12 +158,23 @@ void overview_frame_720p(benchmark::State& state, eng::RenderQuality quality) {
   }
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["drawn"] = double(app->world().resource<eng::Renderer>()->stats().drawn);
+  const eng::RenderStats& stats = app->world().resource<eng::Renderer>()->stats();
+  state.counters["drawn"] = double(stats.drawn);
+  state.counters["batches"] = double(stats.batches);
+  // The last frame's renderer time: choosing the draws, and the whole frame with its GL calls.
+  state.counters["prepare_ms"] = stats.prepare_seconds * 1000.0;
+  state.counters["render_ms"] = stats.frame_seconds * 1000.0;
 }
-BENCHMARK_CAPTURE(overview_frame_720p, low, eng::RenderQuality{512, false, false})
+BENCHMARK_CAPTURE(overview_frame_720p, low, eng::RenderQuality{512, false, false}, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(overview_frame_720p, full, eng::RenderQuality{})
+BENCHMARK_CAPTURE(overview_frame_720p, low_dressed, eng::RenderQuality{512, false, false}, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(overview_frame_720p, full, eng::RenderQuality{}, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(overview_frame_720p, full_dressed, eng::RenderQuality{}, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

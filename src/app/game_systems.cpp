@@ -28,6 +28,8 @@
 #include "events/unsent_events.hpp"
 #include "input/input_device.hpp"
 #include "input/player_input.hpp"
+#include "map/ambient_animation_systems.hpp"
+#include "map/map_dressing.hpp"
 #include "minimap/map_view_systems.hpp"
 #include "models/champion_animation.hpp"
 #include "models/champion_assets.hpp"
@@ -87,6 +89,7 @@ void register_startup_systems(eng::App& app) {
   app.add_systems(eng::Startup, {
                                     system<install_default_font>(),
                                     system<render::setup_arena_world>(),
+                                    system<map::build_map_dressing>(),
                                     system<models::load_champion_assets>(),
                                     system<audio::start_audio>(),
                                     system<apply_launch_options>(),
@@ -247,6 +250,8 @@ void register_present_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
                       system<render::upload_paint_coverage>(),
+                      system<map::animate_lift_rings>(),
+                      system<map::animate_embers_and_steam>(),
                   })
       .in_set(sets::PRESENT);
   app.add_systems(eng::Update,

@@ -34,8 +34,8 @@ inline constexpr eng::SystemSet EFFECTS{"effects"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
-// Every state: presentation shows what the frame left (the paint coverage upload); in Match, the
-// looks of the match objects spawned this frame.
+// Every state: presentation shows what the frame left (the paint coverage upload) and moves the
+// arena's ambient pieces; in Match, the looks of the match objects spawned this frame.
 inline constexpr eng::SystemSet PRESENT{"present"};
 // Every state: the champion clips bound to their graph as their files arrive; in Match, champion
 // models follow their champions (clips, facing, dive form, movement cues) and re-fit weapons

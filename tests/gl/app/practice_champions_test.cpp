@@ -4,6 +4,7 @@
 // taken under the floor.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "gl/gl_pixels.hpp"
 #include "models/champion_rig.hpp"
 #include "shared/app_state.hpp"
+#include "shared/launch_options.hpp"
 #include "shared/main_camera.hpp"
 #include "sim/champion.hpp"
 
@@ -114,9 +116,11 @@ TEST_F(PracticeChampions, EachSpawnLineShowsItsChampionsInTheirTeamsSkin) {
     for (eng::Entity e : line) middle += chest(e) / 4.0f;
     // From the arena's middle side of the line, a little above the heads.
     const float toward_middle = middle.x < 0.0f ? 1.0f : -1.0f;
-    eng::Transform& view = *world.get_mut<eng::Transform>(camera(world));
-    view.translation = middle + glm::vec3(7.0f * toward_middle, 1.5f, 0.0f);
-    view.look_at(middle);
+    // A fixed view, as "--camera" gives one, so the follow view does not take the camera back;
+    // near enough that the props by the lines stand behind it.
+    const glm::vec3 eye = middle + glm::vec3(5.0f * toward_middle, 1.5f, 0.0f);
+    world.resource_mut<LaunchOptions>()->camera =
+        std::array<float, 6>{eye.x, eye.y, eye.z, middle.x, middle.y, middle.z};
     app.update();
     app.update();
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "eng/app/state.hpp"
@@ -16,6 +19,7 @@
 #include "modes/mode_state.hpp"
 #include "modes/objective_visuals.hpp"
 #include "shared/app_state.hpp"
+#include "shared/launch_options.hpp"
 #include "shared/main_camera.hpp"
 #include "ui/mode_hud.hpp"
 
@@ -81,26 +85,49 @@ TEST_F(PracticeOutposts, ShowsARingAroundEveryZoneAndTheScoreLine) {
   ASSERT_EQ(world.resource<eng::State<AppState>>()->current, AppState::Match);
   const std::vector<modes::Zone> zones = world.resource<modes::ModeState>()->zones;
   ASSERT_EQ(zones.size(), 3u);
-  const eng::Image with = shot(app, dir_ / "with.png");
-  ASSERT_GT(with.width, 0u);
 
-  // The next frame without the zone visuals and with the score line's text see-through.
-  eng::Query<const modes::ZoneVisual&, eng::Visibility&> visuals(world, {0, world.change_tick()});
-  for (auto [entity, visual, visibility] : visuals) visibility = eng::Visibility::Hidden;
-  eng::Query<eng::TextColor&, eng::With<ui::HudScore>> lines(world, {0, world.change_tick()});
-  for (auto [entity, colour] : lines) colour.color = eng::Color::srgb(1.0f, 1.0f, 1.0f, 0.0f);
-  const eng::Image without = shot(app, dir_ / "without.png");
-  ASSERT_EQ(without.width, with.width);
+  // A frame with the zone visuals and the score line, and the next one without them (the text
+  // see-through).
+  const auto shots = [&](const std::string& name) {
+    const auto show = [&](bool shown) {
+      eng::Query<const modes::ZoneVisual&, eng::Visibility&> visuals(world,
+                                                                     {0, world.change_tick()});
+      for (auto [entity, visual, visibility] : visuals)
+        visibility = shown ? eng::Visibility::Inherited : eng::Visibility::Hidden;
+      eng::Query<eng::TextColor&, eng::With<ui::HudScore>> lines(world, {0, world.change_tick()});
+      for (auto [entity, colour] : lines)
+        colour.color = eng::Color::srgb(1.0f, 1.0f, 1.0f, shown ? 1.0f : 0.0f);
+    };
+    show(true);
+    eng::Image with = shot(app, dir_ / (name + "-with.png"));
+    show(false);
+    eng::Image without = shot(app, dir_ / (name + "-without.png"));
+    return std::pair{std::move(with), std::move(without)};
+  };
 
-  const glm::vec2 window(float(with.width), float(with.height));
+  // The score line from the overview.
+  {
+    const auto [with, without] = shots("overview");
+    ASSERT_GT(with.width, 0u);
+    ASSERT_EQ(without.width, with.width);
+    const int w = int(with.width), h = int(with.height);
+    EXPECT_GT(count_brightened(with, without, {w / 4, 0, 3 * w / 4, h / 5}), 300u);
+  }
+  // Each ring from a low view beside its zone: from high above, the crane over the middle hides
+  // the centre zone.
   for (const modes::Zone& zone : zones) {
+    const glm::vec3 eye = zone.position + glm::vec3(0.0f, 6.0f, 8.0f);
+    world.resource_mut<LaunchOptions>()->camera = std::array<float, 6>{
+        eye.x, eye.y, eye.z, zone.position.x, zone.position.y, zone.position.z};
+    app.update();
+    const auto [with, without] = shots(std::string(zone.name));
+    ASSERT_EQ(without.width, with.width);
+    const glm::vec2 window(float(with.width), float(with.height));
     const std::optional<Box> box = ring_box(world, zone, window);
     ASSERT_TRUE(box) << zone.name;
     // A wall in front of a zone may hide part of its ring, never all of it.
     EXPECT_GT(count_brightened(with, without, *box), 20u) << zone.name;
   }
-  const int w = int(with.width), h = int(with.height);
-  EXPECT_GT(count_brightened(with, without, {w / 4, 0, 3 * w / 4, h / 5}), 300u);
 }
 
 }  // namespace
