@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "arena/arena_layout.hpp"
+#include "arena/arena_queries.hpp"
 #include "eng/core/check.hpp"
 
 namespace quillmere::arena {
@@ -248,7 +249,12 @@ Arena layout_paint_surfaces(std::vector<ArenaBox> boxes) {
   pack_atlas(arena.surfaces);
   fill_mask(arena);
   add_pads_and_spawns(arena);
+  arena.box_grid = BoxGrid(boxes_in_metres(arena.boxes));
   return arena;
+}
+
+bool has_box_grid(const Arena& arena) {
+  return arena.box_grid.boxes().size() == arena.boxes.size();
 }
 
 }  // namespace quillmere::arena

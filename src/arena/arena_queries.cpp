@@ -3,15 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/geometric.hpp>
 #include <glm/vector_relational.hpp>
 #include <limits>
+
+#include "arena/box_grid.hpp"
 
 namespace quillmere::arena {
 
 namespace {
 
-inline constexpr float PARALLEL_EPSILON = 1e-6f;
 inline constexpr float POINT_SEGMENT_LENGTH = 1e-5f;
 inline constexpr float PI = 3.14159265358979f;
 inline constexpr float TWO_PI = 6.28318530717959f;
@@ -22,12 +24,26 @@ bool usable_length(float length) {
   return std::isfinite(inverse) && inverse > 0.0f;
 }
 
+// A laid-out arena answers through its own grid; a box list set by hand (tests) gets a grid
+// built for the call.
+template <class Query>
+auto with_grid(const Arena& arena, Query&& query) {
+  if (has_box_grid(arena)) return query(arena.box_grid);
+  return query(BoxGrid(boxes_in_metres(arena.boxes)));
+}
+
 // True when some arena box is entered within max_distance.
 bool any_box_within(const Arena& arena, glm::vec3 origin, glm::vec3 direction, float max_distance) {
-  return std::any_of(arena.boxes.begin(), arena.boxes.end(), [&](const ArenaBox& box) {
-    const std::optional<RayHit> hit =
-        ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
-    return hit && hit->t <= max_distance;
+  return with_grid(arena, [&](const BoxGrid& grid) {
+    RayWalk walk(grid, origin, direction, max_distance);
+    while (const std::optional<RayWalk::Batch> batch = walk.next()) {
+      for (const std::uint32_t i : batch->boxes) {
+        const BoxM& box = grid.boxes()[i];
+        const std::optional<RayHit> hit = ray_box_slab(origin, direction, box.min, box.max);
+        if (hit && hit->t <= max_distance) return true;
+      }
+    }
+    return false;
   });
 }
 
@@ -35,6 +51,13 @@ bool any_box_within(const Arena& arena, glm::vec3 origin, glm::vec3 direction, f
 
 glm::vec3 box_min_m(const ArenaBox& box) { return glm::vec3(box.min) / 100.0f; }
 glm::vec3 box_max_m(const ArenaBox& box) { return glm::vec3(box.max) / 100.0f; }
+
+std::vector<BoxM> boxes_in_metres(const std::vector<ArenaBox>& boxes) {
+  std::vector<BoxM> out;
+  out.reserve(boxes.size());
+  for (const ArenaBox& box : boxes) out.push_back({box_min_m(box), box_max_m(box)});
+  return out;
+}
 
 std::optional<RayHit> ray_box_slab(glm::vec3 origin, glm::vec3 direction, glm::vec3 box_min,
                                    glm::vec3 box_max) {
@@ -83,15 +106,30 @@ std::optional<float> segment_hits_box(glm::vec3 start, glm::vec3 end, glm::vec3 
 
 std::optional<RayHit> nearest_box_hit(const Arena& arena, glm::vec3 origin, glm::vec3 direction,
                                       float max_distance) {
-  std::optional<RayHit> nearest;
-  for (const ArenaBox& box : arena.boxes) {
-    const std::optional<RayHit> hit =
-        ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
-    if (hit && hit->t <= max_distance && (!nearest || hit->t < nearest->t)) {
-      nearest = hit;
+  return with_grid(arena, [&](const BoxGrid& grid) {
+    std::optional<RayHit> nearest;
+    std::uint32_t nearest_box = 0;
+    RayWalk walk(grid, origin, direction, max_distance);
+    while (const std::optional<RayWalk::Batch> batch = walk.next()) {
+      if (nearest && batch->from_t > nearest->t) break;
+      for (const std::uint32_t i : batch->boxes) {
+        const BoxM& box = grid.boxes()[i];
+        const std::optional<RayHit> hit = ray_box_slab(origin, direction, box.min, box.max);
+        if (!hit || !(hit->t <= max_distance)) continue;
+        // Of equal distances the earlier box wins, as in a scan of the list.
+        if (!nearest || hit->t < nearest->t || (hit->t == nearest->t && i < nearest_box)) {
+          nearest = hit;
+          nearest_box = i;
+        }
+      }
     }
-  }
-  return nearest;
+    return nearest;
+  });
+}
+
+std::optional<std::size_t> first_box_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max) {
+  return with_grid(arena,
+                   [&](const BoxGrid& grid) { return first_box_overlapping(grid, min, max); });
 }
 
 bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min,
