@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "eng/core/check.hpp"
 
@@ -197,29 +198,33 @@ std::uint8_t paint_at(const PaintGrid& grid, const Arena& arena, glm::vec3 point
   const std::int64_t p[3] = {metres_to_cm(point.x), metres_to_cm(point.y), metres_to_cm(point.z)};
   const std::int64_t pu = p[arena::u_axis(axis)];
   const std::int64_t pv = p[arena::v_axis(axis)];
-  for (const PaintSurface& surface : arena.surfaces) {
-    // A face narrower than one cell has no cell to read.
-    if (surface.axis != axis || surface.side != side || !surface.atlas_place ||
-        surface.columns <= 0 || surface.rows <= 0) {
+  // The faces within reach of the point's plane, of which the first in surface order with
+  // paint answers.
+  std::uint32_t first = std::numeric_limits<std::uint32_t>::max();
+  std::uint8_t value = 0;
+  for (const arena::FacePlane& face :
+       arena::faces_near_plane(arena, axis, side, p[axis], FACE_TOLERANCE_CM)) {
+    if (face.surface >= first) {
       continue;
     }
+    const PaintSurface& surface = arena.surfaces[face.surface];
     const std::int64_t du = pu - surface.u_origin;
     const std::int64_t dv = pv - surface.v_origin;
-    if (std::abs(p[axis] - surface.plane) > FACE_TOLERANCE_CM || du < 0 || du >= surface.width ||
-        dv < 0 || dv >= surface.height) {
+    if (du < 0 || du >= surface.width || dv < 0 || dv >= surface.height) {
       continue;
     }
     // Past the last whole cell of a face the last cell answers.
     const auto c =
         static_cast<std::int32_t>(std::min<std::int64_t>(du / CELL, surface.columns - 1));
     const auto r = static_cast<std::int32_t>(std::min<std::int64_t>(dv / CELL, surface.rows - 1));
-    const std::uint8_t value =
+    const std::uint8_t cell =
         grid.cells[static_cast<std::size_t>(arena::atlas_index(*surface.atlas_place, c, r))];
-    if (value != 0) {
-      return value;
+    if (cell != 0) {
+      first = face.surface;
+      value = cell;
     }
   }
-  return 0;
+  return value;
 }
 
 float floor_coverage(const PaintGrid& grid, std::uint8_t team) {
