@@ -1,5 +1,6 @@
 // Whole scripted matches: eight champions for 180 s at 1/60 s steps in each mode, through the
 // game's own registration sets, reported as the real-time factor (simulated over wall seconds).
+// A mode with a score target may end early; the factor counts the frames actually played.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -165,25 +166,20 @@ void scripted_match_in_mode(benchmark::State& state, q::modes::GameMode mode) {
   }
   state.counters["realtime_factor"] = simulated / wall;
 }
+
+// A whole match is one iteration; repeat with --benchmark_repetitions for medians.
+void one_whole_match(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
 BENCHMARK_CAPTURE(scripted_match_in_mode, paint_control, q::modes::GameMode::PaintControl)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+    ->Apply(one_whole_match);
 BENCHMARK_CAPTURE(scripted_match_in_mode, knockout, q::modes::GameMode::Knockout)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+    ->Apply(one_whole_match);
 BENCHMARK_CAPTURE(scripted_match_in_mode, outposts, q::modes::GameMode::Outposts)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+    ->Apply(one_whole_match);
 BENCHMARK_CAPTURE(scripted_match_in_mode, hotspot, q::modes::GameMode::Hotspot)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+    ->Apply(one_whole_match);
 BENCHMARK_CAPTURE(scripted_match_in_mode, harvest, q::modes::GameMode::Harvest)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+    ->Apply(one_whole_match);
 
 }  // namespace
