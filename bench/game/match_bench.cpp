@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <glm/geometric.hpp>
 #include <vector>
 
@@ -148,15 +149,26 @@ q::testing::MatchRunner scripted_match(q::modes::GameMode mode) {
   return runner;
 }
 
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// realtime_factor is simulated over wall seconds; cpu_factor over the seconds the thread ran,
+// which a machine shared with other work disturbs far less.
 void scripted_match_in_mode(benchmark::State& state, q::modes::GameMode mode) {
   double simulated = 0.0;
   double wall = 0.0;
+  double cpu = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     q::testing::MatchRunner runner = scripted_match(mode);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_seconds();
     const int frames = runner.play_to_over(FRAME_LIMIT);
+    cpu += thread_cpu_seconds() - cpu_start;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (frames < 0) {
       state.SkipWithError("the match did not end");
@@ -165,6 +177,7 @@ void scripted_match_in_mode(benchmark::State& state, q::modes::GameMode mode) {
     simulated += frames * q::testing::RUNNER_FRAME;
   }
   state.counters["realtime_factor"] = simulated / wall;
+  state.counters["cpu_factor"] = simulated / cpu;
 }
 
 // A whole match is one iteration; repeat with --benchmark_repetitions for medians.
