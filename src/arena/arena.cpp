@@ -231,18 +231,24 @@ void add_pads_and_spawns(Arena& arena) {
 }
 
 // Only faces with a whole cell can answer a point, so only they are listed.
-void add_face_planes(Arena& arena) {
-  for (std::vector<FacePlane>& group : arena.face_planes) group.clear();
-  for (std::size_t i = 0; i < arena.surfaces.size(); ++i) {
-    const PaintSurface& surface = arena.surfaces[i];
-    if (!surface.atlas_place || surface.columns <= 0 || surface.rows <= 0) continue;
-    arena.face_planes[surface.axis * 2 + surface.side].push_back(
-        {surface.plane, static_cast<std::uint32_t>(i)});
+FaceGrid face_grid_of(const std::vector<PaintSurface>& surfaces) {
+  std::vector<FaceFootprint> footprints;
+  for (std::size_t i = 0; i < surfaces.size(); ++i) {
+    const PaintSurface& s = surfaces[i];
+    if (!s.atlas_place || s.columns <= 0 || s.rows <= 0) continue;
+    // Per world axis, the range a point must lie in: near the plane, or within the extent.
+    std::array<std::int64_t, 3> lo{};
+    std::array<std::int64_t, 3> hi{};
+    lo[s.axis] = std::int64_t{s.plane} - FACE_REACH_CM;
+    hi[s.axis] = std::int64_t{s.plane} + FACE_REACH_CM;
+    lo[u_axis(s.axis)] = s.u_origin;
+    hi[u_axis(s.axis)] = std::int64_t{s.u_origin} + s.width - 1;
+    lo[v_axis(s.axis)] = s.v_origin;
+    hi[v_axis(s.axis)] = std::int64_t{s.v_origin} + s.height - 1;
+    footprints.push_back(
+        {static_cast<std::uint32_t>(i), s.axis, s.side, lo[0], hi[0], lo[2], hi[2]});
   }
-  for (std::vector<FacePlane>& group : arena.face_planes) {
-    std::stable_sort(group.begin(), group.end(),
-                     [](const FacePlane& a, const FacePlane& b) { return a.plane < b.plane; });
-  }
+  return FaceGrid(footprints);
 }
 
 }  // namespace
@@ -265,26 +271,12 @@ Arena layout_paint_surfaces(std::vector<ArenaBox> boxes) {
   fill_mask(arena);
   add_pads_and_spawns(arena);
   arena.box_grid = BoxGrid(boxes_in_metres(arena.boxes));
-  add_face_planes(arena);
+  arena.face_grid = face_grid_of(arena.surfaces);
   return arena;
 }
 
 bool has_box_grid(const Arena& arena) {
   return arena.box_grid.boxes().size() == arena.boxes.size();
-}
-
-std::span<const FacePlane> faces_near_plane(const Arena& arena, std::uint32_t axis,
-                                            std::uint32_t side, std::int64_t coordinate,
-                                            std::int64_t reach) {
-  if (axis > 2 || side > 1) return {};
-  const std::vector<FacePlane>& group = arena.face_planes[axis * 2 + side];
-  const auto first = std::lower_bound(
-      group.begin(), group.end(), coordinate - reach,
-      [](const FacePlane& face, std::int64_t value) { return face.plane < value; });
-  const auto last = std::upper_bound(
-      first, group.end(), coordinate + reach,
-      [](std::int64_t value, const FacePlane& face) { return value < face.plane; });
-  return {first, last};
 }
 
 }  // namespace quillmere::arena

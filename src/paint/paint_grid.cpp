@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 
 #include "eng/core/check.hpp"
 
@@ -18,8 +17,6 @@ using arena::PaintSurface;
 // A splat whose centre lies up to this far behind a face, inside its box, still paints it.
 inline constexpr std::int64_t BEHIND_FACE_CM = 30;
 inline constexpr std::int64_t CELL = arena::CELL_CM;
-// paint_at takes a face within this distance of the point.
-inline constexpr std::int64_t FACE_TOLERANCE_CM = 12;
 
 // Lattice hash of the edge noise (wrapping 32-bit, xxHash32 primes): the noise depends only on
 // the seed and the face-local cell, so every peer paints the same cells.
@@ -198,33 +195,26 @@ std::uint8_t paint_at(const PaintGrid& grid, const Arena& arena, glm::vec3 point
   const std::int64_t p[3] = {metres_to_cm(point.x), metres_to_cm(point.y), metres_to_cm(point.z)};
   const std::int64_t pu = p[arena::u_axis(axis)];
   const std::int64_t pv = p[arena::v_axis(axis)];
-  // The faces within reach of the point's plane, of which the first in surface order with
-  // paint answers.
-  std::uint32_t first = std::numeric_limits<std::uint32_t>::max();
-  std::uint8_t value = 0;
-  for (const arena::FacePlane& face :
-       arena::faces_near_plane(arena, axis, side, p[axis], FACE_TOLERANCE_CM)) {
-    if (face.surface >= first) {
-      continue;
-    }
-    const PaintSurface& surface = arena.surfaces[face.surface];
+  // The faces the point may lie on, in surface order: the first painted one answers.
+  for (const std::uint32_t face : arena.face_grid.faces_at(axis, side, p[0], p[2])) {
+    const PaintSurface& surface = arena.surfaces[face];
     const std::int64_t du = pu - surface.u_origin;
     const std::int64_t dv = pv - surface.v_origin;
-    if (du < 0 || du >= surface.width || dv < 0 || dv >= surface.height) {
+    if (std::abs(p[axis] - surface.plane) > arena::FACE_REACH_CM || du < 0 || du >= surface.width ||
+        dv < 0 || dv >= surface.height) {
       continue;
     }
     // Past the last whole cell of a face the last cell answers.
     const auto c =
         static_cast<std::int32_t>(std::min<std::int64_t>(du / CELL, surface.columns - 1));
     const auto r = static_cast<std::int32_t>(std::min<std::int64_t>(dv / CELL, surface.rows - 1));
-    const std::uint8_t cell =
+    const std::uint8_t value =
         grid.cells[static_cast<std::size_t>(arena::atlas_index(*surface.atlas_place, c, r))];
-    if (cell != 0) {
-      first = face.surface;
-      value = cell;
+    if (value != 0) {
+      return value;
     }
   }
-  return value;
+  return 0;
 }
 
 float floor_coverage(const PaintGrid& grid, std::uint8_t team) {
