@@ -25,28 +25,26 @@ struct CellRange {
   std::ptrdiff_t last = -1;
 };
 
-// The smallest j in [0, count) with pred(j), for pred false then true; count when none.
+// The smallest j in [0, count] with pred(j), for pred false then true (count when none), walked
+// to from a guess: exact whatever the guess, quick when it is close.
 template <class Pred>
-std::ptrdiff_t first_where(std::ptrdiff_t count, Pred pred) {
-  std::ptrdiff_t lo = 0;
-  std::ptrdiff_t hi = count;
-  while (lo < hi) {
-    const std::ptrdiff_t mid = lo + (hi - lo) / 2;
-    if (pred(mid)) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return lo;
+std::ptrdiff_t first_where(std::ptrdiff_t count, std::ptrdiff_t guess, Pred pred) {
+  std::ptrdiff_t j = std::clamp<std::ptrdiff_t>(guess, 0, count);
+  while (j > 0 && pred(j - 1)) --j;
+  while (j < count && !pred(j)) ++j;
+  return j;
 }
 
-// The cells j with lines[j] <= hi and lines[j + 1] >= lo.
-CellRange cells_touching(const std::vector<float>& lines, float lo, float hi) {
-  const auto count = static_cast<std::ptrdiff_t>(lines.empty() ? 0 : lines.size() - 1);
+// The cells j of an axis with lines[j] <= hi and lines[j + 1] >= lo.
+CellRange cells_touching(const BoxGrid& grid, std::size_t axis, float lo, float hi) {
+  const auto count = static_cast<std::ptrdiff_t>(grid.cell_count(axis));
+  const std::vector<float>& lines = grid.lines(axis);
   const auto at = [&](std::ptrdiff_t j) { return lines[static_cast<std::size_t>(j)]; };
-  return {first_where(count, [&](std::ptrdiff_t j) { return at(j + 1) >= lo; }),
-          first_where(count, [&](std::ptrdiff_t j) { return at(j) > hi; }) - 1};
+  return {first_where(count, grid.cell_guess(axis, lo),
+                      [&](std::ptrdiff_t j) { return at(j + 1) >= lo; }),
+          first_where(count, grid.cell_guess(axis, hi), [&](std::ptrdiff_t j) {
+            return at(j) > hi;
+          }) - 1};
 }
 
 bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -56,10 +54,12 @@ bool well_formed(const BoxM& box) {
          box.min.z <= box.max.z;
 }
 
-std::vector<float> grid_lines(float lo, float hi) {
-  double size = CELL_M;
+double cell_size(float lo, float hi) {
   const double extent = static_cast<double>(hi) - static_cast<double>(lo);
-  if (extent / size > MAX_CELLS_PER_AXIS) size = extent / MAX_CELLS_PER_AXIS;
+  return extent / CELL_M > MAX_CELLS_PER_AXIS ? extent / MAX_CELLS_PER_AXIS : CELL_M;
+}
+
+std::vector<float> grid_lines(float lo, float hi, double size) {
   const double origin = std::floor(static_cast<double>(lo) / size) * size;
   const auto count = std::max<std::size_t>(
       1, static_cast<std::size_t>(std::ceil((static_cast<double>(hi) - origin) / size)));
@@ -96,7 +96,11 @@ BoxGrid::BoxGrid(std::vector<BoxM> boxes) : boxes_(std::move(boxes)) {
     }
   }
   if (any_listed) {
-    for (std::size_t g = 0; g < 2; ++g) lines_[g] = grid_lines(lo[g], hi[g]);
+    for (std::size_t g = 0; g < 2; ++g) {
+      const double size = cell_size(lo[g], hi[g]);
+      lines_[g] = grid_lines(lo[g], hi[g], size);
+      cells_per_metre_[g] = static_cast<float>(1.0 / size);
+    }
   }
   const std::size_t columns = cell_count(0);
   const std::size_t cells = columns * cell_count(1);
@@ -110,7 +114,7 @@ BoxGrid::BoxGrid(std::vector<BoxM> boxes) : boxes_(std::move(boxes)) {
     if (well_formed(box)) {
       for (std::size_t g = 0; g < 2; ++g) {
         const int a = WORLD_AXIS[g];
-        ranges[i][g] = cells_touching(lines_[g], box.min[a], box.max[a]);
+        ranges[i][g] = cells_touching(*this, g, box.min[a], box.max[a]);
       }
       covered = static_cast<std::size_t>(ranges[i][0].last - ranges[i][0].first + 1) *
                 static_cast<std::size_t>(ranges[i][1].last - ranges[i][1].first + 1);
@@ -141,10 +145,23 @@ BoxGrid::BoxGrid(std::vector<BoxM> boxes) : boxes_(std::move(boxes)) {
   }
 }
 
-std::span<const std::uint32_t> BoxGrid::cell(std::size_t column, std::size_t row) const {
-  const std::size_t c = row * cell_count(0) + column;
-  return std::span<const std::uint32_t>(cell_boxes_)
-      .subspan(cell_start_[c], cell_start_[c + 1] - cell_start_[c]);
+std::ptrdiff_t BoxGrid::cell_guess(std::size_t axis, float coordinate) const {
+  if (cell_count(axis) == 0) return 0;
+  const float cell = (coordinate - lines_[axis].front()) * cells_per_metre_[axis];
+  const auto count = static_cast<float>(cell_count(axis));
+  // Also keeps infinities and not-a-number out of the conversion.
+  if (!(cell > 0.0f)) return 0;
+  if (!(cell < count)) return static_cast<std::ptrdiff_t>(cell_count(axis));
+  return static_cast<std::ptrdiff_t>(cell);
+}
+
+CellBlock cells_meeting(const BoxGrid& grid, glm::vec3 min, glm::vec3 max) {
+  std::array<CellRange, 2> range;
+  for (std::size_t g = 0; g < 2; ++g) {
+    const int a = WORLD_AXIS[g];
+    range[g] = cells_touching(grid, g, std::min(min[a], max[a]), std::max(min[a], max[a]));
+  }
+  return {range[0].first, range[0].last, range[1].first, range[1].last};
 }
 
 std::optional<std::size_t> first_box_overlapping(const BoxGrid& grid, glm::vec3 min,
@@ -165,15 +182,10 @@ std::optional<std::size_t> first_box_overlapping(const BoxGrid& grid, glm::vec3 
     }
   };
   take_first(grid.wide());
-  // A box overlapping the volume shares a point with its span on each axis, so it is listed in
-  // a cell touching that span.
-  std::array<CellRange, 2> range;
-  for (std::size_t g = 0; g < 2; ++g) {
-    const int a = WORLD_AXIS[g];
-    range[g] = cells_touching(grid.lines(g), std::min(min[a], max[a]), std::max(min[a], max[a]));
-  }
-  for (std::ptrdiff_t r = range[1].first; r <= range[1].last; ++r) {
-    for (std::ptrdiff_t c = range[0].first; c <= range[0].last; ++c) {
+  // A box overlapping the volume shares a point with it, so it is listed in a cell meeting it.
+  const CellBlock block = cells_meeting(grid, min, max);
+  for (std::ptrdiff_t r = block.first_row; r <= block.last_row; ++r) {
+    for (std::ptrdiff_t c = block.first_column; c <= block.last_column; ++c) {
       take_first(grid.cell(static_cast<std::size_t>(c), static_cast<std::size_t>(r)));
     }
   }
@@ -196,6 +208,7 @@ RayWalk::RayWalk(const BoxGrid& grid, glm::vec3 origin, glm::vec3 direction, flo
   for (std::size_t g = 0; g < 2; ++g) {
     const int a = WORLD_AXIS[g];
     axes_[g].origin = origin[a];
+    axes_[g].direction = direction[a];
     axes_[g].parallel = std::abs(direction[a]) < PARALLEL_EPSILON || grid.cell_count(g) == 0;
     if (axes_[g].parallel) continue;
     axes_[g].inverse = 1.0f / direction[a];
@@ -230,18 +243,21 @@ RayWalk::Span RayWalk::cells_within(std::size_t axis, float from_t, float to_t) 
   const Axis& ax = axes_[axis];
   if (ax.parallel) {
     // The slab test needs the origin within the box on this axis.
-    const CellRange r = cells_touching(grid_->lines(axis), ax.origin, ax.origin);
+    const CellRange r = cells_touching(*grid_, axis, ax.origin, ax.origin);
     return {r.first, r.last};
   }
   const auto count = static_cast<std::ptrdiff_t>(grid_->cell_count(axis));
   const auto t = [&](std::ptrdiff_t line) { return line_t(axis, static_cast<std::size_t>(line)); };
+  // Only the guesses use the points at from_t and to_t; the cells come from the lines' own t.
+  const std::ptrdiff_t at_from = grid_->cell_guess(axis, ax.origin + from_t * ax.direction);
+  const std::ptrdiff_t at_to = grid_->cell_guess(axis, ax.origin + to_t * ax.direction);
   // Cell j spans t between its two lines; keep the cells whose span meets from_t..to_t.
   if (ax.inverse > 0.0f) {
-    return {first_where(count, [&](std::ptrdiff_t j) { return t(j + 1) >= from_t; }),
-            first_where(count, [&](std::ptrdiff_t j) { return t(j) > to_t; }) - 1};
+    return {first_where(count, at_from, [&](std::ptrdiff_t j) { return t(j + 1) >= from_t; }),
+            first_where(count, at_to, [&](std::ptrdiff_t j) { return t(j) > to_t; }) - 1};
   }
-  return {first_where(count, [&](std::ptrdiff_t j) { return t(j + 1) <= to_t; }),
-          first_where(count, [&](std::ptrdiff_t j) { return t(j) < from_t; }) - 1};
+  return {first_where(count, at_to, [&](std::ptrdiff_t j) { return t(j + 1) <= to_t; }),
+          first_where(count, at_from, [&](std::ptrdiff_t j) { return t(j) < from_t; }) - 1};
 }
 
 void RayWalk::enter_column() {

@@ -33,7 +33,14 @@ class BoxGrid {
     return lines_[axis].empty() ? 0 : lines_[axis].size() - 1;
   }
   // The boxes of one cell, in list order.
-  std::span<const std::uint32_t> cell(std::size_t column, std::size_t row) const;
+  std::span<const std::uint32_t> cell(std::size_t column, std::size_t row) const {
+    const std::size_t c = row * cell_count(0) + column;
+    return std::span<const std::uint32_t>(cell_boxes_)
+        .subspan(cell_start_[c], cell_start_[c + 1] - cell_start_[c]);
+  }
+  // A cell near a coordinate of an axis, 0 to cell_count: where searches for the exact cell
+  // start, as the lines are evenly spaced.
+  std::ptrdiff_t cell_guess(std::size_t axis, float coordinate) const;
   // Boxes too large to list per cell (the floor slab, the boundary): every query tests them.
   std::span<const std::uint32_t> wide() const { return wide_; }
   // Every box in list order, for rays no grid walk can follow.
@@ -42,6 +49,7 @@ class BoxGrid {
  private:
   std::vector<BoxM> boxes_;
   std::array<std::vector<float>, 2> lines_;
+  std::array<float, 2> cells_per_metre_{};
   // Cell (column, row) lists cell_boxes_[cell_start_[c]] .. cell_boxes_[cell_start_[c + 1]],
   // c = row * columns + column.
   std::vector<std::uint32_t> cell_start_;
@@ -49,6 +57,25 @@ class BoxGrid {
   std::vector<std::uint32_t> wide_;
   std::vector<std::uint32_t> all_;
 };
+
+// A block of grid cells, columns along x and rows along z, bounds included.
+struct CellBlock {
+  std::ptrdiff_t first_column = 0;
+  std::ptrdiff_t last_column = -1;
+  std::ptrdiff_t first_row = 0;
+  std::ptrdiff_t last_row = -1;
+
+  std::size_t size() const {
+    if (last_column < first_column || last_row < first_row) return 0;
+    return static_cast<std::size_t>(last_column - first_column + 1) *
+           static_cast<std::size_t>(last_row - first_row + 1);
+  }
+};
+
+// The cells that meet the area from min to max on the floor plane (x and z, bounds included):
+// a listed box that meets the area, touching included, is listed in one of them. Needs bounds
+// that are not not-a-number.
+CellBlock cells_meeting(const BoxGrid& grid, glm::vec3 min, glm::vec3 max);
 
 // The first box in list order that the volume min..max overlaps strictly on all three axes
 // (touching faces do not overlap).
@@ -75,6 +102,7 @@ class RayWalk {
     // The ray runs parallel to the axis (as the slab test decides it).
     bool parallel = true;
     float origin = 0.0f;
+    float direction = 0.0f;
     float inverse = 0.0f;
   };
   struct Span {

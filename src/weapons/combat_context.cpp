@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "arena/arena_queries.hpp"
 #include "sim/paint_events.hpp"
@@ -11,6 +12,10 @@
 
 namespace quillmere::weapons {
 namespace {
+
+// Up to this many cells a segment's boxes are taken from the cells its bounds meet; a longer
+// one walks the cells along it.
+inline constexpr std::size_t SHORT_SEGMENT_CELLS = 4;
 
 // A cheap overlap test first: most boxes lie nowhere near a short segment.
 bool bounds_overlap(const arena::BoxM& box, glm::vec3 lo, glm::vec3 hi) {
@@ -28,11 +33,8 @@ std::optional<SegmentHit> nearest_segment_hit(const arena::BoxGrid& boxes, glm::
   const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
   std::optional<SegmentHit> nearest;
   std::uint32_t nearest_box = 0;
-  arena::RayWalk walk(boxes, start, delta, 1.0f);
-  while (const std::optional<arena::RayWalk::Batch> batch = walk.next()) {
-    // Later batches hold nothing nearer: their boxes are entered at from_t or later.
-    if (nearest && batch->from_t * length > nearest->distance) break;
-    for (const std::uint32_t i : batch->boxes) {
+  const auto consider = [&](std::span<const std::uint32_t> list) {
+    for (const std::uint32_t i : list) {
       const arena::BoxM& box = boxes.boxes()[i];
       if (!bounds_overlap(box, lo, hi)) continue;
       const std::optional<arena::RayHit> hit = arena::ray_box_slab(start, delta, box.min, box.max);
@@ -45,6 +47,25 @@ std::optional<SegmentHit> nearest_segment_hit(const arena::BoxGrid& boxes, glm::
         nearest_box = i;
       }
     }
+  };
+  // A short segment's bounds meet few cells, and only boxes listed there pass the bounds test.
+  const bool bounded =
+      std::isfinite(lo.x) && std::isfinite(hi.x) && std::isfinite(lo.z) && std::isfinite(hi.z);
+  if (const arena::CellBlock block = arena::cells_meeting(boxes, lo, hi);
+      bounded && block.size() <= SHORT_SEGMENT_CELLS) {
+    consider(boxes.wide());
+    for (std::ptrdiff_t r = block.first_row; r <= block.last_row; ++r) {
+      for (std::ptrdiff_t c = block.first_column; c <= block.last_column; ++c) {
+        consider(boxes.cell(static_cast<std::size_t>(c), static_cast<std::size_t>(r)));
+      }
+    }
+    return nearest;
+  }
+  arena::RayWalk walk(boxes, start, delta, 1.0f);
+  while (const std::optional<arena::RayWalk::Batch> batch = walk.next()) {
+    // Later batches hold nothing nearer: their boxes are entered at from_t or later.
+    if (nearest && batch->from_t * length > nearest->distance) break;
+    consider(batch->boxes);
   }
   return nearest;
 }
