@@ -95,7 +95,10 @@ function(quillmere_check_layers name deps)
     file(STRINGS "${file}" includes REGEX "^#include \"[a-z_]+/")
     foreach(line ${includes})
       string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" other "${line}")
-      if(NOT other STREQUAL name AND NOT other STREQUAL "eng")
+      # Only game modules are checked: other include roots (the tools' generated code) are
+      # ordinary link dependencies.
+      list(FIND order ${other} is_module)
+      if(NOT other STREQUAL name AND NOT is_module EQUAL -1)
         list(FIND named ${other} at)
         if(at EQUAL -1)
           message(FATAL_ERROR "${file} includes a header of module ${other}, which module "

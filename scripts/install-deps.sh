@@ -8,9 +8,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev
   libsdl2-dev libepoxy-dev libstb-dev libtinygltf-dev libopenal-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core libicu-dev
   xvfb xauth libgl1-mesa-dri mesa-utils sox
   clang clang-format libclang-rt-14-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
+  libnice-dev libsoup-3.0-dev libssl-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
 )
 
 missing=()

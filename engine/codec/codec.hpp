@@ -88,15 +88,21 @@ class [[nodiscard]] Result {
 // the Writer is destroyed (or finish() is called).
 class Writer {
  public:
-  explicit Writer(std::vector<std::uint8_t>& out) : out_(&out), size_(out.size()) {}
+  explicit Writer(std::vector<std::uint8_t>& out)
+      : out_(&out), at_(out.data() + out.size()), end_(at_) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   ~Writer() { finish(); }
 
   // Trims the buffer to the bytes written so far; writing may go on afterwards.
-  void finish() { out_->resize(size_); }
+  void finish() {
+    const std::size_t written = size();
+    out_->resize(written);
+    at_ = out_->data() + written;
+    end_ = at_;
+  }
 
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return static_cast<std::size_t>(at_ - out_->data()); }
 
   void write_byte(std::uint8_t byte) { *make_room(1) = byte; }
   void write_bytes(const std::uint8_t* data, std::size_t size) {
@@ -105,31 +111,40 @@ class Writer {
 
   template <class U>
   void write_leb128(U value) {
-    std::uint8_t* out = make_room((sizeof(U) * 8 + 6) / 7);
-    std::size_t n = 0;
+    constexpr std::size_t MAX_BYTES = (sizeof(U) * 8 + 6) / 7;
+    if (static_cast<std::size_t>(end_ - at_) < MAX_BYTES) [[unlikely]]
+      grow(MAX_BYTES);
+    // A local cursor: byte stores may alias the members, so they are written back once.
+    std::uint8_t* out = at_;
     while (value >= 0x80) {
-      out[n++] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(value) | 0x80);
+      *out++ = static_cast<std::uint8_t>(static_cast<std::uint8_t>(value) | 0x80);
       value >>= 7;
     }
-    out[n++] = static_cast<std::uint8_t>(value);
-    size_ -= (sizeof(U) * 8 + 6) / 7 - n;
+    *out++ = static_cast<std::uint8_t>(value);
+    at_ = out;
   }
 
  private:
   // Returns room for `n` bytes at the end and counts them as written.
   std::uint8_t* make_room(std::size_t n) {
-    if (out_->size() - size_ < n) [[unlikely]]
+    if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
       grow(n);
-    std::uint8_t* at = out_->data() + size_;
-    size_ += n;
+    std::uint8_t* at = at_;
+    at_ += n;
     return at;
   }
+  // Makes room for `n` more bytes; the bytes past the written ones are slack until finish().
   void grow(std::size_t n) {
-    out_->resize(std::max({size_ + n, out_->capacity(), out_->size() * 2, std::size_t{64}}));
+    const std::size_t written = size();
+    out_->resize(std::max({written + n, out_->capacity(), out_->size() * 2, std::size_t{64}}));
+    at_ = out_->data() + written;
+    end_ = out_->data() + out_->size();
   }
 
   std::vector<std::uint8_t>* out_;
-  std::size_t size_;
+  // The next byte to write and the end of the buffer's slack.
+  std::uint8_t* at_;
+  std::uint8_t* end_;
 };
 
 // Reads from a byte span; every read checks the bytes left first.

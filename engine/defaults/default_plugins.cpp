@@ -5,6 +5,7 @@
 #include "eng/audio/audio.hpp"
 #include "eng/input/input_plugin.hpp"
 #include "eng/render/render_plugin.hpp"
+#include "eng/scene/scene.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/ui/ui_plugin.hpp"
 #include "eng/ui/ui_renderer.hpp"
@@ -13,7 +14,8 @@ namespace eng {
 
 void DefaultPlugins::build(App& app) {
   app.add_plugins(MinimalPlugins{}, TransformPlugin{}, InputPlugin{}, WindowPlugin{window},
-                  AssetPlugin{assets}, AudioPlugin{}, RenderPlugin{}, UiPlugin{}, UiRenderPlugin{});
+                  AssetPlugin{assets}, AudioPlugin{}, RenderPlugin{}, ScenePlugin{}, UiPlugin{},
+                  UiRenderPlugin{});
 }
 
 }  // namespace eng

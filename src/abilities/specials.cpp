@@ -136,6 +136,8 @@ void activate_special(weapons::CombatContext& ctx, sim::Champion& c, const sim::
   switch (kind) {
     case SpecialKind::Shell:
       c.shield_time = duration;
+      // The shield time is the Shell's now: acting must not cut it as it cuts spawn protection.
+      c.spawn_shield = false;
       return run_special(c, kind, duration, 0);
     case SpecialKind::Armor:
       return team_effect(ctx, c.team, net::TeamEffectKind::Armor, duration, power);

@@ -1,11 +1,12 @@
 // Command-line parsing: an option table of flags and valued options.
 #include "app/command_line.hpp"
 
-#include <locale.h>
-#include <wctype.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 #include "catalogue/catalogue.hpp"
 #include "shared/game_mode.hpp"
@@ -122,75 +123,74 @@ constexpr Valued VALUED[] = {
     {"--vote", [](LaunchOptions& o, std::string_view v) { o.vote = mode_byte(v); }},
 };
 
-// Characters whose upper case is more than one character; the rest map
-// one to one through the C library.
-struct WideUpper {
-  char32_t from;
-  std::u32string_view to;
-};
-constexpr WideUpper LONG_UPPER[] = {
-    {U'\u00DF', U"SS"},
-    {U'\u0149', U"\u02BCN"},
-    {U'\u01F0', U"J\u030C"},
-    {U'\u0390', U"\u0399\u0308\u0301"},
-    {U'\u03B0', U"\u03A5\u0308\u0301"},
-    {U'\u0587', U"\u0535\u0552"},
-    {U'\u1E96', U"H\u0331"},
-    {U'\u1E97', U"T\u0308"},
-    {U'\u1E98', U"W\u030A"},
-    {U'\u1E99', U"Y\u030A"},
-    {U'\u1E9A', U"A\u02BE"},
-    {U'\uFB00', U"FF"},
-    {U'\uFB01', U"FI"},
-    {U'\uFB02', U"FL"},
-    {U'\uFB03', U"FFI"},
-    {U'\uFB04', U"FFL"},
-    {U'\uFB05', U"ST"},
-    {U'\uFB06', U"ST"},
-    {U'\uFB13', U"\u0544\u0546"},
-    {U'\uFB14', U"\u0544\u0535"},
-    {U'\uFB15', U"\u0544\u053B"},
-    {U'\uFB16', U"\u054E\u0546"},
-    {U'\uFB17', U"\u0544\u053D"},
-};
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    char d = b[i];
+    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d - 'A' + 'a');
+    if (c != d) return false;
   }
+  return true;
 }
 
-// Decodes one well-formed UTF-8 character at text[i]; its length, or 0.
-std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& out) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  std::size_t len = b0 < 0x80         ? 1
-                    : (b0 >> 5) == 6  ? 2
-                    : (b0 >> 4) == 14 ? 3
-                    : (b0 >> 3) == 30 ? 4
-                                      : 0;
-  if (len == 0 || i + len > text.size()) return 0;
-  char32_t c = len == 1 ? b0 : b0 & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(i + k) & 0x3F);
+// from_chars also reads "nan(...)"; a float here is a decimal or one of the three words.
+bool float_word_allowed(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  if (text.empty() || (text.front() >= '0' && text.front() <= '9') || text.front() == '.')
+    return true;
+  for (std::string_view word : {"inf", "infinity", "nan"}) {
+    if (same_ignoring_ascii_case(text, word)) return true;
   }
-  constexpr char32_t min_for_length[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < min_for_length[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  out = c;
-  return len;
+  return false;
+}
+
+// The root locale: full upper-casing with no language's special rules.
+constexpr const char* ROOT_LOCALE = "";
+
+// Runs an ICU call that fills a buffer, once more with the size it asked for when the buffer
+// was short. False when ICU reports an error.
+template <class Buffer, class Call>
+bool icu_fill(Buffer& buffer, Call call) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t length = call(buffer.data(), static_cast<std::int32_t>(buffer.size()), status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    buffer.resize(static_cast<std::size_t>(length));
+    status = U_ZERO_ERROR;
+    length = call(buffer.data(), static_cast<std::int32_t>(buffer.size()), status);
+  }
+  if (U_FAILURE(status)) return false;
+  buffer.resize(static_cast<std::size_t>(length));
+  return true;
+}
+
+// Appends the full upper case of well-formed UTF-8; the text unchanged if ICU fails.
+void append_upper(std::string& out, std::string_view text) {
+  if (text.empty()) return;
+  const auto text_length = static_cast<std::int32_t>(text.size());
+  std::u16string wide(text.size(), u'\0');
+  std::u16string upper(text.size(), u'\0');
+  std::string narrow(text.size(), '\0');
+  const bool ok =
+      icu_fill(wide,
+               [&](UChar* dest, std::int32_t capacity, UErrorCode& status) {
+                 std::int32_t length = 0;
+                 u_strFromUTF8(dest, capacity, &length, text.data(), text_length, &status);
+                 return length;
+               }) &&
+      icu_fill(upper,
+               [&](UChar* dest, std::int32_t capacity, UErrorCode& status) {
+                 return u_strToUpper(dest, capacity, wide.data(),
+                                     static_cast<std::int32_t>(wide.size()), ROOT_LOCALE, &status);
+               }) &&
+      icu_fill(narrow, [&](char* dest, std::int32_t capacity, UErrorCode& status) {
+        std::int32_t length = 0;
+        u_strToUTF8(dest, capacity, &length, upper.data(), static_cast<std::int32_t>(upper.size()),
+                    &status);
+        return length;
+      });
+  out.append(ok ? std::string_view(narrow) : text);
 }
 
 }  // namespace
@@ -209,7 +209,7 @@ std::optional<float> parse_float(std::string_view text) {
     text.remove_prefix(1);
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
   }
-  if (text.empty()) return std::nullopt;
+  if (text.empty() || !float_word_allowed(text)) return std::nullopt;
   // from_chars checks the syntax; strtof then rounds out-of-range values
   // to infinity or zero as a float literal would.
   float value = 0.0f;
@@ -238,50 +238,31 @@ std::vector<float> parse_float_list(std::string_view text) {
 std::uint8_t parse_bot_skill(std::string_view text) {
   constexpr std::string_view NAMES[] = {"recruit", "regular", "veteran", "elite"};
   for (std::uint8_t level = 0; level < 4; ++level) {
-    const std::string_view name = NAMES[level];
-    if (name.size() != text.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i) {
-      char c = text[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == name[i];
-    }
-    if (same) return level;
+    if (same_ignoring_ascii_case(text, NAMES[level])) return level;
   }
   return NOT_GIVEN;
 }
 
 std::string to_upper_utf8(std::string_view text) {
-  // C.UTF-8 is built into glibc, so this needs no installed locale.
-  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  // ICU counts in 32 bits, and upper-casing can triple a text.
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4))
+    return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    const std::size_t len = decode_utf8(text, i, c);
-    if (len == 0) {
-      out += text[i++];
-      continue;
-    }
-    i += len;
-    bool done = false;
-    for (const WideUpper& w : LONG_UPPER) {
-      if (w.from == c) {
-        for (char32_t u : w.to) append_utf8(out, u);
-        done = true;
-        break;
-      }
-    }
-    if (done) continue;
-    if (c < 0x80) {
-      append_utf8(out, (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-    } else if (utf8 != static_cast<locale_t>(nullptr)) {
-      append_utf8(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8)));
-    } else {
-      append_utf8(out, c);
-    }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t run = 0;
+  for (std::int32_t i = 0; i < length;) {
+    const std::int32_t at = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c >= 0) continue;
+    // An ill-formed sequence ends the run before it and is copied as it is.
+    append_upper(out, text.substr(run, at - run));
+    out.append(text.substr(at, i - at));
+    run = i;
   }
-  if (utf8 != static_cast<locale_t>(nullptr)) freelocale(utf8);
+  append_upper(out, text.substr(run));
   return out;
 }
 

@@ -28,12 +28,13 @@ std::vector<float> parse_float_list(std::string_view text);
 std::optional<std::uint32_t> parse_whole_u32(std::string_view text);
 std::optional<std::uint64_t> parse_whole_u64(std::string_view text);
 
-// A decimal float (optional sign, fraction, exponent; inf, infinity, nan in
-// any case); the whole text must be the number.
+// A decimal float (optional sign, fraction, exponent) or one of the words inf,
+// infinity, nan in any case (no "nan(...)"); the whole text must be the number.
 std::optional<float> parse_float(std::string_view text);
 
-// Upper-cases UTF-8 text, including the mappings that lengthen a character
-// (German sharp s gives "SS"). Bytes that are not valid UTF-8 stay as they are.
+// Full Unicode upper-casing of UTF-8 text by ICU's root rules, so a character
+// may become several (German sharp s gives "SS"). Each ill-formed UTF-8
+// sequence is copied byte for byte; the text between them is upper-cased.
 std::string to_upper_utf8(std::string_view text);
 
 }  // namespace quillmere::app

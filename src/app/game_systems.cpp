@@ -9,6 +9,11 @@
 #include "app/default_font.hpp"
 #include "app/routing.hpp"
 #include "app/screenshots.hpp"
+#include "audio/cue_playback.hpp"
+#include "audio/local_cues.hpp"
+#include "audio/sfx_library.hpp"
+#include "bots/bot_skill.hpp"
+#include "bots/squads.hpp"
 #include "bots/stimuli_systems.hpp"
 #include "callouts/ping_systems.hpp"
 #include "deathcam/held_spot.hpp"
@@ -25,6 +30,9 @@
 #include "modes/mode_state_systems.hpp"
 #include "modes/zone_status.hpp"
 #include "profile/profile_storage_systems.hpp"
+#include "render/object_looks.hpp"
+#include "render/paint_material.hpp"
+#include "render/world_setup.hpp"
 #include "shared/app_state.hpp"
 #include "shared/banner_request.hpp"
 #include "sim/match_clock.hpp"
@@ -34,7 +42,12 @@
 #include "spawns/spawn_memory.hpp"
 #include "stadium/crowd_systems.hpp"
 #include "ui/kill_feed_systems.hpp"
+#include "ui/main_menu.hpp"
+#include "ui/menu_navigation.hpp"
+#include "ui/options_list.hpp"
+#include "ui/options_screen.hpp"
 #include "ui/pause_systems.hpp"
+#include "ui/ui_scale.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/firing.hpp"
 #include "weapons/hit_marker.hpp"
@@ -56,13 +69,21 @@ void add_game_messages(eng::App& app) {
 void register_startup_systems(eng::App& app) {
   app.add_systems(eng::Startup, {
                                     system<install_default_font>(),
+                                    system<render::setup_arena_world>(),
+                                    system<audio::start_audio>(),
                                     system<apply_launch_options>(),
                                 });
+}
+
+void register_screen_entry_systems(eng::App& app) {
+  app.add_systems(eng::OnEnter(AppState::Menu), {system<ui::spawn_main_menu>()});
+  app.add_systems(eng::OnEnter(AppState::Options), {system<ui::spawn_options_screen>()});
 }
 
 void register_match_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match), {
                                                      system<modes::reset_mode_state>(),
+                                                     system<bots::reset_squads>(),
                                                      system<spawns::reset_spawn_memory>(),
                                                      system<sim::start_match>(),
                                                      system<abilities::reset_intel>(),
@@ -113,9 +134,19 @@ void register_clock_systems(eng::App& app) {
 void register_input_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
+                      system<ui::toggle_pause_menu>(),
                       system<input::read_player_input>(),
                   })
       .in_set(sets::INPUT)
+      .run_if(eng::in_state(AppState::Match));
+}
+
+void register_bot_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<bots::skill::sync_bot_skill>(),
+                  })
+      .in_set(sets::BOTS)
       .run_if(eng::in_state(AppState::Match));
 }
 
@@ -173,16 +204,64 @@ void register_reader_systems(eng::App& app) {
       .in_set(sets::READERS);
 }
 
+void register_present_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<render::upload_paint_coverage>(),
+                  })
+      .in_set(sets::PRESENT);
+  app.add_systems(eng::Update,
+                  {
+                      system<render::attach_projectile_looks>(),
+                      system<render::attach_beam_looks>(),
+                      system<render::attach_device_looks>(),
+                      system<render::attach_barrier_looks>(),
+                  })
+      .in_set(sets::PRESENT)
+      .run_if(eng::in_state(AppState::Match));
+}
+
+void register_screen_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<ui::navigate_menu>(),
+                      system<ui::update_mode_label>(),
+                      system<ui::update_ui_scale>(),
+                      system<ui::update_option_labels>(),
+                      system<ui::update_loadout_label>(),
+                  })
+      .in_set(sets::SCREENS);
+}
+
+void register_sound_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<audio::play_local_cues>(),
+                  })
+      .in_set(sets::SOUND)
+      .run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update,
+                  {
+                      system<audio::play_sound_cues>(),
+                  })
+      .in_set(sets::SOUND);
+}
+
 void register_game_systems(eng::App& app) {
   register_startup_systems(app);
+  register_screen_entry_systems(app);
   register_match_entry_systems(app);
   register_frame_systems(app);
   register_clock_systems(app);
   register_input_systems(app);
+  register_bot_systems(app);
   register_simulate_systems(app);
   register_apply_events_systems(app);
   register_score_systems(app);
   register_reader_systems(app);
+  register_present_systems(app);
+  register_screen_systems(app);
+  register_sound_systems(app);
 }
 
 }  // namespace quillmere::app

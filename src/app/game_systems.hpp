@@ -15,8 +15,10 @@ namespace sets {
 inline constexpr eng::SystemSet FRAME{"frame"};
 // Match: the clock.
 inline constexpr eng::SystemSet CLOCK{"clock"};
-// Match: local input writes the local champion's intent.
+// Match: the pause toggle, then local input writes the local champion's intent.
 inline constexpr eng::SystemSet INPUT{"input"};
+// Match: each team's bot skill level follows the launch options and the profile.
+inline constexpr eng::SystemSet BOTS{"bots"};
 // Match: specials, movement, respawn, abilities, weapons, devices, barriers, feet paint, beams
 // and the hit marker, in that order, so a seeded match replays.
 inline constexpr eng::SystemSet SIMULATE{"simulate"};
@@ -27,21 +29,36 @@ inline constexpr eng::SystemSet SCORE{"score"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
+// Every state: presentation shows what the frame left (the paint coverage upload); in Match, the
+// looks of the match objects spawned this frame.
+inline constexpr eng::SystemSet PRESENT{"present"};
+// Every state: the menu system and the screens' labels and scale. After local input, so a
+// press that closes the pause overlay is not also read as play in the same frame.
+inline constexpr eng::SystemSet SCREENS{"screens"};
+// Every state, last: the local player's own cues (Match only), then the frame's sound requests
+// played and the queue emptied, so a request is heard in the frame that pushed it.
+inline constexpr eng::SystemSet SOUND{"sound"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
 void add_game_messages(eng::App& app);
 
 void register_startup_systems(eng::App& app);
+// On entering Menu and Options: their screens.
+void register_screen_entry_systems(eng::App& app);
 // On entering Match: the mode state first, then the match start and every owner's reset.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
 void register_clock_systems(eng::App& app);
 void register_input_systems(eng::App& app);
+void register_bot_systems(eng::App& app);
 void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
+void register_present_systems(eng::App& app);
+void register_screen_systems(eng::App& app);
+void register_sound_systems(eng::App& app);
 
 // Every set above, in run order.
 void register_game_systems(eng::App& app);

@@ -1,10 +1,8 @@
 // Start-up routing from the launch options.
 #include "app/routing.hpp"
 
-#include "app/practice_setup.hpp"
-#include "catalogue/loadout_stats.hpp"
-#include "profile/loadout_resolution.hpp"
-#include "profile/progression.hpp"
+#include "sim/practice_setup.hpp"
+#include "ui/menu_actions.hpp"
 
 namespace quillmere::app {
 
@@ -31,19 +29,14 @@ void apply_launch_options(eng::Res<LaunchOptions> options, eng::Res<profile::Pro
     next->set(AppState::Options);
     return;
   }
-  const catalogue::LoadoutItems local = profile::active_loadout_items(*profile, profile->active);
   if (o.practice) {
-    const float length = o.duration.value_or(default_match_length(room->mode));
-    *setup = shuffle_practice_slots(local, profile->reforges, length, room->mode, *rng);
+    *setup = sim::practice_match_setup(*profile, o.duration, room->mode, *rng);
     next->set(AppState::Match);
     return;
   }
   if (o.room) {
     // Joining the room itself comes with online play; the entry is ready for it.
-    lobby->local_entry = net::LobbyEntry{local.primary, local.secondary, local.special};
-    lobby->level = profile::level_for_xp(profile->xp);
-    lobby->reforges = profile->reforges;
-    lobby->chosen_mode = room->mode;
+    ui::fill_local_entry(*lobby, *profile, room->mode);
     next->set(AppState::Lobby);
   }
 }

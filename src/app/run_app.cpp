@@ -8,19 +8,24 @@
 #include "app/game_systems.hpp"
 #include "arena/arena.hpp"
 #include "armory/armory_state.hpp"
+#include "bots/bot_skill.hpp"
+#include "bots/nav_graph.hpp"
+#include "bots/squads.hpp"
 #include "bots/stimuli.hpp"
 #include "callouts/pings.hpp"
 #include "deathcam/death_recap.hpp"
 #include "eng/app/diagnostics.hpp"
 #include "eng/defaults/default_plugins.hpp"
+#include "eng/defaults/headless_plugins.hpp"
 #include "eng/render/screenshot.hpp"
 #include "eng/ui/ui_plugin.hpp"
-#include "eng/window/headless.hpp"
 #include "input/input_device.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile_storage.hpp"
+#include "render/paint_material.hpp"
 #include "shared/app_state.hpp"
+#include "shared/bot_stats.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/lobby.hpp"
@@ -78,13 +83,22 @@ void add_platform(eng::App& app, const LaunchOptions& options, Platform platform
                     eng::UiPlugin{});
     app.add_message<eng::ScreenshotRequest>();
   }
+  app.add_plugin(render::paint_material_plugin());
 }
 
 void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
                            paint::PaintGrid grid, RunProfile run) {
+  bots::NavGraph nav = bots::build_nav_graph(arena);
+  insert_game_resources(app, std::move(options), std::move(arena), std::move(nav), std::move(grid),
+                        std::move(run));
+}
+
+void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
+                           bots::NavGraph nav, paint::PaintGrid grid, RunProfile run) {
   const RoomSetup room = initial_room_setup(options);
   const bool touch_ui = options.touch_ui;
   app.insert_resource(std::move(options));
+  app.insert_resource(std::move(nav));
   app.insert_resource(std::move(arena));
   app.insert_resource(std::move(grid));
   app.insert_resource(std::move(run.profile));
@@ -92,8 +106,11 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
   app.insert_resource(room);
   app.insert_resource(GameRng::from_process_id(static_cast<std::uint32_t>(::getpid())));
 
+  app.init_resource<bots::skill::BotSettings>();
+  app.insert_resource(bots::default_squads());
   app.init_resource<bots::Stimuli>();
   app.init_resource<spawns::SpawnMemory>();
+  app.init_resource<bots::BotStats>();
   app.init_resource<sim::MatchClock>();
   app.init_resource<MatchSetup>();
   app.init_resource<MatchResult>();
@@ -125,13 +142,16 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
 
 eng::App build_app(LaunchOptions options, Platform platform) {
   arena::Arena arena = arena::build_arena_boxes();
+  // Before the window opens: a graph without the west base stops the program here.
+  bots::NavGraph nav = bots::build_nav_graph(arena);
   paint::PaintGrid grid = paint::paint_grid_new(arena);
   RunProfile run = load_run_profile(options, profile::profile_path());
 
   eng::App app;
   add_platform(app, options, platform);
   app.init_state<AppState>(AppState::Menu);
-  insert_game_resources(app, std::move(options), std::move(arena), std::move(grid), std::move(run));
+  insert_game_resources(app, std::move(options), std::move(arena), std::move(nav), std::move(grid),
+                        std::move(run));
   register_game_systems(app);
   return app;
 }

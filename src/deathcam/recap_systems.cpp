@@ -1,6 +1,7 @@
 // The death recap's reader and reset.
 #include "deathcam/recap_systems.hpp"
 
+#include <memory>
 #include <variant>
 
 #include "deathcam/recap.hpp"
@@ -17,8 +18,8 @@ struct ApplyEntry {
   void operator()(const events::DamageDealt& e) const {
     recap.damage_dealt[e.victim & 15] += e.amount;
   }
-  void operator()(const events::LocalKnockedOut& e) const {
-    recap_lines(recap, e.victim, e.killer, e.source, e.time, e.loadouts, names);
+  void operator()(const std::shared_ptr<const events::LocalKnockedOut>& e) const {
+    recap_lines(recap, e->victim, e->killer, e->source, e->time, e->loadouts, names);
   }
 };
 

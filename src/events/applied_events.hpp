@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -82,7 +83,8 @@ constexpr std::uint32_t pack_recap_loadout(std::uint8_t slot, std::uint8_t prima
 }
 
 // The death recap's material; one stream, because its order matters (a recap clears the log).
-using RecapEntry = std::variant<DamageTaken, DamageDealt, LocalKnockedOut>;
+// The rare knock-out is held by pointer, so the frequent damage entries stay small.
+using RecapEntry = std::variant<DamageTaken, DamageDealt, std::shared_ptr<const LocalKnockedOut>>;
 
 // The consumer's writers, fetched as one system parameter.
 struct AppliedWriters {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -105,9 +106,9 @@ void build_local_recap(EventWorld& world, const net::Knockout& ko) {
   }
   const sim::Champion* attacker = champion_in_slot(world, ko.attacker);
   if (victim == nullptr || attacker == nullptr) return;
-  world.published.recap.write(LocalKnockedOut{*victim, *attacker, ko.source,
-                                              world.clock.read().elapsed,
-                                              collect_loadouts(world.champions)});
+  world.published.recap.write(std::make_shared<const LocalKnockedOut>(
+      LocalKnockedOut{*victim, *attacker, ko.source, world.clock.read().elapsed,
+                      collect_loadouts(world.champions)}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "eng/core/log.hpp"
+#include "eng/ui/color.hpp"
 
 namespace quillmere::input {
 namespace {
@@ -18,6 +19,12 @@ bool gamepad_used(const eng::Gamepad& pad) {
 // Writes only on change, so readers of the resource's change see real changes only.
 void set_device(eng::ResMut<InputDevice>& device, InputDevice value) {
   if (device.read() != value) *device = value;
+}
+
+glm::vec4 notice_colour() {
+  const glm::vec4& c = NOTICE_COLOUR_LINEAR;
+  return {eng::linear_channel_to_srgb(c.r), eng::linear_channel_to_srgb(c.g),
+          eng::linear_channel_to_srgb(c.b), c.a};
 }
 
 }  // namespace
@@ -68,12 +75,12 @@ void report_controller_disconnect(eng::MessageReader<eng::GamepadConnection> con
                 optional_id_text(connection.info.vendor_id),
                 optional_id_text(connection.info.product_id));
       banners.write(ui::BannerRequest{fmt::format("Controller connected: {}", connection.info.name),
-                                      NOTICE_COLOUR, NOTICE_SECONDS});
+                                      notice_colour(), NOTICE_SECONDS});
       set_device(device, InputDevice::Gamepad);
       continue;
     }
     log->info("controller disconnected");
-    banners.write(ui::BannerRequest{"Controller disconnected", NOTICE_COLOUR, NOTICE_SECONDS});
+    banners.write(ui::BannerRequest{"Controller disconnected", notice_colour(), NOTICE_SECONDS});
     // Losing the pad in use mid-match would leave the champion unsteered.
     if (device.read() == InputDevice::Gamepad && state->current == AppState::Match &&
         !paused.read().value) {

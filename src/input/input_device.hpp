@@ -23,7 +23,8 @@ enum class InputDevice : std::uint8_t { KeyboardMouse = 0, Gamepad = 1, Touch = 
 
 inline constexpr float STICK_USED = 0.4f;
 inline constexpr float MOUSE_MOVED_PIXELS = 6.0f;
-inline constexpr glm::vec4 NOTICE_COLOUR{0.6f, 0.85f, 1.0f, 1.0f};
+// Linear; banners keep sRGB, so the notices carry it converted.
+inline constexpr glm::vec4 NOTICE_COLOUR_LINEAR{0.6f, 0.85f, 1.0f, 1.0f};
 inline constexpr float NOTICE_SECONDS = 2.5f;
 
 // The device this frame's input points to, or none when nothing was used.

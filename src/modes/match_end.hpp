@@ -19,10 +19,12 @@
 #include "profile/match_reward.hpp"
 #include "profile/profile.hpp"
 #include "shared/app_state.hpp"
+#include "shared/bot_stats.hpp"
 #include "shared/launch_options.hpp"
 #include "shared/lobby.hpp"
 #include "shared/match_result.hpp"
 #include "shared/match_setup.hpp"
+#include "shared/paused.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_xp.hpp"
@@ -66,13 +68,15 @@ void return_room_to_voting(net::Lobby& lobby, const profile::Profile& profile);
 // the rematches asked for.
 bool ends_run(const LaunchOptions& options, bool online, std::uint32_t matches_played);
 
-// Runs in the match state; acts only in the frame the clock is Over.
+// Runs in the match state; closes the match once, in the first frame the clock is Over. With
+// "--bot-debug" it logs the bots' statistics between the experience and the result lines.
 void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> grid,
                   eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp,
                   eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
-                  eng::Query<const sim::Champion&> champions, eng::ResMut<MatchResult> result,
-                  eng::ResMut<profile::Profile> profile, eng::ResMut<net::Lobby> lobby,
-                  eng::ResMut<eng::NextState<AppState>> next,
-                  eng::MessageWriter<eng::AppExit> exit);
+                  eng::Res<bots::BotStats> bot_stats, eng::Query<const sim::Champion&> champions,
+                  eng::ResMut<MatchResult> result, eng::ResMut<profile::Profile> profile,
+                  eng::ResMut<net::Lobby> lobby, eng::ResMut<ui::Paused> paused,
+                  eng::ResMut<eng::NextState<AppState>> next, eng::MessageWriter<eng::AppExit> exit,
+                  eng::Local<bool> closed);
 
 }  // namespace quillmere::modes

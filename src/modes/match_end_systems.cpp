@@ -1,5 +1,5 @@
-// The match-end system: runs the close once, in the frame the clock is Over, then leaves the
-// match for the results or, unattended, ends the run.
+// The match-end system: runs the close once per match, in the first frame the clock is Over,
+// then leaves the match for the results or, unattended, ends the run.
 #include <spdlog/spdlog.h>
 
 #include <vector>
@@ -12,21 +12,33 @@ namespace quillmere::modes {
 void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> grid,
                   eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp,
                   eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
-                  eng::Query<const sim::Champion&> champions, eng::ResMut<MatchResult> result,
-                  eng::ResMut<profile::Profile> profile, eng::ResMut<net::Lobby> lobby,
-                  eng::ResMut<eng::NextState<AppState>> next,
-                  eng::MessageWriter<eng::AppExit> exit) {
-  // The state request below makes this the only frame that gets past here.
-  if (clock->phase != sim::MatchPhase::Over) return;
+                  eng::Res<bots::BotStats> bot_stats, eng::Query<const sim::Champion&> champions,
+                  eng::ResMut<MatchResult> result, eng::ResMut<profile::Profile> profile,
+                  eng::ResMut<net::Lobby> lobby, eng::ResMut<ui::Paused> paused,
+                  eng::ResMut<eng::NextState<AppState>> next, eng::MessageWriter<eng::AppExit> exit,
+                  eng::Local<bool> closed) {
+  // Every match starts its clock before Over, which opens the next close.
+  if (clock->phase != sim::MatchPhase::Over) {
+    *closed = false;
+    return;
+  }
+  // An exit request takes effect only after the frame, and frames may still follow it: the
+  // award, the log lines and the state change happen once per match.
+  if (*closed) return;
+  *closed = true;
   std::vector<sim::Champion> all;
   for (auto [entity, champion] : champions) all.push_back(champion);
   *result = close_match(*grid, *state, *xp, all, *profile);
 
   const auto log = eng::log::logger("quillmere");
   log->info("{}", xp_line(result.read().award, *xp));
+  if (options->bot_debug && log->should_log(spdlog::level::info))
+    log->info("BOTS {}", bots::format_bot_stats(*bot_stats));
   log->info("{}", result_line(paint_hash(grid->cells), result.read().coverage, result.read().mode,
                               result.read().scores));
 
+  // The results follow with the pause overlay closed.
+  if (paused.read().value) paused->value = false;
   if (setup->online) return_room_to_voting(*lobby, profile.read());
   if (ends_run(*options, setup->online, lobby.read().match_count)) {
     // The result line must reach the console before the process goes.

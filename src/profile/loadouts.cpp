@@ -162,20 +162,23 @@ ArmoryResult spend_reforge_token(Profile& profile, std::string_view id) {
   return std::nullopt;
 }
 
+std::string reforge_mark(std::uint32_t reforges) {
+  if (reforges >= COUNTED_MARK_FROM) {
+    return fmt::format("{}{}{}", REFORGE_DIAMOND, TIMES_SIGN, reforges);
+  }
+  std::string mark;
+  for (std::uint32_t i = 0; i < reforges; ++i) {
+    mark += REFORGE_DIAMOND;
+  }
+  return mark;
+}
+
 std::string champion_display_name(std::uint8_t slot, std::uint32_t reforges) {
   const unsigned number = static_cast<unsigned>(slot) + 1;
   if (reforges == 0) {
     return fmt::format("Champion {}", number);
   }
-  std::string mark;
-  if (reforges < COUNTED_MARK_FROM) {
-    for (std::uint32_t i = 0; i < reforges; ++i) {
-      mark += REFORGE_DIAMOND;
-    }
-  } else {
-    mark = fmt::format("{}{}{}", REFORGE_DIAMOND, TIMES_SIGN, reforges);
-  }
-  return fmt::format("Champion {} {}", number, mark);
+  return fmt::format("Champion {} {}", number, reforge_mark(reforges));
 }
 
 }  // namespace quillmere::profile

@@ -52,6 +52,10 @@ struct LevelReward {
 // loadout changes, a new slot, items in table order, Reforge.
 std::optional<LevelReward> next_level_reward(const Profile& profile);
 
+// Shown beside a player's level or name: nothing before the first Reforge, a diamond per Reforge
+// up to three, then the diamond, a multiplication sign and the count.
+std::string reforge_mark(std::uint32_t reforges);
+
 // "Champion {n}", with the Reforge mark after a space once the player has Reforged.
 std::string champion_display_name(std::uint8_t slot, std::uint32_t reforges);
 

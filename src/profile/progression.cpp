@@ -61,14 +61,19 @@ std::string armory_error_text(const ArmoryError& error) {
   return "";
 }
 
+std::uint64_t xp_for_level(std::uint32_t level) {
+  if (level <= 1) return 0;
+  const std::uint64_t k = level - 1;
+  return 800 * k + 60 * k * (k - 1);
+}
+
 std::uint32_t level_for_xp(std::uint32_t xp) {
   std::uint32_t level = 1;
-  for (std::uint64_t next = 2; next <= MAX_PLAYER_LEVEL; ++next) {
-    const std::uint64_t threshold = 800 * (next - 1) + 60 * (next - 1) * (next - 2);
-    if (xp < threshold) {
+  for (std::uint32_t next = 2; next <= MAX_PLAYER_LEVEL; ++next) {
+    if (xp < xp_for_level(next)) {
       break;
     }
-    level = static_cast<std::uint32_t>(next);
+    level = next;
   }
   return level;
 }

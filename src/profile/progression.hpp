@@ -34,7 +34,9 @@ using ArmoryResult = std::optional<ArmoryError>;
 
 std::string armory_error_text(const ArmoryError& error);
 
-// Level 1..55: level L is reached at 800(L-1) + 60(L-1)(L-2) experience.
+// The experience at which level L is reached: 800(L-1) + 60(L-1)(L-2); 0 for level 1.
+std::uint64_t xp_for_level(std::uint32_t level);
+// Level 1..55: the highest level whose experience the total reaches.
 std::uint32_t level_for_xp(std::uint32_t xp);
 std::uint32_t player_level(const Profile& profile);
 // 6 x level - 4 earned, less what was spent; never below 0.

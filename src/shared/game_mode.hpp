@@ -18,6 +18,9 @@ enum class GameMode : std::uint8_t {
 
 inline constexpr std::size_t MODE_COUNT = 5;
 
+// Decoding a mode from a packet rejects values past the last.
+constexpr std::uint64_t codec_enum_count(GameMode) { return MODE_COUNT; }
+
 struct ModeInfo {
   // Command-line and log name.
   std::string_view name;

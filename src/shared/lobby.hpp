@@ -58,6 +58,7 @@ struct Lobby {
   std::uint8_t sent_mode = NO_MODE;
   std::uint8_t my_vote = NO_MODE;
   std::uint8_t sent_vote = NO_MODE;
+  friend bool operator==(const Lobby&, const Lobby&) = default;
 };
 
 // This peer hosts when its id is known and smaller than every member's; with

@@ -14,4 +14,7 @@ enum class PingKind : std::uint8_t {
   Backup = 5
 };
 
+// Decoding from a packet rejects values past the last.
+constexpr std::uint64_t codec_enum_count(PingKind) { return 6; }
+
 }  // namespace quillmere::callouts

@@ -14,6 +14,9 @@ struct RoomSetup {
   std::uint8_t mode = 0;
   // Position 0..3 of the code letter the next typed letter replaces.
   std::uint8_t cursor = 0;
+  // Some menu button was pressed last frame: a pointer or touch press acts only on the frame
+  // it begins, even when the screen is rebuilt under it.
+  bool press_latch = false;
 };
 
 }  // namespace quillmere

@@ -40,6 +40,8 @@ struct Knockout {
 };
 
 enum class StatusKind : std::uint8_t { Marked = 0, Blind = 1, SlowDrain = 2 };
+// Decoding from a packet rejects values past the last.
+constexpr std::uint64_t codec_enum_count(StatusKind) { return 3; }
 
 struct Status {
   std::uint8_t target = 0;
@@ -48,6 +50,7 @@ struct Status {
 };
 
 enum class TeamEffectKind : std::uint8_t { Recon = 0, Armor = 1, Overclock = 2, Emp = 3 };
+constexpr std::uint64_t codec_enum_count(TeamEffectKind) { return 4; }
 
 struct TeamEffect {
   // The receiving team.

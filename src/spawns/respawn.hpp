@@ -30,6 +30,6 @@ void respawn_champion(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options,
                       eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
                       eng::ResMut<SpawnMemory> memory, eng::ResMut<GameRng> rng,
                       eng::ResMut<sim::MatchClock> clock, eng::ResMut<net::EventBus> bus,
-                      eng::Query<sim::Champion&> champions);
+                      eng::Query<sim::Champion&, sim::Intent&> champions);
 
 }  // namespace quillmere::spawns

@@ -28,18 +28,21 @@ void respawn_champion(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options,
                       eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
                       eng::ResMut<SpawnMemory> memory, eng::ResMut<GameRng> rng,
                       eng::ResMut<sim::MatchClock> clock, eng::ResMut<net::EventBus> bus,
-                      eng::Query<sim::Champion&> champions) {
+                      eng::Query<sim::Champion&, sim::Intent&> champions) {
   // Once the match is over, timers stand still and the memory keeps its ages.
   if (clock.read().phase == sim::MatchPhase::Over) return;
   const float dt = time->delta_secs();
   age_spawn_memory(*memory, dt);
   std::vector<ChampionView> views = collect_champion_views(champions);
-  for (auto [entity, champion] : champions) {
+  for (auto [entity, champion, intent] : champions) {
     // Each peer respawns only the champions it simulates.
     if (champion.controller.is_remote() || !champion.knocked_out) continue;
     champion.respawn_timer -= dt;
     if (champion.respawn_timer > 0.0f) continue;
     place_at_spawn(champion, *arena, *grid, *mode, memory.read(), views, *rng, *clock, *bus);
+    // Movement takes the look from the intent every frame.
+    intent.yaw = champion.yaw;
+    intent.pitch = champion.pitch;
     if (champion.controller.is_local() && !launch_pins_loadout(*options)) {
       refresh_local_loadout(champion, *profile, *bus);
     }

@@ -81,7 +81,8 @@ eng::Transform beam_transform(glm::vec3 from, glm::vec3 to) {
 
 void spawn_beam(eng::Commands& commands, glm::vec3 from, glm::vec3 to, std::uint8_t team) {
   CHECK(team <= 1, "beam team must be 0 or 1");
-  commands.spawn(Beam{}, beam_transform(from, to), eng::StateScoped<AppState>{AppState::Match});
+  commands.spawn(Beam{BEAM_LIFE, team}, beam_transform(from, to),
+                 eng::StateScoped<AppState>{AppState::Match});
 }
 
 void fade_beams(eng::Commands commands, eng::Res<eng::Time> time,

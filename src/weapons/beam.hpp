@@ -23,6 +23,8 @@ inline constexpr float MIN_BEAM_LENGTH = 0.01f;
 struct Beam {
   // Seconds left.
   float life = BEAM_LIFE;
+  // 0 or 1: presentation draws the beam in this team's colour.
+  std::uint8_t team = 0;
 };
 
 struct HitscanShot {

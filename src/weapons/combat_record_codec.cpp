@@ -42,6 +42,16 @@ std::optional<RecordFault> fault_of(const net::DeviceRecord& r) {
   return team_fault(r.team);
 }
 
+// The shot model and device kind are enumerations on the wire: read like a tag, so an
+// over-long but bounded number is accepted and a value past the table is an unknown tag.
+eng::codec::Status decode_index(eng::codec::Reader& reader, std::uint8_t& out, std::uint8_t count) {
+  std::uint32_t index = 0;
+  if (eng::codec::Status status = reader.read_leb128<32>(index); !status) return status;
+  if (index >= count) return eng::codec::Error::UnknownTag;
+  out = static_cast<std::uint8_t>(index);
+  return {};
+}
+
 }  // namespace
 
 std::string_view record_fault_name(RecordFault fault) {
@@ -65,16 +75,33 @@ void encode_combat_record(std::vector<std::uint8_t>& out, const net::CombatRecor
 }
 
 eng::codec::Status decode_combat_record(eng::codec::Reader& reader, net::CombatRecord& record) {
-  if (eng::codec::Status status = eng::codec::decode(reader, record); !status) return status;
-  if (const auto* shot = std::get_if<net::ShotRecord>(&record);
-      shot && shot->model >= SHOT_MODEL_COUNT) {
-    return eng::codec::Error::UnknownTag;
+  using eng::codec::decode;
+  std::uint32_t variant = 0;
+  if (eng::codec::Status status = reader.read_leb128<32>(variant); !status) return status;
+  eng::codec::Status status;
+  switch (variant) {
+    case 0: {
+      auto& shot = record.emplace<net::ShotRecord>();
+      (void)((status = decode(reader, shot.origin)) && (status = decode(reader, shot.velocity)) &&
+             (status = decode(reader, shot.team)) &&
+             (status = decode_index(reader, shot.model, SHOT_MODEL_COUNT)));
+      return status;
+    }
+    case 1:
+      return decode(reader, record.emplace<net::ThrowRecord>());
+    case 2:
+      return decode(reader, record.emplace<net::BeamRecord>());
+    case 3: {
+      auto& device = record.emplace<net::DeviceRecord>();
+      (void)((status = decode_index(reader, device.kind, devices::DEVICE_KIND_COUNT)) &&
+             (status = decode(reader, device.position)) &&
+             (status = decode(reader, device.velocity)) && (status = decode(reader, device.team)) &&
+             (status = decode(reader, device.life)) && (status = decode(reader, device.radius)));
+      return status;
+    }
+    default:
+      return eng::codec::Error::UnknownTag;
   }
-  if (const auto* device = std::get_if<net::DeviceRecord>(&record);
-      device && device->kind >= devices::DEVICE_KIND_COUNT) {
-    return eng::codec::Error::UnknownTag;
-  }
-  return {};
 }
 
 std::optional<RecordFault> combat_record_fault(const net::CombatRecord& record) {

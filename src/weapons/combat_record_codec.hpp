@@ -66,7 +66,8 @@ std::string_view record_fault_name(RecordFault fault);
 void encode_combat_record(std::vector<std::uint8_t>& out, const net::CombatRecord& record);
 
 // Decodes one record; a variant index above 3, a shot model above 4 or a device kind above 9 is
-// UnknownTag. Never throws.
+// UnknownTag. The model and kind are read as LEB128 numbers like the variant index (the field
+// list above serves encoding, where both give the same byte). Never throws.
 eng::codec::Status decode_combat_record(eng::codec::Reader& reader, net::CombatRecord& record);
 
 // The first thing that makes a record unfit to replay, or nothing.

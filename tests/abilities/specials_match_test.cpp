@@ -67,6 +67,31 @@ TEST(SpecialsInMatch, EmpReachesTheOtherTeamOnly) {
   EXPECT_EQ(r.champion(3).emp, 0.0f);
 }
 
+// A Shell started in the spawn protection is the Shell's time from then on: acting once the
+// protection would have been cut keeps it up, and a hit does no damage.
+TEST(SpecialsInMatch, ShellStartedUnderSpawnProtectionSurvivesFiring) {
+  SpecialsRunner r;
+  r.start_duel();
+  r.edit(0, [](sim::Champion& c, sim::Intent&) {
+    c.shield_time = 2.5f;
+    c.spawn_shield = true;
+  });
+  r.press_special(0, SpecialKind::Shell);
+  r.step();
+  r.edit(0, [](sim::Champion&, sim::Intent& i) { i.special_pressed = false; });
+  // Below the 2.1 s at which acting ends a spawn shield.
+  r.step(3 * 60);
+  ASSERT_LT(r.champion(0).shield_time, 2.1f);
+  r.edit(0, [](sim::Champion&, sim::Intent& i) { i.fire = true; });
+  r.step();
+  EXPECT_GT(r.champion(0).shield_time, 1.9f);
+  EXPECT_FALSE(r.champion(0).spawn_shield);
+  net::push_sim_event(r.runner().resource<net::EventBus>(),
+                      net::Hit{0, 1, 30.0f, catalogue::SlotKind::Primary, false});
+  r.step();
+  EXPECT_EQ(r.champion(0).health, 100.0f);
+}
+
 struct StrikeCase {
   std::string name;
   bool live;

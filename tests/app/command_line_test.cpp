@@ -79,7 +79,15 @@ TEST(LaunchOptions, RoomIsUpperCasedWithFullMappings) {
                 .room,
             "STRASSE");
   EXPECT_EQ(parse({"--room", "\xC3\xA9t\xC3\xA9"}).room, "\xC3\x89T\xC3\x89");  // été
-  EXPECT_EQ(parse({"--room", "\xFFok"}).room, "\xFFOK");                        // bad bytes stay
+  // Mappings that lengthen or add combining marks: ypogegrammeni and psili.
+  EXPECT_EQ(parse({"--room", "\xE1\xBE\xB3\xE1\xBD\x90"}).room,  // U+1FB3 U+1F50
+            "\xCE\x91\xCE\x99\xCE\xA5\xCC\x93");                 // U+0391 U+0399 U+03A5 U+0313
+  EXPECT_EQ(parse({"--room", "\xEF\xAC\x83x"}).room, "FFIX");    // U+FB03 ffi ligature
+  // Ill-formed UTF-8 is copied byte for byte; the text between is upper-cased.
+  EXPECT_EQ(parse({"--room", "\xFFok"}).room, "\xFFOK");
+  EXPECT_EQ(parse({"--room", "a\xC3(b"}).room, "A\xC3(B");
+  EXPECT_EQ(parse({"--room", "x\xED\xA0\x80y"}).room, "X\xED\xA0\x80Y");  // a surrogate
+  EXPECT_EQ(parse({"--room", "z\xC3"}).room, "Z\xC3");
 }
 
 TEST(LaunchOptions, WholeNumbers) {
@@ -107,14 +115,28 @@ TEST(LaunchOptions, Floats) {
     const char* text;
     std::optional<float> value;
   };
-  const Case cases[] = {{"60", 60.0f},          {"+1.5", 1.5f},        {"-2", -2.0f},
-                        {".5", 0.5f},           {"1e2", 100.0f},       {"", std::nullopt},
-                        {"1.5s", std::nullopt}, {"+-1", std::nullopt}, {" 1", std::nullopt},
-                        {"0x10", std::nullopt}};
+  const Case cases[] = {{"60", 60.0f},
+                        {"+1.5", 1.5f},
+                        {"-2", -2.0f},
+                        {".5", 0.5f},
+                        {"1e2", 100.0f},
+                        {"", std::nullopt},
+                        {"1.5s", std::nullopt},
+                        {"+-1", std::nullopt},
+                        {" 1", std::nullopt},
+                        {"0x10", std::nullopt},
+                        {"nan(1)", std::nullopt},
+                        {"NaN()", std::nullopt},
+                        {"-nan(0x1)", std::nullopt},
+                        {"+nan(abc)", std::nullopt},
+                        {"infinit", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parse({"--duration", c.text}).duration, c.value) << c.text;
   EXPECT_TRUE(std::isinf(*parse({"--duration", "INF"}).duration));
   EXPECT_TRUE(std::isinf(*parse({"--duration", "Infinity"}).duration));
   EXPECT_TRUE(std::isnan(*parse({"--duration", "nan"}).duration));
+  EXPECT_TRUE(std::isnan(*parse({"--duration", "-NaN"}).duration));
+  EXPECT_TRUE(std::isinf(*parse({"--duration", "+iNf"}).duration));
+  EXPECT_EQ(*parse({"--duration", "-INFINITY"}).duration, -INFINITY);
   EXPECT_TRUE(std::isinf(*parse({"--duration", "1e999"}).duration));
   EXPECT_EQ(*parse({"--duration", "1e-999"}).duration, 0.0f);
 }

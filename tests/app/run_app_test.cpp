@@ -12,14 +12,22 @@
 #include "app/command_line.hpp"
 #include "arena/arena.hpp"
 #include "armory/armory_state.hpp"
+#include "bots/bot_skill.hpp"
+#include "bots/nav_graph.hpp"
+#include "bots/squads.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/time.hpp"
+#include "eng/ecs/query.hpp"
 #include "eng/ui/font.hpp"
 #include "input/input_device.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_storage.hpp"
+#include "render/main_camera.hpp"
+#include "render/paint_material.hpp"
+#include "render/scene_assets.hpp"
 #include "shared/app_state.hpp"
+#include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/lobby.hpp"
 #include "shared/match_setup.hpp"
@@ -70,6 +78,19 @@ TEST_F(StartUp, EveryStartResourceHoldsItsStartValue) {
   EXPECT_EQ(w.resource<eng::State<AppState>>()->current, AppState::Menu);
   EXPECT_TRUE(w.resource<TouchControls>()->shown);  // from "--touch-ui"
   EXPECT_EQ(*w.resource<input::InputDevice>(), input::InputDevice::KeyboardMouse);
+  EXPECT_FALSE(w.resource<bots::NavGraph>()->nodes.empty());
+  EXPECT_EQ(*w.resource<bots::skill::BotSettings>(), (bots::skill::BotSettings{{1, 1}}));
+  EXPECT_EQ(*w.resource<bots::Squads>(), bots::default_squads());
+  EXPECT_EQ(*w.resource<bots::BotStats>(), bots::BotStats{});
+}
+
+TEST_F(StartUp, BotSkillFollowsTheOptionsDuringAMatch) {
+  eng::App app =
+      build_app(with({"--practice", "--bot-skill-enemy", "recruit"}), Platform::Headless);
+  for (int i = 0; i < 3; ++i) app.update();
+  ASSERT_EQ(app.world().resource<eng::State<AppState>>()->current, AppState::Match);
+  // Team 0 at the profile's Regular, team 1 at Recruit.
+  EXPECT_EQ(*app.world().resource<bots::skill::BotSettings>(), (bots::skill::BotSettings{{1, 0}}));
 }
 
 TEST_F(StartUp, TouchControlsStartHiddenWithoutTheOption) {
@@ -152,6 +173,8 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   };
   EXPECT_TRUE(has(names(eng::Startup), "quillmere::app::install_default_font"));
   EXPECT_TRUE(has(names(eng::Startup), "quillmere::app::apply_launch_options"));
+  EXPECT_TRUE(has(names(eng::Startup), "quillmere::render::setup_arena_world"));
+  EXPECT_TRUE(has(names(eng::Startup), "quillmere::audio::start_audio"));
   EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::sim::start_match"));
   const auto update = names(eng::Update);
   for (const char* name :
@@ -159,7 +182,8 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
         "quillmere::sim::tick_match_clock", "quillmere::weapons::tick_hit_marker",
         "quillmere::input::update_cursor_grab", "quillmere::input::detect_input_device",
         "quillmere::weapons::fire_weapons", "quillmere::events::apply_sim_events",
-        "quillmere::modes::finish_match"}) {
+        "quillmere::modes::finish_match", "quillmere::render::upload_paint_coverage",
+        "quillmere::render::attach_projectile_looks"}) {
     EXPECT_TRUE(has(update, name)) << name;
   }
   // The in-match group keeps its registration order.
@@ -170,7 +194,60 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   EXPECT_LT(at("quillmere::sim::move_champion"), at("quillmere::weapons::fire_weapons"));
   EXPECT_LT(at("quillmere::weapons::fire_weapons"), at("quillmere::events::apply_sim_events"));
   EXPECT_LT(at("quillmere::events::apply_sim_events"), at("quillmere::modes::finish_match"));
+  // Looks are given after everything that spawns match objects this frame.
+  EXPECT_LT(at("quillmere::events::apply_sim_events"),
+            at("quillmere::render::attach_barrier_looks"));
+  // Sound comes last: the local cues, then the frame's requests are played.
+  EXPECT_LT(at("quillmere::modes::finish_match"), at("quillmere::audio::play_local_cues"));
+  EXPECT_LT(at("quillmere::bots::read_stimuli"), at("quillmere::audio::play_local_cues"));
+  EXPECT_LT(at("quillmere::audio::play_local_cues"), at("quillmere::audio::play_sound_cues"));
+  EXPECT_EQ(update.back(), "quillmere::audio::play_sound_cues");
   EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::spawns::reset_spawn_memory"));
+  EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::bots::reset_squads"));
+  // The bots' skill follows the options after local input and before the simulation.
+  EXPECT_LT(at("quillmere::input::read_player_input"),
+            at("quillmere::bots::skill::sync_bot_skill"));
+  EXPECT_LT(at("quillmere::bots::skill::sync_bot_skill"),
+            at("quillmere::abilities::activate_specials"));
+}
+
+TEST_F(StartUp, TheArenaWorldIsBuiltInEveryRunAndItsPaintFollowsTheGrid) {
+  eng::App app = build_app(with({"--practice"}), Platform::Headless);
+  app.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
+  app.update();
+  eng::World& w = app.world();
+  ASSERT_TRUE(w.has_resource<render::PaintCoverage>());
+  EXPECT_TRUE(w.has_resource<render::SceneAssets>());
+  EXPECT_EQ((eng::Query<const render::MainCamera&>(w, {0, w.change_tick()}).count()), 1u);
+  // Splats of both teams, as a peer's events bring them.
+  app.update();
+  auto& bus = *w.resource_mut<net::EventBus>();
+  for (std::uint8_t team = 0; team < 2; ++team) {
+    paint::PaintSplat splat;
+    splat.x = team == 0 ? -1800 : 1800;
+    splat.z = 600;
+    splat.radius = 200;
+    splat.team = team;
+    splat.stamp = 1000u + team;
+    bus.local.push_back(splat);
+  }
+  for (int i = 0; i < 4; ++i) app.update();
+  // The upload is the grid's one consumer: it took the whole list into the coverage image.
+  const auto& grid = *w.resource<paint::PaintGrid>();
+  EXPECT_TRUE(grid.changed.empty());
+  const eng::Image& coverage =
+      *w.resource<eng::Assets<eng::Image>>()->get(w.resource<render::PaintCoverage>()->image);
+  std::array<std::size_t, 2> painted{};
+  std::size_t mismatched = 0;
+  for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+    if (coverage.data[4 * i] != (grid.cells[i] == 1 ? 255 : 0) ||
+        coverage.data[4 * i + 1] != (grid.cells[i] == 2 ? 255 : 0))
+      ++mismatched;
+    if (grid.cells[i] != 0) ++painted[grid.cells[i] - 1];
+  }
+  EXPECT_EQ(mismatched, 0u);
+  EXPECT_GT(painted[0], 0u);
+  EXPECT_GT(painted[1], 0u);
 }
 
 TEST_F(StartUp, InMatchSystemsWaitForTheMatch) {

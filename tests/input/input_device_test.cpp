@@ -98,7 +98,18 @@ struct DeviceWorld {
   std::string banner() {
     return app.world().resource<ui::KillFeed>()->banner.value_or(ui::Banner{}).text;
   }
+  glm::vec4 banner_colour() {
+    return app.world().resource<ui::KillFeed>()->banner.value_or(ui::Banner{}).colour;
+  }
 };
+
+// Banners keep sRGB: the notices' linear (0.6, 0.85, 1.0) through the sRGB transfer function.
+void expect_notice_colour(glm::vec4 colour) {
+  EXPECT_NEAR(colour.r, 0.79774f, 1e-4f);
+  EXPECT_NEAR(colour.g, 0.93092f, 1e-4f);
+  EXPECT_NEAR(colour.b, 1.0f, 1e-4f);
+  EXPECT_EQ(colour.a, 1.0f);
+}
 
 TEST(ReportControllerDisconnect, PausesOnlyWhenThePadInUseGoesDuringAMatch) {
   struct Case {
@@ -120,6 +131,7 @@ TEST(ReportControllerDisconnect, PausesOnlyWhenThePadInUseGoesDuringAMatch) {
     EXPECT_EQ(w.paused(), c.paused);
     EXPECT_EQ(w.banner(), "Controller disconnected");
     EXPECT_EQ(w.app.world().resource<ui::KillFeed>()->banner->seconds_left, 2.5f);
+    expect_notice_colour(w.banner_colour());
   }
 }
 
@@ -128,6 +140,7 @@ TEST(ReportControllerDisconnect, ConnectionShowsTheNameAndSelectsTheGamepad) {
   w.app.update();
   w.send({{3, "Pad Pro", 0x045e, std::nullopt}, true});
   EXPECT_EQ(w.banner(), "Controller connected: Pad Pro");
+  expect_notice_colour(w.banner_colour());
   EXPECT_EQ(*w.app.world().resource<InputDevice>(), InputDevice::Gamepad);
   EXPECT_EQ(optional_id_text(0x045e), "Some(1118)");
   EXPECT_EQ(optional_id_text(std::nullopt), "None");

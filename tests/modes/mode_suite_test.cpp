@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/paused.hpp"
 #include "ui/kill_feed.hpp"
 
 namespace quillmere::testing {
@@ -69,9 +70,33 @@ TEST(ModeSuite, IdlePaintControlEndsNilNilAsADraw) {
           "RESULT hash=" +
           fmt::format("{:016x}", modes::paint_hash(suite.resource<paint::PaintGrid>().cells)) +
           " team0=0.00% team1=0.00% mode=paint score=0-0"});
-  EXPECT_EQ(suite.log_lines("XP "),
+  EXPECT_EQ(suite.log_lines("XP character="),
             std::vector<std::string>{
                 "XP character=200 primary=100 secondary=0 special=0 kos=0 uses=0/0"});
+}
+
+TEST(ModeSuite, BotDebugLogsTheBotStatisticsBetweenExperienceAndResult) {
+  for (const bool debug : {false, true}) {
+    LaunchOptions options;
+    options.bot_debug = debug;
+    ModeSuite suite(practice_setup(modes::GameMode::PaintControl, 3.0f), options);
+    ASSERT_TRUE(suite.play(frame_limit(3.0f)));
+    if (!debug) {
+      EXPECT_TRUE(suite.log_lines("BOTS ").empty());
+      continue;
+    }
+    EXPECT_EQ(suite.log_lines("BOTS "),
+              std::vector<std::string>{"BOTS stuck=0 routes=0 failed=0 climbs=0 work=0% evade=0% "
+                                       "fight=0% retreat=0% refill=0% investigate=0%"});
+    const std::vector<std::string> lines = suite.log_lines("");
+    const auto at = [&](std::string_view text) {
+      return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+      });
+    };
+    EXPECT_LT(at("XP character="), at("BOTS "));
+    EXPECT_LT(at("BOTS "), at("RESULT hash="));
+  }
 }
 
 TEST(ModeSuite, ScriptedPaintersWinPaintControl) {
@@ -249,6 +274,37 @@ TEST(ModeSuite, AutoExitEndsTheRunInTheMatchEndFrame) {
   EXPECT_FALSE(suite.world().resource<eng::NextState<AppState>>()->pending);
   EXPECT_EQ(suite.log_lines("RESULT").size(), 1u);
   EXPECT_NE(suite.log_lines("RESULT")[0].find("mode=knockout score=0-0"), std::string::npos);
+}
+
+// The exit takes effect only after the frame, and a runner may step on: the match is closed
+// once all the same.
+TEST(ModeSuite, AutoExitClosesTheMatchOnceWhateverFramesFollow) {
+  LaunchOptions options;
+  options.auto_exit = true;
+  ModeSuite suite(practice_setup(modes::GameMode::Knockout, 5.0f), options);
+  ASSERT_GT(suite.runner().play_to_over(frame_limit(5.0f)), 0);
+  const profile::Profile& profile = suite.resource<profile::Profile>();
+  const std::uint32_t xp = profile.xp;
+  const std::uint32_t matches = profile.matches;
+  EXPECT_GT(xp, 0u);
+  suite.runner().step(3);
+  EXPECT_EQ(profile.xp, xp);
+  EXPECT_EQ(profile.matches, matches);
+  EXPECT_EQ(suite.log_lines("XP character=").size(), 1u);
+  EXPECT_EQ(suite.log_lines("RESULT").size(), 1u);
+  EXPECT_EQ(suite.world().resource<eng::Messages<eng::AppExit>>()->next_id(), 1u);
+  EXPECT_FALSE(suite.world().resource<eng::NextState<AppState>>()->pending);
+}
+
+// A match that ends with the pause overlay open leaves it closed for the results.
+TEST(ModeSuite, TheMatchEndClosesThePauseOverlay) {
+  ModeSuite suite(practice_setup(modes::GameMode::PaintControl, 5.0f));
+  suite.set_script([](eng::World& world) {
+    if (playing(world)) world.resource_mut<ui::Paused>()->value = true;
+  });
+  ASSERT_TRUE(suite.play(frame_limit(5.0f)));
+  EXPECT_EQ(suite.runner().state(), AppState::Results);
+  EXPECT_FALSE(suite.resource<ui::Paused>().value);
 }
 
 TEST(ModeSuite, WithoutAutoExitTheRunGoesOnToTheResults) {

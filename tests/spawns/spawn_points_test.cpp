@@ -100,6 +100,185 @@ TEST(SpawnPointScore, MemoryPenaltiesFadeAndLeave) {
   EXPECT_TRUE(f.memory.quick_knockouts[0].empty());
 }
 
+void add_enemy(Fixture& f, glm::vec3 at, float yaw) {
+  ChampionView view = standing(at, 1, 1);
+  view.facing = facing_of(yaw, 0.0f);
+  f.views.push_back(view);
+}
+
+void add_ally(Fixture& f, glm::vec3 at, float alive_time, std::uint8_t slot) {
+  ChampionView view = standing(at, 0, slot);
+  view.alive_time = alive_time;
+  f.views.push_back(view);
+}
+
+void add_zone(Fixture& f, modes::GameMode mode, glm::vec3 at) {
+  f.mode.mode = mode;
+  modes::Zone zone;
+  zone.position = at;
+  f.mode.zones.push_back(zone);
+}
+
+// Paints the floor under spawn point 0.
+void paint_point_zero(Fixture& f, std::uint8_t team) {
+  paint::PaintSplat splat;
+  splat.x = -3350;
+  splat.y = 150;
+  splat.z = 50;
+  splat.radius = 150;
+  splat.team = team;
+  splat.stamp = 1;
+  splat.seed = 1;
+  paint::paint_splat(f.grid, f.arena, splat);
+}
+
+// Each term of the score on its own, for team 0. Point 12 stands at (-12.5, 0, -8.5): in the own
+// half and in the middle band (depth 0.326), so it starts from 1300 and the deficit can draw a
+// team there; point 0 (-33.5, 1.5, 0.5) at the own end wall, where no deficit counts. North of
+// point 12 the view is open; south of it the 4 m block at z -22..-14 hides it.
+TEST(SpawnPointScore, EachTermAsScored) {
+  constexpr float YAW_NORTH = 3.14159265f;  // facing +z, away from point 12 for a northern view
+  struct Case {
+    const char* name;
+    std::size_t candidate;
+    void (*setup)(Fixture&);
+    float expected;
+  };
+  const Case cases[] = {
+      {"nothing near", 12, [](Fixture&) {}, 1300.0f},
+      // Enemies: nearness within 22 m, 2600 more within 10 m, 700 when it sees the point and 500
+      // more when it also looks at it; beyond 45 m it is not looked for.
+      {"enemy 16 m north, looking away", 12,
+       [](Fixture& f) {
+         add_enemy(f, {-12.5f, 0.0f, 7.5f}, YAW_NORTH);
+       },
+       1300.0f - 800.0f * (1.0f - 16.0f / 22.0f) - 700.0f},
+      {"enemy 16 m north, looking at it", 12,
+       [](Fixture& f) {
+         add_enemy(f, {-12.5f, 0.0f, 7.5f}, 0.0f);
+       },
+       1300.0f - 800.0f * (1.0f - 16.0f / 22.0f) - 700.0f - 500.0f},
+      {"enemy 8 m north, looking away", 12,
+       [](Fixture& f) {
+         add_enemy(f, {-12.5f, 0.0f, -0.5f}, YAW_NORTH);
+       },
+       1300.0f - 800.0f * (1.0f - 8.0f / 22.0f) - 2600.0f - 700.0f},
+      {"enemy 22 m north, looking away", 12,
+       [](Fixture& f) {
+         add_enemy(f, {-12.5f, 0.0f, 13.5f}, YAW_NORTH);
+       },
+       1300.0f - 700.0f},
+      {"enemy 14 m south behind the block, looking at it", 12,
+       [](Fixture& f) {
+         add_enemy(f, {-12.5f, 0.0f, -22.5f}, YAW_NORTH);
+       },
+       1300.0f - 800.0f * (1.0f - 14.0f / 22.0f)},
+      {"enemy 45 m east", 12,
+       [](Fixture& f) {
+         add_enemy(f, {32.5f, 0.0f, -8.5f}, 0.0f);
+       },
+       1300.0f},
+      // Teammates: 500 at the point falling to 0 at 15 m, half as much again for one alive under
+      // 7 s, 800 at most in all.
+      {"teammate 6 m north", 12,
+       [](Fixture& f) {
+         add_ally(f, {-12.5f, 0.0f, -2.5f}, 30.0f, 2);
+       },
+       1300.0f + 500.0f * (1.0f - 6.0f / 15.0f)},
+      {"teammate 6 m north alive 3 s", 12,
+       [](Fixture& f) {
+         add_ally(f, {-12.5f, 0.0f, -2.5f}, 3.0f, 2);
+       },
+       1300.0f + 500.0f * (1.0f - 6.0f / 15.0f) * 1.5f},
+      {"teammate 15 m north", 12,
+       [](Fixture& f) {
+         add_ally(f, {-12.5f, 0.0f, 6.5f}, 30.0f, 2);
+       },
+       1300.0f},
+      {"two fresh teammates 3 m away", 12,
+       [](Fixture& f) {
+         add_ally(f, {-12.5f, 0.0f, -5.5f}, 1.0f, 2);
+         add_ally(f, {-9.5f, 0.0f, -8.5f}, 1.0f, 4);
+       },
+       1300.0f + 800.0f},
+      // Paint under the point.
+      {"own paint", 0, [](Fixture& f) { paint_point_zero(f, 0); }, 1300.0f + 120.0f},
+      {"enemy paint", 0, [](Fixture& f) { paint_point_zero(f, 1); }, 1300.0f - 260.0f},
+      // Zones: 220 when the nearest lies 8 to 24 m away, in every mode but Paint Control.
+      {"zone 10 m away", 12,
+       [](Fixture& f) {
+         add_zone(f, modes::GameMode::Hotspot, {-12.5f, 0.0f, 1.5f});
+       },
+       1300.0f + 220.0f},
+      {"zone 8 m away", 12,
+       [](Fixture& f) {
+         add_zone(f, modes::GameMode::Hotspot, {-12.5f, 0.0f, -0.5f});
+       },
+       1300.0f + 220.0f},
+      {"zone 7.9 m away", 12,
+       [](Fixture& f) {
+         add_zone(f, modes::GameMode::Hotspot, {-12.5f, 0.0f, -0.6f});
+       },
+       1300.0f},
+      {"zone 24 m away", 12,
+       [](Fixture& f) {
+         add_zone(f, modes::GameMode::Hotspot, {-12.5f, 0.0f, 15.5f});
+       },
+       1300.0f},
+      {"nearest of two zones 5 m away", 12,
+       [](Fixture& f) {
+         add_zone(f, modes::GameMode::Outposts, {-12.5f, 0.0f, 1.5f});
+         add_zone(f, modes::GameMode::Outposts, {-12.5f, 0.0f, -3.5f});
+       },
+       1300.0f},
+      {"zone 10 m away in Paint Control", 12,
+       [](Fixture& f) {
+         add_zone(f, modes::GameMode::PaintControl, {-12.5f, 0.0f, 1.5f});
+       },
+       1300.0f},
+      // Deficit in the middle band: the score gap over half the target, else four times the
+      // coverage gap, clamped to 0..1, times 320.
+      {"behind 0 to 6 of 20", 12,
+       [](Fixture& f) {
+         f.mode.target = 20;
+         f.mode.scores = {0.0f, 6.0f};
+       },
+       1300.0f + 320.0f * (6.0f / 10.0f)},
+      {"behind 0 to 15 of 20", 12,
+       [](Fixture& f) {
+         f.mode.target = 20;
+         f.mode.scores = {0.0f, 15.0f};
+       },
+       1300.0f + 320.0f},
+      {"ahead 6 to 0 of 20", 12,
+       [](Fixture& f) {
+         f.mode.target = 20;
+         f.mode.scores = {6.0f, 0.0f};
+       },
+       1300.0f},
+      {"behind on paint 10% to 20%", 12,
+       [](Fixture& f) {
+         f.grid.floor_total = 1000;
+         f.grid.floor_counts = {100, 200};
+       },
+       1300.0f + 320.0f * (0.1f * 4.0f)},
+      {"behind 0 to 6 of 20 at the end wall", 0,
+       [](Fixture& f) {
+         f.mode.target = 20;
+         f.mode.scores = {0.0f, 6.0f};
+       },
+       1300.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    c.setup(f);
+    const std::optional<float> score = spawn_point_score(f.context(0), c.candidate);
+    ASSERT_TRUE(score.has_value());
+    EXPECT_NEAR(*score, c.expected, 0.01f);
+  }
+}
+
 TEST(SpawnMemory, QuickKnockoutsTrapForEighteenSecondsAndBadTeamsAreIgnored) {
   SpawnMemory memory;
   remember_knockout(memory, 1, {}, 5.9f);
@@ -219,9 +398,14 @@ struct RespawnWorld {
     c.knocked_out = true;
     c.respawn_timer = timer;
     c.slot = slot;
-    return app.world().spawn(c);
+    // As a knock-out leaves it: still looking where the champion went down.
+    sim::Intent intent;
+    intent.yaw = 2.0f;
+    intent.pitch = -0.4f;
+    return app.world().spawn(c, intent);
   }
   const sim::Champion& champion(eng::Entity e) { return *app.world().get<sim::Champion>(e); }
+  const sim::Intent& intent(eng::Entity e) { return *app.world().get<sim::Intent>(e); }
   net::EventBus& bus() { return *app.world().resource_mut_quiet<net::EventBus>(); }
 };
 
@@ -236,6 +420,17 @@ TEST(RespawnChampion, TimerRunsOutWithinTheFrameAndRemotesWait) {
   EXPECT_FLOAT_EQ(w.champion(later).respawn_timer, 0.03f);
   EXPECT_TRUE(w.champion(remote).knocked_out);
   EXPECT_EQ(w.champion(remote).respawn_timer, 0.0f);
+}
+
+// Movement copies the intent's look every frame, so the respawn facing must reach the intent.
+TEST(RespawnChampion, TheIntentLooksWhereTheChampionWasTurned) {
+  RespawnWorld w(0.02);
+  const eng::Entity e = w.down(Controller::local(), 0.0f, 0);
+  w.app.update();
+  ASSERT_FALSE(w.champion(e).knocked_out);
+  EXPECT_NE(w.champion(e).yaw, 2.0f);
+  EXPECT_EQ(w.intent(e).yaw, w.champion(e).yaw);
+  EXPECT_EQ(w.intent(e).pitch, 0.0f);
 }
 
 TEST(RespawnChampion, TwoChampionsPlacedInOneFrameTakeDifferentPoints) {

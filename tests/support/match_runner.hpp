@@ -11,6 +11,7 @@
 #include "app/game_systems.hpp"
 #include "app/run_app.hpp"
 #include "arena/arena.hpp"
+#include "audio/sfx_library.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/time.hpp"
@@ -50,11 +51,13 @@ inline MatchSetup practice_setup(modes::GameMode mode, float length) {
   return setup;
 }
 
-// Presentation plays sounds, spawns effects and uploads paint changes every frame.
-inline void drain_presentation_queues(eng::ResMut<audio::SfxQueue> sfx,
+// Presentation plays sounds, spawns effects and uploads paint changes every frame. Where the
+// game's sound systems run (their start-up made the library), they empty the sound queue.
+inline void drain_presentation_queues(eng::Option<eng::Res<audio::SfxLibrary>> sounds,
+                                      eng::ResMut<audio::SfxQueue> sfx,
                                       eng::ResMut<vfx::VfxQueue> vfx,
                                       eng::ResMut<paint::PaintGrid> grid) {
-  sfx->requests.clear();
+  if (!sounds) sfx->requests.clear();
   vfx->bursts.clear();
   vfx->flashes.clear();
   vfx->sprays.clear();

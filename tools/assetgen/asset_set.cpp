@@ -7,6 +7,7 @@
 
 #include "champion.hpp"
 #include "props.hpp"
+#include "shared/sound_cues.hpp"
 #include "sounds.hpp"
 #include "textures.hpp"
 #include "weapons.hpp"
@@ -33,10 +34,10 @@ std::vector<AssetFile> build_asset_files() {
     files.push_back({"textures/" + std::string(TEAM_SKINS[team]) + ".jpg",
                      encode_jpg(champion_skin(team), 95)});
   }
-  for (std::size_t id = 0; id < SOUND_CUES.size(); ++id) {
-    files.push_back({"audio/" + std::string(SOUND_CUES[id]) + ".wav", encode_wav(synth_cue(id))});
+  for (const audio::SoundCueRow& row : audio::SOUND_CUES) {
+    files.push_back({audio::sound_file(row), encode_wav(synthesise(row.synthesis))});
   }
-  files.push_back({"audio/crowd.wav", encode_wav(crowd_loop())});
+  files.push_back({std::string(audio::CROWD_LOOP_FILE), encode_wav(crowd_loop())});
   return files;
 }
 

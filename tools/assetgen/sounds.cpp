@@ -2,6 +2,7 @@
 #include "sounds.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -109,11 +110,11 @@ void normalise(std::vector<float>& samples) {
   }
 }
 
-std::vector<float> shot() {
+std::vector<float> ink_pop(float seconds) {
   Osc pop, bubble;
   Noise n{0x1234567U};
   BandPass bp;
-  return render(0.12F, [&](float t) {
+  return render(seconds, [&](float t) {
     const float body = pop.sine(sweep(t, 900.0F, 160.0F, 0.012F)) * decay(t, 0.03F);
     const float spray =
         bp.step(n.next(), sweep(t, 2200.0F, 500.0F, 0.03F), 1.5F) * decay(t, 0.025F);
@@ -123,46 +124,46 @@ std::vector<float> shot() {
   });
 }
 
-std::vector<float> beam() {
+std::vector<float> zap(float seconds) {
   Osc o;
   Noise n{0x2345678U};
   LowPass lp;
-  return render(0.3F, [&](float t) {
+  return render(seconds, [&](float t) {
     const float f = sweep(t, 1800.0F, 320.0F, 0.09F) * (1.0F + 0.04F * std::sin(TAU * 38.0F * t));
-    const float zap = o.saw(f) * std::pow(1.0F - t / 0.3F, 1.5F);
+    const float zap = o.saw(f) * std::pow(1.0F - t / seconds, 1.5F);
     const float sizzle = (n.next() - lp.step(n.next(), 3000.0F)) * 0.25F * decay(t, 0.12F);
     return zap + sizzle;
   });
 }
 
-std::vector<float> roll() {
+std::vector<float> rumble(float seconds) {
   Noise n{0x3456789U};
   LowPass lp;
   BandPass bp;
-  return render(0.25F, [&](float t) {
+  return render(seconds, [&](float t) {
     const float rumble = lp.step(n.next(), 900.0F) * (0.6F + 0.4F * std::sin(TAU * 28.0F * t));
     const float gurgle = bp.step(n.next(), 500.0F + 300.0F * std::sin(TAU * 9.0F * t), 4.0F);
-    const float env = std::min(t / 0.03F, 1.0F) * (1.0F - t / 0.25F);
+    const float env = std::min(t / 0.03F, 1.0F) * (1.0F - t / seconds);
     return (2.0F * rumble + gurgle) * env;
   });
 }
 
-std::vector<float> splat() {
+std::vector<float> splat(float seconds) {
   Osc thump;
   Noise n{0x456789AU};
   BandPass bp;
-  return render(0.2F, [&](float t) {
+  return render(seconds, [&](float t) {
     const float low = thump.sine(sweep(t, 160.0F, 70.0F, 0.03F)) * decay(t, 0.04F);
     const float wet = bp.step(n.next(), sweep(t, 1400.0F, 600.0F, 0.05F), 1.2F) * decay(t, 0.05F);
     return low + 2.0F * wet;
   });
 }
 
-std::vector<float> bomb() {
+std::vector<float> boom(float seconds) {
   Osc boom;
   Noise n{0x56789ABU};
   LowPass lp, lp2;
-  return render(0.8F, [&](float t) {
+  return render(seconds, [&](float t) {
     const float low = boom.sine(sweep(t, 90.0F, 34.0F, 0.15F)) * decay(t, 0.25F);
     const float rumble =
         lp2.step(lp.step(n.next(), sweep(t, 1200.0F, 90.0F, 0.08F)), 400.0F) * decay(t, 0.2F);
@@ -171,65 +172,65 @@ std::vector<float> bomb() {
   });
 }
 
-std::vector<float> whoosh() {
+std::vector<float> whoosh(float seconds) {
   Noise n{0x6789ABCU};
   BandPass bp;
-  return render(0.2F, [&](float t) {
-    const float shape = std::sin(std::numbers::pi_v<float> * t / 0.2F);
+  return render(seconds, [&](float t) {
+    const float shape = std::sin(std::numbers::pi_v<float> * t / seconds);
     return bp.step(n.next(), 500.0F + 2000.0F * shape, 2.0F) * shape * shape;
   });
 }
 
-std::vector<float> hit() {
+std::vector<float> ding(float seconds) {
   Osc a, b;
   Noise n{0x789ABCDU};
-  return render(0.08F, [&](float t) {
+  return render(seconds, [&](float t) {
     return (a.sine(2400.0F) + 0.5F * b.sine(3600.0F)) * decay(t, 0.015F) +
            n.next() * decay(t, 0.0008F);
   });
 }
 
-std::vector<float> hurt() {
+std::vector<float> thud(float seconds) {
   Osc o;
   Noise n{0x89ABCDEU};
   LowPass lp;
-  return render(0.25F, [&](float t) {
+  return render(seconds, [&](float t) {
     return o.sine(sweep(t, 130.0F, 60.0F, 0.08F)) * decay(t, 0.07F) +
            2.0F * lp.step(n.next(), 400.0F) * decay(t, 0.05F);
   });
 }
 
-std::vector<float> knock_out() {
+std::vector<float> knock_out(float seconds) {
   Osc tone;
   Noise n{0x9ABCDEFU};
   BandPass bp;
-  return render(0.6F, [&](float t) {
+  return render(seconds, [&](float t) {
     const float burst = bp.step(n.next(), sweep(t, 2500.0F, 250.0F, 0.15F), 0.9F) * decay(t, 0.15F);
-    const float fall = tone.sine(880.0F * std::pow(0.25F, t / 0.6F));
+    const float fall = tone.sine(880.0F * std::pow(0.25F, t / seconds));
     const float square = fall > 0.0F ? 0.3F : -0.3F;
     return 2.0F * burst + (0.5F * fall + square) * decay(t, 0.25F);
   });
 }
 
-std::vector<float> jump() {
+std::vector<float> rise(float seconds) {
   Osc o;
-  return render(0.15F, [&](float t) {
-    return o.sine(300.0F * std::pow(2.7F, t / 0.15F)) * std::min(t / 0.005F, 1.0F) *
-           (1.0F - t / 0.15F);
+  return render(seconds, [&](float t) {
+    return o.sine(300.0F * std::pow(2.7F, t / seconds)) * std::min(t / 0.005F, 1.0F) *
+           (1.0F - t / seconds);
   });
 }
 
 // Water: filtered noise with a moving cutoff and a few bubbles gliding in pitch.
-std::vector<float> splash(bool into, std::uint32_t seed) {
+std::vector<float> splash(float seconds, bool into, std::uint32_t seed) {
   Osc low, bubble;
   Noise n{seed};
   LowPass lp;
-  return render(0.3F, [&](float t) {
-    const float k = into ? t / 0.3F : 1.0F - t / 0.3F;
+  return render(seconds, [&](float t) {
+    const float k = into ? t / seconds : 1.0F - t / seconds;
     const float cutoff = 300.0F * std::pow(10.0F, 1.0F - k);
     const float water =
-        lp.step(n.next(), cutoff) * (into ? decay(t, 0.12F) : 0.3F + 0.7F * (t / 0.3F));
-    const float bub = bubble.sine(into ? 600.0F - 400.0F * k : 200.0F + 500.0F * (t / 0.3F)) *
+        lp.step(n.next(), cutoff) * (into ? decay(t, 0.12F) : 0.3F + 0.7F * (t / seconds));
+    const float bub = bubble.sine(into ? 600.0F - 400.0F * k : 200.0F + 500.0F * (t / seconds)) *
                       (0.5F + 0.5F * std::sin(TAU * 18.0F * t));
     const float plunge = into ? low.sine(sweep(t, 220.0F, 80.0F, 0.06F)) * decay(t, 0.06F) : 0.0F;
     return 2.5F * water + 0.3F * bub + plunge;
@@ -243,50 +244,50 @@ std::vector<float> tone(float seconds, float hz) {
   });
 }
 
-std::vector<float> horn() {
+std::vector<float> horn(float seconds) {
   Osc a, b, c;
   LowPass lp;
-  return render(1.0F, [&](float t) {
+  return render(seconds, [&](float t) {
     const float vib = 1.0F + 0.006F * std::sin(TAU * 5.0F * t);
     const float chord = a.saw(233.0F * vib) + b.saw(294.0F * vib) + c.saw(349.0F * vib);
-    return lp.step(chord, 1800.0F) * edges(t, 1.0F, 0.03F, 0.15F);
+    return lp.step(chord, 1800.0F) * edges(t, seconds, 0.03F, 0.15F);
   });
 }
 
-std::vector<float> click() {
+std::vector<float> tick(float seconds) {
   Osc o;
   Noise n{0xABCDEF1U};
-  return render(0.03F, [&](float t) {
+  return render(seconds, [&](float t) {
     return o.sine(3000.0F) * decay(t, 0.004F) + 0.5F * n.next() * decay(t, 0.001F);
   });
 }
 
-std::vector<float> step() {
+std::vector<float> footfall(float seconds) {
   Osc o;
   Noise n{0xBCDEF12U};
   LowPass lp;
-  return render(0.08F, [&](float t) {
+  return render(seconds, [&](float t) {
     return 2.0F * lp.step(n.next(), 500.0F) * decay(t, 0.018F) +
            0.6F * o.sine(90.0F) * decay(t, 0.02F);
   });
 }
 
-std::vector<float> land() {
+std::vector<float> landing(float seconds) {
   Osc o;
   Noise n{0xCDEF123U};
   LowPass lp;
   BandPass bp;
-  return render(0.2F, [&](float t) {
+  return render(seconds, [&](float t) {
     return o.sine(sweep(t, 110.0F, 50.0F, 0.04F)) * decay(t, 0.05F) +
            2.0F * lp.step(n.next(), 800.0F) * decay(t, 0.06F) +
            bp.step(n.next(), 1200.0F, 1.0F) * decay(std::abs(t - 0.02F), 0.03F);
   });
 }
 
-std::vector<float> low_ink() {
+std::vector<float> pulse(float seconds) {
   Osc o;
   LowPass lp;
-  return render(0.3F, [&](float t) {
+  return render(seconds, [&](float t) {
     const bool on = t < 0.08F || (t > 0.15F && t < 0.23F);
     const float s = o.sine(660.0F) > 0.0F ? 1.0F : -1.0F;
     return lp.step(on ? s : 0.0F, 2500.0F);
@@ -376,13 +377,13 @@ class Crowd {
   float clap_env_ = 0.0F;
 };
 
-std::vector<float> cheer() {
+std::vector<float> cheer(float seconds) {
   Crowd crowd(0xDEF1234U, 16, 1.0F);
   Osc whoo;
   Noise n{0x2468ACEU};
   BandPass formant;
-  return render(2.0F, [&](float t) {
-    const float env = std::min(t / 0.25F, 1.0F) * std::clamp((2.0F - t) / 0.9F, 0.0F, 1.0F);
+  return render(seconds, [&](float t) {
+    const float env = std::min(t / 0.25F, 1.0F) * std::clamp((seconds - t) / 0.9F, 0.0F, 1.0F);
     const float pitch =
         420.0F + 260.0F * std::sin(std::numbers::pi_v<float> * std::min(t / 1.2F, 1.0F));
     const float shout = formant.step(whoo.saw(pitch) + 0.3F * n.next(), 900.0F, 2.0F);
@@ -390,9 +391,9 @@ std::vector<float> cheer() {
   });
 }
 
-std::vector<float> ping() {
+std::vector<float> chime(float seconds) {
   Osc a, b, c;
-  return render(0.3F, [&](float t) {
+  return render(seconds, [&](float t) {
     return (a.sine(1568.0F) + 0.5F * b.sine(2349.0F) + 0.2F * c.sine(3136.0F)) * decay(t, 0.1F) *
            std::min(t / 0.002F, 1.0F);
   });
@@ -400,74 +401,73 @@ std::vector<float> ping() {
 
 }  // namespace
 
-std::vector<float> synth_cue(std::size_t id) {
-  CHECK(id < SOUND_CUES.size(), "a sound exists for the cue");
+std::vector<float> synthesise(const audio::Synthesis& synthesis) {
+  using audio::SoundRecipe;
+  const float seconds = synthesis.seconds;
   std::vector<float> s;
-  switch (id) {
-    case 0:
-      s = shot();
+  switch (synthesis.recipe) {
+    case SoundRecipe::InkPop:
+      s = ink_pop(seconds);
       break;
-    case 1:
-      s = beam();
+    case SoundRecipe::Zap:
+      s = zap(seconds);
       break;
-    case 2:
-      s = roll();
+    case SoundRecipe::Rumble:
+      s = rumble(seconds);
       break;
-    case 3:
-      s = splat();
+    case SoundRecipe::Splat:
+      s = splat(seconds);
       break;
-    case 4:
-      s = bomb();
+    case SoundRecipe::Boom:
+      s = boom(seconds);
       break;
-    case 5:
-      s = whoosh();
+    case SoundRecipe::Whoosh:
+      s = whoosh(seconds);
       break;
-    case 6:
-      s = hit();
+    case SoundRecipe::Ding:
+      s = ding(seconds);
       break;
-    case 7:
-      s = hurt();
+    case SoundRecipe::Thud:
+      s = thud(seconds);
       break;
-    case 8:
-      s = knock_out();
+    case SoundRecipe::Knockout:
+      s = knock_out(seconds);
       break;
-    case 9:
-      s = jump();
+    case SoundRecipe::Rise:
+      s = rise(seconds);
       break;
-    case 10:
-      s = splash(true, 0xEF12345U);
+    case SoundRecipe::SplashIn:
+      s = splash(seconds, true, 0xEF12345U);
       break;
-    case 11:
-      s = splash(false, 0xF123456U);
+    case SoundRecipe::SplashOut:
+      s = splash(seconds, false, 0xF123456U);
       break;
-    case 12:
-      s = tone(0.12F, 880.0F);
+    case SoundRecipe::Tone:
+      s = tone(seconds, synthesis.pitch_hz);
       break;
-    case 13:
-      s = tone(0.4F, 1320.0F);
+    case SoundRecipe::Horn:
+      s = horn(seconds);
       break;
-    case 14:
-      s = horn();
+    case SoundRecipe::Tick:
+      s = tick(seconds);
       break;
-    case 15:
-      s = click();
+    case SoundRecipe::Footfall:
+      s = footfall(seconds);
       break;
-    case 16:
-      s = step();
+    case SoundRecipe::Landing:
+      s = landing(seconds);
       break;
-    case 17:
-      s = land();
+    case SoundRecipe::Pulse:
+      s = pulse(seconds);
       break;
-    case 18:
-      s = low_ink();
+    case SoundRecipe::Cheer:
+      s = cheer(seconds);
       break;
-    case 19:
-      s = cheer();
-      break;
-    default:
-      s = ping();
+    case SoundRecipe::Chime:
+      s = chime(seconds);
       break;
   }
+  CHECK(!s.empty(), "every recipe makes a sound");
   normalise(s);
   return s;
 }

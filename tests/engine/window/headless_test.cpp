@@ -1,6 +1,4 @@
 // The headless plugin set and the Window resource's size rules.
-#include "eng/window/headless.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,9 +6,13 @@
 
 #include "eng/app/app.hpp"
 #include "eng/audio/audio.hpp"
+#include "eng/defaults/headless_plugins.hpp"
 #include "eng/input/button_input.hpp"
 #include "eng/input/keyboard.hpp"
 #include "eng/input/touch.hpp"
+#include "eng/render/material.hpp"
+#include "eng/render/mesh.hpp"
+#include "eng/scene/scene.hpp"
 #include "eng/transform/transform.hpp"
 #include "eng/window/gl_context.hpp"
 
@@ -32,6 +34,10 @@ TEST(HeadlessPlugins, RunsFramesUntilExitWithTheWindowedResourcesButNoWindow) {
   EXPECT_TRUE(w.has_resource<eng::ButtonInput<eng::KeyCode>>());
   EXPECT_TRUE(w.has_resource<eng::Touches>());
   EXPECT_TRUE(w.has_resource<eng::AssetServer>());
+  // Scenes load, and meshes and materials have their stores, without a renderer.
+  EXPECT_TRUE(w.has_resource<eng::Assets<eng::Scene>>());
+  EXPECT_TRUE(w.has_resource<eng::Assets<eng::Mesh>>());
+  EXPECT_TRUE(w.has_resource<eng::Assets<eng::StandardMaterial>>());
   EXPECT_TRUE(w.has_resource<eng::Messages<eng::WindowResized>>());
   EXPECT_STREQ(w.resource<eng::AudioOutput>()->backend_name(), "silent");
   ASSERT_TRUE(w.has_resource<eng::Window>());

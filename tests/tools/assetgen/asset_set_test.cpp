@@ -8,6 +8,8 @@
 #include <iterator>
 #include <set>
 
+#include "shared/sound_cues.hpp"
+
 namespace {
 
 namespace ag = quillmere::assetgen;
@@ -27,10 +29,9 @@ std::set<std::string> expected_paths() {
         "hall",      "stacks",     "tower"}) {
     out.insert(std::string("models/") + m + ".glb");
   }
-  for (const char* s : {"shot",   "beam",  "roll", "splat", "bomb",    "throw", "hit",
-                        "hurt",   "ko",    "jump", "dive",  "surface", "beep",  "go",
-                        "finish", "click", "step", "land",  "lowink",  "cheer", "ping"}) {
-    out.insert(std::string("audio/") + s + ".wav");
+  // The game loads one file per row of its cue table.
+  for (const quillmere::audio::SoundCueRow& row : quillmere::audio::SOUND_CUES) {
+    out.insert(quillmere::audio::sound_file(row));
   }
   return out;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 
+#include "shared/sound_cues.hpp"
+
 namespace {
 
 namespace ag = quillmere::assetgen;
@@ -68,29 +70,14 @@ float rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
   return static_cast<float>(std::sqrt(sum / static_cast<double>(to - from)));
 }
 
-struct CueCase {
-  const char* name;
-  float seconds;
-};
-
-constexpr CueCase CUES[] = {
-    {"shot", 0.12F},  {"beam", 0.3F},    {"roll", 0.25F}, {"splat", 0.2F},  {"bomb", 0.8F},
-    {"throw", 0.2F},  {"hit", 0.08F},    {"hurt", 0.25F}, {"ko", 0.6F},     {"jump", 0.15F},
-    {"dive", 0.3F},   {"surface", 0.3F}, {"beep", 0.12F}, {"go", 0.4F},     {"finish", 1.0F},
-    {"click", 0.03F}, {"step", 0.08F},   {"land", 0.2F},  {"lowink", 0.3F}, {"cheer", 2.0F},
-    {"ping", 0.3F},
-};
-
 TEST(SoundCues, EveryCueDecodesAtItsLengthPeakNormalisedWithQuietEdges) {
-  ASSERT_EQ(ag::SOUND_CUES.size(), std::size(CUES));
-  for (std::size_t id = 0; id < std::size(CUES); ++id) {
-    SCOPED_TRACE(CUES[id].name);
-    EXPECT_EQ(ag::SOUND_CUES[id], CUES[id].name);
-    const auto wav = decode_wav(ag::encode_wav(ag::synth_cue(id)));
+  for (const quillmere::audio::SoundCueRow& row : quillmere::audio::SOUND_CUES) {
+    SCOPED_TRACE(row.name);
+    const auto wav = decode_wav(ag::encode_wav(ag::synthesise(row.synthesis)));
     ASSERT_TRUE(wav.has_value());
     EXPECT_EQ(wav->rate, 44100);
     const float seconds = static_cast<float>(wav->samples.size()) / 44100.0F;
-    EXPECT_NEAR(seconds, CUES[id].seconds, 0.01F);
+    EXPECT_NEAR(seconds, row.synthesis.seconds, 0.001F);
     EXPECT_NEAR(peak(wav->samples), ag::PEAK, 0.002F);
     EXPECT_GT(rms(wav->samples, 0, wav->samples.size()), 0.03F);
     // No click when a sound starts or stops.

@@ -4,13 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
+#include "profile/profile.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/match_setup.hpp"
 
-namespace quillmere::app {
+namespace quillmere::sim {
 
 // Roles of the four positions within a team before the shuffle.
 inline constexpr std::array<std::uint8_t, 4> PRACTICE_ROLES = {0, 1, 2, 2};
@@ -31,4 +33,9 @@ MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local,
                                   std::uint32_t local_reforges, float length, std::uint8_t mode,
                                   GameRng& rng);
 
-}  // namespace quillmere::app
+// The practice match "--practice" and the menu's "Practice vs Bots" start: the profile's active
+// loadout and Reforge count, the given length or else the mode's default.
+MatchSetup practice_match_setup(const profile::Profile& profile, std::optional<float> duration,
+                                std::uint8_t mode, GameRng& rng);
+
+}  // namespace quillmere::sim

@@ -1,11 +1,11 @@
 // Practice set-up: the role shuffle, slot records and the draw order.
-#include "app/practice_setup.hpp"
+#include "sim/practice_setup.hpp"
 
 #include <gtest/gtest.h>
 
 #include "catalogue/bot_loadout.hpp"
 
-namespace quillmere::app {
+namespace quillmere::sim {
 namespace {
 
 TEST(PracticeSetup, SlotZeroIsTheLocalPlayerAndTeamsAlternate) {
@@ -64,9 +64,9 @@ TEST(PracticeSetup, DefaultLengthDependsOnPaintControl) {
 }
 
 }  // namespace
-}  // namespace quillmere::app
+}  // namespace quillmere::sim
 
-namespace quillmere::app {
+namespace quillmere::sim {
 namespace {
 
 // From state 1 the shuffle draws 270369, 67634689, 2647435461, which leave
@@ -85,4 +85,4 @@ TEST(PracticeSetup, SeedOneGivesTheWorkedOutMatch) {
 }
 
 }  // namespace
-}  // namespace quillmere::app
+}  // namespace quillmere::sim

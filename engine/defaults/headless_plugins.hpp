@@ -16,8 +16,9 @@ class HeadlessPlugins final : public Plugin {
   HeadlessPlugins() = default;
   explicit HeadlessPlugins(WindowSettings w, AssetSettings a = {})
       : window(std::move(w)), assets(std::move(a)) {}
-  // MinimalPlugins, TransformPlugin, InputPlugin, AssetPlugin, AudioPlugin (silent), and a
-  // Window resource sized from `window` that no platform window backs.
+  // MinimalPlugins, TransformPlugin, InputPlugin, AssetPlugin, AudioPlugin (silent), ScenePlugin
+  // (with the mesh, material and image stores, but nothing draws them), and a Window resource
+  // sized from `window` that no platform window backs.
   void build(App& app) override;
 
   WindowSettings window;

@@ -1,12 +1,13 @@
 // Practice match set-up: role shuffle and slot records.
-#include "app/practice_setup.hpp"
+#include "sim/practice_setup.hpp"
 
 #include <utility>
 
 #include "catalogue/bot_loadout.hpp"
 #include "eng/core/check.hpp"
+#include "profile/loadout_resolution.hpp"
 
-namespace quillmere::app {
+namespace quillmere::sim {
 
 float default_match_length(std::uint8_t mode) { return mode == 0 ? 180.0f : 300.0f; }
 
@@ -59,4 +60,11 @@ MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local,
   return setup;
 }
 
-}  // namespace quillmere::app
+MatchSetup practice_match_setup(const profile::Profile& profile, std::optional<float> duration,
+                                std::uint8_t mode, GameRng& rng) {
+  const catalogue::LoadoutItems local = profile::active_loadout_items(profile, profile.active);
+  return shuffle_practice_slots(local, profile.reforges,
+                                duration.value_or(default_match_length(mode)), mode, rng);
+}
+
+}  // namespace quillmere::sim

@@ -1,0 +1,310 @@
+// Edge prices, A*, string pulling and the straight-line price.
+#include "bots/path_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <limits>
+
+#include "bots/nav_geometry.hpp"
+#include "eng/core/check.hpp"
+
+namespace quillmere::bots {
+
+namespace {
+
+inline constexpr float OWN_PAINT_DIVISOR = 12.0f;
+inline constexpr float NEUTRAL_DIVISOR = 6.0f;
+inline constexpr float ENEMY_FACTOR = 0.12f;
+inline constexpr float ENEMY_DIVISOR = 4.8f;
+inline constexpr float DROP_EXTRA = 0.15f;
+inline constexpr float STEP_UP_EXTRA = 0.35f;
+inline constexpr float PAD_EXTRA = 0.7f;
+inline constexpr float PAINTED_CLIMB_EXTRA = 0.9f;
+inline constexpr float UNPAINTED_CLIMB_EXTRA = 2.5f;
+inline constexpr float LEAVE_PAD_ON_FOOT = 4.0f;
+
+inline constexpr float HEURISTIC_DIVISOR = 12.0f;
+inline constexpr float STALE_SLACK = 0.001f;
+inline constexpr std::size_t HEAP_START = 256;
+
+inline constexpr float SMOOTH_HEIGHT = 0.1f;
+inline constexpr float SMOOTH_SLACK = 0.05f;
+inline constexpr float CLEAR_SPACING = 0.4f;
+inline constexpr float CLEAR_HEIGHT = 0.1f;
+// The body a straight segment must let through: 0.88 m square, 2 cm to 1.82 m above the feet.
+inline constexpr float SLIM_HALF = 0.44f;
+inline constexpr float SLIM_FOOT = 0.02f;
+inline constexpr float SLIM_HEAD = 1.82f;
+inline constexpr float SEGMENT_MARGIN = 0.01f;
+// Metres; far longer than any arena, short enough that the sample counts fit an int.
+inline constexpr float LONGEST_SEGMENT = 1.0e6f;
+
+// team + 1 in 8 bits: a search of no team (NO_TEAM) counts unpainted ground as its own, as it
+// does for nodes beyond the owner list.
+std::uint8_t own_paint(std::uint8_t team) { return static_cast<std::uint8_t>(team + 1); }
+
+float paint_term(const PathCostContext& context, std::uint32_t node, float length) {
+  if (node < context.owners.size()) {
+    const std::uint8_t owner = context.owners[node];
+    if (owner == own_paint(context.team)) return length / OWN_PAINT_DIVISOR;
+    if (owner == OWNER_MIXED || owner == OWNER_NO_CELLS) return length / NEUTRAL_DIVISOR;
+    return ENEMY_FACTOR * length + length / ENEMY_DIVISOR;
+  }
+  return context.team == NO_TEAM ? length / OWN_PAINT_DIVISOR : length / NEUTRAL_DIVISOR;
+}
+
+float danger_term(const PathCostContext& context, std::uint16_t sector, float length) {
+  return sector < context.danger.size() ? context.danger[sector] * context.danger_weight * length
+                                        : 0.0f;
+}
+
+float occupancy_term(const PathCostContext& context, std::uint16_t sector, float length) {
+  return sector < context.occupancy.size()
+             ? context.occupancy[sector] * context.occupancy_weight * length
+             : 0.0f;
+}
+
+// Paint, danger and occupancy of a stretch of the given length at a node.
+float ground_price(const NavGraph& nav, const PathCostContext& context, std::uint32_t node,
+                   float length) {
+  const std::uint16_t sector = nav_node(nav, node).sector;
+  return paint_term(context, node, length) + danger_term(context, sector, length) +
+         occupancy_term(context, sector, length);
+}
+
+bool is_blocked(const PathCostContext& context, std::uint32_t edge) {
+  return std::any_of(context.blocked.begin(), context.blocked.end(),
+                     [&](const BlockedEdge& b) { return b.edge == edge; });
+}
+
+// The extra for a climb, or none when the wall is not wholly the team's and that is refused.
+std::optional<float> climb_extra(const NavGraph& nav, const NavEdge& edge,
+                                 const PathCostContext& context) {
+  const ClimbLink& link = nav_climb_link(nav, edge.climb_link);
+  const bool painted = std::all_of(link.wall_cells.begin(), link.wall_cells.end(), [&](auto c) {
+    return paint_value(context.paint, c) == own_paint(context.team);
+  });
+  if (painted) return PAINTED_CLIMB_EXTRA;
+  if (context.climb_unpainted) return UNPAINTED_CLIMB_EXTRA;
+  return std::nullopt;
+}
+
+std::optional<float> kind_extra(const NavGraph& nav, const NavEdge& edge,
+                                const PathCostContext& context) {
+  switch (edge.kind) {
+    case NavEdgeKind::Walk:
+      return 0.0f;
+    case NavEdgeKind::Drop:
+      return DROP_EXTRA;
+    case NavEdgeKind::StepUp:
+      return STEP_UP_EXTRA;
+    case NavEdgeKind::Pad:
+      return PAD_EXTRA;
+    case NavEdgeKind::Climb:
+      return climb_extra(nav, edge, context);
+  }
+  CHECK(false, "unknown nav edge kind");
+  return std::nullopt;
+}
+
+struct HeapEntry {
+  float f = 0.0f;
+  std::uint32_t node = 0;
+};
+
+// Orders the heap by f alone, smallest on top.
+struct Later {
+  bool operator()(const HeapEntry& a, const HeapEntry& b) const { return a.f > b.f; }
+};
+
+struct Parent {
+  std::uint32_t node = NO_INDEX;
+  std::uint32_t edge = NO_INDEX;
+};
+
+// The raw route from the parents, start excluded.
+std::vector<Waypoint> raw_route(const NavGraph& nav, const std::vector<Parent>& parents,
+                                std::uint32_t start, std::uint32_t goal) {
+  std::vector<Waypoint> route;
+  for (std::uint32_t n = goal; n != start;) {
+    const Parent& parent = parents[n];
+    const NavEdge& edge = nav_edge(nav, parent.edge);
+    route.push_back({n, nav_node(nav, n).position, edge.climb_link, edge.kind});
+    n = parent.node;
+  }
+  std::reverse(route.begin(), route.end());
+  return route;
+}
+
+// String pulling: a Walk waypoint goes when the walk from the last kept point straight to the
+// next one is level, clear and no dearer than the way through it.
+std::vector<Waypoint> smooth_route(const NavGraph& nav, const arena::Arena& arena, glm::vec3 start,
+                                   const std::vector<Waypoint>& raw,
+                                   const PathCostContext& context) {
+  std::vector<Waypoint> kept;
+  glm::vec3 anchor = start;
+  glm::vec3 previous = start;
+  float carried = 0.0f;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const Waypoint& w = raw[i];
+    const float seg = straight_path_cost(nav, previous, w.position, context);
+    previous = w.position;
+    bool drop = false;
+    if (i + 1 < raw.size()) {
+      const Waypoint& next = raw[i + 1];
+      // The cheap tests first; the clear test walks the most samples.
+      drop = w.kind == NavEdgeKind::Walk && next.kind == NavEdgeKind::Walk &&
+             std::abs(anchor.y - next.position.y) <= SMOOTH_HEIGHT &&
+             straight_path_cost(nav, anchor, next.position, context) <=
+                 straight_path_cost(nav, w.position, next.position, context) + carried + seg +
+                     SMOOTH_SLACK &&
+             straight_segment_clear(nav, arena, anchor, next.position);
+    }
+    if (drop) {
+      carried += seg;
+    } else {
+      kept.push_back(w);
+      anchor = w.position;
+      carried = 0.0f;
+    }
+  }
+  return kept;
+}
+
+// A node of the sample's cell at height h that is not on a pad.
+bool stands_at(const NavGraph& nav, float x, float h, float z) {
+  for (const std::uint32_t n : nodes_in_cell(nav, x, z)) {
+    const NavNode& node = nav_node(nav, n);
+    if (std::abs(node.position.y - h) <= CLEAR_HEIGHT && !node.on_pad) return true;
+  }
+  return false;
+}
+
+// The price of edge `index` (= e) out of node `from`.
+std::optional<float> price_from(const NavGraph& nav, const NavNode& from, std::uint32_t index,
+                                const NavEdge& e, const PathCostContext& context) {
+  if (is_blocked(context, index)) return std::nullopt;
+  const std::optional<float> extra = kind_extra(nav, e, context);
+  if (!extra) return std::nullopt;
+  const float price = ground_price(nav, context, e.target, e.cost) + *extra;
+  return from.on_pad && e.kind != NavEdgeKind::Pad ? price + LEAVE_PAD_ON_FOOT : price;
+}
+
+}  // namespace
+
+std::optional<float> edge_price(const NavGraph& nav, std::uint32_t from, std::uint32_t edge,
+                                const PathCostContext& context) {
+  return price_from(nav, nav_node(nav, from), edge, nav_edge(nav, edge), context);
+}
+
+std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena::Arena& arena,
+                                               std::uint32_t start, std::uint32_t goal,
+                                               const PathCostContext& context) {
+  const glm::vec3 start_position = nav_node(nav, start).position;
+  const glm::vec3 goal_position = nav_node(nav, goal).position;
+  if (start == goal) {
+    return std::vector<Waypoint>{{start, start_position, NO_INDEX, NavEdgeKind::Walk}};
+  }
+  const std::size_t count = nav.nodes.size();
+  // The heuristic of a node is asked at every push and pop; each is worked out once.
+  std::vector<float> heuristic(count, -1.0f);
+  const auto h = [&](std::uint32_t n) {
+    float& value = heuristic[n];
+    if (value < 0.0f)
+      value = glm::length(nav.nodes[n].position - goal_position) / HEURISTIC_DIVISOR;
+    return value;
+  };
+  std::vector<float> g(count, std::numeric_limits<float>::max());
+  std::vector<Parent> parents(count);
+  std::vector<HeapEntry> heap;
+  heap.reserve(HEAP_START);
+  g[start] = 0.0f;
+  heap.push_back({h(start), start});
+  bool found = false;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), Later{});
+    const HeapEntry entry = heap.back();
+    heap.pop_back();
+    const std::uint32_t node = entry.node;
+    if (node == goal) {
+      found = true;
+      break;
+    }
+    // Entries are never removed when a node is reached more cheaply; the old ones are stale.
+    if (entry.f > h(node) + g[node] + STALE_SLACK) continue;
+    const NavNode& from = nav.nodes[node];
+    const std::span<const NavEdge> edges = out_edges(nav, node);
+    for (std::uint32_t i = 0; i < edges.size(); ++i) {
+      const std::optional<float> price =
+          price_from(nav, from, from.first_edge + i, edges[i], context);
+      if (!price) continue;
+      const std::uint32_t target = edges[i].target;
+      CHECK(target < count, "nav edge target out of range");
+      const float candidate = g[node] + *price;
+      if (g[target] > candidate) {
+        g[target] = candidate;
+        parents[target] = {node, from.first_edge + i};
+        heap.push_back({candidate + h(target), target});
+        std::push_heap(heap.begin(), heap.end(), Later{});
+      }
+    }
+  }
+  if (!found) return std::nullopt;
+  return smooth_route(nav, arena, start_position, raw_route(nav, parents, start, goal), context);
+}
+
+float straight_path_cost(const NavGraph& nav, glm::vec3 from, glm::vec3 to,
+                         const PathCostContext& context) {
+  const float length = glm::length(to - from);
+  CHECK(length < LONGEST_SEGMENT, "path cost over a segment not finite or beyond any arena");
+  const int samples = std::max(1, static_cast<int>(std::ceil(length)));
+  const float seg = length / static_cast<float>(samples);
+  float total = 0.0f;
+  for (int k = 0; k < samples; ++k) {
+    const float t = (static_cast<float>(k) + 0.5f) / static_cast<float>(samples);
+    const std::uint32_t node = nearest_node(nav, from + (to - from) * t).value_or(0);
+    total += ground_price(nav, context, node, seg);
+  }
+  return total;
+}
+
+bool straight_segment_clear(const NavGraph& nav, const arena::Arena& arena, glm::vec3 a,
+                            glm::vec3 b) {
+  const float h = std::max(a.y, b.y);
+  const float distance = std::hypot(b.x - a.x, b.z - a.z);
+  CHECK(distance < LONGEST_SEGMENT, "straight segment not finite or beyond any arena");
+  const int samples = std::max(1, static_cast<int>(std::ceil(distance / CLEAR_SPACING)));
+  const auto sample = [&](int j) {
+    const float t = static_cast<float>(j) / static_cast<float>(samples);
+    return glm::vec3{a.x + t * (b.x - a.x), h, a.z + t * (b.z - a.z)};
+  };
+  for (int j = 0; j <= samples; ++j) {
+    const glm::vec3 p = sample(j);
+    if (!stands_at(nav, p.x, h, p.z)) return false;
+  }
+  // Only boxes near the segment can meet a sample's body; the margin covers the rounding of the
+  // sample points.
+  const glm::vec3 reach{SLIM_HALF + SEGMENT_MARGIN, 0.0f, SLIM_HALF + SEGMENT_MARGIN};
+  std::vector<MetreBox> near;
+  boxes_overlapping(arena, glm::vec3{std::min(a.x, b.x), h + SLIM_FOOT, std::min(a.z, b.z)} - reach,
+                    glm::vec3{std::max(a.x, b.x), h + SLIM_HEAD, std::max(a.z, b.z)} + reach, near);
+  for (int j = 0; j <= samples; ++j) {
+    const glm::vec3 p = sample(j);
+    if (any_box_overlaps(near, {p.x - SLIM_HALF, h + SLIM_FOOT, p.z - SLIM_HALF},
+                         {p.x + SLIM_HALF, h + SLIM_HEAD, p.z + SLIM_HALF}))
+      return false;
+  }
+  return true;
+}
+
+std::optional<glm::vec3> climb_paint_target(const NavGraph& nav, std::uint32_t link,
+                                            std::uint8_t team, const paint::PaintGrid& grid) {
+  const ClimbLink& climb = nav_climb_link(nav, link);
+  for (std::size_t k = 0; k < climb.wall_cells.size(); ++k) {
+    if (paint_value(grid, climb.wall_cells[k]) != own_paint(team)) return climb.wall_points[k];
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillmere::bots

@@ -1,0 +1,83 @@
+// Paint-aware routes over the navigation graph: the edge price, A* with stale heap entries,
+// string pulling over clear straight segments, the straight-line price, and which wall cell a
+// climbing bot paints next.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "arena/arena.hpp"
+#include "bots/nav_graph.hpp"
+#include "paint/paint_grid.hpp"
+
+namespace quillmere::bots {
+
+inline constexpr std::uint8_t NO_TEAM = 255;
+
+// An edge the search must not use for a while.
+struct BlockedEdge {
+  std::uint32_t edge = 0;
+  float seconds_left = 0.0f;
+
+  bool operator==(const BlockedEdge&) const = default;
+};
+
+// The cost inputs of one search, borrowed for the call. The per-node and per-sector lists may be
+// shorter than the graph's; missing entries take the fall-backs of the price.
+struct PathCostContext {
+  // Paint owner per node, as node_paint_owners writes it.
+  std::span<const std::uint8_t> owners;
+  // The squad's danger and occupancy per sector.
+  std::span<const float> danger;
+  std::span<const float> occupancy;
+  std::span<const BlockedEdge> blocked;
+  const paint::PaintGrid& paint;
+  float danger_weight = 0.0f;
+  float occupancy_weight = 0.0f;
+  // 0 or 1; NO_TEAM for none.
+  std::uint8_t team = NO_TEAM;
+  // Climbs up walls not wholly in the team's paint are allowed, at a higher price.
+  bool climb_unpainted = false;
+};
+
+struct Waypoint {
+  std::uint32_t node = 0;
+  glm::vec3 position{0.0f};
+  // The reaching edge's climb link, or NO_INDEX.
+  std::uint32_t climb_link = NO_INDEX;
+  // The reaching edge's kind.
+  NavEdgeKind kind = NavEdgeKind::Walk;
+
+  bool operator==(const Waypoint&) const = default;
+};
+
+// The price of taking edge `edge` out of node `from`; none when the edge is blocked, or is a
+// climb up a wall not wholly in the team's paint while such climbs are not allowed.
+std::optional<float> edge_price(const NavGraph& nav, std::uint32_t from, std::uint32_t edge,
+                                const PathCostContext& context);
+
+// The route from start to goal, start excluded, goal included, smoothed; none when the goal
+// cannot be reached. start == goal gives the one Walk waypoint at the start.
+std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena::Arena& arena,
+                                               std::uint32_t start, std::uint32_t goal,
+                                               const PathCostContext& context);
+
+// The paint, danger and occupancy price of walking straight from one point to another, sampled
+// about once per metre at the nodes nearest the samples.
+float straight_path_cost(const NavGraph& nav, glm::vec3 from, glm::vec3 to,
+                         const PathCostContext& context);
+
+// True when a body can walk straight from a to b at the higher of their heights: every sample
+// 0.4 m apart stands on a node at that height (not a pad) with no box in the slim body.
+bool straight_segment_clear(const NavGraph& nav, const arena::Arena& arena, glm::vec3 a,
+                            glm::vec3 b);
+
+// The wall point of the link's first cell, bottom to top, not yet in the team's paint; none once
+// all four are.
+std::optional<glm::vec3> climb_paint_target(const NavGraph& nav, std::uint32_t link,
+                                            std::uint8_t team, const paint::PaintGrid& grid);
+
+}  // namespace quillmere::bots

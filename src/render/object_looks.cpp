@@ -1,0 +1,81 @@
+// Match-object looks from the shared scene assets.
+#include "render/object_looks.hpp"
+
+#include "eng/render/material.hpp"
+#include "eng/render/shadow.hpp"
+#include "eng/scene/scene.hpp"
+
+namespace quillmere::render {
+namespace {
+
+void attach(eng::Commands& commands, eng::Entity entity, const ObjectLook& look) {
+  eng::EntityCommands e = commands.entity(entity);
+  if (const auto* mesh = std::get_if<MeshLook>(&look)) {
+    e.insert(eng::Mesh3d{mesh->mesh}, eng::MeshMaterial3d{mesh->material});
+    if (!mesh->casts_shadows) e.insert(eng::NotShadowCaster{});
+  } else {
+    e.insert(eng::SceneRoot{std::get<SceneLook>(look).scene});
+  }
+}
+
+}  // namespace
+
+ObjectLook projectile_look(const SceneAssets& a, const weapons::Projectile& projectile) {
+  if (projectile.model < weapons::SHOT_MODEL_COUNT) {
+    return MeshLook{a.projectile_mesh, a.team_glow[projectile.team]};
+  }
+  return SceneLook{a.bomb_scene};
+}
+
+ObjectLook device_look(const SceneAssets& a, const devices::Device& device) {
+  using devices::DeviceKind;
+  switch (static_cast<DeviceKind>(device.kind)) {
+    case DeviceKind::SmokeCloud:
+      return MeshLook{a.orb_mesh, a.grey_glass, false};
+    case DeviceKind::CausticMist:
+      return MeshLook{a.orb_mesh, a.team_glass[device.team], false};
+    case DeviceKind::RainCloud:
+      return MeshLook{a.orb_mesh, a.dark_glass, false};
+    case DeviceKind::OrbitalStrike:
+    case DeviceKind::CataclysmCharge:
+      return MeshLook{a.ring_mesh, a.team_glow[device.team], false};
+    default:
+      return SceneLook{a.bomb_scene};
+  }
+}
+
+MeshLook beam_look(const SceneAssets& a, std::uint8_t team) {
+  return MeshLook{a.block_mesh, a.team_glow[team]};
+}
+
+MeshLook barrier_look(const SceneAssets& a, std::uint8_t team) {
+  return MeshLook{a.block_mesh, a.team_glass[team], false};
+}
+
+void attach_projectile_looks(
+    eng::Commands commands, eng::Res<SceneAssets> assets,
+    eng::Query<const weapons::Projectile&, eng::Added<weapons::Projectile>> projectiles) {
+  for (auto [entity, projectile] : projectiles) {
+    attach(commands, entity, projectile_look(*assets, projectile));
+  }
+}
+
+void attach_beam_looks(eng::Commands commands, eng::Res<SceneAssets> assets,
+                       eng::Query<const weapons::Beam&, eng::Added<weapons::Beam>> beams) {
+  for (auto [entity, beam] : beams) attach(commands, entity, beam_look(*assets, beam.team));
+}
+
+void attach_device_looks(eng::Commands commands, eng::Res<SceneAssets> assets,
+                         eng::Query<const devices::Device&, eng::Added<devices::Device>> devices) {
+  for (auto [entity, device] : devices) attach(commands, entity, device_look(*assets, device));
+}
+
+void attach_barrier_looks(
+    eng::Commands commands, eng::Res<SceneAssets> assets,
+    eng::Query<const devices::Barrier&, eng::Added<devices::Barrier>> barriers) {
+  for (auto [entity, barrier] : barriers) {
+    attach(commands, entity, barrier_look(*assets, barrier.team));
+  }
+}
+
+}  // namespace quillmere::render

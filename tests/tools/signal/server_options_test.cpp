@@ -1,0 +1,36 @@
+// The signalling server's command line.
+#include "signal/server_options.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using quillmere::signal::parse_server_options;
+using quillmere::signal::ServerOptions;
+
+TEST(ServerOptions, DefaultsAndGivenValues) {
+  auto defaults = std::get<ServerOptions>(parse_server_options({}));
+  EXPECT_EQ(defaults.host, "127.0.0.1");
+  EXPECT_EQ(defaults.port, 3536);
+  EXPECT_FALSE(defaults.id_base.has_value());
+  auto given = std::get<ServerOptions>(
+      parse_server_options({"--listen", "[::1]:0", "--id-base", "0x1f", "--idle-timeout", "2.5",
+                            "--output-cap", "1000"}));
+  EXPECT_EQ(given.host, "::1");
+  EXPECT_EQ(given.port, 0);
+  EXPECT_EQ(given.id_base, 0x1fu);
+  EXPECT_DOUBLE_EQ(given.idle_timeout_s, 2.5);
+  EXPECT_EQ(given.output_cap_bytes, 1000u);
+}
+
+TEST(ServerOptions, BadArgumentsAreErrors) {
+  const std::vector<std::vector<std::string>> bad{
+      {"--listen"},           {"--listen", "3536"}, {"--listen", "host:99999"},
+      {"--listen", ":3536"},  {"--id-base", "zz"},  {"--idle-timeout", "0"},
+      {"--output-cap", "-1"}, {"--colour", "blue"}};
+  for (const auto& args : bad) {
+    EXPECT_TRUE(std::holds_alternative<std::string>(parse_server_options(args))) << args[0];
+  }
+}
+
+}  // namespace

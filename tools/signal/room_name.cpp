@@ -1,0 +1,26 @@
+// Decoding and checking of room names.
+#include "signal/room_name.hpp"
+
+#include <glib.h>
+
+#include "eng/net/room_url.hpp"
+
+namespace quillmere::signal {
+
+std::optional<std::string> room_from_path(std::string_view encoded_path) {
+  if (!encoded_path.starts_with('/')) return std::nullopt;
+  auto room = eng::percent_decode(encoded_path.substr(1));
+  if (!room || room->empty() || room->size() > MAX_ROOM_NAME_BYTES) return std::nullopt;
+  if (!g_utf8_validate(room->data(), static_cast<gssize>(room->size()), nullptr)) {
+    return std::nullopt;
+  }
+  for (const char* p = room->c_str(); *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return std::nullopt;
+  }
+  // An embedded NUL ends the walk above early; it is a control character too.
+  if (room->find('\0') != std::string::npos) return std::nullopt;
+  return room;
+}
+
+}  // namespace quillmere::signal

@@ -1,0 +1,436 @@
+// Rooms, limits and relaying of the signalling server on libsoup's WebSocket server. Connections
+// are accepted here and handed to soup through a counting stream, so each connection's unsent
+// output is known.
+#include "signal/signal_server.hpp"
+
+#include <glib-unix.h>
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "eng/core/log.hpp"
+#include "eng/net/signal_protocol.hpp"
+#include "signal/output_counter.hpp"
+#include "signal/peer_ids.hpp"
+#include "signal/room_name.hpp"
+
+namespace quillmere::signal {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t MAX_ROOM_PEERS = 16;
+constexpr guint64 MAX_MESSAGE_BYTES = 64u << 10;
+constexpr int MAX_ERRORS = 10;
+constexpr double RATE_PER_SECOND = 100.0;
+constexpr double RATE_BURST = 200.0;
+
+enum CloseCode : gushort {
+  GOING_AWAY = SOUP_WEBSOCKET_CLOSE_GOING_AWAY,
+  BAD_ROOM = 4000,
+  ROOM_FULL = 4001,
+  TOO_MANY_ERRORS = 4002,
+  IDLE_TIMEOUT = 4004,
+  OUTPUT_FULL = 4005,
+};
+
+// One accepted TCP connection; lives until its stream is released by soup.
+struct Accepted {
+  GSocketConnection* socket = nullptr;
+  GConverter* counter = nullptr;
+};
+
+struct Client {
+  SoupWebsocketConnection* ws = nullptr;
+  GSocketConnection* socket = nullptr;
+  GConverter* counter = nullptr;
+  eng::PeerId id{};
+  std::string room;
+  std::uint64_t handed = 0;  // bytes given to soup, counted like the counter counts
+  double tokens = RATE_BURST;
+  Clock::time_point refilled;
+  Clock::time_point last_heard;
+  int errors = 0;
+  bool closing = false;
+};
+
+std::string address_text(GSocketAddress* address) {
+  if (!G_IS_INET_SOCKET_ADDRESS(address)) return {};
+  auto* inet = G_INET_SOCKET_ADDRESS(address);
+  gchar* host = g_inet_address_to_string(g_inet_socket_address_get_address(inet));
+  std::string text = host;
+  g_free(host);
+  if (text.find(':') != std::string::npos) text = "[" + text + "]";
+  return text + ":" + std::to_string(g_inet_socket_address_get_port(inet));
+}
+
+// Bytes of one unmasked server frame carrying `payload` bytes.
+std::uint64_t frame_bytes(std::size_t payload) {
+  return payload + (payload < 126 ? 2 : payload < 65536 ? 4 : 10);
+}
+
+}  // namespace
+
+struct ServerState {
+  explicit ServerState(ServerOptions opts)
+      : options(std::move(opts)),
+        ids(options.id_base.value_or(start_time_id_base())),
+        log(eng::log::logger("quillmere::signal")) {}
+
+  ServerOptions options;
+  PeerIdSource ids;
+  std::shared_ptr<spdlog::logger> log;
+  GMainLoop* loop = nullptr;
+  SoupServer* server = nullptr;
+  GSocketService* service = nullptr;
+  std::string bound;
+  std::map<std::string, Accepted> accepted;  // by remote address
+  std::map<SoupWebsocketConnection*, std::unique_ptr<Client>> clients;
+  std::map<std::string, std::vector<Client*>> rooms;  // members in join order
+  bool stopping = false;
+
+  void send(Client& client, const eng::ServerMessage& message);
+  void refuse(Client& client, const std::string& code);
+  void close(Client& client, gushort code, const char* reason);
+  void drop(Client& client, gushort code, const char* reason);
+  void join(SoupServerMessage* msg, SoupWebsocketConnection* ws);
+  void receive(Client& client, gint type, GBytes* message);
+  void relay(Client& client, const eng::SignalToMessage& signal);
+  void leave(SoupWebsocketConnection* ws);
+  void check_idle();
+  void stop();
+};
+
+void ServerState::send(Client& client, const eng::ServerMessage& message) {
+  if (client.closing) return;
+  std::string text = eng::encode_server_message(message);
+  std::uint64_t frame = frame_bytes(text.size());
+  std::uint64_t written = counted_bytes(client.counter);
+  std::uint64_t queued = client.handed > written ? client.handed - written : 0;
+  if (queued + frame > options.output_cap_bytes) {
+    // A reader this far behind is gone or hostile: its queue must not grow without bound.
+    drop(client, OUTPUT_FULL, "output queue full");
+    return;
+  }
+  client.handed = std::max(client.handed, written) + frame;
+  soup_websocket_connection_send_text(client.ws, text.c_str());
+}
+
+void ServerState::refuse(Client& client, const std::string& code) {
+  send(client, eng::ErrorMessage{code});
+  if (code == "unknown_peer") return;  // a peer that just left: no fault of the sender
+  if (++client.errors >= MAX_ERRORS) close(client, TOO_MANY_ERRORS, "too many errors");
+}
+
+void ServerState::close(Client& client, gushort code, const char* reason) {
+  if (client.closing) return;
+  client.closing = true;
+  soup_websocket_connection_close(client.ws, code, reason);
+}
+
+// Closes without the close handshake, for peers that cannot be expected to answer it.
+void ServerState::drop(Client& client, gushort code, const char* reason) {
+  if (client.closing) return;
+  client.closing = true;
+  log->info("dropping {}: {} ({})", eng::peer_id_text(client.id), reason, code);
+  g_io_stream_close(G_IO_STREAM(client.socket), nullptr, nullptr);
+}
+
+void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
+  auto remote = address_text(soup_server_message_get_remote_address(msg));
+  auto found = accepted.find(remote);
+  if (found == accepted.end()) {
+    soup_websocket_connection_close(ws, SOUP_WEBSOCKET_CLOSE_SERVER_ERROR, "unknown connection");
+    return;
+  }
+  auto client = std::make_unique<Client>();
+  client->ws = SOUP_WEBSOCKET_CONNECTION(g_object_ref(ws));
+  client->socket = G_SOCKET_CONNECTION(g_object_ref(found->second.socket));
+  client->counter = G_CONVERTER(g_object_ref(found->second.counter));
+  client->handed = counted_bytes(client->counter);
+  client->refilled = client->last_heard = Clock::now();
+  Client& c = *client;
+  clients.emplace(ws, std::move(client));
+
+  soup_websocket_connection_set_max_incoming_payload_size(ws, MAX_MESSAGE_BYTES);
+  auto keepalive = static_cast<guint>(std::max(1.0, options.idle_timeout_s / 3.0));
+  soup_websocket_connection_set_keepalive_interval(ws, keepalive);
+  g_signal_connect(
+      ws, "message",
+      G_CALLBACK(+[](SoupWebsocketConnection* ws, gint type, GBytes* message, gpointer data) {
+        auto* state = static_cast<ServerState*>(data);
+        auto it = state->clients.find(ws);
+        if (it != state->clients.end()) state->receive(*it->second, type, message);
+      }),
+      this);
+  g_signal_connect(ws, "pong", G_CALLBACK(+[](SoupWebsocketConnection* ws, GBytes*, gpointer data) {
+                     auto* state = static_cast<ServerState*>(data);
+                     auto it = state->clients.find(ws);
+                     if (it != state->clients.end()) it->second->last_heard = Clock::now();
+                   }),
+                   this);
+  g_signal_connect(ws, "closed", G_CALLBACK(+[](SoupWebsocketConnection* ws, gpointer data) {
+                     static_cast<ServerState*>(data)->leave(ws);
+                   }),
+                   this);
+
+  GUri* uri = soup_server_message_get_uri(msg);
+  auto room = room_from_path(g_uri_get_path(uri));
+  if (!room) {
+    send(c, eng::ErrorMessage{"bad_room"});
+    close(c, BAD_ROOM, "bad room name");
+    return;
+  }
+  auto& members = rooms[*room];
+  if (members.size() >= MAX_ROOM_PEERS) {
+    send(c, eng::ErrorMessage{"room_full"});
+    close(c, ROOM_FULL, "room full");
+    return;
+  }
+  c.id = ids.next();
+  c.room = *room;
+  eng::WelcomeMessage welcome{c.id, c.room, {}};
+  for (Client* member : members) welcome.peers.push_back(member->id);
+  send(c, welcome);
+  for (Client* member : members) send(*member, eng::PeerJoinedMessage{c.id});
+  members.push_back(&c);
+  log->info("{} joined room \"{}\" ({} peers)", eng::peer_id_text(c.id), c.room, members.size());
+}
+
+void ServerState::receive(Client& client, gint type, GBytes* message) {
+  if (client.closing) return;
+  auto now = Clock::now();
+  client.last_heard = now;
+  std::chrono::duration<double> since = now - client.refilled;
+  client.refilled = now;
+  client.tokens = std::min(RATE_BURST, client.tokens + since.count() * RATE_PER_SECOND);
+  if (client.tokens < 1.0) {
+    refuse(client, "rate_limited");
+    return;
+  }
+  client.tokens -= 1.0;
+  if (type != SOUP_WEBSOCKET_DATA_TEXT) {
+    refuse(client, "binary_frame");
+    return;
+  }
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(message, &size));
+  auto parsed = eng::parse_client_message(std::string_view(data, size));
+  if (auto* error = std::get_if<eng::ProtocolError>(&parsed)) {
+    refuse(client, error->code);
+  } else if (client.room.empty()) {
+    return;  // refused at the join, closing
+  } else if (auto* signal =
+                 std::get_if<eng::SignalToMessage>(&std::get<eng::ClientMessage>(parsed))) {
+    relay(client, *signal);
+  } else {
+    send(client, eng::PongMessage{});
+  }
+}
+
+void ServerState::relay(Client& client, const eng::SignalToMessage& signal) {
+  auto& members = rooms[client.room];
+  auto target = std::find_if(members.begin(), members.end(),
+                             [&](Client* member) { return member->id == signal.to; });
+  if (target == members.end() || *target == &client) {
+    refuse(client, "unknown_peer");
+    return;
+  }
+  // "from" is always the sender's own id, whatever the sender wrote.
+  send(**target, eng::SignalFromMessage{client.id, signal.data});
+}
+
+void ServerState::leave(SoupWebsocketConnection* ws) {
+  auto it = clients.find(ws);
+  if (it == clients.end()) return;
+  std::unique_ptr<Client> client = std::move(it->second);
+  clients.erase(it);
+  if (!client->room.empty()) {
+    auto& members = rooms[client->room];
+    std::erase(members, client.get());
+    for (Client* member : members) send(*member, eng::PeerLeftMessage{client->id});
+    log->info("{} left room \"{}\" ({} peers)", eng::peer_id_text(client->id), client->room,
+              members.size());
+    if (members.empty()) rooms.erase(client->room);
+  }
+  g_signal_handlers_disconnect_by_data(ws, this);
+  g_io_stream_close(G_IO_STREAM(client->socket), nullptr, nullptr);
+  g_object_unref(client->socket);
+  g_object_unref(client->counter);
+  g_object_unref(ws);
+  if (stopping && clients.empty()) g_main_loop_quit(loop);
+}
+
+void ServerState::check_idle() {
+  auto now = Clock::now();
+  std::chrono::duration<double> limit(options.idle_timeout_s);
+  std::vector<Client*> idle;
+  for (auto& [ws, client] : clients) {
+    if (now - client->last_heard > limit) idle.push_back(client.get());
+  }
+  // soup keeps pinging a peer that never answers without ever giving up on it.
+  for (Client* client : idle) drop(*client, IDLE_TIMEOUT, "idle timeout");
+}
+
+void ServerState::stop() {
+  if (stopping) return;
+  stopping = true;
+  log->info("stopping: closing {} connections", clients.size());
+  g_socket_service_stop(service);
+  if (clients.empty()) {
+    g_main_loop_quit(loop);
+    return;
+  }
+  for (auto& [ws, client] : clients) close(*client, GOING_AWAY, "server stopping");
+  // Peers that do not answer the close get a second to do so.
+  g_timeout_add(
+      1000,
+      [](gpointer data) -> gboolean {
+        g_main_loop_quit(static_cast<ServerState*>(data)->loop);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+SignalServer::SignalServer(ServerOptions options)
+    : state_(std::make_unique<ServerState>(std::move(options))) {}
+
+SignalServer::~SignalServer() {
+  for (auto& [ws, client] : state_->clients) {
+    g_signal_handlers_disconnect_by_data(ws, state_.get());
+    g_object_unref(client->socket);
+    g_object_unref(client->counter);
+    g_object_unref(ws);
+  }
+  for (auto& [address, accepted] : state_->accepted) {
+    g_object_unref(accepted.socket);
+    g_object_unref(accepted.counter);
+  }
+  if (state_->service) g_object_unref(state_->service);
+  if (state_->server) g_object_unref(state_->server);
+  if (state_->loop) g_main_loop_unref(state_->loop);
+}
+
+namespace {
+
+struct Released {
+  ServerState* state;
+  std::string remote;
+};
+
+gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpointer data) {
+  auto* state = static_cast<ServerState*>(data);
+  GSocketAddress* local = g_socket_connection_get_local_address(socket, nullptr);
+  GSocketAddress* remote = g_socket_connection_get_remote_address(socket, nullptr);
+  std::string remote_text = remote ? address_text(remote) : std::string();
+  GConverter* counter = new_output_counter();
+  GOutputStream* output =
+      g_converter_output_stream_new(g_io_stream_get_output_stream(G_IO_STREAM(socket)), counter);
+  GIOStream* stream =
+      g_simple_io_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)), output);
+  g_object_unref(output);
+  // The socket closes when its connection object goes, so the stream keeps it.
+  g_object_set_data_full(G_OBJECT(stream), "socket", g_object_ref(socket), g_object_unref);
+  state->accepted[remote_text] = Accepted{G_SOCKET_CONNECTION(g_object_ref(socket)), counter};
+  g_object_weak_ref(
+      G_OBJECT(stream),
+      [](gpointer data, GObject*) {
+        auto* released = static_cast<Released*>(data);
+        auto& accepted = released->state->accepted;
+        if (auto it = accepted.find(released->remote); it != accepted.end()) {
+          g_object_unref(it->second.socket);
+          g_object_unref(it->second.counter);
+          accepted.erase(it);
+        }
+        delete released;
+      },
+      new Released{state, remote_text});
+  GError* error = nullptr;
+  if (!soup_server_accept_iostream(state->server, stream, local, remote, &error)) {
+    state->log->warn("could not accept a connection: {}", error ? error->message : "unknown");
+    g_clear_error(&error);
+  }
+  g_object_unref(stream);
+  if (local) g_object_unref(local);
+  if (remote) g_object_unref(remote);
+  return TRUE;
+}
+
+void on_health(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer) {
+  if (g_strcmp0(soup_server_message_get_method(msg), "GET") != 0) {
+    soup_server_message_set_status(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, nullptr);
+    return;
+  }
+  soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+  soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_STATIC, "ok\n", 3);
+}
+
+}  // namespace
+
+std::optional<std::string> SignalServer::listen() {
+  ServerState& state = *state_;
+  GInetAddress* host = g_inet_address_new_from_string(state.options.host.c_str());
+  if (!host) return "not a numeric address: " + state.options.host;
+  GSocketAddress* address = g_inet_socket_address_new(host, state.options.port);
+  g_object_unref(host);
+  state.service = g_socket_service_new();
+  GSocketAddress* effective = nullptr;
+  GError* error = nullptr;
+  gboolean bound =
+      g_socket_listener_add_address(G_SOCKET_LISTENER(state.service), address, G_SOCKET_TYPE_STREAM,
+                                    G_SOCKET_PROTOCOL_TCP, nullptr, &effective, &error);
+  g_object_unref(address);
+  if (!bound) {
+    std::string text = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    return "cannot listen on " + state.options.host + ":" + std::to_string(state.options.port) +
+           ": " + text;
+  }
+  state.bound = address_text(effective);
+  g_object_unref(effective);
+
+  state.server =
+      SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "quillmere-signal", nullptr));
+  soup_server_add_handler(state.server, "/health", on_health, nullptr, nullptr);
+  soup_server_add_websocket_handler(
+      state.server, nullptr, nullptr, nullptr,
+      [](SoupServer*, SoupServerMessage* msg, const char*, SoupWebsocketConnection* ws,
+         gpointer data) { static_cast<ServerState*>(data)->join(msg, ws); },
+      &state, nullptr);
+  g_signal_connect(state.service, "incoming", G_CALLBACK(on_incoming), &state);
+  return std::nullopt;
+}
+
+std::string SignalServer::address() const { return state_->bound; }
+
+void SignalServer::run() {
+  ServerState& state = *state_;
+  state.loop = g_main_loop_new(nullptr, FALSE);
+  auto stop = [](gpointer data) -> gboolean {
+    static_cast<ServerState*>(data)->stop();
+    return G_SOURCE_CONTINUE;
+  };
+  guint term = g_unix_signal_add(SIGTERM, stop, &state);
+  guint interrupt = g_unix_signal_add(SIGINT, stop, &state);
+  guint idle = g_timeout_add(
+      250,
+      [](gpointer data) -> gboolean {
+        static_cast<ServerState*>(data)->check_idle();
+        return G_SOURCE_CONTINUE;
+      },
+      &state);
+  g_socket_service_start(state.service);
+  g_main_loop_run(state.loop);
+  g_source_remove(term);
+  g_source_remove(interrupt);
+  g_source_remove(idle);
+  state.log->info("stopped");
+}
+
+}  // namespace quillmere::signal
