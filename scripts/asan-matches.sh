@@ -15,6 +15,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QUILLMERE_RENDER_QUALITY=low
+# Mesa's softpipe rather than llvmpipe: llvmpipe leaves two blocks in its driver, which is
+# unloaded before the leak check, so no suppression can name it.
+export GALLIUM_DRIVER=softpipe
 export SDL_AUDIODRIVER=dummy
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
