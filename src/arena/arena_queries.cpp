@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vector_relational.hpp>
 #include <limits>
+#include <span>
 
 #include "arena/box_grid.hpp"
 
@@ -130,6 +131,41 @@ std::optional<RayHit> nearest_box_hit(const Arena& arena, glm::vec3 origin, glm:
 std::optional<std::size_t> first_box_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max) {
   return with_grid(arena,
                    [&](const BoxGrid& grid) { return first_box_overlapping(grid, min, max); });
+}
+
+void boxes_overlapping(const BoxGrid& grid, glm::vec3 min, glm::vec3 max,
+                       std::vector<std::uint32_t>& out) {
+  out.clear();
+  // A not-a-number bound overlaps nothing, as every comparison with it fails.
+  if (std::isnan(min.x) || std::isnan(max.x) || std::isnan(min.z) || std::isnan(max.z)) return;
+  const auto take = [&](std::span<const std::uint32_t> list) {
+    for (const std::uint32_t i : list) {
+      const BoxM& b = grid.boxes()[i];
+      if (min.x < b.max.x && max.x > b.min.x && min.y < b.max.y && max.y > b.min.y &&
+          min.z < b.max.z && max.z > b.min.z) {
+        out.push_back(i);
+      }
+    }
+  };
+  take(grid.wide());
+  const CellBlock block = cells_meeting(grid, min, max);
+  for (std::ptrdiff_t r = block.first_row; r <= block.last_row; ++r) {
+    for (std::ptrdiff_t c = block.first_column; c <= block.last_column; ++c) {
+      take(grid.cell(static_cast<std::size_t>(c), static_cast<std::size_t>(r)));
+    }
+  }
+  // A box over several cells of the block is met once in each.
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void boxes_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max, std::vector<BoxM>& out) {
+  with_grid(arena, [&](const BoxGrid& grid) {
+    std::vector<std::uint32_t> found;
+    boxes_overlapping(grid, min, max, found);
+    out.clear();
+    for (const std::uint32_t i : found) out.push_back(grid.boxes()[i]);
+  });
 }
 
 bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min,

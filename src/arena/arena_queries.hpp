@@ -1,8 +1,10 @@
 // Stateless geometric questions against boxes and the arena: rays, segments, line of sight and
-// the aim-assist test. Metres and radians; nothing allocates, safe from any thread.
+// the aim-assist test. Metres and radians; nothing allocates but the list boxes_overlapping
+// fills; safe from any thread.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <glm/vec3.hpp>
 #include <optional>
 #include <vector>
@@ -49,6 +51,12 @@ std::optional<RayHit> nearest_box_hit(const Arena& arena, glm::vec3 origin, glm:
 // The first arena box in list order that the volume min..max overlaps strictly (touching faces
 // do not overlap).
 std::optional<std::size_t> first_box_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max);
+
+// The boxes that the volume min..max overlaps strictly, in list order; out's contents are
+// replaced. Through the grid, as first_box_overlapping.
+void boxes_overlapping(const BoxGrid& grid, glm::vec3 min, glm::vec3 max,
+                       std::vector<std::uint32_t>& out);
+void boxes_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max, std::vector<BoxM>& out);
 
 // True when no arena box stands between the eye and the centre of the target box.
 bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min,

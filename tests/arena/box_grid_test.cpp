@@ -155,17 +155,35 @@ TEST(BoxGrid, WalksHandOutEveryBoxASeededRayHits) {
   }
 }
 
-TEST(BoxGrid, FirstOverlappingBoxEqualsTheScanForSeededBodies) {
+std::vector<std::uint32_t> scan_overlaps(const std::vector<BoxM>& boxes, glm::vec3 min,
+                                         glm::vec3 max) {
+  std::vector<std::uint32_t> found;
+  for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+    const BoxM& b = boxes[i];
+    if (min.x < b.max.x && max.x > b.min.x && min.y < b.max.y && max.y > b.min.y &&
+        min.z < b.max.z && max.z > b.min.z) {
+      found.push_back(i);
+    }
+  }
+  return found;
+}
+
+// Bodies and regions over several cells, where one box is met in more than one cell.
+TEST(BoxGrid, OverlapQueriesEqualTheScanForSeededBodies) {
   Draw draw(77u);
+  std::vector<std::uint32_t> found;
   for (int set = 0; set < 40; ++set) {
     const BoxGrid grid(random_boxes(draw, 30));
     for (int body = 0; body < 250; ++body) {
+      const float reach = body % 2 == 0 ? 3.0f : 7.0f;
       const glm::vec3 min = draw.point({-24.0f, -3.0f, -16.0f}, {24.0f, 8.0f, 16.0f});
       const glm::vec3 max =
-          min + glm::vec3(draw.coordinate(0.0f, 3.0f), draw.coordinate(0.0f, 2.0f),
-                          draw.coordinate(0.0f, 3.0f));
+          min + glm::vec3(draw.coordinate(0.0f, reach), draw.coordinate(0.0f, 2.0f),
+                          draw.coordinate(0.0f, reach));
       ASSERT_EQ(first_box_overlapping(grid, min, max), scan_first_overlap(grid.boxes(), min, max))
           << "set " << set << " body " << body;
+      boxes_overlapping(grid, min, max, found);
+      ASSERT_EQ(found, scan_overlaps(grid.boxes(), min, max)) << "set " << set << " body " << body;
     }
   }
 }
