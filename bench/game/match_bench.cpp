@@ -142,6 +142,7 @@ q::testing::MatchRunner scripted_match(q::modes::GameMode mode) {
   app.init_resource<MatchScript>();
   app.add_systems(eng::Update, {eng::system<run_match_script>()})
       .run_if(eng::in_state(q::AppState::Match));
+  q::app::register_bot_systems(app);
   q::app::register_simulate_systems(app);
   q::app::register_apply_events_systems(app);
   q::app::register_score_systems(app);
