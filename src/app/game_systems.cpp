@@ -47,6 +47,8 @@
 #include "ui/options_list.hpp"
 #include "ui/options_screen.hpp"
 #include "ui/pause_systems.hpp"
+#include "ui/results_screen.hpp"
+#include "ui/room_screen.hpp"
 #include "ui/ui_scale.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/firing.hpp"
@@ -77,7 +79,9 @@ void register_startup_systems(eng::App& app) {
 
 void register_screen_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Menu), {system<ui::spawn_main_menu>()});
+  app.add_systems(eng::OnEnter(AppState::Lobby), {system<ui::spawn_room_screen>()});
   app.add_systems(eng::OnEnter(AppState::Options), {system<ui::spawn_options_screen>()});
+  app.add_systems(eng::OnEnter(AppState::Results), {system<ui::spawn_results_screen>()});
 }
 
 void register_match_entry_systems(eng::App& app) {
@@ -229,6 +233,13 @@ void register_screen_systems(eng::App& app) {
                       system<ui::update_ui_scale>(),
                       system<ui::update_option_labels>(),
                       system<ui::update_loadout_label>(),
+                  })
+      .in_set(sets::SCREENS);
+  // After the menu system, so a vote cast this frame shows in this frame.
+  app.add_systems(eng::Update,
+                  {
+                      system<ui::update_lobby_status>().run_if(eng::in_state(AppState::Lobby)),
+                      system<ui::update_between_matches>().run_if(eng::in_state(AppState::Results)),
                   })
       .in_set(sets::SCREENS);
 }

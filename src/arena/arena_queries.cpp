@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/vector_relational.hpp>
 #include <limits>
@@ -33,13 +34,24 @@ auto with_grid(const Arena& arena, Query&& query) {
   return query(BoxGrid(boxes_in_metres(arena.boxes)));
 }
 
-// True when some arena box is entered within max_distance.
+// A box entered within max_distance overlaps the bounds of the swept segment; the margin keeps
+// rounding at grazing hits on the slab test's side.
+inline constexpr float SEGMENT_BOUNDS_MARGIN = 0.01f;
+
+// True when some arena box is entered within max_distance. Boxes clear of the segment's bounds
+// are passed over without the slab test: sight checks run many of these per bot and frame.
 bool any_box_within(const Arena& arena, glm::vec3 origin, glm::vec3 direction, float max_distance) {
+  const glm::vec3 end = origin + direction * max_distance;
+  const glm::vec3 low = glm::min(origin, end) - SEGMENT_BOUNDS_MARGIN;
+  const glm::vec3 high = glm::max(origin, end) + SEGMENT_BOUNDS_MARGIN;
   return with_grid(arena, [&](const BoxGrid& grid) {
     RayWalk walk(grid, origin, direction, max_distance);
     while (const std::optional<RayWalk::Batch> batch = walk.next()) {
       for (const std::uint32_t i : batch->boxes) {
         const BoxM& box = grid.boxes()[i];
+        if (glm::any(glm::lessThan(high, box.min)) || glm::any(glm::lessThan(box.max, low))) {
+          continue;
+        }
         const std::optional<RayHit> hit = ray_box_slab(origin, direction, box.min, box.max);
         if (hit && hit->t <= max_distance) return true;
       }

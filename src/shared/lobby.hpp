@@ -2,6 +2,7 @@
 // the whole run and is reset in parts when a room is joined or left.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +70,19 @@ inline bool is_host(const Lobby& lobby) {
     if (!(*lobby.own_id < m.peer)) return false;
   }
   return true;
+}
+
+// The votes that count: those of peers still in the room, in the order of `votes`, then this
+// peer's own. A departed peer's vote stays in `votes` but never counts.
+inline std::vector<std::uint8_t> valid_votes(const Lobby& lobby) {
+  std::vector<std::uint8_t> modes;
+  for (const LobbyVote& v : lobby.votes) {
+    const bool member = std::any_of(lobby.members.begin(), lobby.members.end(),
+                                    [&](const LobbyMember& m) { return m.peer == v.peer; });
+    if (member) modes.push_back(v.mode);
+  }
+  if (lobby.my_vote != NO_MODE) modes.push_back(lobby.my_vote);
+  return modes;
 }
 
 }  // namespace quillmere::net

@@ -171,6 +171,32 @@ TEST_F(ArenaQueries, LineOfSightIsBlockedOnlyWhereABoxStandsBetween) {
   EXPECT_FALSE(line_of_sight_to_box({0, -0.5f, 0}, arena(), {-1, -1.5f, -1}, {1, 0.5f, 1}));
 }
 
+// Sight lines that end on, graze or start in a box, and one whose bounds overlap the box while
+// the line passes over it.
+TEST(LineOfSightToPoint, BoxesAtTheSegmentsEdges) {
+  struct Case {
+    const char* name;
+    glm::vec3 eye;
+    glm::vec3 target;
+    bool clear;
+  };
+  Arena arena;
+  arena.boxes = {box_m({2, 0, -1}, {3, 2, 1})};
+  const Case cases[] = {
+      {"ends on the near face", {0, 1, 0}, {2, 1, 0}, false},
+      {"ends a centimetre short", {0, 1, 0}, {1.99f, 1, 0}, true},
+      {"runs along the top face", {0, 2, 0}, {5, 2, 0}, false},
+      {"runs two centimetres over the top", {0, 2.02f, 0}, {5, 2.02f, 0}, true},
+      {"starts inside", {2.5f, 1, 0}, {10, 1, 0}, false},
+      {"ends inside, coming down", {2.5f, 6, 0.5f}, {2.5f, 1, 0.5f}, false},
+      {"passes over the corner", {0, 6, 0}, {6, 0, 0}, true},
+      {"passes beside", {0, 1, 1.5f}, {5, 1, 1.5f}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(line_of_sight_to_box(c.eye, arena, c.target, c.target), c.clear) << c.name;
+  }
+}
+
 TEST(YawCorrection, StaysWithinPlusMinusPi) {
   EXPECT_FLOAT_EQ(yaw_correction(0.0f, 3.0f), -3.0f);
   EXPECT_NEAR(yaw_correction(0.0f, 6.0f), TWO_PI - 6.0f, 1e-6f);

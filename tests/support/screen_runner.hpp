@@ -3,6 +3,7 @@
 // For the screens and the menu system, which need the layout of the real trees.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -108,6 +109,16 @@ class ScreenRunner {
     for (auto [entity, b] : buttons)
       if (b.order == order) return entity;
     return std::nullopt;
+  }
+  // The actions of the buttons on screen, by focus order.
+  std::vector<ui::MenuAction> actions() {
+    std::vector<std::pair<std::uint8_t, ui::MenuAction>> by_order;
+    eng::Query<const ui::MenuButton&> buttons(world(), {});
+    for (auto [entity, b] : buttons) by_order.emplace_back(b.order, b.action);
+    std::sort(by_order.begin(), by_order.end());
+    std::vector<ui::MenuAction> out;
+    for (const auto& [order, action] : by_order) out.push_back(action);
+    return out;
   }
   // Window pixels at the design size and a scale factor of 1.
   glm::vec2 centre(eng::Entity e) { return world().get<eng::ComputedNode>(e)->center(); }
