@@ -12,7 +12,7 @@ if [ ! -x "$program" ]; then
 fi
 # The asan test preset's options, and its suppressions for third-party leaks.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QUILLMERE_RENDER_QUALITY=low
 # Mesa's softpipe rather than llvmpipe: llvmpipe leaves two blocks in its driver, which is
