@@ -11,6 +11,11 @@ endif()
 
 function(quillmere_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # Under the sanitizers' instrumentation GCC 12 reports moves of fully initialised variants as
+  # maybe uninitialised; the release build keeps that check.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # eng_library(<area> [SOURCES ...] DEPS ...): the engine library engine/<area>,

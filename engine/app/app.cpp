@@ -36,6 +36,7 @@ void App::update() {
   run_schedule(*world_, Update);
   run_schedule(*world_, PostUpdate);
   run_schedule(*world_, Last);
+  if (world_->check_change_ticks()) schedules().clamp_change_ticks(world_->change_tick());
 }
 
 void App::run_fixed_loop() {

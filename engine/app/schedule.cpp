@@ -147,6 +147,10 @@ void Schedule::run(World& world) {
   }
 }
 
+void Schedule::clamp_change_ticks(Tick now) {
+  for (SystemSpec& spec : specs_) spec.system_->clamp_last_run(now);
+}
+
 std::vector<std::string> Schedule::order() const {
   std::vector<std::string> names;
   for (std::size_t i : order_) names.push_back(specs_[i].system_->name());

@@ -136,6 +136,8 @@ class Schedule {
   std::size_t size() const { return specs_.size(); }
   // System names in run order (after build()).
   std::vector<std::string> order() const;
+  // Clamps every system's last run (see World::check_change_ticks).
+  void clamp_change_ticks(Tick now);
 
  private:
   friend class SystemGroup;

@@ -33,6 +33,9 @@ class Schedules {
     }
     return std::nullopt;
   }
+  void clamp_change_ticks(Tick now) {
+    for (auto& [label, schedule] : map_) schedule.clamp_change_ticks(now);
+  }
 
  private:
   std::unordered_map<ScheduleLabel, Schedule> map_;

@@ -26,6 +26,8 @@ class System {
   virtual void run(World& world) = 0;
   const std::string& name() const { return name_; }
   const SystemAccess& access() const { return access_; }
+  // Keeps the last run within MAX_CHANGE_AGE of now (see World::check_change_ticks).
+  void clamp_last_run(Tick now) { last_run_ = clamp_change_tick(last_run_, now); }
 
  protected:
   std::string name_;

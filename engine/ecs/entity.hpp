@@ -9,8 +9,6 @@
 
 namespace eng {
 
-using Tick = std::uint64_t;
-
 struct Entity {
   std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t generation = 0;

@@ -37,11 +37,14 @@ template <class T>
 struct Option;
 
 // Ticks a query compares change filters against: changes made after
-// last_run and up to this_run are new to the running system.
+// last_run and up to this_run are new to the running system. Measured as
+// wrapped distances from last_run, so the window holds across a wrap.
 struct ChangeWindow {
   Tick last_run = 0;
   Tick this_run = 0;
-  bool is_new(Tick tick) const { return tick > last_run && tick <= this_run; }
+  bool is_new(Tick tick) const {
+    return static_cast<Tick>(tick - last_run - 1) < static_cast<Tick>(this_run - last_run);
+  }
 };
 
 namespace detail {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "eng/ecs/change_tick.hpp"
 #include "eng/ecs/entity.hpp"
 
 namespace eng {
@@ -21,6 +22,8 @@ class StorageBase {
   virtual bool remove(Entity e) = 0;
   virtual bool contains(Entity e) const = 0;
   virtual std::size_t size() const = 0;
+  // Moves ticks older than MAX_CHANGE_AGE at now up to that age.
+  virtual void clamp_ticks(Tick now) = 0;
 };
 
 namespace detail {
@@ -105,6 +108,10 @@ class Storage final : public StorageBase {
   Tick added_at(std::size_t slot) const { return added_[slot]; }
   Tick changed_at(std::size_t slot) const { return changed_[slot]; }
   void mark_changed(std::size_t slot, Tick tick) { changed_[slot] = tick; }
+  void clamp_ticks(Tick now) override {
+    for (Tick& tick : added_) tick = clamp_change_tick(tick, now);
+    for (Tick& tick : changed_) tick = clamp_change_tick(tick, now);
+  }
 
   // Raw arrays for query iteration, valid until the next structural change.
   struct View {

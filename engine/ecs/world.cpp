@@ -11,6 +11,18 @@ World::~World() {
   storages_.clear();
 }
 
+bool World::check_change_ticks() {
+  if (static_cast<Tick>(change_tick_ - last_check_tick_) < CHECK_TICK_THRESHOLD) return false;
+  for (StorageBase* storage : storage_order_) storage->clamp_ticks(change_tick_);
+  for (auto& [key, slot] : resources_) {
+    slot.ticks.added = clamp_change_tick(slot.ticks.added, change_tick_);
+    slot.ticks.changed = clamp_change_tick(slot.ticks.changed, change_tick_);
+  }
+  last_run_tick_ = clamp_change_tick(last_run_tick_, change_tick_);
+  last_check_tick_ = change_tick_;
+  return true;
+}
+
 Entity World::spawn() {
   std::uint32_t index;
   if (!free_.empty()) {

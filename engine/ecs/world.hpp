@@ -188,6 +188,12 @@ class World {
   // that take the world directly read it for their change filters.
   Tick last_run_tick() const { return last_run_tick_; }
   void set_last_run_tick(Tick tick) { last_run_tick_ = tick; }
+  // Once CHECK_TICK_THRESHOLD ticks have passed since the last time, moves every component and
+  // resource tick older than MAX_CHANGE_AGE up to that age and returns true; whoever keeps
+  // ticks of its own (the schedules' systems) then clamps them too. The app calls it each frame.
+  bool check_change_ticks();
+  // Moves the tick on as that many system runs would, at once (for tests of long sessions).
+  void advance_change_tick(Tick runs) { change_tick_ += runs; }
 
   // ---- observers: callbacks tied to one entity, fired by trigger().
   template <class E>
@@ -239,6 +245,7 @@ class World {
 
   Tick change_tick_ = 1;
   Tick last_run_tick_ = 0;
+  Tick last_check_tick_ = 0;
 };
 
 }  // namespace eng

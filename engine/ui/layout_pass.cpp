@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "eng/ecs/hierarchy.hpp"
+#include "eng/ecs/query.hpp"
 #include "eng/ecs/storage.hpp"
 #include "eng/ui/node.hpp"
 #include "eng/ui/style.hpp"
@@ -27,8 +28,9 @@ template <class T>
 bool any_changed(World& world, Tick last_run) {
   Storage<T>* s = world.storage<T>();
   if (s == nullptr) return false;
+  const ChangeWindow window{last_run, world.change_tick()};
   for (std::size_t slot = 0; slot < s->dense_size(); ++slot) {
-    if (!s->entity_at(slot).is_null() && s->changed_at(slot) > last_run) return true;
+    if (!s->entity_at(slot).is_null() && window.is_new(s->changed_at(slot))) return true;
   }
   return false;
 }

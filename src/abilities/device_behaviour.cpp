@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "arena/arena_queries.hpp"
+#include "arena/box_grid.hpp"
 #include "weapons/firing.hpp"
 #include "weapons/projectile.hpp"
 
@@ -108,13 +109,10 @@ glm::vec3 chase_velocity(glm::vec3 from, glm::vec3 target, float speed) {
 }
 
 // A small box at the next spot, above the floor step a roller may climb, strictly inside a box.
-bool wall_ahead(const std::vector<weapons::BoxM>& boxes, float x, float z, float y) {
+bool wall_ahead(const arena::BoxGrid& boxes, float x, float z, float y) {
   const glm::vec3 lo{x - ROLLER_PROBE_HALF, y + ROLLER_PROBE_LOW, z - ROLLER_PROBE_HALF};
   const glm::vec3 hi{x + ROLLER_PROBE_HALF, y + ROLLER_PROBE_HIGH, z + ROLLER_PROBE_HALF};
-  return std::any_of(boxes.begin(), boxes.end(), [&](const weapons::BoxM& b) {
-    return b.min.x < hi.x && lo.x < b.max.x && b.min.y < hi.y && lo.y < b.max.y && b.min.z < hi.z &&
-           lo.z < b.max.z;
-  });
+  return arena::first_box_overlapping(boxes, lo, hi).has_value();
 }
 
 // Curlers and hunter drones roll along the floor, painting as they go.
@@ -288,14 +286,14 @@ bool run_cataclysm(weapons::CombatContext& ctx, devices::Device& d, eng::Transfo
 
 }  // namespace
 
-std::optional<glm::vec3> floor_below(const std::vector<weapons::BoxM>& boxes, glm::vec3 point) {
+std::optional<glm::vec3> floor_below(const arena::BoxGrid& boxes, glm::vec3 point) {
   const glm::vec3 start = point + glm::vec3(0.0f, FLOOR_PROBE_RISE, 0.0f);
   const std::optional<float> drop = weapons::drop_distance(boxes, start, MAX_FLOOR_DROP);
   if (!drop) return std::nullopt;
   return glm::vec3{point.x, start.y - *drop, point.z};
 }
 
-glm::vec3 drop_to_floor(const std::vector<weapons::BoxM>& boxes, glm::vec3 point) {
+glm::vec3 drop_to_floor(const arena::BoxGrid& boxes, glm::vec3 point) {
   return floor_below(boxes, point).value_or(point);
 }
 

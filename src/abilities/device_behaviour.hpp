@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arena/arena.hpp"
+#include "arena/box_grid.hpp"
 #include "devices/device.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
@@ -35,9 +36,9 @@ inline constexpr float SENTRY_SHOT_SPEED = 32.0f;
 inline constexpr float STRIKE_BEAM_HEIGHT = 45.0f;
 
 // The top of the nearest box straight below point + 0.5 m within 40 m of that start, if any.
-std::optional<glm::vec3> floor_below(const std::vector<weapons::BoxM>& boxes, glm::vec3 point);
+std::optional<glm::vec3> floor_below(const arena::BoxGrid& boxes, glm::vec3 point);
 // The floor below, or the point itself over the void.
-glm::vec3 drop_to_floor(const std::vector<weapons::BoxM>& boxes, glm::vec3 point);
+glm::vec3 drop_to_floor(const arena::BoxGrid& boxes, glm::vec3 point);
 
 // What one device's tick sees besides itself.
 struct DeviceFrame {

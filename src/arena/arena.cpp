@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "arena/arena_layout.hpp"
+#include "arena/arena_queries.hpp"
 #include "eng/core/check.hpp"
 
 namespace quillmere::arena {
@@ -229,6 +230,27 @@ void add_pads_and_spawns(Arena& arena) {
   }
 }
 
+// Only faces with a whole cell can answer a point, so only they are listed.
+FaceGrid face_grid_of(const std::vector<PaintSurface>& surfaces) {
+  std::vector<FaceFootprint> footprints;
+  for (std::size_t i = 0; i < surfaces.size(); ++i) {
+    const PaintSurface& s = surfaces[i];
+    if (!s.atlas_place || s.columns <= 0 || s.rows <= 0) continue;
+    // Per world axis, the range a point must lie in: near the plane, or within the extent.
+    std::array<std::int64_t, 3> lo{};
+    std::array<std::int64_t, 3> hi{};
+    lo[s.axis] = std::int64_t{s.plane} - FACE_REACH_CM;
+    hi[s.axis] = std::int64_t{s.plane} + FACE_REACH_CM;
+    lo[u_axis(s.axis)] = s.u_origin;
+    hi[u_axis(s.axis)] = std::int64_t{s.u_origin} + s.width - 1;
+    lo[v_axis(s.axis)] = s.v_origin;
+    hi[v_axis(s.axis)] = std::int64_t{s.v_origin} + s.height - 1;
+    footprints.push_back(
+        {static_cast<std::uint32_t>(i), s.axis, s.side, lo[0], hi[0], lo[2], hi[2]});
+  }
+  return FaceGrid(footprints);
+}
+
 }  // namespace
 
 Arena build_arena_boxes() {
@@ -248,7 +270,13 @@ Arena layout_paint_surfaces(std::vector<ArenaBox> boxes) {
   pack_atlas(arena.surfaces);
   fill_mask(arena);
   add_pads_and_spawns(arena);
+  arena.box_grid = BoxGrid(boxes_in_metres(arena.boxes));
+  arena.face_grid = face_grid_of(arena.surfaces);
   return arena;
+}
+
+bool has_box_grid(const Arena& arena) {
+  return arena.box_grid.boxes().size() == arena.boxes.size();
 }
 
 }  // namespace quillmere::arena

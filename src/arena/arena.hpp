@@ -7,6 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "arena/box_grid.hpp"
+#include "arena/face_grid.hpp"
+
 namespace quillmere::arena {
 
 // The paint atlas is ATLAS_SIZE x ATLAS_SIZE cells of CELL_CM centimetres.
@@ -75,9 +78,17 @@ struct LiftPad {
   glm::vec3 target{0.0f};
 };
 
+// A point this near a face's plane (cm, either side) lies on the face.
+inline constexpr std::int32_t FACE_REACH_CM = 12;
+
 struct Arena {
   std::vector<ArenaBox> boxes;
   std::vector<PaintSurface> surfaces;
+  // The boxes in metres with their grid, built from `boxes` by layout_paint_surfaces.
+  BoxGrid box_grid;
+  // The placed faces with a whole cell, by where a point must lie to be on them (within
+  // FACE_REACH_CM of the plane); built by layout_paint_surfaces.
+  FaceGrid face_grid;
   // Index row * ATLAS_SIZE + column; MASK_NONE, MASK_WALL or MASK_FLOOR.
   std::vector<std::uint8_t> mask;
   std::vector<LiftPad> pads;
@@ -96,8 +107,12 @@ constexpr std::int32_t atlas_index(const AtlasPlace& place, std::int32_t c, std:
 // Builds every box of the level in its fixed order and lays out the faces.
 Arena build_arena_boxes();
 
-// Adds faces, atlas places, mask, pads and spawn points to a box list. Stops the program when
-// the faces do not fit in the atlas.
+// Adds faces, atlas places, mask, pads, spawn points, the box grid and the face grid to a box
+// list. Stops the program when the faces do not fit in the atlas.
 Arena layout_paint_surfaces(std::vector<ArenaBox> boxes);
+
+// True when the box grid was built from the arena's box list: always for a laid-out arena, not
+// for one whose boxes were set by hand.
+bool has_box_grid(const Arena& arena);
 
 }  // namespace quillmere::arena

@@ -3,16 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/vector_relational.hpp>
 #include <limits>
+#include <span>
+
+#include "arena/box_grid.hpp"
 
 namespace quillmere::arena {
 
 namespace {
 
-inline constexpr float PARALLEL_EPSILON = 1e-6f;
 inline constexpr float POINT_SEGMENT_LENGTH = 1e-5f;
 inline constexpr float PI = 3.14159265358979f;
 inline constexpr float TWO_PI = 6.28318530717959f;
@@ -21,6 +24,14 @@ inline constexpr float AIM_ASSIST_RANGE_M = 35.0f;
 bool usable_length(float length) {
   const float inverse = 1.0f / length;
   return std::isfinite(inverse) && inverse > 0.0f;
+}
+
+// A laid-out arena answers through its own grid; a box list set by hand (tests) gets a grid
+// built for the call.
+template <class Query>
+auto with_grid(const Arena& arena, Query&& query) {
+  if (has_box_grid(arena)) return query(arena.box_grid);
+  return query(BoxGrid(boxes_in_metres(arena.boxes)));
 }
 
 // A box entered within max_distance overlaps the bounds of the swept segment; the margin keeps
@@ -33,14 +44,19 @@ bool any_box_within(const Arena& arena, glm::vec3 origin, glm::vec3 direction, f
   const glm::vec3 end = origin + direction * max_distance;
   const glm::vec3 low = glm::min(origin, end) - SEGMENT_BOUNDS_MARGIN;
   const glm::vec3 high = glm::max(origin, end) + SEGMENT_BOUNDS_MARGIN;
-  return std::any_of(arena.boxes.begin(), arena.boxes.end(), [&](const ArenaBox& box) {
-    const glm::vec3 box_min = box_min_m(box);
-    const glm::vec3 box_max = box_max_m(box);
-    if (glm::any(glm::lessThan(high, box_min)) || glm::any(glm::lessThan(box_max, low))) {
-      return false;
+  return with_grid(arena, [&](const BoxGrid& grid) {
+    RayWalk walk(grid, origin, direction, max_distance);
+    while (const std::optional<RayWalk::Batch> batch = walk.next()) {
+      for (const std::uint32_t i : batch->boxes) {
+        const BoxM& box = grid.boxes()[i];
+        if (glm::any(glm::lessThan(high, box.min)) || glm::any(glm::lessThan(box.max, low))) {
+          continue;
+        }
+        const std::optional<RayHit> hit = ray_box_slab(origin, direction, box.min, box.max);
+        if (hit && hit->t <= max_distance) return true;
+      }
     }
-    const std::optional<RayHit> hit = ray_box_slab(origin, direction, box_min, box_max);
-    return hit && hit->t <= max_distance;
+    return false;
   });
 }
 
@@ -48,6 +64,13 @@ bool any_box_within(const Arena& arena, glm::vec3 origin, glm::vec3 direction, f
 
 glm::vec3 box_min_m(const ArenaBox& box) { return glm::vec3(box.min) / 100.0f; }
 glm::vec3 box_max_m(const ArenaBox& box) { return glm::vec3(box.max) / 100.0f; }
+
+std::vector<BoxM> boxes_in_metres(const std::vector<ArenaBox>& boxes) {
+  std::vector<BoxM> out;
+  out.reserve(boxes.size());
+  for (const ArenaBox& box : boxes) out.push_back({box_min_m(box), box_max_m(box)});
+  return out;
+}
 
 std::optional<RayHit> ray_box_slab(glm::vec3 origin, glm::vec3 direction, glm::vec3 box_min,
                                    glm::vec3 box_max) {
@@ -96,15 +119,65 @@ std::optional<float> segment_hits_box(glm::vec3 start, glm::vec3 end, glm::vec3 
 
 std::optional<RayHit> nearest_box_hit(const Arena& arena, glm::vec3 origin, glm::vec3 direction,
                                       float max_distance) {
-  std::optional<RayHit> nearest;
-  for (const ArenaBox& box : arena.boxes) {
-    const std::optional<RayHit> hit =
-        ray_box_slab(origin, direction, box_min_m(box), box_max_m(box));
-    if (hit && hit->t <= max_distance && (!nearest || hit->t < nearest->t)) {
-      nearest = hit;
+  return with_grid(arena, [&](const BoxGrid& grid) {
+    std::optional<RayHit> nearest;
+    std::uint32_t nearest_box = 0;
+    RayWalk walk(grid, origin, direction, max_distance);
+    while (const std::optional<RayWalk::Batch> batch = walk.next()) {
+      if (nearest && batch->from_t > nearest->t) break;
+      for (const std::uint32_t i : batch->boxes) {
+        const BoxM& box = grid.boxes()[i];
+        const std::optional<RayHit> hit = ray_box_slab(origin, direction, box.min, box.max);
+        if (!hit || !(hit->t <= max_distance)) continue;
+        // Of equal distances the earlier box wins, as in a scan of the list.
+        if (!nearest || hit->t < nearest->t || (hit->t == nearest->t && i < nearest_box)) {
+          nearest = hit;
+          nearest_box = i;
+        }
+      }
+    }
+    return nearest;
+  });
+}
+
+std::optional<std::size_t> first_box_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max) {
+  return with_grid(arena,
+                   [&](const BoxGrid& grid) { return first_box_overlapping(grid, min, max); });
+}
+
+void boxes_overlapping(const BoxGrid& grid, glm::vec3 min, glm::vec3 max,
+                       std::vector<std::uint32_t>& out) {
+  out.clear();
+  // A not-a-number bound overlaps nothing, as every comparison with it fails.
+  if (std::isnan(min.x) || std::isnan(max.x) || std::isnan(min.z) || std::isnan(max.z)) return;
+  const auto take = [&](std::span<const std::uint32_t> list) {
+    for (const std::uint32_t i : list) {
+      const BoxM& b = grid.boxes()[i];
+      if (min.x < b.max.x && max.x > b.min.x && min.y < b.max.y && max.y > b.min.y &&
+          min.z < b.max.z && max.z > b.min.z) {
+        out.push_back(i);
+      }
+    }
+  };
+  take(grid.wide());
+  const CellBlock block = cells_meeting(grid, min, max);
+  for (std::ptrdiff_t r = block.first_row; r <= block.last_row; ++r) {
+    for (std::ptrdiff_t c = block.first_column; c <= block.last_column; ++c) {
+      take(grid.cell(static_cast<std::size_t>(c), static_cast<std::size_t>(r)));
     }
   }
-  return nearest;
+  // A box over several cells of the block is met once in each.
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void boxes_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max, std::vector<BoxM>& out) {
+  with_grid(arena, [&](const BoxGrid& grid) {
+    std::vector<std::uint32_t> found;
+    boxes_overlapping(grid, min, max, found);
+    out.clear();
+    for (const std::uint32_t i : found) out.push_back(grid.boxes()[i]);
+  });
 }
 
 bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min,

@@ -1,13 +1,20 @@
 // Stateless geometric questions against boxes and the arena: rays, segments, line of sight and
-// the aim-assist test. Metres and radians; nothing allocates, safe from any thread.
+// the aim-assist test. Metres and radians; nothing allocates but the list boxes_overlapping
+// fills; safe from any thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <glm/vec3.hpp>
 #include <optional>
+#include <vector>
 
 #include "arena/arena.hpp"
 
 namespace quillmere::arena {
+
+// Below this a direction component counts as parallel to its slab.
+inline constexpr float PARALLEL_EPSILON = 1e-6f;
 
 struct RayHit {
   // Distance along the direction, in units of its length; 0 when the ray starts inside.
@@ -25,6 +32,7 @@ struct AimCorrection {
 // An arena box as the queries see it, in metres.
 glm::vec3 box_min_m(const ArenaBox& box);
 glm::vec3 box_max_m(const ArenaBox& box);
+std::vector<BoxM> boxes_in_metres(const std::vector<ArenaBox>& boxes);
 
 // Slab test; the direction need not be normalised. Of two axes entered at the same distance the
 // earlier one (x, y, z) gives the normal.
@@ -39,6 +47,16 @@ std::optional<float> segment_hits_box(glm::vec3 start, glm::vec3 end, glm::vec3 
 // The nearest arena box entered within max_distance; on equal distances the earlier box.
 std::optional<RayHit> nearest_box_hit(const Arena& arena, glm::vec3 origin, glm::vec3 direction,
                                       float max_distance);
+
+// The first arena box in list order that the volume min..max overlaps strictly (touching faces
+// do not overlap).
+std::optional<std::size_t> first_box_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max);
+
+// The boxes that the volume min..max overlaps strictly, in list order; out's contents are
+// replaced. Through the grid, as first_box_overlapping.
+void boxes_overlapping(const BoxGrid& grid, glm::vec3 min, glm::vec3 max,
+                       std::vector<std::uint32_t>& out);
+void boxes_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max, std::vector<BoxM>& out);
 
 // True when no arena box stands between the eye and the centre of the target box.
 bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min,

@@ -75,7 +75,8 @@ inline constexpr float QUARTER = 0.25f;
 
 class Builder {
  public:
-  explicit Builder(const arena::Arena& arena) : arena_(arena), boxes_(metre_boxes(arena)) {}
+  explicit Builder(const arena::Arena& arena)
+      : arena_(arena), boxes_(arena::boxes_in_metres(arena.boxes)) {}
 
   NavGraph build() {
     add_nodes();
@@ -93,12 +94,13 @@ class Builder {
   // rounding of the sweep points.
   void near_cell(std::int32_t x, std::int32_t z) {
     const float margin = BODY_HALF + NEAR_MARGIN;
-    boxes_overlapping(arena_,
-                      {static_cast<float>(x - 1) - margin, -std::numeric_limits<float>::max(),
-                       static_cast<float>(z - 1) - margin},
-                      {static_cast<float>(x + 2) + margin, std::numeric_limits<float>::max(),
-                       static_cast<float>(z + 2) + margin},
-                      near_);
+    arena::boxes_overlapping(
+        arena_,
+        {static_cast<float>(x - 1) - margin, -std::numeric_limits<float>::max(),
+         static_cast<float>(z - 1) - margin},
+        {static_cast<float>(x + 2) + margin, std::numeric_limits<float>::max(),
+         static_cast<float>(z + 2) + margin},
+        near_);
   }
 
   // The standing body at (x, h, z) is clear of every box near the current cell.
@@ -120,7 +122,7 @@ class Builder {
 
   std::vector<float> candidate_heights(float px, float pz) const {
     std::vector<float> heights;
-    for (const MetreBox& box : boxes_) {
+    for (const arena::BoxM& box : boxes_) {
       if (box.min.x < px && px < box.max.x && box.min.z < pz && pz < box.max.z)
         heights.push_back(box.max.y);
     }
@@ -370,8 +372,8 @@ class Builder {
   }
 
   const arena::Arena& arena_;
-  const std::vector<MetreBox> boxes_;
-  std::vector<MetreBox> near_;
+  const std::vector<arena::BoxM> boxes_;
+  std::vector<arena::BoxM> near_;
   NavGraph graph_;
 };
 

@@ -13,8 +13,6 @@ namespace quillmere::bots {
 
 namespace {
 
-inline constexpr std::int64_t PLANE_TOLERANCE_CM = 12;
-
 std::int32_t to_cm(float metres) {
   const float cm = metres * 100.0f;
   if (std::isnan(cm)) return 0;
@@ -30,7 +28,7 @@ std::optional<std::uint32_t> face_cell(const arena::Arena& arena, const arena::P
   const std::uint32_t a = face.axis;
   const std::uint32_t u = arena::u_axis(a);
   const std::uint32_t v = arena::v_axis(a);
-  if (std::llabs(static_cast<std::int64_t>(point[a]) - face.plane) > PLANE_TOLERANCE_CM)
+  if (std::llabs(static_cast<std::int64_t>(point[a]) - face.plane) > arena::FACE_REACH_CM)
     return std::nullopt;
   const std::int64_t du = static_cast<std::int64_t>(point[u]) - face.u_origin;
   const std::int64_t dv = static_cast<std::int64_t>(point[v]) - face.v_origin;
@@ -47,42 +45,27 @@ std::optional<std::uint32_t> face_cell(const arena::Arena& arena, const arena::P
   return static_cast<std::uint32_t>(cell);
 }
 
-bool overlaps(const MetreBox& box, glm::vec3 lo, glm::vec3 hi) {
+bool overlaps(const arena::BoxM& box, glm::vec3 lo, glm::vec3 hi) {
   return box.min.x < hi.x && box.max.x > lo.x && box.min.y < hi.y && box.max.y > lo.y &&
          box.min.z < hi.z && box.max.z > lo.z;
 }
 
 }  // namespace
 
-std::vector<MetreBox> metre_boxes(const arena::Arena& arena) {
-  std::vector<MetreBox> boxes;
-  boxes.reserve(arena.boxes.size());
-  for (const arena::ArenaBox& box : arena.boxes)
-    boxes.push_back({arena::box_min_m(box), arena::box_max_m(box)});
-  return boxes;
-}
-
-void boxes_overlapping(const arena::Arena& arena, glm::vec3 lo, glm::vec3 hi,
-                       std::vector<MetreBox>& out) {
-  out.clear();
-  for (const arena::ArenaBox& box : arena.boxes) {
-    const MetreBox metres{arena::box_min_m(box), arena::box_max_m(box)};
-    if (overlaps(metres, lo, hi)) out.push_back(metres);
-  }
-}
-
-bool any_box_overlaps(std::span<const MetreBox> boxes, glm::vec3 lo, glm::vec3 hi) {
+bool any_box_overlaps(std::span<const arena::BoxM> boxes, glm::vec3 lo, glm::vec3 hi) {
   return std::any_of(boxes.begin(), boxes.end(),
-                     [&](const MetreBox& box) { return overlaps(box, lo, hi); });
+                     [&](const arena::BoxM& box) { return overlaps(box, lo, hi); });
 }
 
 glm::ivec3 point_cm(glm::vec3 point) { return {to_cm(point.x), to_cm(point.y), to_cm(point.z)}; }
 
 std::optional<std::uint32_t> first_face_cell(const arena::Arena& arena, glm::ivec3 point,
                                              std::uint32_t axis, std::uint8_t facing) {
-  for (const arena::PaintSurface& face : arena.surfaces) {
-    if (face.axis != axis || face.side != facing) continue;
-    if (const std::optional<std::uint32_t> cell = face_cell(arena, face, point)) return cell;
+  // Only faces with a whole cell are listed in the face grid; the others have no cell of their own
+  // in the atlas, only empty padding.
+  for (const std::uint32_t face : arena.face_grid.faces_at(axis, facing, point.x, point.z)) {
+    if (const std::optional<std::uint32_t> cell = face_cell(arena, arena.surfaces[face], point))
+      return cell;
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <limits>
 
+#include "arena/arena_queries.hpp"
 #include "bots/nav_geometry.hpp"
 #include "eng/core/check.hpp"
 
@@ -286,9 +287,10 @@ bool straight_segment_clear(const NavGraph& nav, const arena::Arena& arena, glm:
   // Only boxes near the segment can meet a sample's body; the margin covers the rounding of the
   // sample points.
   const glm::vec3 reach{SLIM_HALF + SEGMENT_MARGIN, 0.0f, SLIM_HALF + SEGMENT_MARGIN};
-  std::vector<MetreBox> near;
-  boxes_overlapping(arena, glm::vec3{std::min(a.x, b.x), h + SLIM_FOOT, std::min(a.z, b.z)} - reach,
-                    glm::vec3{std::max(a.x, b.x), h + SLIM_HEAD, std::max(a.z, b.z)} + reach, near);
+  std::vector<arena::BoxM> near;
+  arena::boxes_overlapping(
+      arena, glm::vec3{std::min(a.x, b.x), h + SLIM_FOOT, std::min(a.z, b.z)} - reach,
+      glm::vec3{std::max(a.x, b.x), h + SLIM_HEAD, std::max(a.z, b.z)} + reach, near);
   for (int j = 0; j <= samples; ++j) {
     const glm::vec3 p = sample(j);
     if (any_box_overlaps(near, {p.x - SLIM_HALF, h + SLIM_FOOT, p.z - SLIM_HALF},

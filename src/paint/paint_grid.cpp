@@ -17,8 +17,6 @@ using arena::PaintSurface;
 // A splat whose centre lies up to this far behind a face, inside its box, still paints it.
 inline constexpr std::int64_t BEHIND_FACE_CM = 30;
 inline constexpr std::int64_t CELL = arena::CELL_CM;
-// paint_at takes a face within this distance of the point.
-inline constexpr std::int64_t FACE_TOLERANCE_CM = 12;
 
 // Lattice hash of the edge noise (wrapping 32-bit, xxHash32 primes): the noise depends only on
 // the seed and the face-local cell, so every peer paints the same cells.
@@ -197,15 +195,12 @@ std::uint8_t paint_at(const PaintGrid& grid, const Arena& arena, glm::vec3 point
   const std::int64_t p[3] = {metres_to_cm(point.x), metres_to_cm(point.y), metres_to_cm(point.z)};
   const std::int64_t pu = p[arena::u_axis(axis)];
   const std::int64_t pv = p[arena::v_axis(axis)];
-  for (const PaintSurface& surface : arena.surfaces) {
-    // A face narrower than one cell has no cell to read.
-    if (surface.axis != axis || surface.side != side || !surface.atlas_place ||
-        surface.columns <= 0 || surface.rows <= 0) {
-      continue;
-    }
+  // The faces the point may lie on, in surface order: the first painted one answers.
+  for (const std::uint32_t face : arena.face_grid.faces_at(axis, side, p[0], p[2])) {
+    const PaintSurface& surface = arena.surfaces[face];
     const std::int64_t du = pu - surface.u_origin;
     const std::int64_t dv = pv - surface.v_origin;
-    if (std::abs(p[axis] - surface.plane) > FACE_TOLERANCE_CM || du < 0 || du >= surface.width ||
+    if (std::abs(p[axis] - surface.plane) > arena::FACE_REACH_CM || du < 0 || du >= surface.width ||
         dv < 0 || dv >= surface.height) {
       continue;
     }

@@ -66,18 +66,11 @@ Volume body_volume(glm::vec3 p, float height) {
           {p.x + BODY_HALF_WIDTH, p.y + height, p.z + BODY_HALF_WIDTH}};
 }
 
-bool strictly_overlaps(const Volume& v, glm::vec3 box_min, glm::vec3 box_max) {
-  return v.min.x < box_max.x && v.max.x > box_min.x && v.min.y < box_max.y && v.max.y > box_min.y &&
-         v.min.z < box_max.z && v.max.z > box_min.z;
-}
-
 // The first box in arena order that the volume overlaps.
 const arena::ArenaBox* first_overlap(const arena::Arena& arena, glm::vec3 p, float height) {
   const Volume v = body_volume(p, height);
-  for (const arena::ArenaBox& box : arena.boxes) {
-    if (strictly_overlaps(v, arena::box_min_m(box), arena::box_max_m(box))) return &box;
-  }
-  return nullptr;
+  const std::optional<std::size_t> box = arena::first_box_overlapping(arena, v.min, v.max);
+  return box ? &arena.boxes[*box] : nullptr;
 }
 
 // Distance to the nearest box straight below origin within reach; a later box replaces only

@@ -2,6 +2,8 @@
 #include "weapons/combat_context.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 #include "arena/arena_queries.hpp"
 #include "sim/paint_events.hpp"
@@ -11,50 +13,75 @@
 namespace quillmere::weapons {
 namespace {
 
+// Up to this many cells a segment's boxes are taken from the cells its bounds meet; a longer
+// one walks the cells along it.
+inline constexpr std::size_t SHORT_SEGMENT_CELLS = 4;
+
 // A cheap overlap test first: most boxes lie nowhere near a short segment.
-bool bounds_overlap(const BoxM& box, glm::vec3 lo, glm::vec3 hi) {
+bool bounds_overlap(const arena::BoxM& box, glm::vec3 lo, glm::vec3 hi) {
   return box.min.x <= hi.x && lo.x <= box.max.x && box.min.y <= hi.y && lo.y <= box.max.y &&
          box.min.z <= hi.z && lo.z <= box.max.z;
 }
 
 }  // namespace
 
-std::vector<BoxM> boxes_in_metres(const arena::Arena& arena) {
-  std::vector<BoxM> boxes;
-  boxes.reserve(arena.boxes.size());
-  for (const arena::ArenaBox& box : arena.boxes)
-    boxes.push_back({arena::box_min_m(box), arena::box_max_m(box)});
-  return boxes;
-}
-
-std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, glm::vec3 start,
+std::optional<SegmentHit> nearest_segment_hit(const arena::BoxGrid& boxes, glm::vec3 start,
                                               glm::vec3 delta) {
   const glm::vec3 end = start + delta;
   const glm::vec3 lo = glm::min(start, end);
   const glm::vec3 hi = glm::max(start, end);
   const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
   std::optional<SegmentHit> nearest;
-  for (const BoxM& box : boxes) {
-    if (!bounds_overlap(box, lo, hi)) continue;
-    const std::optional<arena::RayHit> hit = arena::ray_box_slab(start, delta, box.min, box.max);
-    if (!hit || hit->t > 1.0f) continue;
-    const float distance = hit->t * length;
-    if (!nearest || distance < nearest->distance) nearest = SegmentHit{distance, hit->normal};
+  std::uint32_t nearest_box = 0;
+  const auto consider = [&](std::span<const std::uint32_t> list) {
+    for (const std::uint32_t i : list) {
+      const arena::BoxM& box = boxes.boxes()[i];
+      if (!bounds_overlap(box, lo, hi)) continue;
+      const std::optional<arena::RayHit> hit = arena::ray_box_slab(start, delta, box.min, box.max);
+      if (!hit || hit->t > 1.0f) continue;
+      const float distance = hit->t * length;
+      // Of equal distances the earlier box wins, as in a scan of the list.
+      if (!nearest || distance < nearest->distance ||
+          (distance == nearest->distance && i < nearest_box)) {
+        nearest = SegmentHit{distance, hit->normal};
+        nearest_box = i;
+      }
+    }
+  };
+  // A short segment's bounds meet few cells, and only boxes listed there pass the bounds test.
+  const bool bounded =
+      std::isfinite(lo.x) && std::isfinite(hi.x) && std::isfinite(lo.z) && std::isfinite(hi.z);
+  if (const arena::CellBlock block = arena::cells_meeting(boxes, lo, hi);
+      bounded && block.size() <= SHORT_SEGMENT_CELLS) {
+    consider(boxes.wide());
+    for (std::ptrdiff_t r = block.first_row; r <= block.last_row; ++r) {
+      for (std::ptrdiff_t c = block.first_column; c <= block.last_column; ++c) {
+        consider(boxes.cell(static_cast<std::size_t>(c), static_cast<std::size_t>(r)));
+      }
+    }
+    return nearest;
+  }
+  arena::RayWalk walk(boxes, start, delta, 1.0f);
+  while (const std::optional<arena::RayWalk::Batch> batch = walk.next()) {
+    // Later batches hold nothing nearer: their boxes are entered at from_t or later.
+    if (nearest && batch->from_t * length > nearest->distance) break;
+    consider(batch->boxes);
   }
   return nearest;
 }
 
-std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 point,
-                                   float max_drop) {
+std::optional<float> drop_distance(const arena::BoxGrid& boxes, glm::vec3 point, float max_drop) {
   const std::optional<SegmentHit> hit = nearest_segment_hit(boxes, point, {0.0f, -max_drop, 0.0f});
   if (!hit) return std::nullopt;
   return hit->distance;
 }
 
 CombatContext combat_context(weapons::CombatParams& params, CombatFrame& frame) {
-  frame.boxes = boxes_in_metres(*params.arena);
-  return CombatContext{frame.boxes, params.clock, params.bus, params.rng,  params.marker,
-                       params.sfx,  params.vfx,   params.xp,  frame.spawns};
+  const arena::Arena& arena = *params.arena;
+  if (!arena::has_box_grid(arena)) frame.own_boxes.emplace(arena::boxes_in_metres(arena.boxes));
+  const arena::BoxGrid& boxes = frame.own_boxes ? *frame.own_boxes : arena.box_grid;
+  return CombatContext{boxes,      params.clock, params.bus, params.rng,  params.marker,
+                       params.sfx, params.vfx,   params.xp,  frame.spawns};
 }
 
 void flush_spawns(eng::Commands& commands, CombatSpawns& spawns) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arena/arena.hpp"
+#include "arena/box_grid.hpp"
 #include "devices/device.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
@@ -45,27 +46,19 @@ struct CombatSpawns {
   std::vector<DeviceSpawn> devices;
 };
 
-// An arena box in metres, converted once per run instead of once per test.
-struct BoxM {
-  glm::vec3 min{0.0f};
-  glm::vec3 max{0.0f};
-};
-
 struct SegmentHit {
   // Metres from the start.
   float distance = 0.0f;
   glm::vec3 normal{0.0f};
 };
 
-std::vector<BoxM> boxes_in_metres(const arena::Arena& arena);
-
 // The nearest box entered by the segment start..start + delta (on equal distances the earlier
 // box), as a slab test; a degenerate segment hits only a box it lies in.
-std::optional<SegmentHit> nearest_segment_hit(const std::vector<BoxM>& boxes, glm::vec3 start,
+std::optional<SegmentHit> nearest_segment_hit(const arena::BoxGrid& boxes, glm::vec3 start,
                                               glm::vec3 delta);
 
 // Distance straight down from a point to the nearest box top within max_drop.
-std::optional<float> drop_distance(const std::vector<BoxM>& boxes, glm::vec3 point, float max_drop);
+std::optional<float> drop_distance(const arena::BoxGrid& boxes, glm::vec3 point, float max_drop);
 
 // A resource a combat rule may write. A system's ResMut is dereferenced, and so marked changed,
 // only when a rule writes to it, never when the context is built: an idle frame leaves every
@@ -83,7 +76,7 @@ class Writable {
 };
 
 struct CombatContext {
-  const std::vector<BoxM>& boxes;
+  const arena::BoxGrid& boxes;
   Writable<sim::MatchClock> clock;
   Writable<net::EventBus> bus;
   Writable<GameRng> rng;
@@ -96,7 +89,8 @@ struct CombatContext {
 
 // Holds what a system needs to build a context from its parameters.
 struct CombatFrame {
-  std::vector<BoxM> boxes;
+  // A grid of the arena's boxes, only for an arena whose boxes were set by hand.
+  std::optional<arena::BoxGrid> own_boxes;
   CombatSpawns spawns;
 };
 

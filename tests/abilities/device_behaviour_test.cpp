@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 #include <string>
 
+#include "arena/arena_queries.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "support/combat_fixture.hpp"
@@ -35,7 +36,7 @@ struct DeviceFixture {
 
   void set_boxes(std::vector<arena::ArenaBox> boxes) {
     arena.boxes = std::move(boxes);
-    f.boxes = weapons::boxes_in_metres(arena);
+    f.boxes = arena::boxes_in_metres(arena.boxes);
   }
   void add_box(glm::ivec3 min_cm, glm::ivec3 max_cm) {
     std::vector<arena::ArenaBox> boxes = arena.boxes;
@@ -72,13 +73,18 @@ devices::Device device(devices::DeviceKind kind, glm::vec3 at, float life, float
 TEST(DropToFloor, FindsTheTopBelowOrKeepsThePointOverTheVoid) {
   DeviceFixture x;
   x.add_box({500, 0, -100}, {700, 200, 100});
-  EXPECT_EQ(abilities::drop_to_floor(x.f.boxes, {0.0f, 3.0f, 0.0f}), glm::vec3(0.0f, 0.0f, 0.0f));
-  EXPECT_EQ(abilities::drop_to_floor(x.f.boxes, {6.0f, 2.3f, 0.0f}), glm::vec3(6.0f, 2.0f, 0.0f));
+  EXPECT_EQ(abilities::drop_to_floor(x.f.box_grid(), {0.0f, 3.0f, 0.0f}),
+            glm::vec3(0.0f, 0.0f, 0.0f));
+  EXPECT_EQ(abilities::drop_to_floor(x.f.box_grid(), {6.0f, 2.3f, 0.0f}),
+            glm::vec3(6.0f, 2.0f, 0.0f));
   // A point up to 0.5 m inside a box top still lands on it.
-  EXPECT_EQ(abilities::drop_to_floor(x.f.boxes, {6.0f, 1.7f, 0.0f}), glm::vec3(6.0f, 2.0f, 0.0f));
-  EXPECT_EQ(abilities::drop_to_floor(x.f.boxes, {0.0f, 41.0f, 0.0f}), glm::vec3(0.0f, 41.0f, 0.0f));
-  EXPECT_EQ(abilities::drop_to_floor(x.f.boxes, {30.0f, 1.0f, 0.0f}), glm::vec3(30.0f, 1.0f, 0.0f));
-  EXPECT_FALSE(abilities::floor_below(x.f.boxes, {30.0f, 1.0f, 0.0f}));
+  EXPECT_EQ(abilities::drop_to_floor(x.f.box_grid(), {6.0f, 1.7f, 0.0f}),
+            glm::vec3(6.0f, 2.0f, 0.0f));
+  EXPECT_EQ(abilities::drop_to_floor(x.f.box_grid(), {0.0f, 41.0f, 0.0f}),
+            glm::vec3(0.0f, 41.0f, 0.0f));
+  EXPECT_EQ(abilities::drop_to_floor(x.f.box_grid(), {30.0f, 1.0f, 0.0f}),
+            glm::vec3(30.0f, 1.0f, 0.0f));
+  EXPECT_FALSE(abilities::floor_below(x.f.box_grid(), {30.0f, 1.0f, 0.0f}));
 }
 
 struct MineCase {

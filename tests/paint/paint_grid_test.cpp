@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <random>
@@ -243,6 +245,82 @@ TEST_F(PaintGridTest, PaintAtPastTheLastWholeCellReadsTheLastCell) {
   EXPECT_EQ(paint_at(grid, arena(), {1.0f, 2.21f, 10.0f}, 0, 1), 1u);
   EXPECT_EQ(paint_at(grid, arena(), {1.0f, 2.45f, 10.0f}, 0, 1), 1u);
   EXPECT_EQ(paint_at(grid, arena(), {1.0f, 2.51f, 10.0f}, 0, 1), 0u);
+}
+
+// Every face of the axis and side in surface order; the first painted one that holds the point
+// answers.
+std::uint8_t scan_paint_at(const PaintGrid& grid, const Arena& arena, glm::vec3 point,
+                           std::uint32_t axis, std::uint32_t side) {
+  if (axis > 2) return 0;
+  const auto cm = [](float m) { return static_cast<std::int64_t>(m * 100.0f); };
+  const std::int64_t p[3] = {cm(point.x), cm(point.y), cm(point.z)};
+  for (const arena::PaintSurface& s : arena.surfaces) {
+    if (s.axis != axis || s.side != side || !s.atlas_place || s.columns <= 0 || s.rows <= 0) {
+      continue;
+    }
+    const std::int64_t du = p[arena::u_axis(axis)] - s.u_origin;
+    const std::int64_t dv = p[arena::v_axis(axis)] - s.v_origin;
+    if (std::abs(p[axis] - s.plane) > 12 || du < 0 || du >= s.width || dv < 0 || dv >= s.height) {
+      continue;
+    }
+    const auto c = static_cast<std::int32_t>(std::min<std::int64_t>(du / 25, s.columns - 1));
+    const auto r = static_cast<std::int32_t>(std::min<std::int64_t>(dv / 25, s.rows - 1));
+    const std::uint8_t value =
+        grid.cells[static_cast<std::size_t>(arena::atlas_index(*s.atlas_place, c, r))];
+    if (value != 0) return value;
+  }
+  return 0;
+}
+
+// Points on and around the faces, with the faces' own axis and side or any other, read as the
+// scan of every face reads them; paint in every cell, masked ones too, so that faces sharing a
+// spot disagree.
+void expect_paint_at_equals_scan(const Arena& arena, std::uint32_t seed) {
+  PaintGrid grid = paint_grid_new(arena);
+  std::mt19937 rng(seed);
+  for (std::uint8_t& cell : grid.cells) cell = static_cast<std::uint8_t>(rng() % 3);
+  std::uniform_int_distribution<std::size_t> surface_of(0, arena.surfaces.size() - 1);
+  std::uniform_int_distribution<int> near(-20, 20);
+  std::uniform_int_distribution<int> axis_of(0, 3);
+  std::uniform_int_distribution<int> side_of(0, 1);
+  std::uniform_real_distribution<float> x(-37.5f, 37.5f), y(-1.5f, 8.0f), z(-25.5f, 25.5f);
+  for (int i = 0; i < 50000; ++i) {
+    const arena::PaintSurface& s = arena.surfaces[surface_of(rng)];
+    glm::vec3 point{x(rng), y(rng), z(rng)};
+    std::uint32_t axis = static_cast<std::uint32_t>(axis_of(rng));
+    std::uint32_t side = static_cast<std::uint32_t>(side_of(rng));
+    if (i % 5 != 0) {
+      std::uniform_int_distribution<int> u(-30, s.width + 30), v(-30, s.height + 30);
+      point[s.axis] = static_cast<float>(s.plane + near(rng)) / 100.0f;
+      point[arena::u_axis(s.axis)] = static_cast<float>(s.u_origin + u(rng)) / 100.0f;
+      point[arena::v_axis(s.axis)] = static_cast<float>(s.v_origin + v(rng)) / 100.0f;
+      if (i % 5 != 1) {
+        axis = s.axis;
+        side = s.side;
+      }
+    }
+    ASSERT_EQ(paint_at(grid, arena, point, axis, side),
+              scan_paint_at(grid, arena, point, axis, side))
+        << "point " << i;
+  }
+}
+
+TEST_F(PaintGridTest, PaintAtEqualsTheScanOfEveryFaceForSeededPoints) {
+  expect_paint_at_equals_scan(arena(), 5);
+}
+
+// Boxes whose faces overlap within the 12 cm reach, in one plane and in planes 5 cm apart.
+TEST(PaintAt, FacesSharingASpotAnswerAsTheScanDoes) {
+  const auto block = [](glm::ivec3 min, glm::ivec3 max) {
+    return arena::ArenaBox{min, max, glm::vec3{0.5f}, arena::BoxKind::Block, true, true};
+  };
+  const Arena stacked = arena::layout_paint_surfaces({
+      block({-500, -100, -500}, {500, 0, 500}),
+      block({-200, 0, -200}, {100, 100, 100}),
+      block({-100, 0, -100}, {200, 105, 200}),
+      block({-150, 0, -150}, {150, 100, 150}),
+  });
+  expect_paint_at_equals_scan(stacked, 6);
 }
 
 }  // namespace

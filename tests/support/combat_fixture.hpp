@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
+#include "arena/box_grid.hpp"
 #include "catalogue/catalogue.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
@@ -22,10 +23,12 @@
 namespace quillmere::testing {
 
 // Floor slab with its top at y = 0, x and z -20..20 m.
-inline weapons::BoxM floor_slab() { return {{-20.0f, -1.0f, -20.0f}, {20.0f, 0.0f, 20.0f}}; }
+inline arena::BoxM floor_slab() { return {{-20.0f, -1.0f, -20.0f}, {20.0f, 0.0f, 20.0f}}; }
 
 struct CombatFixture {
-  std::vector<weapons::BoxM> boxes{floor_slab()};
+  std::vector<arena::BoxM> boxes{floor_slab()};
+  // Built from `boxes` whenever a context is made, so tests may change the boxes in between.
+  arena::BoxGrid grid;
   sim::MatchClock clock{};
   net::EventBus bus;
   GameRng rng{12345};
@@ -38,7 +41,13 @@ struct CombatFixture {
 
   CombatFixture() { clock.phase = sim::MatchPhase::Playing; }
 
-  weapons::CombatContext ctx() { return {boxes, clock, bus, rng, marker, sfx, vfx, xp, spawns}; }
+  const arena::BoxGrid& box_grid() {
+    grid = arena::BoxGrid(boxes);
+    return grid;
+  }
+  weapons::CombatContext ctx() {
+    return {box_grid(), clock, bus, rng, marker, sfx, vfx, xp, spawns};
+  }
 
   // One tick of dt for a champion, the local player's unless said otherwise.
   void fire(sim::Champion& c, const sim::Intent& intent, float dt = 1.0f / 60.0f,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eng/app/app.hpp"
@@ -110,6 +111,54 @@ TEST(ChangeDetection, AddedComponentIsSeenOnceByEachSystemWhenItRuns) {
   // The late system sees it in the frame it was made, the early one a frame later.
   EXPECT_EQ(app.world().resource<Seen>()->early, std::vector<int>{7});
   EXPECT_EQ(app.world().resource<Seen>()->late, std::vector<int>{7});
+}
+
+// Frames far apart in ticks, as in a session of days: the 32-bit ticks wrap, yet a change is new
+// exactly once to each system, also to one that sat out more than a whole wrap of ticks.
+TEST(ChangeDetection, ChangesAreSeenOnceAcrossTickWraps) {
+  eng::App app;
+  struct Watch {
+    bool gated_runs = true;
+    std::vector<std::string> seen;
+  };
+  app.insert_resource(Watch{}).insert_resource(Score{});
+  const eng::Entity unit = app.world().spawn(Unit{1});
+  auto every_frame = [](eng::Query<const Unit&, eng::Changed<Unit>> units, eng::Res<Score> score,
+                        eng::ResMut<Watch> watch) {
+    for (auto item : units) watch->seen.push_back("unit " + std::to_string(std::get<1>(item).id));
+    if (score.is_changed()) watch->seen.push_back("score");
+  };
+  auto gated = [](eng::Query<const Unit&, eng::Changed<Unit>> units, eng::ResMut<Watch> watch) {
+    for (auto item : units) watch->seen.push_back("gated " + std::to_string(std::get<1>(item).id));
+  };
+  app.add_systems(eng::Update,
+                  {eng::system(every_frame, "every_frame"),
+                   eng::system(gated, "gated").run_if(eng::Condition([](const eng::World& w) {
+                     return w.resource<Watch>()->gated_runs;
+                   }))});
+  const auto frames_apart = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      app.world().advance_change_tick(eng::CHECK_TICK_THRESHOLD);
+      app.update();
+    }
+  };
+  const auto seen = [&] { return std::exchange(app.world().resource_mut<Watch>()->seen, {}); };
+  app.update();
+  EXPECT_EQ(seen(), (std::vector<std::string>{"unit 1", "score", "gated 1"}));
+  app.world().resource_mut<Watch>()->gated_runs = false;
+  frames_apart(7);
+  EXPECT_TRUE(seen().empty());
+
+  app.world().get_mut<Unit>(unit)->id = 2;
+  app.world().resource_mut<Score>()->value = 2;
+  frames_apart(2);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"unit 2", "score"}));
+  // Nine frames of ticks since the gated system last ran: more than a whole wrap.
+  app.world().resource_mut<Watch>()->gated_runs = true;
+  app.update();
+  EXPECT_EQ(seen(), (std::vector<std::string>{"gated 2"}));
+  frames_apart(18);
+  EXPECT_TRUE(seen().empty());
 }
 
 TEST(Commands, AppliedInOrderAtTheSyncPointAfterTheSystem) {
