@@ -33,8 +33,8 @@ inline constexpr eng::SystemSet READERS{"readers"};
 // looks of the match objects spawned this frame.
 inline constexpr eng::SystemSet PRESENT{"present"};
 // Every state: the menu system and the screens' labels and scale; in Lobby the room status, in
-// Results the vote labels and status. After local input, so a press that closes the pause
-// overlay is not also read as play in the same frame.
+// Results the vote labels and status, in Armory the Armory screen. After local input, so a press
+// that closes the pause overlay is not also read as play in the same frame.
 inline constexpr eng::SystemSet SCREENS{"screens"};
 // Every state, last: the local player's own cues (Match only), then the frame's sound requests
 // played and the queue emptied, so a request is heard in the frame that pushed it.
@@ -45,7 +45,7 @@ inline constexpr eng::SystemSet SOUND{"sound"};
 void add_game_messages(eng::App& app);
 
 void register_startup_systems(eng::App& app);
-// On entering Menu, Lobby, Options and Results: their screens.
+// On entering Menu, Lobby, Armory, Options and Results: their screens.
 void register_screen_entry_systems(eng::App& app);
 // On entering Match: the mode state first, then the match start and every owner's reset.
 void register_match_entry_systems(eng::App& app);
