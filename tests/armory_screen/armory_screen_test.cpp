@@ -243,6 +243,21 @@ TEST(ArmoryEntry, TheRequestedViewOpensOnceWithFocusZero) {
   EXPECT_EQ(a.root_count(), 1u);
 }
 
+TEST(ArmoryInput, SteppingOntoARowPreviewsItAndEnterPlaysIt) {
+  Armory a(at_level(30));
+  a.runner.tap({eng::KeyCode::ArrowDown});
+  a.runner.step();
+  EXPECT_EQ(a.runner.focus(), 1);
+  EXPECT_EQ(a.state().selected_loadout, 1u);
+  EXPECT_EQ(a.profile().active, 0u);
+  EXPECT_TRUE(a.shows(a.profile().loadouts[1].name));
+  a.runner.tap({eng::KeyCode::Enter});
+  a.runner.step();
+  EXPECT_EQ(a.profile().active, 1u);
+  EXPECT_TRUE(a.shows(a.profile().loadouts[1].name + "   (playing)"));
+  EXPECT_TRUE(a.shows("Playing as " + a.profile().loadouts[1].name));
+}
+
 TEST(ArmoryInput, BackFromPickRestoresTheFocusOfTheSlotThatOpenedIt) {
   Armory a(at_level(30));
   a.runner.resource<ui::MenuFocus>().order = 5;  // the secondary slot, after four rows
