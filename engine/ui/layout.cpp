@@ -172,7 +172,8 @@ class Solver {
   void add_item(std::uint32_t c, bool row, float main_size, float cross_size, glm::vec2 child_cb,
                 float avail_inner_w, AlignItems align);
   void resolve_flexible(const Line& line, float main_size, float gap, bool row, glm::vec2 child_cb);
-  float min_auto(const Item& item, bool row, glm::vec2 child_cb);
+  // By value: measuring the content lays out the subtree, which grows items_ and may move it.
+  float min_auto(Item item, bool row, glm::vec2 child_cb);
   void size_cross(std::size_t base, std::size_t n, bool row, float cross_size, glm::vec2 child_cb,
                   float avail_inner_w);
   void place_items(std::uint32_t i, const Line& line, float main_size, float gap_main,
@@ -331,7 +332,7 @@ void Solver::add_item(std::uint32_t c, bool row, float main_size, float cross_si
 
 // The automatic minimum size of a flex item (min-content, or zero for clipping
 // nodes), used only when a line must shrink.
-float Solver::min_auto(const Item& item, bool row, glm::vec2 child_cb) {
+float Solver::min_auto(Item item, bool row, glm::vec2 child_cb) {
   if (style(item.node).overflow == Overflow::Clip) return item.min_main;
   float content;
   if (row) {

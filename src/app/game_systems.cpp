@@ -9,6 +9,7 @@
 #include "app/default_font.hpp"
 #include "app/routing.hpp"
 #include "app/screenshots.hpp"
+#include "armory_screen/armory_screen.hpp"
 #include "audio/cue_playback.hpp"
 #include "audio/local_cues.hpp"
 #include "audio/sfx_library.hpp"
@@ -99,6 +100,7 @@ void register_startup_systems(eng::App& app) {
 void register_screen_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Menu), {system<ui::spawn_main_menu>()});
   app.add_systems(eng::OnEnter(AppState::Lobby), {system<ui::spawn_room_screen>()});
+  app.add_systems(eng::OnEnter(AppState::Armory), {system<armory_screen::enter_armory>()});
   app.add_systems(eng::OnEnter(AppState::Options), {system<ui::spawn_options_screen>()});
   app.add_systems(eng::OnEnter(AppState::Results), {system<ui::spawn_results_screen>()});
 }
@@ -311,12 +313,15 @@ void register_screen_systems(eng::App& app) {
                       system<ui::update_loadout_label>(),
                   })
       .in_set(sets::SCREENS);
-  // After the menu system, so a vote cast this frame shows in this frame.
-  app.add_systems(eng::Update,
-                  {
-                      system<ui::update_lobby_status>().run_if(eng::in_state(AppState::Lobby)),
-                      system<ui::update_between_matches>().run_if(eng::in_state(AppState::Results)),
-                  })
+  // After the menu system, so a vote cast this frame shows in this frame and an Armory button
+  // pressed this frame is handled in this frame.
+  app.add_systems(
+         eng::Update,
+         {
+             system<ui::update_lobby_status>().run_if(eng::in_state(AppState::Lobby)),
+             system<ui::update_between_matches>().run_if(eng::in_state(AppState::Results)),
+             system<armory_screen::run_armory_screen>().run_if(eng::in_state(AppState::Armory)),
+         })
       .in_set(sets::SCREENS);
 }
 

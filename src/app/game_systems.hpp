@@ -45,8 +45,8 @@ inline constexpr eng::SystemSet MODELS{"models"};
 // bend, then in every state the weapon follow and the left arm's reach.
 inline constexpr eng::SystemSet POSE{"pose"};
 // Every state: the menu system and the screens' labels and scale; in Lobby the room status, in
-// Results the vote labels and status. After local input, so a press that closes the pause
-// overlay is not also read as play in the same frame.
+// Results the vote labels and status, in Armory the Armory screen. After local input, so a press
+// that closes the pause overlay is not also read as play in the same frame.
 inline constexpr eng::SystemSet SCREENS{"screens"};
 // Every state, last: the local player's own cues (Match only), then the frame's sound requests
 // played and the queue emptied, so a request is heard in the frame that pushed it.
@@ -64,7 +64,7 @@ inline constexpr eng::SystemSet HUD{"hud"};
 void add_game_messages(eng::App& app);
 
 void register_startup_systems(eng::App& app);
-// On entering Menu, Lobby, Options and Results: their screens.
+// On entering Menu, Lobby, Armory, Options and Results: their screens.
 void register_screen_entry_systems(eng::App& app);
 // On entering Match: the mode state and its objective visuals first, then the match start,
 // every owner's reset and the mode HUD.

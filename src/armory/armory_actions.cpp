@@ -54,7 +54,7 @@ void play_loadout(ArmoryState& state, Profile& profile, std::uint8_t loadout) {
 
 void open_slot(ArmoryState& state, const Profile& profile, ui::MenuFocus& focus,
                std::uint8_t slot) {
-  CHECK(slot < ARMORY_SLOTS.size(), "loadout slot out of range");
+  CHECK(slot < LOADOUT_SLOTS.size(), "loadout slot out of range");
   const profile::SavedLoadout& loadout = selected_loadout(profile, state);
   if (const ArmoryResult lock =
           profile::loadout_change_lock(profile, static_cast<std::size_t>(state.selected_loadout))) {
@@ -63,8 +63,8 @@ void open_slot(ArmoryState& state, const Profile& profile, ui::MenuFocus& focus,
     return;
   }
   state.remembered_focus = focus.order;
-  state.slot_is_perk = ARMORY_SLOTS[slot].is_perk;
-  state.slot_kind = ARMORY_SLOTS[slot].kind_or_position;
+  state.slot_is_perk = LOADOUT_SLOTS[slot].is_perk;
+  state.slot_kind = LOADOUT_SLOTS[slot].kind_or_position;
   state.view = ArmoryView::Pick;
   state.notice.clear();
   const std::vector<std::size_t> rows = opened_slot_rows(state);

@@ -1,32 +1,17 @@
 // The Armory's one reducer: applies a button's action to the profile and the screen state.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "armory/armory_state.hpp"
+#include "armory/loadout_slots.hpp"
 #include "profile/profile.hpp"
 #include "profile/progression.hpp"
 #include "shared/menu_focus.hpp"
 
 namespace quillmere::armory {
-
-struct LoadoutSlot {
-  bool is_perk = false;
-  std::uint8_t kind_or_position = 0;  // SlotKind, or the perk position
-};
-
-// The six slots of a loadout, by slot number.
-inline constexpr std::array<LoadoutSlot, 6> ARMORY_SLOTS{{
-    {false, 0},
-    {false, 1},
-    {false, 2},
-    {true, 0},
-    {true, 1},
-    {true, 2},
-}};
 
 // Whether the opened slot of the selected loadout holds the row.
 bool slot_holds_item(const profile::Profile& profile, const ArmoryState& state, std::uint64_t row);

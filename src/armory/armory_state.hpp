@@ -13,7 +13,7 @@ enum class ArmoryView : std::uint8_t { Loadouts = 0, Pick = 1, Upgrades = 2, Ref
 // The kind byte every Armory button carries, beside a one-byte value.
 enum class ArmoryAction : std::uint8_t {
   PlayLoadout = 0,  // loadout index
-  OpenSlot = 1,     // slot number 0..5 of ARMORY_SLOTS
+  OpenSlot = 1,     // slot number 0..5 of LOADOUT_SLOTS
   PickRow = 2,      // catalogue or PERKS row
   PageItems = 3,    // page step, read as a signed byte
   UseToken = 4,

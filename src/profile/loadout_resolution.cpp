@@ -21,20 +21,6 @@ bool holds(const std::vector<std::string>& ids, std::string_view id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// Which stat each multiplier scales depends on the table: see the *_multipliers helpers.
-void scale_primary(catalogue::PrimaryStats& stats, const catalogue::UpgradeMultipliers& m) {
-  stats.damage *= m[0];
-  stats.fire_interval *= m[1];
-  stats.spread *= m[2];
-  stats.shot_speed *= m[3];
-  stats.ink_per_shot *= m[4];
-  stats.paint_radius *= m[5];
-  stats.charge_time *= m[6];
-  stats.reach *= m[7];
-  stats.mobility *= m[8];
-  stats.blast_radius *= m[9];
-}
-
 void scale_secondary(catalogue::SecondaryStats& stats, const catalogue::UpgradeMultipliers& m) {
   stats.damage *= m[0];
   stats.throw_speed *= m[3];
@@ -52,6 +38,20 @@ void scale_special(catalogue::SpecialStats& stats, const catalogue::UpgradeMulti
 }
 
 }  // namespace
+
+// Which stat each multiplier scales depends on the table: see the *_multipliers helpers.
+void scale_primary(catalogue::PrimaryStats& stats, const catalogue::UpgradeMultipliers& m) {
+  stats.damage *= m[0];
+  stats.fire_interval *= m[1];
+  stats.spread *= m[2];
+  stats.shot_speed *= m[3];
+  stats.ink_per_shot *= m[4];
+  stats.paint_radius *= m[5];
+  stats.charge_time *= m[6];
+  stats.reach *= m[7];
+  stats.mobility *= m[8];
+  stats.blast_radius *= m[9];
+}
 
 const SavedLoadout& active_loadout(const Profile& profile) {
   return loadout_at(profile, profile.active);

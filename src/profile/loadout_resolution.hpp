@@ -27,6 +27,9 @@ std::vector<catalogue::UpgradeMultipliers> apply_item_upgrades(const Profile& pr
 // the profile owns the pro version. Positions are not checked against tiers here.
 catalogue::PerkModifiers perk_modifiers(const Profile& profile);
 
+// One fitted upgrade's multipliers on a primary; mobility while firing and shots stay as they are.
+void scale_primary(catalogue::PrimaryStats& stats, const catalogue::UpgradeMultipliers& m);
+
 // The local player's numbers: rows, then fitted upgrades, then the perk folds, all in
 // single precision in that order.
 catalogue::LoadoutStats resolve_active_loadout(const Profile& profile);

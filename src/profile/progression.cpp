@@ -23,6 +23,15 @@ constexpr MasteryTrack OTHER_MASTERY{150, 40, 15};
 
 constexpr std::string_view PRO_SUFFIX = "+";
 
+const MasteryTrack& mastery_track(catalogue::SlotKind kind) {
+  return kind == catalogue::SlotKind::Primary ? PRIMARY_MASTERY : OTHER_MASTERY;
+}
+
+// Level c + 1 is reached at c x base + step x c x (c - 1) / 2; 0 for c = 0.
+std::uint64_t mastery_threshold(const MasteryTrack& track, std::uint64_t c) {
+  return c * track.base + track.step * c * (c - 1) / 2;
+}
+
 bool contains(const std::vector<std::string>& list, std::string_view id) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
@@ -91,17 +100,28 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
 }
 
 std::uint32_t item_mastery_level(catalogue::SlotKind kind, std::uint32_t item_xp) {
-  const MasteryTrack& track =
-      kind == catalogue::SlotKind::Primary ? PRIMARY_MASTERY : OTHER_MASTERY;
+  const MasteryTrack& track = mastery_track(kind);
   std::uint32_t level = 1;
-  // Level c + 1 is reached at c x base + step x c x (c - 1) / 2.
-  for (std::uint64_t c = 1; c < track.max_level; ++c) {
-    if (item_xp < c * track.base + track.step * c * (c - 1) / 2) {
+  for (std::uint32_t c = 1; c < track.max_level; ++c) {
+    if (item_xp < mastery_threshold(track, c)) {
       break;
     }
-    level = static_cast<std::uint32_t>(c + 1);
+    level = c + 1;
   }
   return level;
+}
+
+std::uint32_t item_mastery_top_level(catalogue::SlotKind kind) {
+  return mastery_track(kind).max_level;
+}
+
+float item_mastery_progress(catalogue::SlotKind kind, std::uint32_t item_xp) {
+  const MasteryTrack& track = mastery_track(kind);
+  const std::uint32_t level = item_mastery_level(kind, item_xp);
+  if (level >= track.max_level) return 1.0f;
+  const std::uint64_t from = mastery_threshold(track, level - 1);
+  const std::uint64_t to = mastery_threshold(track, level);
+  return static_cast<float>(item_xp - from) / static_cast<float>(to - from);
 }
 
 ItemProgressMap& item_progress_map(Profile& profile, catalogue::SlotKind kind) {

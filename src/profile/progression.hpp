@@ -47,6 +47,9 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b);
 
 // 1..30 for primaries, 1..15 for secondaries and specials.
 std::uint32_t item_mastery_level(catalogue::SlotKind kind, std::uint32_t item_xp);
+std::uint32_t item_mastery_top_level(catalogue::SlotKind kind);
+// The part of the way from the mastery level reached to the next one; 1 at the top level.
+float item_mastery_progress(catalogue::SlotKind kind, std::uint32_t item_xp);
 // 2 x mastery level - 2, less what the item spent; never below 0.
 std::uint32_t item_points(const Profile& profile, catalogue::SlotKind kind, std::size_t index);
 // A copy of the item's record, or an empty one; reading never creates an entry.

@@ -109,13 +109,15 @@ TEST_F(StartUp, RoutingTakesTheFirstRuleThatApplies) {
   EXPECT_EQ(state_after_start(with({"--room", "abcd"})), AppState::Lobby);
 }
 
+// Entering the Armory in the first frame opens the requested view and uses the request up.
 TEST_F(StartUp, ArmoryViewIsKeptForTheArmory) {
   eng::App app = build_app(with({"--armory-view", "upgrades"}), Platform::Headless);
   app.update();
-  EXPECT_EQ(app.world().resource<armory::ArmoryState>()->requested_view, 2);
+  EXPECT_EQ(app.world().resource<armory::ArmoryState>()->view, armory::ArmoryView::Upgrades);
+  EXPECT_EQ(app.world().resource<armory::ArmoryState>()->requested_view, 255);
   eng::App other = build_app(with({"--armory-view", "Upgrades"}), Platform::Headless);
   other.update();
-  EXPECT_EQ(other.world().resource<armory::ArmoryState>()->requested_view, 255);
+  EXPECT_EQ(other.world().resource<armory::ArmoryState>()->view, armory::ArmoryView::Loadouts);
 }
 
 TEST_F(StartUp, PracticeMatchStartsWithEightChampionsAndItsLength) {

@@ -124,8 +124,8 @@ TEST_F(ArmoryFlow, OpenSlotSelectsTheHeldRowOnItsPage) {
     SCOPED_TRACE(testing::Message() << "slot " << int{c.slot} << " " << c.primary);
     run({{ArmoryAction::OpenSlot, c.slot, "", ArmoryView::Pick, c.focus, c.item, c.page}});
     EXPECT_EQ(state.remembered_focus, 9u);
-    EXPECT_EQ(state.slot_is_perk, ARMORY_SLOTS[c.slot].is_perk);
-    EXPECT_EQ(state.slot_kind, ARMORY_SLOTS[c.slot].kind_or_position);
+    EXPECT_EQ(state.slot_is_perk, LOADOUT_SLOTS[c.slot].is_perk);
+    EXPECT_EQ(state.slot_kind, LOADOUT_SLOTS[c.slot].kind_or_position);
   }
 }
 

@@ -97,6 +97,26 @@ TEST(ItemMasteryLevel, ThresholdsOnBothSidesForEachTrack) {
   }
 }
 
+TEST(ItemMasteryProgress, ThePartOfTheStepToTheNextLevelAndFullAtTheTop) {
+  struct Case {
+    catalogue::SlotKind kind;
+    std::uint32_t xp;
+    float progress;
+  };
+  const Case cases[] = {
+      {catalogue::SlotKind::Primary, 0, 0.0f},     {catalogue::SlotKind::Primary, 200, 0.5f},
+      {catalogue::SlotKind::Primary, 400, 0.0f},   {catalogue::SlotKind::Primary, 640, 0.5f},
+      {catalogue::SlotKind::Primary, 44080, 1.0f}, {catalogue::SlotKind::Special, 75, 0.5f},
+      {catalogue::SlotKind::Special, 5740, 1.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(item_mastery_progress(c.kind, c.xp), c.progress)
+        << catalogue::slot_kind_name(c.kind) << " xp " << c.xp;
+  }
+  EXPECT_EQ(item_mastery_top_level(catalogue::SlotKind::Primary), 30u);
+  EXPECT_EQ(item_mastery_top_level(catalogue::SlotKind::Secondary), 15u);
+}
+
 TEST(ItemPoints, FromMasteryLessSpentNeverBelowZero) {
   struct Case {
     catalogue::SlotKind kind;

@@ -322,6 +322,20 @@ const std::vector<Case>& cases() {
          b.add(sized(50, 50), root);
        },
        {{1, {{5, 7}, {50, 50}}}, {2, {{50, 0}, {50, 50}}}}},
+      // Measuring the first item's minimum lays out its forty children on top of the forty
+      // siblings, which outgrows the solver's item list while the item is being read.
+      {"shrinking_line_measures_a_large_item",
+       [](Builder& b) {
+         const auto root = b.add(abs_sized(300, 100));
+         Style column;
+         column.flex_direction = FlexDirection::Column;
+         const auto big = b.add(column, root);
+         for (int i = 0; i < 40; ++i) b.add(sized(100, 1), big);
+         Style clipped = sized(10, 10);
+         clipped.overflow = Overflow::Clip;  // no automatic minimum: these take the shrinking
+         for (int i = 0; i < 40; ++i) b.add(clipped, root);
+       },
+       {{1, {{0, 0}, {100, 100}}}, {42, {{100, 0}, {5, 10}}}, {81, {{295, 0}, {5, 10}}}}},
   };
   return table;
 }
