@@ -8,8 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,13 +21,9 @@
 #include "eng/core/time.hpp"
 #include "eng/ecs/messages.hpp"
 #include "eng/render/screenshot.hpp"
+#include "gl/gl_shots.hpp"
 
 namespace gltest {
-
-// build/<dir>/tests/gl_tests -> build/<dir>, which holds assets/ as the game looks for it.
-inline std::filesystem::path build_dir() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
 
 class PracticeAppTest : public ::testing::Test {
  protected:
@@ -68,12 +62,7 @@ class PracticeAppTest : public ::testing::Test {
       app.update();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the file is written off-thread
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    eng::ImageDecodeResult decoded = eng::decode_image(bytes);
-    EXPECT_TRUE(decoded.image) << decoded.error;
-    return decoded.image ? std::move(*decoded.image) : eng::Image{};
+    return read_shot(path);
   }
 
   std::string name_;

@@ -19,6 +19,7 @@
 #include "eng/ecs/query.hpp"
 #include "eng/render/camera.hpp"
 #include "gl/gl_pixels.hpp"
+#include "gl/gl_shots.hpp"
 #include "models/champion_rig.hpp"
 #include "shared/app_state.hpp"
 #include "shared/launch_options.hpp"
@@ -32,16 +33,11 @@ using gltest::Rgb;
 
 constexpr glm::uvec2 WINDOW{640, 360};
 
-// build/<dir>/tests/gl_tests -> build/<dir>, which holds assets/ as the game looks for it.
-std::filesystem::path build_dir() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
 class PracticeChampions : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = std::filesystem::current_path();
-    std::filesystem::current_path(build_dir());
+    std::filesystem::current_path(gltest::build_dir());
   }
   void TearDown() override { std::filesystem::current_path(saved_); }
 
