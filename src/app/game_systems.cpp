@@ -32,6 +32,7 @@
 #include "map/ambient_animation_systems.hpp"
 #include "map/map_dressing.hpp"
 #include "minimap/map_view_systems.hpp"
+#include "minimap/minimap_image.hpp"
 #include "models/champion_animation.hpp"
 #include "models/champion_assets.hpp"
 #include "models/champion_visuals.hpp"
@@ -93,6 +94,7 @@ void register_startup_systems(eng::App& app) {
                                     system<map::build_map_dressing>(),
                                     system<models::load_champion_assets>(),
                                     system<audio::start_audio>(),
+                                    system<minimap::build_minimap_image>(),
                                     system<apply_launch_options>(),
                                 });
 }
@@ -213,6 +215,7 @@ void register_score_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
                       system<deathcam::track_held_spot>(),
+                      system<minimap::refresh_minimap_paint>(),
                       system<modes::update_zone_status>(),
                       system<modes::animate_objectives>(),
                       system<modes::finish_match>(),

@@ -25,7 +25,7 @@ inline constexpr eng::SystemSet BOTS{"bots"};
 inline constexpr eng::SystemSet SIMULATE{"simulate"};
 // Match: the one event consumer.
 inline constexpr eng::SystemSet APPLY_EVENTS{"apply events"};
-// Match: hold timers, zone status and scoring, and the match end.
+// Match: hold timers, the minimap's paint refresh, zone status and scoring, and the match end.
 inline constexpr eng::SystemSet SCORE{"score"};
 // Match: the effect emitters, then every effect requested this frame spawned within its budget,
 // the flashes and droplets aged and moved, and the camera offsets decayed. After everything that
