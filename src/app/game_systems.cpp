@@ -32,6 +32,7 @@
 #include "map/ambient_animation_systems.hpp"
 #include "map/map_dressing.hpp"
 #include "minimap/map_view_systems.hpp"
+#include "minimap/minimap_hud.hpp"
 #include "minimap/minimap_image.hpp"
 #include "models/champion_animation.hpp"
 #include "models/champion_assets.hpp"
@@ -123,6 +124,7 @@ void register_match_entry_systems(eng::App& app) {
                       system<vfx::reset_effect_queue>(),
                       system<ui::spawn_hud>(),
                       system<ui::spawn_mode_hud>().after<modes::spawn_objective_visuals>(),
+                      system<minimap::spawn_minimap_hud>().after<modes::spawn_objective_visuals>(),
                   });
 }
 
@@ -365,6 +367,7 @@ void register_hud_systems(eng::App& app) {
                       system<ui::update_hud>(),
                       system<ui::update_special_label>(),
                       system<ui::update_touch_labels>(),
+                      system<minimap::update_minimap_markers>(),
                   })
       .in_set(sets::HUD)
       .run_if(eng::in_state(AppState::Match))

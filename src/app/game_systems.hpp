@@ -67,7 +67,7 @@ void register_startup_systems(eng::App& app);
 // On entering Menu, Lobby, Armory, Options and Results: their screens.
 void register_screen_entry_systems(eng::App& app);
 // On entering Match: the mode state and its objective visuals first, then the match start,
-// every owner's reset and the mode HUD.
+// every owner's reset, the mode HUD and the minimap HUD.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
 void register_clock_systems(eng::App& app);
