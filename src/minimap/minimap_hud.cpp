@@ -41,19 +41,20 @@ eng::Color team_colour(std::uint8_t team, float alpha = 1.0f) {
 
 float unit_or_zero(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
-// An absolute node of the given side, its centre on the map point.
-eng::Style marker_style(float side, glm::vec2 at = {0.0f, 0.0f}) {
+// An absolute node of the given side whose centre sits on its left and top inset.
+eng::Style marker_style(float side) {
   eng::Style style;
   style.position_type = eng::PositionType::Absolute;
   style.width = eng::px(side);
   style.height = eng::px(side);
-  style.left = eng::percent(at.x);
-  style.top = eng::percent(at.y);
+  style.left = eng::percent(0.0f);
+  style.top = eng::percent(0.0f);
   style.margin.left = eng::px(-side * 0.5f);
   style.margin.top = eng::px(-side * 0.5f);
   return style;
 }
 
+// The style moved so its inset is the world point's map position.
 eng::Style placed(eng::Style style, glm::vec3 world) {
   const glm::vec2 at = map_position(world.x, world.z);
   style.left = eng::percent(at.x);
@@ -266,8 +267,7 @@ void update_minimap_markers(
     const Shown& who = shown[dot.index];
     const bool own = who.entity == *local_entity;
     const float side = dot_size(own, big);
-    eng::Style wanted = placed(marker_style(side), who.champion->position);
-    ui::write_component(styles, entity, style, wanted);
+    ui::write_component(styles, entity, style, placed(marker_style(side), who.champion->position));
     ui::write_component(backgrounds, entity, background,
                         eng::BackgroundColor{own ? eng::WHITE : team_colour(who.champion->team)});
     const eng::BorderRadius round = eng::BorderRadius::all(eng::px(side * 0.5f));
@@ -289,11 +289,7 @@ void update_minimap_markers(
   for (auto [entity, zone, style, background] : zones) {
     if (zone.index >= mode->zones.size()) continue;
     const modes::Zone& z = mode->zones[zone.index];
-    eng::Style wanted = style;
-    const glm::vec2 at = map_position(z.position.x, z.position.z);
-    wanted.left = eng::percent(at.x);
-    wanted.top = eng::percent(at.y);
-    ui::write_component(styles, entity, style, wanted);
+    ui::write_component(styles, entity, style, placed(style, z.position));
     const eng::Color fill = z.owner ? team_colour(*z.owner, ZONE_OWNED_ALPHA) : ZONE_UNOWNED;
     ui::write_component(backgrounds, entity, background, eng::BackgroundColor{fill});
   }
@@ -315,11 +311,7 @@ void update_minimap_markers(
     show(visibilities, entity, visibility, drawn);
     if (!drawn) continue;
     const callouts::PingRecord& ping = pings->active[mark.index];
-    eng::Style wanted = style;
-    const glm::vec2 at = map_position(ping.position.x, ping.position.z);
-    wanted.left = eng::percent(at.x);
-    wanted.top = eng::percent(at.y);
-    ui::write_component(styles, entity, style, wanted);
+    ui::write_component(styles, entity, style, placed(style, ping.position));
     const glm::vec4 c = callouts::ping_kind_row(ping.kind).colour;
     ui::write_component(borders, entity, border,
                         eng::BorderColor::all(eng::Color::srgb(c.r, c.g, c.b)));

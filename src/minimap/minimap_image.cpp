@@ -1,5 +1,5 @@
 // The minimap picture: heights and cells from the arena once, colours from the paint at each
-// refresh.
+// refresh. Painted texels take the team colours the world is drawn in.
 #include "minimap/minimap_image.hpp"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "shared/map_view.hpp"
+#include "shared/team_colours.hpp"
 
 namespace quillmere::minimap {
 namespace {
@@ -97,7 +98,7 @@ bool paint_texels(const MinimapImage& map, const paint::PaintGrid& grid,
     const std::int32_t cell = map.atlas_cells[i];
     if (cell >= 0 && static_cast<std::size_t>(cell) < grid.cells.size()) {
       const std::uint8_t byte = grid.cells[static_cast<std::size_t>(cell)];
-      if (byte == 1 || byte == 2) colour = PAINT_COLOURS[byte - 1];
+      if (byte == 1 || byte == 2) colour = render::TEAM_SRGB[byte - 1];
     }
     std::uint8_t* texel = &pixels[4 * i];
     changed = changed || texel[0] != colour.r || texel[1] != colour.g || texel[2] != colour.b;

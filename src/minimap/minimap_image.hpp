@@ -5,7 +5,6 @@
 // below input.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -34,8 +33,6 @@ inline constexpr float REFRESH_SECONDS = 0.25f;
 // A neighbour more than this much lower makes a texel an edge.
 inline constexpr float EDGE_DROP_M = 0.3f;
 inline constexpr glm::u8vec3 EDGE_COLOUR{18, 20, 26};
-// Team paint: the paint material's colours as bytes.
-inline constexpr std::array<glm::u8vec3, 2> PAINT_COLOURS{{{255, 92, 8}, {0, 196, 212}}};
 
 struct MinimapImage {
   // Per texel, row-major: the paint-atlas cell of the top face it shows, or -1.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "shared/team_colours.hpp"
+
 namespace quillmere::minimap {
 namespace {
 
@@ -162,7 +164,7 @@ TEST_F(MinimapPaintTest, PaintShowsInTeamColourAndUnpaintingRestoresTheBase) {
   for (std::uint8_t team : {0, 1}) {
     grid.cells[cell_of(east)] = static_cast<std::uint8_t>(team + 1);
     EXPECT_TRUE(paint_texels(map, grid, pixels));
-    EXPECT_EQ(colour_at(east), PAINT_COLOURS[team]);
+    EXPECT_EQ(colour_at(east), render::TEAM_SRGB[team]);
   }
   grid.cells[cell_of(east)] = 0;
   EXPECT_TRUE(paint_texels(map, grid, pixels));
