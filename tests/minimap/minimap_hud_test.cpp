@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "catalogue/perk_catalogue.hpp"
+#include "eng/app/app.hpp"
+#include "eng/app/minimal_plugins.hpp"
+#include "eng/app/state.hpp"
 #include "eng/ui/node.hpp"
 #include "shared/app_state.hpp"
 #include "support/screen_runner.hpp"
@@ -179,6 +182,123 @@ TEST(PlaceName, NamesThePlaceAndHighlightsEachNewOneFor1point6Seconds) {
     EXPECT_EQ(step_place_name(state, local, s.delta), s.text) << s.text;
     EXPECT_NEAR(state.highlight, s.highlight_after, 1e-5f) << s.text;
   }
+}
+
+// The two systems alone, over hand-placed champions, cores and pings.
+class MinimapMarkers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.add_plugins(eng::MinimalPlugins{});
+    app_.init_state<AppState>(AppState::Menu);
+    app_.init_resource<modes::ModeState>();
+    app_.init_resource<MapView>();
+    app_.init_resource<abilities::Intel>();
+    app_.init_resource<deathcam::DeathRecap>();
+    app_.init_resource<callouts::Pings>();
+    app_.insert_resource(MinimapImage{});
+    app_.add_systems(eng::OnEnter(AppState::Match), {eng::system<spawn_minimap_hud>()});
+    app_.add_systems(eng::Update, {eng::system<update_minimap_markers>()})
+        .run_if(eng::in_state(AppState::Match));
+  }
+  void enter(modes::GameMode mode) {
+    mode_state() = modes::new_mode_state(mode, 4, nullptr);
+    world().resource_mut<eng::NextState<AppState>>()->set(AppState::Match);
+    app_.update();
+  }
+  eng::World& world() { return app_.world(); }
+  modes::ModeState& mode_state() { return *world().resource_mut_quiet<modes::ModeState>(); }
+
+  // Per marker index: its left and top percent while shown, nothing while hidden.
+  template <class M>
+  std::vector<std::optional<glm::vec2>> shown() {
+    std::vector<std::optional<glm::vec2>> out;
+    eng::Query<const M&, const eng::Style&, const eng::Visibility&> q(world(), {});
+    for (auto [e, marker, style, visibility] : q) {
+      if (out.size() <= marker.index) out.resize(marker.index + 1);
+      if (visibility != eng::Visibility::Hidden) {
+        out[marker.index] = glm::vec2{style.left.value, style.top.value};
+      }
+    }
+    return out;
+  }
+
+  eng::App app_;
+};
+
+TEST_F(MinimapMarkers, KnockedOutTeammatesAndTakenCoresLeaveNoGap) {
+  enter(modes::GameMode::Harvest);
+  world().spawn(champion_at(0, 0, {-36.0f, 0.0f, -24.0f}));
+  sim::Champion down = champion_at(1, 0, {0.0f, 0.0f, 0.0f});
+  down.knocked_out = true;
+  world().spawn(down);
+  world().spawn(champion_at(2, 0, {36.0f, 0.0f, 24.0f}));
+  world().spawn(champion_at(5, 1, {0.0f, 0.0f, 12.0f}));  // an enemy nothing reveals
+  for (std::uint32_t id = 0; id < 3; ++id) {
+    modes::Core core;
+    core.id = id;
+    core.position = {-18.0f + 18.0f * static_cast<float>(id), 0.0f, 0.0f};
+    mode_state().cores.push_back(core);
+  }
+  mode_state().cores[0].taken = true;
+  app_.update();
+
+  const auto dots = shown<MapDot>();
+  ASSERT_EQ(dots.size(), 8u);
+  EXPECT_EQ(dots[0], (glm::vec2{0.0f, 0.0f}));
+  EXPECT_EQ(dots[1], (glm::vec2{100.0f, 100.0f}));
+  for (std::size_t i = 2; i < dots.size(); ++i) EXPECT_FALSE(dots[i]) << i;
+
+  const auto cores = shown<MapCore>();
+  ASSERT_EQ(cores.size(), 12u);
+  EXPECT_EQ(cores[0], (glm::vec2{50.0f, 50.0f}));
+  EXPECT_EQ(cores[1], (glm::vec2{75.0f, 50.0f}));
+  EXPECT_FALSE(cores[2]);
+}
+
+TEST_F(MinimapMarkers, PingsTakeTheirKindsColourAndZonesTheirOwners) {
+  enter(modes::GameMode::Outposts);
+  world().spawn(champion_at(0, 0, {}));
+  callouts::PingRecord ping;
+  ping.position = {36.0f, 0.0f, -24.0f};
+  ping.kind = callouts::PingKind::Hold;
+  world().resource_mut_quiet<callouts::Pings>()->active.push_back(ping);
+  mode_state().zones[1].owner = 1;
+  app_.update();
+
+  const auto pings = shown<MapPing>();
+  ASSERT_EQ(pings.size(), 8u);
+  EXPECT_EQ(pings[0], (glm::vec2{100.0f, 0.0f}));
+  EXPECT_FALSE(pings[1]);
+  eng::Query<const MapPing&, const eng::BorderColor&> borders(world(), {});
+  for (auto [e, mark, border] : borders) {
+    if (mark.index == 0) {
+      EXPECT_EQ(border.left, eng::Color::srgb(0.25f, 0.75f, 1.0f));
+    }
+  }
+
+  eng::Query<const MapZone&, const eng::BackgroundColor&> zones(world(), {});
+  std::size_t count = 0;
+  for (auto [e, zone, background] : zones) {
+    ++count;
+    const eng::Color want = zone.index == 1 ? eng::Color::srgb_u8(0, 196, 212, 0.9f)
+                                            : eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.7f);
+    EXPECT_EQ(background.color, want) << zone.index;
+  }
+  EXPECT_EQ(count, 3u);
+}
+
+TEST_F(MinimapMarkers, WithoutALocalChampionOnlyTheFrameFollowsTheBigMap) {
+  enter(modes::GameMode::PaintControl);
+  world().spawn(champion_at(4, 0, {}));  // a bot: no local player
+  world().resource_mut_quiet<MapView>()->map_held = true;
+  app_.update();
+  eng::Query<const eng::Style&, eng::With<MapFrame>> frame(world(), {});
+  ASSERT_TRUE(frame.single());
+  EXPECT_EQ(std::get<1>(*frame.single()).width, eng::px(864.0f));
+  for (const auto& dot : shown<MapDot>()) EXPECT_FALSE(dot);
+  eng::Query<const eng::Text&, eng::With<HudLocation>> line(world(), {});
+  ASSERT_TRUE(line.single());
+  EXPECT_EQ(std::get<1>(*line.single()).value, "");
 }
 
 // The whole game headless, a practice match with the big map open from the start.
