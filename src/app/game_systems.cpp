@@ -32,6 +32,8 @@
 #include "map/ambient_animation_systems.hpp"
 #include "map/map_dressing.hpp"
 #include "minimap/map_view_systems.hpp"
+#include "minimap/minimap_hud.hpp"
+#include "minimap/minimap_image.hpp"
 #include "models/champion_animation.hpp"
 #include "models/champion_assets.hpp"
 #include "models/champion_visuals.hpp"
@@ -93,6 +95,7 @@ void register_startup_systems(eng::App& app) {
                                     system<map::build_map_dressing>(),
                                     system<models::load_champion_assets>(),
                                     system<audio::start_audio>(),
+                                    system<minimap::build_minimap_image>(),
                                     system<apply_launch_options>(),
                                 });
 }
@@ -121,6 +124,7 @@ void register_match_entry_systems(eng::App& app) {
                       system<vfx::reset_effect_queue>(),
                       system<ui::spawn_hud>(),
                       system<ui::spawn_mode_hud>().after<modes::spawn_objective_visuals>(),
+                      system<minimap::spawn_minimap_hud>().after<modes::spawn_objective_visuals>(),
                   });
 }
 
@@ -213,6 +217,7 @@ void register_score_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
                       system<deathcam::track_held_spot>(),
+                      system<minimap::refresh_minimap_paint>(),
                       system<modes::update_zone_status>(),
                       system<modes::animate_objectives>(),
                       system<modes::finish_match>(),
@@ -362,6 +367,7 @@ void register_hud_systems(eng::App& app) {
                       system<ui::update_hud>(),
                       system<ui::update_special_label>(),
                       system<ui::update_touch_labels>(),
+                      system<minimap::update_minimap_markers>(),
                   })
       .in_set(sets::HUD)
       .run_if(eng::in_state(AppState::Match))

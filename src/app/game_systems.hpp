@@ -25,7 +25,7 @@ inline constexpr eng::SystemSet BOTS{"bots"};
 inline constexpr eng::SystemSet SIMULATE{"simulate"};
 // Match: the one event consumer.
 inline constexpr eng::SystemSet APPLY_EVENTS{"apply events"};
-// Match: hold timers, zone status and scoring, and the match end.
+// Match: hold timers, the minimap's paint refresh, zone status and scoring, and the match end.
 inline constexpr eng::SystemSet SCORE{"score"};
 // Match: the effect emitters, then every effect requested this frame spawned within its budget,
 // the flashes and droplets aged and moved, and the camera offsets decayed. After everything that
@@ -67,7 +67,7 @@ void register_startup_systems(eng::App& app);
 // On entering Menu, Lobby, Armory, Options and Results: their screens.
 void register_screen_entry_systems(eng::App& app);
 // On entering Match: the mode state and its objective visuals first, then the match start,
-// every owner's reset and the mode HUD.
+// every owner's reset, the mode HUD and the minimap HUD.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
 void register_clock_systems(eng::App& app);

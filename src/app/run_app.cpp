@@ -31,7 +31,6 @@
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/lobby.hpp"
-#include "shared/map_view.hpp"
 #include "shared/match_result.hpp"
 #include "shared/match_setup.hpp"
 #include "shared/menu_focus.hpp"
@@ -140,8 +139,6 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
   app.init_resource<audio::SfxQueue>();
   app.init_resource<stadium::CrowdMood>();
   app.init_resource<vfx::CameraFx>();
-  // The minimap's own start-up system will insert this; the match start needs it now.
-  app.init_resource<minimap::MapView>();
 }
 
 eng::App build_app(LaunchOptions options, Platform platform) {

@@ -15,12 +15,14 @@
 #include "eng/app/app.hpp"
 #include "eng/app/state.hpp"
 #include "eng/core/time.hpp"
+#include "minimap/minimap_image.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
 #include "render/scene_assets.hpp"
 #include "shared/app_state.hpp"
 #include "shared/game_rng.hpp"
+#include "shared/map_view.hpp"
 #include "shared/match_setup.hpp"
 #include "shared/sfx_queue.hpp"
 #include "sim/champion.hpp"
@@ -72,6 +74,9 @@ class MatchRunner {
     app_.init_state<AppState>(AppState::Menu);
     arena::Arena arena = arena::build_arena_boxes();
     paint::PaintGrid grid = paint::paint_grid_new(arena);
+    // The start-up group does not run here: the minimap's resources as it would insert them.
+    app_.insert_resource(minimap::new_minimap_image(arena));
+    app_.insert_resource(minimap::MapView{});
     quillmere::app::insert_game_resources(app_, std::move(options), std::move(arena),
                                           std::move(grid),
                                           quillmere::app::RunProfile{profile::Profile{}, {}});

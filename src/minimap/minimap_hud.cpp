@@ -1,0 +1,321 @@
+// The minimap HUD's nodes and their per-frame refresh.
+#include "minimap/minimap_hud.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "arena/places.hpp"
+#include "callouts/ping_callouts.hpp"
+#include "catalogue/perk_catalogue.hpp"
+#include "eng/app/state.hpp"
+#include "shared/app_state.hpp"
+#include "shared/team_colours.hpp"
+#include "ui/hud_common.hpp"
+#include "ui/screen_pieces.hpp"
+
+namespace quillmere::minimap {
+namespace {
+
+constexpr float DOT = 10.0f;
+constexpr float OWN_DOT = 13.0f;
+constexpr float BIG_MARKER_FACTOR = 1.5f;
+constexpr float NOSE = 5.0f;
+constexpr float NOSE_REACH = 10.0f;
+constexpr float ZONE = 18.0f;
+constexpr float CORE = 7.0f;
+constexpr float PING = 14.0f;
+constexpr float LOCATION_TOP = 166.0f;
+
+constexpr eng::Color FRAME_BORDER = eng::Color::srgb(1.0f, 1.0f, 1.0f, 0.35f);
+constexpr eng::Color ZONE_UNOWNED = eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.7f);
+constexpr eng::Color HIGHLIGHT = eng::Color::srgb(1.0f, 0.86f, 0.3f);
+constexpr float ZONE_OWNED_ALPHA = 0.9f;
+
+eng::Color team_colour(std::uint8_t team, float alpha = 1.0f) {
+  const glm::u8vec3 c = render::TEAM_SRGB[team & 1];
+  return eng::Color::srgb_u8(c.r, c.g, c.b, alpha);
+}
+
+float unit_or_zero(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+// An absolute node of the given side whose centre sits on its left and top inset.
+eng::Style marker_style(float side) {
+  eng::Style style;
+  style.position_type = eng::PositionType::Absolute;
+  style.width = eng::px(side);
+  style.height = eng::px(side);
+  style.left = eng::percent(0.0f);
+  style.top = eng::percent(0.0f);
+  style.margin.left = eng::px(-side * 0.5f);
+  style.margin.top = eng::px(-side * 0.5f);
+  return style;
+}
+
+// The style moved so its inset is the world point's map position.
+eng::Style placed(eng::Style style, glm::vec3 world) {
+  const glm::vec2 at = map_position(world.x, world.z);
+  style.left = eng::percent(at.x);
+  style.top = eng::percent(at.y);
+  return style;
+}
+
+bool same_radius(const eng::BorderRadius& a, const eng::BorderRadius& b) {
+  return a.top_left == b.top_left && a.top_right == b.top_right &&
+         a.bottom_right == b.bottom_right && a.bottom_left == b.bottom_left;
+}
+
+void show(eng::Query<eng::Visibility&>& visibilities, eng::Entity entity,
+          const eng::Visibility& shown, bool visible) {
+  ui::write_component(visibilities, entity, shown, ui::shown_or_hidden(visible));
+}
+
+bool has_perk(const sim::Champion& champion, catalogue::PerkFlag flag) {
+  return catalogue::has_perk_flag(champion.stats.perks.flags, flag);
+}
+
+}  // namespace
+
+glm::vec2 map_position(float x, float z) {
+  return {100.0f * unit_or_zero((x - MAP_MIN_X) / MAP_WIDTH_M),
+          100.0f * unit_or_zero((z - MAP_MIN_Z) / MAP_DEPTH_M)};
+}
+
+eng::Style frame_style(bool big) {
+  eng::Style style;
+  style.position_type = eng::PositionType::Absolute;
+  style.border = eng::UiRect::all(eng::px(2.0f));
+  style.overflow = eng::Overflow::Clip;
+  if (big) {
+    const float width = FRAME_WIDTH * BIG_FACTOR;
+    const float height = FRAME_HEIGHT * BIG_FACTOR;
+    style.width = eng::px(width);
+    style.height = eng::px(height);
+    // Right and top at the screen's middle, pulled back by half the box: centred.
+    style.right = eng::percent(50.0f);
+    style.top = eng::percent(50.0f);
+    style.margin.right = eng::px(-width * 0.5f);
+    style.margin.top = eng::px(-height * 0.5f);
+  } else {
+    style.width = eng::px(FRAME_WIDTH);
+    style.height = eng::px(FRAME_HEIGHT);
+    style.right = eng::px(FRAME_RIGHT);
+    style.top = eng::px(FRAME_TOP);
+  }
+  return style;
+}
+
+float dot_size(bool own, bool big) {
+  return (own ? OWN_DOT : DOT) * (big ? BIG_MARKER_FACTOR : 1.0f);
+}
+
+glm::vec2 nose_margins(float yaw, bool big) {
+  const glm::vec2 facing{-std::sin(yaw), -std::cos(yaw)};
+  const float length = glm::length(facing);
+  const glm::vec2 half{-NOSE * 0.5f};
+  if (!(length > 0.0f) || !std::isfinite(length)) return half;
+  const float reach = NOSE_REACH * (big ? BIG_MARKER_FACTOR : 1.0f);
+  return facing / length * reach + half;
+}
+
+bool shown_on_minimap(const sim::Champion& candidate, const sim::Champion& local,
+                      const abilities::Intel& intel, const deathcam::DeathRecap& recap) {
+  if (candidate.knocked_out) return false;
+  if (candidate.team == local.team) return true;
+  // The champion that knocked the local player out stays in sight, whatever hides it.
+  if (recap.has_killer && candidate.slot == recap.killer_slot) return true;
+  if (local.emp > 0.0f) return false;
+  if (has_perk(candidate, catalogue::PerkFlag::Unrevealable)) return false;
+  if (candidate.marked > 0.0f || intel.reveal[local.team & 1] > 0.0f) return true;
+  const float speed = glm::length(glm::vec2(candidate.velocity.x, candidate.velocity.z));
+  return has_perk(local, catalogue::PerkFlag::SenseNearby) &&
+         glm::distance(candidate.position, local.position) < KEEN_RANGE_M && speed > KEEN_SPEED &&
+         !candidate.swimming;
+}
+
+std::string_view step_place_name(PlaceName& state, const sim::Champion& local, float delta) {
+  std::string_view text;
+  if (local.knocked_out) {
+    if (state.shown) state = PlaceName{std::nullopt, PLACE_HIGHLIGHT_SECONDS};
+  } else {
+    const std::size_t row = arena::place_index_at(local.position);
+    if (state.shown != row) state = PlaceName{row, PLACE_HIGHLIGHT_SECONDS};
+    text = arena::PLACES[row].display_name;
+  }
+  state.highlight = std::max(state.highlight - delta, 0.0f);
+  return text;
+}
+
+void spawn_minimap_hud(eng::Commands commands, eng::Res<MinimapImage> image,
+                       eng::Res<modes::ModeState> mode) {
+  const eng::Entity frame =
+      commands.spawn(MapFrame{}, frame_style(false), eng::BorderColor::all(FRAME_BORDER),
+                     eng::BorderRadius::all(eng::px(6.0f)), eng::ZIndex{3},
+                     eng::StateScoped<AppState>{AppState::Match});
+  if (image->image) commands.entity(frame).insert(eng::ImageNode{image->image});
+
+  for (const arena::Place& row : arena::PLACES) {
+    eng::Style style;
+    style.position_type = eng::PositionType::Absolute;
+    const float cx = (row.min_x + row.max_x) * 0.5f;
+    const float cz = (row.min_z + row.max_z) * 0.5f;
+    style.left = eng::percent(100.0f * (cx - MAP_MIN_X) / MAP_WIDTH_M - 6.0f);
+    style.top = eng::percent(100.0f * (cz - MAP_MIN_Z) / MAP_DEPTH_M - 3.0f);
+    style.width = eng::percent(12.0f);
+    const eng::Entity label =
+        ui::text_node(commands, frame, std::string(row.display_name), 14.0f, eng::WHITE, style);
+    commands.entity(label).insert(MapPlaceLabel{}, eng::TextLayout{eng::Justify::Center},
+                                  eng::TextShadow{eng::BLACK, {1.0f, 1.0f}},
+                                  eng::Visibility::Hidden);
+  }
+  for (std::uint64_t i = 0; i < mode->zones.size(); ++i) {
+    const eng::Entity zone = commands.spawn_child(
+        frame, MapZone{i}, ui::centred(marker_style(ZONE)),
+        eng::BorderRadius::all(eng::px(ZONE * 0.5f)), eng::BackgroundColor{ZONE_UNOWNED});
+    ui::text_node(commands, zone, std::string(mode->zones[i].name), 12.0f, eng::WHITE);
+  }
+  for (std::uint64_t i = 0; i < 12; ++i) {
+    commands.spawn_child(frame, MapCore{i}, marker_style(CORE),
+                         eng::BorderRadius::all(eng::px(CORE * 0.5f)),
+                         eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
+  }
+  for (std::uint64_t i = 0; i < 8; ++i) {
+    commands.spawn_child(frame, MapDot{i}, marker_style(DOT),
+                         eng::BorderRadius::all(eng::px(DOT * 0.5f)), eng::BackgroundColor{},
+                         eng::BorderColor::all(eng::BLACK), eng::Visibility::Hidden);
+  }
+  commands.spawn_child(frame, MapNose{}, marker_style(NOSE),
+                       eng::BorderRadius::all(eng::px(NOSE * 0.5f)),
+                       eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
+  for (std::uint64_t i = 0; i < 8; ++i) {
+    eng::Style style = marker_style(PING);
+    style.border = eng::UiRect::all(eng::px(2.0f));
+    commands.spawn_child(frame, MapPing{i}, style, eng::BorderRadius::all(eng::px(PING * 0.5f)),
+                         eng::BorderColor::all(eng::WHITE),
+                         eng::UiTransform{std::numbers::pi_v<float> / 4.0f},
+                         eng::Visibility::Hidden);
+  }
+
+  eng::Style line;
+  line.position_type = eng::PositionType::Absolute;
+  line.right = eng::px(FRAME_RIGHT);
+  line.top = eng::px(LOCATION_TOP);
+  commands.spawn(HudLocation{}, line, eng::Text{}, eng::TextFont{eng::FontId{}, 20.0f},
+                 eng::TextColor{eng::WHITE}, eng::TextLayout{eng::Justify::Right},
+                 eng::TextShadow{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.8f), {1.5f, 1.5f}},
+                 eng::StateScoped<AppState>{AppState::Match});
+}
+
+void update_minimap_markers(
+    eng::Res<MapView> view, eng::Res<eng::Time> time, eng::Res<abilities::Intel> intel,
+    eng::Res<deathcam::DeathRecap> recap, eng::Res<modes::ModeState> mode,
+    eng::Res<callouts::Pings> pings, eng::Local<PlaceName> place,
+    eng::Query<const sim::Champion&> champions,
+    eng::Query<const eng::Style&, eng::With<MapFrame>> frames,
+    eng::Query<const eng::Visibility&, eng::With<MapPlaceLabel>> labels,
+    eng::Query<const eng::Text&, const eng::TextColor&, eng::With<HudLocation>> location,
+    eng::Query<const MapDot&, const eng::Style&, const eng::BackgroundColor&,
+               const eng::BorderRadius&, const eng::Visibility&>
+        dots,
+    eng::Query<const eng::Style&, const eng::Visibility&, eng::With<MapNose>> noses,
+    eng::Query<const MapZone&, const eng::Style&, const eng::BackgroundColor&> zones,
+    eng::Query<const MapCore&, const eng::Style&, const eng::BackgroundColor&,
+               const eng::Visibility&>
+        cores,
+    eng::Query<const MapPing&, const eng::Style&, const eng::BorderColor&, const eng::Visibility&>
+        ping_marks,
+    eng::Query<eng::Style&> styles, eng::Query<eng::BackgroundColor&> backgrounds,
+    eng::Query<eng::BorderColor&> borders, eng::Query<eng::BorderRadius&> radii,
+    eng::Query<eng::Visibility&> visibilities, eng::Query<eng::Text&> texts,
+    eng::Query<eng::TextColor&> text_colours) {
+  const bool big = view->map_held || view->map_open;
+  for (auto [entity, style] : frames) ui::write_component(styles, entity, style, frame_style(big));
+  for (auto [entity, visibility] : labels) show(visibilities, entity, visibility, big);
+
+  std::optional<eng::Entity> local_entity;
+  const sim::Champion* local = nullptr;
+  for (auto [entity, champion] : champions) {
+    if (champion.controller.is_local()) {
+      local_entity = entity;
+      local = &champion;
+      break;
+    }
+  }
+  if (local == nullptr) return;
+
+  const std::string_view name = step_place_name(*place, *local, time->delta_secs());
+  for (auto [entity, text, colour] : location) {
+    const eng::TextColor wanted{place->highlight > 0.0f ? HIGHLIGHT : eng::WHITE};
+    ui::write_component(text_colours, entity, colour, wanted);
+    ui::write_text(texts, entity, text, std::string(name));
+  }
+
+  struct Shown {
+    eng::Entity entity;
+    const sim::Champion* champion;
+  };
+  std::vector<Shown> shown;
+  for (auto [entity, champion] : champions) {
+    if (shown_on_minimap(champion, *local, *intel, *recap)) shown.push_back({entity, &champion});
+  }
+  for (auto [entity, dot, style, background, radius, visibility] : dots) {
+    const bool drawn = dot.index < shown.size();
+    show(visibilities, entity, visibility, drawn);
+    if (!drawn) continue;
+    const Shown& who = shown[dot.index];
+    const bool own = who.entity == *local_entity;
+    const float side = dot_size(own, big);
+    ui::write_component(styles, entity, style, placed(marker_style(side), who.champion->position));
+    ui::write_component(backgrounds, entity, background,
+                        eng::BackgroundColor{own ? eng::WHITE : team_colour(who.champion->team)});
+    const eng::BorderRadius round = eng::BorderRadius::all(eng::px(side * 0.5f));
+    if (!same_radius(radius, round)) {
+      if (auto item = radii.get(entity)) std::get<1>(*item) = round;
+    }
+  }
+
+  for (auto [entity, style, visibility] : noses) {
+    show(visibilities, entity, visibility, !local->knocked_out);
+    if (local->knocked_out) continue;
+    eng::Style wanted = placed(marker_style(NOSE), local->position);
+    const glm::vec2 margins = nose_margins(local->yaw, big);
+    wanted.margin.left = eng::px(margins.x);
+    wanted.margin.top = eng::px(margins.y);
+    ui::write_component(styles, entity, style, wanted);
+  }
+
+  for (auto [entity, zone, style, background] : zones) {
+    if (zone.index >= mode->zones.size()) continue;
+    const modes::Zone& z = mode->zones[zone.index];
+    ui::write_component(styles, entity, style, placed(style, z.position));
+    const eng::Color fill = z.owner ? team_colour(*z.owner, ZONE_OWNED_ALPHA) : ZONE_UNOWNED;
+    ui::write_component(backgrounds, entity, background, eng::BackgroundColor{fill});
+  }
+
+  std::vector<const modes::Core*> loose;
+  for (const modes::Core& core : mode->cores)
+    if (!core.taken) loose.push_back(&core);
+  for (auto [entity, core, style, background, visibility] : cores) {
+    const bool drawn = core.index < loose.size();
+    show(visibilities, entity, visibility, drawn);
+    if (!drawn) continue;
+    const modes::Core& c = *loose[core.index];
+    ui::write_component(styles, entity, style, placed(marker_style(CORE), c.position));
+    ui::write_component(backgrounds, entity, background, eng::BackgroundColor{team_colour(c.team)});
+  }
+
+  for (auto [entity, mark, style, border, visibility] : ping_marks) {
+    const bool drawn = mark.index < pings->active.size();
+    show(visibilities, entity, visibility, drawn);
+    if (!drawn) continue;
+    const callouts::PingRecord& ping = pings->active[mark.index];
+    ui::write_component(styles, entity, style, placed(style, ping.position));
+    const glm::vec4 c = callouts::ping_kind_row(ping.kind).colour;
+    ui::write_component(borders, entity, border,
+                        eng::BorderColor::all(eng::Color::srgb(c.r, c.g, c.b)));
+  }
+}
+
+}  // namespace quillmere::minimap
