@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/camera_boom.hpp"
+#include "support/bot_fixtures.hpp"
 
 namespace quillmere::callouts {
 namespace {
@@ -87,10 +88,7 @@ TEST(AdmitPing, FourPingsWithinEightSecondsThenTheFifthWaitsForTheOldest) {
 
 sim::Champion champion_at(std::uint8_t slot, std::uint8_t team, glm::vec3 position,
                           bool knocked_out = false) {
-  sim::Champion c;
-  c.slot = slot;
-  c.team = team;
-  c.position = position;
+  sim::Champion c = testing::bot_champion(slot, team, position);
   c.knocked_out = knocked_out;
   return c;
 }

@@ -13,6 +13,7 @@
 #include "eng/transform/visibility.hpp"
 #include "eng/ui/text.hpp"
 #include "gl/app/practice_app.hpp"
+#include "gl/gl_pixels.hpp"
 #include "shared/app_state.hpp"
 #include "shared/event_bus.hpp"
 #include "sim/champion.hpp"
@@ -22,12 +23,8 @@
 namespace quillmere {
 namespace {
 
-using Rgb = glm::ivec3;
-
-Rgb pixel(const eng::Image& image, int x, int y) {
-  const std::size_t i = (std::size_t(y) * image.width + std::size_t(x)) * 4;
-  return {image.data[i], image.data[i + 1], image.data[i + 2]};
-}
+using gltest::image_pixel;
+using gltest::Rgb;
 
 class PracticeDeathcam : public gltest::PracticeAppTest {
  protected:
@@ -100,7 +97,7 @@ TEST_F(PracticeDeathcam, AKnockOutShowsTheRecapPanelAndTakesTheDeathShot) {
   int darker = 0, sampled = 0;
   for (int y = h * 3 / 4; y < h - h / 8; y += 2) {
     for (int x = w / 3; x < 2 * w / 3; x += 2) {
-      const Rgb a = pixel(with, x, y), b = pixel(without, x, y);
+      const Rgb a = image_pixel(with, x, y), b = image_pixel(without, x, y);
       darker += (a.r + a.g + a.b) + 30 < (b.r + b.g + b.b) ? 1 : 0;
       ++sampled;
     }
