@@ -56,8 +56,8 @@ inline constexpr eng::SystemSet SOUND{"sound"};
 // PostUpdate, before transform propagation and the UI layout, so they show this frame: the main
 // camera (every state) and, in Match, the mode HUD following the mode state.
 inline constexpr eng::SystemSet POST_UPDATE{"post update"};
-// Post-update, Match: the HUD's refreshers, the ping markers and the deathcam, before transforms are propagated and the UI is laid
-// out, so the frame shows what this frame's update left.
+// Post-update, Match: the HUD's refreshers, the ping markers and the deathcam, before transforms
+// are propagated and the UI is laid out, so the frame shows what this frame's update left.
 inline constexpr eng::SystemSet HUD{"hud"};
 }  // namespace sets
 
