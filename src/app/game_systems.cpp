@@ -16,7 +16,10 @@
 #include "bots/bot_skill.hpp"
 #include "bots/squads.hpp"
 #include "bots/stimuli_systems.hpp"
+#include "callouts/ping_hud.hpp"
 #include "callouts/ping_systems.hpp"
+#include "deathcam/deathcam_hud.hpp"
+#include "deathcam/deathcam_loadout.hpp"
 #include "deathcam/held_spot.hpp"
 #include "deathcam/recap_systems.hpp"
 #include "devices/barrier.hpp"
@@ -123,6 +126,8 @@ void register_match_entry_systems(eng::App& app) {
                       system<minimap::reset_map_view>(),
                       system<vfx::reset_effect_queue>(),
                       system<ui::spawn_hud>(),
+                      system<deathcam::spawn_deathcam_hud>(),
+                      system<callouts::spawn_callout_hud>(),
                       system<ui::spawn_mode_hud>().after<modes::spawn_objective_visuals>(),
                       system<minimap::spawn_minimap_hud>().after<modes::spawn_objective_visuals>(),
                   });
@@ -169,6 +174,7 @@ void register_input_systems(eng::App& app) {
                   {
                       system<ui::toggle_pause_menu>(),
                       system<input::read_player_input>(),
+                      system<callouts::handle_ping_input>(),
                   })
       .in_set(sets::INPUT)
       .run_if(eng::in_state(AppState::Match));
@@ -218,6 +224,7 @@ void register_score_systems(eng::App& app) {
                   {
                       system<deathcam::track_held_spot>(),
                       system<minimap::refresh_minimap_paint>(),
+                      system<deathcam::deathcam_loadout_input>(),
                       system<modes::update_zone_status>(),
                       system<modes::animate_objectives>(),
                       system<modes::finish_match>(),
@@ -368,6 +375,8 @@ void register_hud_systems(eng::App& app) {
                       system<ui::update_special_label>(),
                       system<ui::update_touch_labels>(),
                       system<minimap::update_minimap_markers>(),
+                      system<callouts::update_ping_labels>(),
+                      system<deathcam::update_deathcam_hud>(),
                   })
       .in_set(sets::HUD)
       .run_if(eng::in_state(AppState::Match))

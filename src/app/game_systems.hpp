@@ -16,7 +16,8 @@ namespace sets {
 inline constexpr eng::SystemSet FRAME{"frame"};
 // Match: the clock.
 inline constexpr eng::SystemSet CLOCK{"clock"};
-// Match: the pause toggle, then local input writes the local champion's intent.
+// Match: the pause toggle, then local input writes the local champion's intent, then the ping
+// button's presses become ping events (and the pings' timers age).
 inline constexpr eng::SystemSet INPUT{"input"};
 // Match: each team's bot skill level follows the launch options and the profile.
 inline constexpr eng::SystemSet BOTS{"bots"};
@@ -25,7 +26,8 @@ inline constexpr eng::SystemSet BOTS{"bots"};
 inline constexpr eng::SystemSet SIMULATE{"simulate"};
 // Match: the one event consumer.
 inline constexpr eng::SystemSet APPLY_EVENTS{"apply events"};
-// Match: hold timers, the minimap's paint refresh, zone status and scoring, and the match end.
+// Match: hold timers, the minimap's paint refresh, the deathcam's loadout change, zone status and
+// scoring, and the match end.
 inline constexpr eng::SystemSet SCORE{"score"};
 // Match: the effect emitters, then every effect requested this frame spawned within its budget,
 // the flashes and droplets aged and moved, and the camera offsets decayed. After everything that
@@ -55,8 +57,8 @@ inline constexpr eng::SystemSet SOUND{"sound"};
 // PostUpdate, before transform propagation and the UI layout, so they show this frame: the main
 // camera (every state) and, in Match, the mode HUD following the mode state.
 inline constexpr eng::SystemSet POST_UPDATE{"post update"};
-// Post-update, Match: the HUD's refreshers, before transforms are propagated and the UI is laid
-// out, so the frame shows what this frame's update left.
+// Post-update, Match: the HUD's refreshers, the ping markers and the deathcam, before transforms
+// are propagated and the UI is laid out, so the frame shows what this frame's update left.
 inline constexpr eng::SystemSet HUD{"hud"};
 }  // namespace sets
 
@@ -67,7 +69,7 @@ void register_startup_systems(eng::App& app);
 // On entering Menu, Lobby, Armory, Options and Results: their screens.
 void register_screen_entry_systems(eng::App& app);
 // On entering Match: the mode state and its objective visuals first, then the match start,
-// every owner's reset, the mode HUD and the minimap HUD.
+// every owner's reset, the HUD, the deathcam and ping HUDs, the mode HUD and the minimap HUD.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
 void register_clock_systems(eng::App& app);

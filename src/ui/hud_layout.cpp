@@ -101,8 +101,10 @@ void spawn_crosshairs(eng::Commands& cmd, eng::Entity root) {
   const eng::Style container = centring(full_window());
   eng::Style ring = sized({}, eng::px(10.0f), eng::px(10.0f));
   ring.border = eng::UiRect::all(eng::px(2.0f));
+  // Its visibility is the deathcam's to switch while the player is down.
   cmd.spawn_child(cmd.spawn_child(root, container), HudCrosshair{}, ring,
-                  eng::BorderRadius::all(eng::px(5.0f)), eng::BorderColor::all(eng::WHITE));
+                  eng::BorderRadius::all(eng::px(5.0f)), eng::BorderColor::all(eng::WHITE),
+                  eng::Visibility::Inherited);
 
   const eng::Entity cross =
       cmd.spawn_child(cmd.spawn_child(root, container), HudHitCross{},

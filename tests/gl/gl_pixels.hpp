@@ -1,5 +1,5 @@
 // Shared by the GL tests: reading the window's pixels back, by window
-// position or by the world point a camera sees there.
+// position or by the world point a camera sees there, and a screenshot's pixels.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 
+#include "eng/asset/image.hpp"
 #include "eng/ecs/world.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/transform/transform.hpp"
@@ -23,6 +24,12 @@ inline Rgb window_pixel(int x, int y, int window_height) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x, window_height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
   return {p[0], p[1], p[2]};
+}
+
+// A decoded RGBA8 screenshot's pixel at (x, y), top-left origin.
+inline Rgb image_pixel(const eng::Image& image, int x, int y) {
+  const std::size_t i = (std::size_t(y) * image.width + std::size_t(x)) * 4;
+  return {image.data[i], image.data[i + 1], image.data[i + 2]};
 }
 
 // The pixel `point` lands on through `camera`; none when it is out of view.

@@ -16,6 +16,7 @@
 #include "eng/transform/visibility.hpp"
 #include "eng/ui/text.hpp"
 #include "gl/app/practice_app.hpp"
+#include "gl/gl_pixels.hpp"
 #include "modes/mode_state.hpp"
 #include "modes/objective_visuals.hpp"
 #include "shared/app_state.hpp"
@@ -28,10 +29,7 @@ namespace {
 
 using Rgb = glm::ivec3;
 
-Rgb pixel(const eng::Image& image, int x, int y) {
-  const std::size_t i = (std::size_t(y) * image.width + std::size_t(x)) * 4;
-  return {image.data[i], image.data[i + 1], image.data[i + 2]};
-}
+Rgb pixel(const eng::Image& image, int x, int y) { return gltest::image_pixel(image, x, y); }
 int brightness(Rgb c) { return c.r + c.g + c.b; }
 
 // A pixel of `with` that is near white and clearly brighter than the same pixel of `without`.

@@ -1,0 +1,138 @@
+// The ping markers, their world marks and the callout subtitles.
+#include "callouts/ping_hud.hpp"
+
+#include <fmt/format.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <vector>
+
+#include "arena/places.hpp"
+#include "callouts/ping_callouts.hpp"
+#include "eng/app/state.hpp"
+#include "shared/app_state.hpp"
+#include "ui/edge_pin.hpp"
+
+namespace quillmere::callouts {
+namespace {
+
+constexpr eng::TextShadow SHADOW{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.85f), {1.5f, 1.5f}};
+// The marker hangs over a point 1.2 m above the ping, its label's middle above that point.
+constexpr glm::vec3 MARKER_RAISE{0.0f, 1.2f, 0.0f};
+constexpr glm::vec2 MARKER_OFFSET{95.0f, 34.0f};
+constexpr glm::vec2 MARKER_MARGIN{100.0f, 56.0f};
+constexpr float RING_RADIUS = 1.1f;
+constexpr float RING_LIFT = 0.08f;
+constexpr float BEAM_HEIGHT = 7.0f;
+
+eng::Color kind_colour(PingKind kind) {
+  const glm::vec4 c = ping_kind_row(kind).colour;
+  return eng::Color::srgb(c.r, c.g, c.b, c.a);
+}
+
+void spawn_marker(eng::Commands& cmd, std::uint32_t index) {
+  eng::Style root;
+  root.position_type = eng::PositionType::Absolute;
+  root.width = eng::px(190.0f);
+  root.flex_direction = eng::FlexDirection::Column;
+  root.align_items = eng::AlignItems::Center;
+  const eng::Entity marker = cmd.spawn(eng::StateScoped<AppState>{AppState::Match}, HudPing{index},
+                                       root, eng::Visibility::Hidden);
+  cmd.spawn_child(marker, HudPingLabel{index}, eng::Style{}, eng::Text{},
+                  eng::TextFont{eng::FontId{}, 15.0f}, eng::TextColor{eng::WHITE}, SHADOW,
+                  eng::TextLayout{eng::Justify::Center});
+  eng::Style diamond;
+  diamond.width = eng::px(14.0f);
+  diamond.height = eng::px(14.0f);
+  diamond.margin.top = eng::px(5.0f);
+  diamond.border = eng::UiRect::all(eng::px(2.0f));
+  cmd.spawn_child(marker, HudPingDiamond{index}, diamond, eng::BackgroundColor{eng::TRANSPARENT},
+                  eng::BorderColor::all(eng::WHITE), eng::UiTransform{glm::quarter_pi<float>()});
+}
+
+void draw_world_marks(eng::Gizmos& gizmos, const PingRecord& ping) {
+  const glm::vec4 colour = kind_colour(ping.kind).to_linear();
+  const glm::vec3 foot = ping.position + glm::vec3(0.0f, RING_LIFT, 0.0f);
+  gizmos.circle(foot, {0.0f, 1.0f, 0.0f}, RING_RADIUS, colour, 32);
+  gizmos.line(foot, foot + glm::vec3(0.0f, BEAM_HEIGHT, 0.0f), colour);
+}
+
+}  // namespace
+
+std::string ping_label_text(const PingRecord& ping, float distance) {
+  return fmt::format("{}  {}\n{:.0f} m", ping_kind_row(ping.kind).label,
+                     arena::PLACES[ping.place].display_name, distance);
+}
+
+std::string subtitle_text(const Pings& pings) {
+  std::string text;
+  for (const CalloutLine& line : pings.lines) {
+    if (!text.empty()) text += '\n';
+    text += line.text;
+  }
+  return text;
+}
+
+void spawn_callout_hud(eng::Commands cmd) {
+  for (std::uint32_t i = 0; i < PING_MARKERS; ++i) spawn_marker(cmd, i);
+  eng::Style place;
+  place.position_type = eng::PositionType::Absolute;
+  place.left = eng::px(18.0f);
+  place.top = eng::px(126.0f);
+  cmd.spawn(eng::StateScoped<AppState>{AppState::Match}, HudSubtitles{}, place, eng::Text{},
+            eng::TextFont{eng::FontId{}, 17.0f}, eng::TextColor{eng::WHITE}, SHADOW);
+}
+
+void update_ping_labels(
+    eng::Res<Pings> pings, eng::Res<eng::UiScale> ui_scale,
+    eng::Option<eng::Res<eng::Window>> window, eng::Query<const sim::Champion&> champions,
+    eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
+        cameras,
+    eng::Query<const HudPing&, const eng::Style&, const eng::Visibility&> markers,
+    eng::Query<const HudPingDiamond&, const eng::BorderColor&> diamonds,
+    eng::Query<const HudPingLabel&, const eng::Text&, const eng::TextColor&> labels,
+    ui::ShownText<HudSubtitles> subtitles, eng::Query<eng::Style&> styles,
+    eng::Query<eng::Visibility&> visibilities, eng::Query<eng::BorderColor&> borders,
+    eng::Query<eng::Text&> texts, eng::Query<eng::TextColor&> text_colours,
+    eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
+  const eng::Window* screen = window ? &*window : nullptr;
+  const auto camera = cameras.single();
+  const sim::Champion* local = ui::local_champion(champions);
+  std::optional<glm::vec3> reference;
+  if (local != nullptr)
+    reference = local->position;
+  else if (camera)
+    reference = std::get<2>(*camera).translation();
+  const std::vector<PingRecord>& active = pings->active;
+
+  for (auto [entity, marker, style, visibility] : markers) {
+    // Without the main camera there is no view to place a marker in.
+    const bool shown = marker.index < active.size() && camera.has_value();
+    ui::write_component(visibilities, entity, visibility, ui::shown_or_hidden(shown));
+    if (!shown) continue;
+    const PingRecord& ping = active[marker.index];
+    const auto& [camera_entity, projection, transform] = *camera;
+    const glm::vec2 at = ui::marker_point(projection, transform, screen, ui_scale->value,
+                                          ping.position + MARKER_RAISE, MARKER_MARGIN);
+    eng::Style wanted = style;
+    wanted.left = eng::px(at.x - MARKER_OFFSET.x);
+    wanted.top = eng::px(at.y - MARKER_OFFSET.y);
+    ui::write_component(styles, entity, style, wanted);
+    if (gizmos) draw_world_marks(*gizmos, ping);
+  }
+  for (auto [entity, diamond, border] : diamonds) {
+    if (diamond.index >= active.size()) continue;
+    ui::write_component(borders, entity, border,
+                        eng::BorderColor::all(kind_colour(active[diamond.index].kind)));
+  }
+  for (auto [entity, label, text, colour] : labels) {
+    if (label.index >= active.size()) continue;
+    const PingRecord& ping = active[label.index];
+    const float distance = reference ? glm::distance(*reference, ping.position) : 0.0f;
+    ui::write_text(texts, entity, text, ping_label_text(ping, distance));
+    ui::write_component(text_colours, entity, colour, eng::TextColor{kind_colour(ping.kind)});
+  }
+  ui::show_text(subtitles, texts, subtitle_text(*pings));
+}
+
+}  // namespace quillmere::callouts

@@ -1,0 +1,64 @@
+// The pings on screen: eight markers over the active pings (pinned to the screen's edge when
+// their point is out of view), a ring and beam in the world at each, and the callout subtitles.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <string>
+
+#include "callouts/pings.hpp"
+#include "eng/app/system_param.hpp"
+#include "eng/ecs/commands.hpp"
+#include "eng/render/camera.hpp"
+#include "eng/render/gizmos.hpp"
+#include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
+#include "eng/ui/node.hpp"
+#include "eng/ui/text.hpp"
+#include "eng/window/window.hpp"
+#include "shared/main_camera.hpp"
+#include "sim/champion.hpp"
+#include "ui/hud_common.hpp"
+
+namespace quillmere::callouts {
+
+inline constexpr std::uint32_t PING_MARKERS = 8;
+
+// Marker i shows the i-th active ping.
+struct HudPing {
+  std::uint32_t index = 0;
+};
+struct HudPingLabel {
+  std::uint32_t index = 0;
+};
+// The hollow diamond under a marker's label, tinted with the kind's colour.
+struct HudPingDiamond {
+  std::uint32_t index = 0;
+};
+struct HudSubtitles {};
+
+// "{label}  {place}\n{metres} m", the distance in whole metres.
+std::string ping_label_text(const PingRecord& ping, float distance);
+
+// The callout lines' texts, oldest first, one a line.
+std::string subtitle_text(const Pings& pings);
+
+// On entering Match: the markers, hidden, and the empty subtitles.
+void spawn_callout_hud(eng::Commands cmd);
+
+// Post-update in Match, before transforms are propagated. Distances are measured from the local
+// champion, or from the main camera when there is none.
+void update_ping_labels(
+    eng::Res<Pings> pings, eng::Res<eng::UiScale> ui_scale,
+    eng::Option<eng::Res<eng::Window>> window, eng::Query<const sim::Champion&> champions,
+    eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
+        cameras,
+    eng::Query<const HudPing&, const eng::Style&, const eng::Visibility&> markers,
+    eng::Query<const HudPingDiamond&, const eng::BorderColor&> diamonds,
+    eng::Query<const HudPingLabel&, const eng::Text&, const eng::TextColor&> labels,
+    ui::ShownText<HudSubtitles> subtitles, eng::Query<eng::Style&> styles,
+    eng::Query<eng::Visibility&> visibilities, eng::Query<eng::BorderColor&> borders,
+    eng::Query<eng::Text&> texts, eng::Query<eng::TextColor&> text_colours,
+    eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
+
+}  // namespace quillmere::callouts
