@@ -7,6 +7,7 @@
 #include "bots/bot_behaviour.hpp"
 #include "bots/bot_senses.hpp"
 #include "bots/facing.hpp"
+#include "bots/squad_planning.hpp"
 #include "shared/bot_driven.hpp"
 
 namespace quillmere::bots {
@@ -232,6 +233,17 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
 
   // Each team's squad planner appends its call-outs here, team 0 first.
   std::vector<PingRequest> ping_requests;
+  for (const std::uint8_t team : {0, 1}) {
+    const SquadView squad_view{*nav,
+                               squads->node_owners,
+                               *mode,
+                               *clock,
+                               champion_list,
+                               bot_slots,
+                               skill::squad_skill_values(*settings, team),
+                               team};
+    plan_squads(squad_view, squad_team(*squads, team), *rng, dt, ping_requests);
+  }
   for (const PingRequest& request : ping_requests) {
     if (const sim::Champion* speaker = champion_in_slot(champion_list, request.slot)) {
       if (pings.read().bot_cooldown[speaker->team & 1u] > 0.0f) continue;
