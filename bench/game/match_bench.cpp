@@ -231,7 +231,7 @@ void whole_match_in_mode(benchmark::State& state, q::modes::GameMode mode, Match
 }
 
 // Mean, 99th percentile and maximum of the bot set's milliseconds over the first 10,000 frames
-// of play.
+// of play. Paint Control, as it has no score target to end the match early.
 void bot_set_per_frame(benchmark::State& state, q::modes::GameMode mode) {
   std::vector<double> samples;
   for (auto _ : state) {
@@ -290,8 +290,6 @@ BENCHMARK_CAPTURE(bots_only_match_in_mode, hotspot, q::modes::GameMode::Hotspot)
 BENCHMARK_CAPTURE(bots_only_match_in_mode, harvest, q::modes::GameMode::Harvest)
     ->Apply(one_whole_match);
 BENCHMARK_CAPTURE(bot_set_per_frame, paint_control, q::modes::GameMode::PaintControl)
-    ->Apply(one_whole_match);
-BENCHMARK_CAPTURE(bot_set_per_frame, outposts, q::modes::GameMode::Outposts)
     ->Apply(one_whole_match);
 
 }  // namespace
