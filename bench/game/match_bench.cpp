@@ -1,6 +1,7 @@
-// Whole scripted matches: eight champions for 180 s at 1/60 s steps in each mode, through the
-// game's own registration sets, reported as the real-time factor (simulated over wall seconds).
-// A mode with a score target may end early; the factor counts the frames actually played.
+// Whole matches of eight champions for 180 s at 1/60 s steps in each mode, through the game's own
+// registration sets, scripted or bots only, reported as the real-time factor (simulated over
+// wall seconds); a mode with a score target may end early and the factor counts the frames
+// actually played. And the bot set's time per frame over 10,000 frames of a bots-only match.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "shared/game_mode.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
+#include "support/bot_match.hpp"
 #include "support/match_runner.hpp"
 
 namespace {
@@ -31,6 +33,7 @@ constexpr int FRAME_LIMIT = static_cast<int>((MATCH_SECONDS + 10.0f) * 60.0f);
 constexpr float FIRE_RANGE = 25.0f;
 constexpr float WAYPOINT_REACHED = 1.5f;
 constexpr float WAYPOINT_PATIENCE = 6.0f;
+constexpr std::size_t BOT_SET_SAMPLES = 10000;
 
 struct Pilot {
   glm::vec3 waypoint{0.0f};
@@ -150,21 +153,67 @@ q::testing::MatchRunner scripted_match(q::modes::GameMode mode) {
   return runner;
 }
 
+// Milliseconds of the bot set in each frame of play.
+struct BotSetTimes {
+  std::chrono::steady_clock::time_point started;
+  std::vector<double> samples;
+};
+
+void stamp_bot_set_start(eng::ResMut<BotSetTimes> times) {
+  times->started = std::chrono::steady_clock::now();
+}
+
+void stamp_bot_set_end(eng::Res<q::sim::MatchClock> clock, eng::ResMut<BotSetTimes> times) {
+  if (clock->phase != q::sim::MatchPhase::Playing) return;
+  const auto spent = std::chrono::steady_clock::now() - times->started;
+  times->samples.push_back(std::chrono::duration<double, std::milli>(spent).count());
+}
+
+// Eight bot slots through the game's match sets in their order; the bot set bracketed by the two
+// stamps when asked.
+q::testing::MatchRunner bots_only_match(q::modes::GameMode mode, bool stamped) {
+  q::testing::MatchRunner runner(q::testing::bots_only_setup(mode, MATCH_SECONDS));
+  eng::App& app = runner.app();
+  q::app::register_input_systems(app);
+  if (stamped) {
+    app.init_resource<BotSetTimes>();
+    app.add_systems(eng::Update, {eng::system<stamp_bot_set_start>()})
+        .run_if(eng::in_state(q::AppState::Match));
+  }
+  q::app::register_bot_systems(app);
+  if (stamped) {
+    app.add_systems(eng::Update, {eng::system<stamp_bot_set_end>()})
+        .run_if(eng::in_state(q::AppState::Match));
+  }
+  q::app::register_simulate_systems(app);
+  q::app::register_apply_events_systems(app);
+  q::app::register_score_systems(app);
+  runner.add_effects();
+  q::app::register_reader_systems(app);
+  return runner;
+}
+
+q::testing::MatchRunner bots_only_unstamped(q::modes::GameMode mode) {
+  return bots_only_match(mode, false);
+}
+
 double thread_cpu_seconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+using MatchBuilder = q::testing::MatchRunner (*)(q::modes::GameMode);
+
 // realtime_factor is simulated over wall seconds; cpu_factor over the seconds the thread ran,
 // which a machine shared with other work disturbs far less.
-void scripted_match_in_mode(benchmark::State& state, q::modes::GameMode mode) {
+void whole_match_in_mode(benchmark::State& state, q::modes::GameMode mode, MatchBuilder build) {
   double simulated = 0.0;
   double wall = 0.0;
   double cpu = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
-    q::testing::MatchRunner runner = scripted_match(mode);
+    q::testing::MatchRunner runner = build(mode);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = thread_cpu_seconds();
@@ -181,6 +230,41 @@ void scripted_match_in_mode(benchmark::State& state, q::modes::GameMode mode) {
   state.counters["cpu_factor"] = simulated / cpu;
 }
 
+// Mean, 99th percentile and maximum of the bot set's milliseconds over the first 10,000 frames
+// of play. Paint Control, as it has no score target to end the match early.
+void bot_set_per_frame(benchmark::State& state, q::modes::GameMode mode) {
+  std::vector<double> samples;
+  for (auto _ : state) {
+    state.PauseTiming();
+    q::testing::MatchRunner runner = bots_only_match(mode, true);
+    state.ResumeTiming();
+    runner.request(q::AppState::Match);
+    const std::vector<double>& taken = runner.resource<BotSetTimes>().samples;
+    for (int frame = 0; frame < FRAME_LIMIT && taken.size() < BOT_SET_SAMPLES; ++frame) {
+      runner.step();
+    }
+    if (taken.size() < BOT_SET_SAMPLES) {
+      state.SkipWithError("the match ended before 10,000 frames of play");
+      return;
+    }
+    samples = taken;
+  }
+  double sum = 0.0;
+  for (const double s : samples) sum += s;
+  std::sort(samples.begin(), samples.end());
+  state.counters["mean_ms"] = sum / static_cast<double>(samples.size());
+  state.counters["p99_ms"] = samples[samples.size() * 99 / 100];
+  state.counters["max_ms"] = samples.back();
+}
+
+void scripted_match_in_mode(benchmark::State& state, q::modes::GameMode mode) {
+  whole_match_in_mode(state, mode, scripted_match);
+}
+
+void bots_only_match_in_mode(benchmark::State& state, q::modes::GameMode mode) {
+  whole_match_in_mode(state, mode, bots_only_unstamped);
+}
+
 // A whole match is one iteration; repeat with --benchmark_repetitions for medians.
 void one_whole_match(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -194,6 +278,18 @@ BENCHMARK_CAPTURE(scripted_match_in_mode, outposts, q::modes::GameMode::Outposts
 BENCHMARK_CAPTURE(scripted_match_in_mode, hotspot, q::modes::GameMode::Hotspot)
     ->Apply(one_whole_match);
 BENCHMARK_CAPTURE(scripted_match_in_mode, harvest, q::modes::GameMode::Harvest)
+    ->Apply(one_whole_match);
+BENCHMARK_CAPTURE(bots_only_match_in_mode, paint_control, q::modes::GameMode::PaintControl)
+    ->Apply(one_whole_match);
+BENCHMARK_CAPTURE(bots_only_match_in_mode, knockout, q::modes::GameMode::Knockout)
+    ->Apply(one_whole_match);
+BENCHMARK_CAPTURE(bots_only_match_in_mode, outposts, q::modes::GameMode::Outposts)
+    ->Apply(one_whole_match);
+BENCHMARK_CAPTURE(bots_only_match_in_mode, hotspot, q::modes::GameMode::Hotspot)
+    ->Apply(one_whole_match);
+BENCHMARK_CAPTURE(bots_only_match_in_mode, harvest, q::modes::GameMode::Harvest)
+    ->Apply(one_whole_match);
+BENCHMARK_CAPTURE(bot_set_per_frame, paint_control, q::modes::GameMode::PaintControl)
     ->Apply(one_whole_match);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "audio/local_cues.hpp"
 #include "audio/sfx_library.hpp"
 #include "bots/bot_skill.hpp"
+#include "bots/bot_tick.hpp"
 #include "bots/squads.hpp"
 #include "bots/stimuli_systems.hpp"
 #include "callouts/ping_hud.hpp"
@@ -118,6 +119,7 @@ void register_match_entry_systems(eng::App& app) {
                       system<bots::reset_squads>(),
                       system<spawns::reset_spawn_memory>(),
                       system<sim::start_match>(),
+                      system<bots::insert_bot_brains>().after<sim::start_match>(),
                       system<abilities::reset_intel>(),
                       system<ui::reset_kill_feed>(),
                       system<ui::reset_paused>(),
@@ -184,6 +186,7 @@ void register_bot_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
                       system<bots::skill::sync_bot_skill>(),
+                      system<bots::update_bots>(),
                   })
       .in_set(sets::BOTS)
       .run_if(eng::in_state(AppState::Match));

@@ -19,7 +19,8 @@ inline constexpr eng::SystemSet CLOCK{"clock"};
 // Match: the pause toggle, then local input writes the local champion's intent, then the ping
 // button's presses become ping events (and the pings' timers age).
 inline constexpr eng::SystemSet INPUT{"input"};
-// Match: each team's bot skill level follows the launch options and the profile.
+// Match: each team's bot skill level follows the launch options and the profile, then the bots
+// write their champions' intents and push their pings.
 inline constexpr eng::SystemSet BOTS{"bots"};
 // Match: specials, movement, respawn, abilities, weapons, devices, barriers, feet paint, beams
 // and the hit marker, in that order, so a seeded match replays.
@@ -69,7 +70,8 @@ void register_startup_systems(eng::App& app);
 // On entering Menu, Lobby, Armory, Options and Results: their screens.
 void register_screen_entry_systems(eng::App& app);
 // On entering Match: the mode state and its objective visuals first, then the match start,
-// every owner's reset, the HUD, the deathcam and ping HUDs, the mode HUD and the minimap HUD.
+// the bots' brains, every owner's reset, the HUD, the deathcam and ping HUDs, the mode HUD and the
+// minimap HUD.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
 void register_clock_systems(eng::App& app);

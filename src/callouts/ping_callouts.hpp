@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "callouts/pings.hpp"
+#include "shared/pings.hpp"
 
 namespace quillmere::callouts {
 

@@ -9,9 +9,9 @@
 #include <span>
 
 #include "arena/arena.hpp"
-#include "callouts/pings.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
+#include "shared/pings.hpp"
 #include "sim/champion.hpp"
 
 namespace quillmere::callouts {

@@ -22,6 +22,7 @@
 #include "eng/window/window.hpp"
 #include "input/input_device.hpp"
 #include "profile/profile.hpp"
+#include "shared/bot_driven.hpp"
 #include "shared/launch_options.hpp"
 #include "shared/map_view.hpp"
 #include "shared/paused.hpp"
@@ -129,15 +130,14 @@ void apply_player_input(sim::Intent& intent, DeviceInput merged, const IntentInp
 // The camera's aim ray against the arena: the nearest box hit within 90 m, else 90 m ahead.
 glm::vec3 aim_point(const arena::Arena& arena, glm::vec3 position, float yaw, float pitch);
 
-void read_player_input(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
-                       eng::Res<ui::Paused> paused, eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-                       eng::Res<eng::ButtonInput<eng::MouseButton>> mouse,
-                       eng::Res<eng::MouseMotion> motion, eng::Res<eng::Touches> touches,
-                       eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Window> window,
-                       eng::Res<eng::UiScale> ui_scale, eng::Res<InputDevice> device,
-                       eng::Res<profile::Profile> profile, eng::Res<LaunchOptions> options,
-                       eng::ResMut<TouchControls> touch_controls,
-                       eng::ResMut<minimap::MapView> map_view,
-                       eng::Query<const sim::Champion&, sim::Intent&> champions);
+void read_player_input(
+    eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<ui::Paused> paused,
+    eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
+    eng::Res<eng::ButtonInput<eng::MouseButton>> mouse, eng::Res<eng::MouseMotion> motion,
+    eng::Res<eng::Touches> touches, eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Window> window,
+    eng::Res<eng::UiScale> ui_scale, eng::Res<InputDevice> device,
+    eng::Res<profile::Profile> profile, eng::ResMut<TouchControls> touch_controls,
+    eng::ResMut<minimap::MapView> map_view,
+    eng::Query<const sim::Champion&, sim::Intent&, eng::Option<const bots::BotDriven&>> champions);
 
 }  // namespace quillmere::input

@@ -3,27 +3,26 @@
 
 namespace quillmere::input {
 
-void read_player_input(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
-                       eng::Res<ui::Paused> paused, eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-                       eng::Res<eng::ButtonInput<eng::MouseButton>> mouse,
-                       eng::Res<eng::MouseMotion> motion, eng::Res<eng::Touches> touches,
-                       eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Window> window,
-                       eng::Res<eng::UiScale> ui_scale, eng::Res<InputDevice> device,
-                       eng::Res<profile::Profile> profile, eng::Res<LaunchOptions> options,
-                       eng::ResMut<TouchControls> touch_controls,
-                       eng::ResMut<minimap::MapView> map_view,
-                       eng::Query<const sim::Champion&, sim::Intent&> champions) {
+void read_player_input(
+    eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<ui::Paused> paused,
+    eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
+    eng::Res<eng::ButtonInput<eng::MouseButton>> mouse, eng::Res<eng::MouseMotion> motion,
+    eng::Res<eng::Touches> touches, eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Window> window,
+    eng::Res<eng::UiScale> ui_scale, eng::Res<InputDevice> device,
+    eng::Res<profile::Profile> profile, eng::ResMut<TouchControls> touch_controls,
+    eng::ResMut<minimap::MapView> map_view,
+    eng::Query<const sim::Champion&, sim::Intent&, eng::Option<const bots::BotDriven&>> champions) {
   const sim::Champion* local = nullptr;
   sim::Intent* intent = nullptr;
   std::vector<AssistTarget> targets;
-  for (auto [entity, champion, champion_intent] : champions) {
+  for (auto [entity, champion, champion_intent, driven] : champions) {
     if (local == nullptr && champion.controller.is_local()) {
       local = &champion;
-      intent = &champion_intent;
+      intent = driven ? nullptr : &champion_intent;
     }
   }
   if (local == nullptr) return;
-  for (auto [entity, champion, champion_intent] : champions) {
+  for (auto [entity, champion, champion_intent, driven] : champions) {
     if (champion.team != local->team && !champion.knocked_out && !champion.swimming) {
       targets.push_back({champion.position});
     }
@@ -44,9 +43,8 @@ void read_player_input(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
   const bool map_held = merged.map_held && !paused->value;
   if (map_view.read().map_held != map_held) map_view->map_held = map_held;
 
-  // With "--bot-pilot" the bot brain steers the local champion; two writers of one intent in no
-  // fixed order would let input overwrite the bot.
-  if (options->bot_pilot) return;
+  // A champion with a bot brain ("--bot-pilot") is the brain's to steer: one writer per intent.
+  if (intent == nullptr) return;
   const IntentInputs inputs{*arena,          profile->controls,  *device, paused->value,
                             local->position, local->knocked_out, targets, dt};
   apply_player_input(*intent, merged, inputs);

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "abilities/intel.hpp"
-#include "callouts/pings.hpp"
 #include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
@@ -24,6 +23,7 @@
 #include "minimap/minimap_image.hpp"
 #include "modes/mode_state.hpp"
 #include "shared/map_view.hpp"
+#include "shared/pings.hpp"
 #include "sim/champion.hpp"
 
 namespace quillmere::minimap {

@@ -262,21 +262,20 @@ struct InputWorld {
   }
 };
 
-TEST(ReadPlayerInput, WritesTheLocalIntentUnlessABotPilotsIt) {
-  for (const bool bot_pilot : {false, true}) {
-    SCOPED_TRACE(bot_pilot ? "bot pilot" : "player");
-    LaunchOptions options;
-    options.bot_pilot = bot_pilot;
-    InputWorld w(options);
+TEST(ReadPlayerInput, WritesTheLocalIntentUnlessABotDrivesIt) {
+  for (const bool driven : {false, true}) {
+    SCOPED_TRACE(driven ? "bot driven" : "player");
+    InputWorld w(LaunchOptions{});
     sim::Champion bot;
     bot.controller = Controller::bot();
     const eng::Entity other = w.app.world().spawn(bot, sim::Intent{});
     sim::Champion local;
     local.controller = Controller::local();
     const eng::Entity mine = w.app.world().spawn(local, sim::Intent{});
+    if (driven) w.app.world().insert(mine, bots::BotDriven{});
     w.app.update();
     EXPECT_EQ(w.app.world().get<sim::Intent>(other)->move, glm::vec2{0.0f});
-    EXPECT_EQ(w.app.world().get<sim::Intent>(mine)->move.y, bot_pilot ? 0.0f : -1.0f);
+    EXPECT_EQ(w.app.world().get<sim::Intent>(mine)->move.y, driven ? 0.0f : -1.0f);
   }
 }
 

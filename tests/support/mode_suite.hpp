@@ -29,10 +29,17 @@ namespace quillmere::testing {
 class ModeSuite {
  public:
   using Script = std::function<void(eng::World&)>;
+  // Who writes the intents besides the script: nobody, or the game's input and bots.
+  enum class Drivers { Script, Bots };
 
-  ModeSuite(MatchSetup setup, LaunchOptions options = {}, std::uint32_t seed = RUNNER_SEED)
+  ModeSuite(MatchSetup setup, LaunchOptions options = {}, std::uint32_t seed = RUNNER_SEED,
+            Drivers drivers = Drivers::Script)
       : runner_(std::move(setup), seed, std::move(options)) {
     eng::App& app = runner_.app();
+    if (drivers == Drivers::Bots) {
+      quillmere::app::register_input_systems(app);
+      quillmere::app::register_bot_systems(app);
+    }
     // The script stands where local input and the bots write intents: after the clock, before
     // the game's simulation, consumer, scoring and readers.
     app.add_systems(eng::Update,

@@ -1,4 +1,6 @@
-// The team pings on show, the callout subtitle lines and the timers that pace pinging.
+// The team pings on show, the callout subtitle lines and the timers that pace pinging. On the
+// shared floor: the bots set their teams' ping cooldowns here and the ping handler counts them
+// down.
 #pragma once
 
 #include <array>

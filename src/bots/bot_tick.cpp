@@ -1,0 +1,287 @@
+// The bots' frame: team knowledge, call-outs and every bot's tick; brains on entering a match.
+#include "bots/bot_tick.hpp"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+
+#include "bots/bot_behaviour.hpp"
+#include "bots/bot_senses.hpp"
+#include "bots/facing.hpp"
+#include "bots/squad_planning.hpp"
+#include "shared/bot_driven.hpp"
+
+namespace quillmere::bots {
+
+namespace {
+
+inline constexpr float MAX_BOT_DT = 0.05f;
+inline constexpr float NODE_OWNER_PERIOD = 0.25f;
+inline constexpr float FLINCH = 1.2f;
+inline constexpr std::size_t AIM_ERROR_ROW = 3;
+
+const sim::Champion* champion_in_slot(std::span<const sim::Champion* const> champions,
+                                      std::uint8_t slot) {
+  const auto it = std::find_if(champions.begin(), champions.end(),
+                               [slot](const sim::Champion* c) { return c->slot == slot; });
+  return it == champions.end() ? nullptr : *it;
+}
+
+// Still, facing as it faces, no button.
+void hold_still(const sim::Champion& champion, sim::Intent& intent) {
+  intent = sim::Intent{};
+  intent.yaw = champion.yaw;
+  intent.pitch = champion.pitch;
+  intent.aim = champion.position;
+}
+
+void empty_stimuli(eng::ResMut<Stimuli>& stimuli) {
+  const Stimuli& inbox = stimuli.read();
+  if (inbox.hits.empty() && inbox.knockouts.empty() && inbox.pings.empty()) return;
+  stimuli->hits.clear();
+  stimuli->knockouts.clear();
+  stimuli->pings.clear();
+}
+
+void refresh_node_owners(Squads& squads, const NavGraph& nav, const paint::PaintGrid& paint,
+                         float dt) {
+  squads.node_owner_timer -= dt;
+  if (squads.node_owner_timer <= 0.0f || squads.node_owners.empty()) {
+    node_paint_owners(nav, paint, squads.node_owners);
+    squads.node_owner_timer = NODE_OWNER_PERIOD;
+  }
+}
+
+struct Hazards {
+  std::vector<Hazard> hazards;
+  std::vector<SightBlocker> blockers;
+};
+
+Hazards gather_hazards(const eng::Query<const devices::Device&>& devices,
+                       const eng::Query<const weapons::Projectile&>& projectiles) {
+  Hazards out;
+  for (auto [entity, device] : devices) {
+    switch (device.kind) {
+      case 0:
+      case 5:
+      case 6:
+      case 8:
+      case 9:
+        out.hazards.push_back({device.position, device.radius, device.team});
+        break;
+      case 4:
+        out.blockers.push_back({device.position, device.radius});
+        break;
+      default:
+        break;
+    }
+  }
+  for (auto [entity, projectile] : projectiles) {
+    if (projectile.model == weapons::THROWN_MODEL &&
+        projectile.secondary_kind != weapons::NO_SECONDARY_KIND && projectile.fuse_left &&
+        *projectile.fuse_left > 0.0f) {
+      out.hazards.push_back({projectile.pos, projectile.blast_radius, projectile.team});
+    }
+  }
+  return out;
+}
+
+std::vector<HitRecord> keep_hits(std::span<const SlotPair> hits,
+                                 std::span<const sim::Champion* const> champions) {
+  std::vector<HitRecord> kept;
+  for (const SlotPair& hit : hits) {
+    if (const sim::Champion* attacker = champion_in_slot(champions, hit.attacker)) {
+      kept.push_back({hit.victim, hit.attacker, attacker->position});
+    }
+  }
+  return kept;
+}
+
+// The hits on this bot shake its aim and tell it who shot, down or not.
+void take_hits(const sim::Champion& champion, BotBrain& brain, std::span<const HitRecord> hits,
+               const skill::BotSettings& settings, GameRng& rng) {
+  const float error =
+      skill::skill_value(AIM_ERROR_ROW, skill::team_level(settings, champion.team)) /
+      brain.skill_scale;
+  for (const HitRecord& hit : hits) {
+    if (hit.victim != champion.slot) continue;
+    const float a = TWO_PI * rng.uniform();
+    brain.aim.offset_yaw += FLINCH * error * std::cos(a);
+    brain.aim.offset_pitch += FLINCH * 0.7f * error * std::sin(a);
+    remember_stimulus(brain.memory, hit.attacker, hit.attacker_position, champion.position, rng);
+    brain.since_hurt = 0.0f;
+  }
+}
+
+}  // namespace
+
+void mark_knockouts(Squads& squads, std::span<const sim::Champion* const> champions,
+                    std::span<const SlotPair> knockouts) {
+  for (const SlotPair& ko : knockouts) {
+    const sim::Champion* victim = champion_in_slot(champions, ko.victim);
+    if (!victim) continue;
+    squad_team(squads, victim->team).ko_markers.push_back({victim->position, KO_MARKER_SECONDS});
+    squad_team(squads, victim->team ^ 1u).momentum += 1.0f;
+  }
+}
+
+void mark_pings(Squads& squads, std::span<const sim::Champion* const> champions,
+                std::span<const std::uint8_t> bot_slots, std::span<const PingStimulus> pings) {
+  for (const PingStimulus& ping : pings) {
+    SquadTeam& team = squad_team(squads, ping.team);
+    if (ping.kind == callouts::PingKind::Enemy) {
+      const sim::Champion* nearest = nullptr;
+      float nearest_distance = 0.0f;
+      for (const sim::Champion* c : champions) {
+        if (c->team == ping.team || c->knocked_out) continue;
+        const float d = glm::length(c->position - ping.point);
+        if (!nearest || d < nearest_distance) {
+          nearest = c;
+          nearest_distance = d;
+        }
+      }
+      if (nearest && nearest_distance < PING_MARK_RANGE) {
+        const std::uint8_t enemy = nearest->slot;
+        const auto it = std::find_if(team.sightings.begin(), team.sightings.end(),
+                                     [enemy](const SquadSighting& s) { return s.enemy == enemy; });
+        // The ping's point, not the enemy's exact position: the squad knows what it was told.
+        if (it == team.sightings.end()) {
+          team.sightings.push_back({ping.point, glm::vec3(0.0f), 0.0f, enemy});
+        } else {
+          it->point = ping.point;
+          it->velocity = glm::vec3(0.0f);
+          it->age = 0.0f;
+        }
+      }
+    }
+    const bool from_bot =
+        std::find(bot_slots.begin(), bot_slots.end(), ping.slot) != bot_slots.end();
+    if (!from_bot && ping.kind != callouts::PingKind::Enemy) {
+      std::erase_if(team.markers, [&](const SquadMarker& m) { return m.slot == ping.slot; });
+      team.markers.push_back({ping.point, MATE_MARKER_SECONDS, ping.slot, ping.kind});
+    }
+  }
+}
+
+bool push_bot_ping(callouts::Pings& pings, net::EventBus& bus, std::uint8_t slot, std::uint8_t team,
+                   callouts::PingKind kind, glm::vec3 point) {
+  float& cooldown = pings.bot_cooldown[team & 1u];
+  if (cooldown > 0.0f) return false;
+  cooldown = BOT_PING_COOLDOWN;
+  net::push_sim_event(bus, net::Ping{slot, team, kind, point});
+  return true;
+}
+
+void draw_temperament(BotBrain& brain, const sim::Champion& champion, GameRng& rng) {
+  brain.initialised = true;
+  brain.aggression = 2.0f * rng.uniform() - 1.0f;
+  brain.caution = rng.uniform();
+  brain.skill_scale = 0.92f + 0.16f * rng.uniform();
+  brain.decision_timer = 0.25f * rng.uniform();
+  brain.perception_timer = rng.uniform() / 15.0f;
+  brain.strafe_sign = 1.0f;
+  brain.look_point = champion.position + 10.0f * aim_direction(champion);
+}
+
+void hold_knocked_out(const sim::Champion& champion, sim::Intent& intent, BotBrain& brain,
+                      SquadTeam& team) {
+  hold_still(champion, intent);
+  brain.path.clear();
+  brain.path_index = 0;
+  brain.route_goal.reset();
+  brain.climb_time = 0.0f;
+  brain.move_target.reset();
+  brain.spot.reset();
+  brain.held_aim.kind = HeldAimKind::None;
+  brain.mode = BotMode::Work;
+  brain.locked_on = false;
+  if (brain.aim.has_target) {
+    brain.aim.has_target = false;
+    brain.aim.offset_yaw = 0.0f;
+    brain.aim.offset_pitch = 0.0f;
+    brain.aim.wander_yaw = 0.0f;
+    brain.aim.wander_pitch = 0.0f;
+  }
+  team.member_sectors[champion.slot & 15u].clear();
+}
+
+void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
+                 eng::Res<sim::MatchClock> clock, eng::Res<modes::ModeState> mode,
+                 eng::Res<abilities::Intel> intel, eng::Res<NavGraph> nav,
+                 eng::Res<skill::BotSettings> settings, eng::ResMut<GameRng> rng,
+                 eng::ResMut<callouts::Pings> pings, eng::ResMut<net::EventBus> bus,
+                 eng::ResMut<Stimuli> stimuli, eng::Res<arena::Arena> arena,
+                 eng::ResMut<Squads> squads, eng::ResMut<BotStats> stats,
+                 eng::Query<const devices::Device&> devices,
+                 eng::Query<const weapons::Projectile&> projectiles,
+                 eng::Query<const sim::Champion&> champions,
+                 eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots) {
+  if (clock->phase != sim::MatchPhase::Playing) {
+    for (auto [entity, champion, intent, brain] : bots) hold_still(champion, intent);
+    empty_stimuli(stimuli);
+    return;
+  }
+  const float dt = std::min(time->delta_secs(), MAX_BOT_DT);
+  refresh_node_owners(*squads, *nav, *paint, dt);
+  std::vector<const sim::Champion*> champion_list;
+  for (auto [entity, champion] : champions) champion_list.push_back(&champion);
+  std::vector<std::uint8_t> bot_slots;
+  for (auto [entity, champion, intent, brain] : bots) bot_slots.push_back(champion.slot);
+  const Hazards hazards = gather_hazards(devices, projectiles);
+  const std::vector<HitRecord> hits = keep_hits(stimuli.read().hits, champion_list);
+  mark_knockouts(*squads, champion_list, stimuli.read().knockouts);
+  mark_pings(*squads, champion_list, bot_slots, stimuli.read().pings);
+
+  // Each team's squad planner appends its call-outs here, team 0 first.
+  std::vector<PingRequest> ping_requests;
+  for (const std::uint8_t team : {0, 1}) {
+    const SquadView squad_view{*nav,
+                               squads->node_owners,
+                               *mode,
+                               *clock,
+                               champion_list,
+                               bot_slots,
+                               skill::squad_skill_values(*settings, team),
+                               team};
+    plan_squads(squad_view, squad_team(*squads, team), *rng, dt, ping_requests);
+  }
+  for (const PingRequest& request : ping_requests) {
+    if (const sim::Champion* speaker = champion_in_slot(champion_list, request.slot)) {
+      if (pings.read().bot_cooldown[speaker->team & 1u] > 0.0f) continue;
+      push_bot_ping(*pings, *bus, request.slot, speaker->team, request.kind, request.point);
+    }
+  }
+
+  std::uint32_t path_budget = PATH_SEARCHES_PER_FRAME;
+  const BotView view{*arena,          *paint, *nav,          squads->node_owners,
+                     *mode,           *intel, champion_list, hazards.hazards,
+                     hazards.blockers};
+  for (auto [entity, champion, intent, brain] : bots) {
+    if (!brain.initialised) draw_temperament(brain, champion, *rng);
+    take_hits(champion, brain, hits, *settings, *rng);
+    SquadTeam& team = squad_team(*squads, champion.team);
+    if (champion.knocked_out) {
+      hold_knocked_out(champion, intent, brain, team);
+      continue;
+    }
+    const skill::BotTuning tuning = skill::bot_tuning(*settings, champion.team, brain.skill_scale);
+    const std::optional<glm::vec3> seen =
+        drive_bot(champion, intent, brain, view, team, tuning, brain.aggression, brain.caution,
+                  *rng, path_budget, *stats, dt);
+    if (seen && !(pings.read().bot_cooldown[champion.team & 1u] > 0.0f)) {
+      push_bot_ping(*pings, *bus, champion.slot, champion.team, callouts::PingKind::Enemy, *seen);
+    }
+  }
+  empty_stimuli(stimuli);
+}
+
+void insert_bot_brains(eng::Commands commands, eng::Res<LaunchOptions> options,
+                       eng::Query<const sim::Champion&> champions) {
+  for (auto [entity, champion] : champions) {
+    const bool piloted = champion.controller.is_local() && options->bot_pilot;
+    if (champion.controller.is_bot() || piloted) {
+      commands.entity(entity).insert(BotBrain{}, BotDriven{});
+    }
+  }
+}
+
+}  // namespace quillmere::bots
