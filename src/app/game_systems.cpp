@@ -44,6 +44,9 @@
 #include "modes/match_end.hpp"
 #include "modes/objective_visuals.hpp"
 #include "modes/zone_status.hpp"
+#include "net/lobby_systems.hpp"
+#include "net/room_poll.hpp"
+#include "net/room_socket.hpp"
 #include "profile/profile_storage_systems.hpp"
 #include "render/camera_views.hpp"
 #include "render/object_looks.hpp"
@@ -51,6 +54,7 @@
 #include "render/world_setup.hpp"
 #include "shared/app_state.hpp"
 #include "shared/banner_request.hpp"
+#include "shared/room_request.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_start.hpp"
 #include "sim/movement.hpp"
@@ -89,6 +93,7 @@ void add_game_messages(eng::App& app) {
   app.add_message<events::CrowdExcitement>();
   app.add_message<events::RecapEntry>();
   app.add_message<ui::BannerRequest>();
+  app.add_message<net::RoomRequest>();
 }
 
 void register_startup_systems(eng::App& app) {
@@ -152,12 +157,24 @@ void register_frame_systems(eng::App& app) {
                       system<profile::save_profile_on_change>(),
                   })
       .in_set(sets::FRAME);
-  // No room socket exists yet, so nothing sends the outgoing lists.
+  // Outside a room nothing sends the outgoing lists.
   app.add_systems(eng::Update,
                   {
                       system<events::discard_unsent_events>(),
                   })
-      .in_set(sets::FRAME);
+      .in_set(sets::FRAME)
+      .run_if(!eng::resource_exists<net::RoomSocket>());
+}
+
+void register_net_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<net::poll_net_socket>(),
+                      system<net::run_lobby_timer>(),
+                      system<net::auto_start_match>().run_if(eng::in_state(AppState::Lobby)),
+                  })
+      .in_set(sets::NET)
+      .run_if(eng::resource_exists<net::RoomSocket>());
 }
 
 void register_clock_systems(eng::App& app) {
@@ -316,6 +333,7 @@ void register_model_systems(eng::App& app) {
 }
 
 void register_screen_systems(eng::App& app) {
+  add_game_messages(app);
   app.add_systems(eng::Update,
                   {
                       system<ui::navigate_menu>(),
@@ -334,6 +352,12 @@ void register_screen_systems(eng::App& app) {
              system<ui::update_between_matches>().run_if(eng::in_state(AppState::Results)),
              system<armory_screen::run_armory_screen>().run_if(eng::in_state(AppState::Armory)),
          })
+      .in_set(sets::SCREENS);
+  // The menu's join, leave and start, in the frame they are pressed.
+  app.add_systems(eng::Update,
+                  {
+                      system<net::handle_room_requests>().after<ui::navigate_menu>(),
+                  })
       .in_set(sets::SCREENS);
 }
 
@@ -390,6 +414,7 @@ void register_game_systems(eng::App& app) {
   register_match_entry_systems(app);
   register_model_entry_systems(app);
   register_frame_systems(app);
+  register_net_systems(app);
   register_clock_systems(app);
   register_input_systems(app);
   register_bot_systems(app);

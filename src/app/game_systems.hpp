@@ -14,6 +14,9 @@ namespace sets {
 // Every state: cursor, screenshots, input device and controller notices, profile saving, and
 // the outgoing lists that no room sends.
 inline constexpr eng::SystemSet FRAME{"frame"};
+// While the room socket exists: the room poll (before the clock, so the follower flag and the
+// received events count this frame), the vote countdown and, in Lobby, the unattended start.
+inline constexpr eng::SystemSet NET{"net"};
 // Match: the clock.
 inline constexpr eng::SystemSet CLOCK{"clock"};
 // Match: the pause toggle, then local input writes the local champion's intent, then the ping
@@ -72,6 +75,7 @@ void register_screen_entry_systems(eng::App& app);
 // every owner's reset, the HUD, the deathcam and ping HUDs, the mode HUD and the minimap HUD.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
+void register_net_systems(eng::App& app);
 void register_clock_systems(eng::App& app);
 void register_input_systems(eng::App& app);
 void register_bot_systems(eng::App& app);
