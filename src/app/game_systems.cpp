@@ -45,6 +45,7 @@
 #include "modes/objective_visuals.hpp"
 #include "modes/zone_status.hpp"
 #include "net/lobby_systems.hpp"
+#include "net/match_sync_systems.hpp"
 #include "net/room_poll.hpp"
 #include "net/room_socket.hpp"
 #include "profile/profile_storage_systems.hpp"
@@ -250,6 +251,21 @@ void register_score_systems(eng::App& app) {
       .run_if(eng::in_state(AppState::Match));
 }
 
+void register_sync_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<net::smooth_remote_champion>(),
+                  })
+      .in_set(sets::SYNC)
+      .run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update,
+                  {
+                      system<net::send_match_sync>(),
+                  })
+      .in_set(sets::SYNC)
+      .run_if(eng::in_state(AppState::Match) && eng::resource_exists<net::RoomSocket>());
+}
+
 void register_effect_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
@@ -421,6 +437,7 @@ void register_game_systems(eng::App& app) {
   register_simulate_systems(app);
   register_apply_events_systems(app);
   register_score_systems(app);
+  register_sync_systems(app);
   register_effect_systems(app);
   register_reader_systems(app);
   register_present_systems(app);

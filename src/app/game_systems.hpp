@@ -32,6 +32,10 @@ inline constexpr eng::SystemSet APPLY_EVENTS{"apply events"};
 // Match: hold timers, the minimap's paint refresh, the deathcam's loadout change, zone status and
 // scoring, and the match end.
 inline constexpr eng::SystemSet SCORE{"score"};
+// Match: remote champions glide toward their drivers' snapshots; while the room socket exists,
+// this peer's snapshots and, as host, its clock, state and match end go out. After scoring, so
+// what is streamed is this frame's match, and its finished phase is seen in the frame it ends.
+inline constexpr eng::SystemSet SYNC{"sync"};
 // Match: the effect emitters, then every effect requested this frame spawned within its budget,
 // the flashes and droplets aged and moved, and the camera offsets decayed. After everything that
 // requests effects, so a request shows in the frame that made it.
@@ -82,6 +86,7 @@ void register_bot_systems(eng::App& app);
 void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
+void register_sync_systems(eng::App& app);
 void register_effect_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);

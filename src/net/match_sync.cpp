@@ -105,11 +105,4 @@ void smooth_remote(sim::Champion& champion, float dt) {
   champion.position = champion.remote_target * share + champion.position * (1.0f - share);
 }
 
-void smooth_remote_champion(eng::Res<eng::Time> time, eng::Query<sim::Champion&> champions) {
-  const float dt = time->delta_secs();
-  for (auto [entity, champion] : champions) {
-    if (champion.controller.is_remote()) smooth_remote(champion, dt);
-  }
-}
-
 }  // namespace quillmere::net

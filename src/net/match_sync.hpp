@@ -6,8 +6,6 @@
 #include <optional>
 #include <tuple>
 
-#include "eng/app/system_param.hpp"
-#include "eng/core/time.hpp"
 #include "modes/mode_state.hpp"
 #include "net/message_checks.hpp"
 #include "net/net_msg.hpp"
@@ -71,9 +69,6 @@ void receive_clock(sim::MatchClock& clock, const Clock& msg, bool in_match, bool
 
 // One frame of a remote champion's glide toward its extrapolated target.
 void smooth_remote(sim::Champion& champion, float dt);
-
-// Every remote champion, every frame of a match.
-void smooth_remote_champion(eng::Res<eng::Time> time, eng::Query<sim::Champion&> champions);
 
 template <class ChampionQuery>
 std::size_t receive_snapshots(ChampionQuery& champions, const PeerId& sender,

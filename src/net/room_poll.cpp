@@ -7,10 +7,12 @@
 #include "eng/core/log.hpp"
 #include "modes/host_state.hpp"
 #include "net/match_roster.hpp"
+#include "net/match_sync.hpp"
 #include "net/message_checks.hpp"
 #include "net/peer_order.hpp"
 #include "net/room_send.hpp"
 #include "net/room_state.hpp"
+#include "net/slot_takeover.hpp"
 #include "weapons/remote_combat.hpp"
 
 namespace quillmere::net {
@@ -98,9 +100,18 @@ void peer_connected(RoomPoll& poll, const PeerId& peer) {
     send_to_peer(poll.socket, peer, Channel::Reliable, own_info(poll.lobby));
 }
 
+void take_over_slots(RoomPoll& poll, const std::optional<PeerId>& dropped,
+                     const PeerId& new_owner) {
+  if (!poll.champions || !poll.feed || !poll.names) return;
+  handle_slot_takeover(poll.commands, *poll.champions, **poll.feed, *poll.names, dropped,
+                       *poll.lobby.own_id, new_owner);
+}
+
 void peer_disconnected(RoomPoll& poll, const PeerId& peer) {
   eng::log::logger("quillmere::net")->info("peer disconnected: {}", peer_text(peer));
   lobby_member_left(poll.lobby, peer);
+  if (const std::optional<PeerId> owner = disconnect_new_owner(poll.lobby))
+    take_over_slots(poll, peer, *owner);
 }
 
 void discard_outgoing(EventBus& bus) {
@@ -110,6 +121,7 @@ void discard_outgoing(EventBus& bus) {
 
 void signalling_lost(RoomPoll& poll) {
   if (!poll.lobby.error) {
+    if (poll.lobby.own_id) take_over_slots(poll, std::nullopt, *poll.lobby.own_id);
     lobby_signalling_lost(poll.lobby);
     poll.clock.follower = false;
   }
@@ -161,7 +173,13 @@ void apply_net_msg(RoomPoll& poll, const PeerId& sender, Channel channel, NetMsg
                  },
                  [&](const HostState& host) { receive_host_state(poll, host); },
                  [&](SimEvents& events) { receive_events(poll, std::move(events)); },
+                 [&](const Snapshots& snapshots) {
+                   if (poll.champions) receive_snapshots(*poll.champions, sender, snapshots);
+                 },
                  [&](const Combat& combat) { receive_combat(poll, combat); },
+                 [&](const Clock& clock) {
+                   receive_clock(poll.clock, clock, in_match(poll), is_host(poll.lobby));
+                 },
                  [&](const MatchEnd& end) {
                    modes::apply_host_match_end(poll.mode_state, poll.clock,
                                                match_end_scores(end, poll.mode_state.scores));
@@ -186,9 +204,11 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::Res<eng::State<AppState>> state,
                      eng::ResMut<eng::NextState<AppState>> next, eng::ResMut<sim::MatchClock> clock,
                      eng::ResMut<modes::ModeState> mode_state, eng::ResMut<audio::SfxQueue> sfx,
-                     eng::ResMut<vfx::VfxQueue> vfx, eng::Commands commands) {
+                     eng::ResMut<vfx::VfxQueue> vfx, eng::ResMut<ui::KillFeed> feed,
+                     eng::Res<ChampionNames> names, eng::Query<sim::Champion&> champions,
+                     eng::Commands commands) {
   RoomPoll poll{*socket,     *lobby,   *setup, *bus, state->current, *next, *clock,
-                *mode_state, commands, *sfx,   *vfx};
+                *mode_state, commands, *sfx,   *vfx, &champions,     &feed, &*names};
   if (!poll.lobby.own_id) {
     if (const auto id = poll.socket.link->own_id()) poll.lobby.own_id = peer_from_socket(*id);
   }

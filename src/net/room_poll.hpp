@@ -17,7 +17,9 @@
 #include "shared/match_setup.hpp"
 #include "shared/sfx_queue.hpp"
 #include "shared/vfx_queue.hpp"
+#include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
+#include "ui/kill_feed.hpp"
 
 namespace quillmere::net {
 
@@ -37,6 +39,11 @@ struct RoomPoll {
   eng::Commands& commands;
   audio::SfxQueue& sfx;
   vfx::VfxQueue& vfx;
+  // The match's champions, which snapshots move and a take-over hands on, with the banner it
+  // raises and the names it shows; without them snapshots and take-overs change nothing.
+  eng::Query<sim::Champion&>* champions = nullptr;
+  eng::ResMut<ui::KillFeed>* feed = nullptr;
+  const ChampionNames* names = nullptr;
 };
 
 // Applies one decoded message from `sender` that arrived on `channel`, under the guards of the
@@ -52,6 +59,8 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::Res<eng::State<AppState>> state,
                      eng::ResMut<eng::NextState<AppState>> next, eng::ResMut<sim::MatchClock> clock,
                      eng::ResMut<modes::ModeState> mode_state, eng::ResMut<audio::SfxQueue> sfx,
-                     eng::ResMut<vfx::VfxQueue> vfx, eng::Commands commands);
+                     eng::ResMut<vfx::VfxQueue> vfx, eng::ResMut<ui::KillFeed> feed,
+                     eng::Res<ChampionNames> names, eng::Query<sim::Champion&> champions,
+                     eng::Commands commands);
 
 }  // namespace quillmere::net

@@ -14,6 +14,7 @@
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/ecs/world.hpp"
+#include "net/match_sync_systems.hpp"
 #include "sim/champion_snapshots.hpp"
 
 namespace quillmere::testing {
