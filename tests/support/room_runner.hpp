@@ -18,6 +18,7 @@
 #include "modes/match_end.hpp"
 #include "net/room_join.hpp"
 #include "net/room_socket.hpp"
+#include "shared/game_mode.hpp"
 #include "shared/lobby.hpp"
 #include "sim/champion.hpp"
 #include "support/match_runner.hpp"
@@ -73,9 +74,10 @@ class RoomPeer {
   }
 
   // As the start-up router joins for "--room": the active loadout announced, then the socket.
-  void join(const std::string& room) {
+  void join(const std::string& room, modes::GameMode mode) {
     net::Lobby& lobby = runner_.resource<net::Lobby>();
     lobby.local_entry = net::LobbyEntry{0, 0, 0};
+    lobby.chosen_mode = static_cast<std::uint8_t>(mode);
     lobby.level = 1;
     eng::CommandQueue queue;
     eng::Commands commands(runner_.world(), queue);
@@ -114,7 +116,8 @@ class RoomPeer {
 class RoomRunner {
  public:
   // Every peer waits for all of them before the host starts (its "--auto-start").
-  RoomRunner(std::size_t peers, float length) {
+  RoomRunner(std::size_t peers, float length,
+             modes::GameMode mode = modes::GameMode::PaintControl) {
     LaunchOptions options;
     options.auto_start = peers;
     options.duration = length;
@@ -122,7 +125,7 @@ class RoomRunner {
       peers_.push_back(
           std::make_unique<RoomPeer>(hub_, options, RUNNER_SEED + static_cast<std::uint32_t>(i)));
     }
-    for (auto& peer : peers_) peer->join("LOOP");
+    for (auto& peer : peers_) peer->join("LOOP", mode);
   }
 
   // One frame of every peer in join order, the local champions steered first.
