@@ -361,7 +361,6 @@ void register_screen_systems(eng::App& app) {
              system<armory_screen::run_armory_screen>().run_if(eng::in_state(AppState::Armory)),
          })
       .in_set(sets::SCREENS);
-
 }
 
 void register_sound_systems(eng::App& app) {
