@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "catalogue/catalogue.hpp"
+
 namespace quillmere::testing {
 namespace {
 
@@ -134,6 +136,14 @@ TEST(RosterStart, TheRosterBecomesTheSlotsAndTheRoomStartsPlaying) {
   EXPECT_TRUE(lobby.votes.empty());
   EXPECT_TRUE(bus.local.empty() && bus.outgoing.empty() && bus.outgoing_combat.empty());
   EXPECT_EQ(next.pending, AppState::Match);
+
+  // Rows past the item tables, from a faulty peer, select a row modulo the table.
+  const std::vector<net::RosterEntry> faulty{{peer(1), 0, 0, 0, 45, 20, 255, 0}};
+  net::start_match_from_roster(lobby, setup, bus, next, peer(2), faulty, 20.0f,
+                               modes::GameMode::Hotspot);
+  EXPECT_EQ(setup.slots[0].primary, 45 % catalogue::PRIMARIES.size());
+  EXPECT_EQ(setup.slots[0].secondary, 20 % catalogue::SECONDARIES.size());
+  EXPECT_EQ(setup.slots[0].special, 255 % catalogue::SPECIALS.size());
 }
 
 }  // namespace
