@@ -74,9 +74,7 @@ TEST(AutoStart, AHostAloneStartsWhenItsIdIsKnownWithAutoStartOne) {
 class Vote : public ::testing::Test {
  protected:
   Vote() : host(hub, vote_options(2)), other(hub, vote_options(3)) {
-    host.join("ROOM");
-    other.join("ROOM");
-    step_all(3, host, other);
+    join_room("ROOM", host, other);
     for (RoomPeer* p : {&host, &other}) {
       p->lobby().voting = true;
       p->lobby().vote_timer = 20.0f;

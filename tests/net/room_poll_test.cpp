@@ -78,9 +78,7 @@ TEST(RoomPoll, PeersJoinAnnounceThemselvesAndTheSmallestIdHosts) {
 TEST(RoomPoll, LeavingRemovesTheSocketAndForgetsTheRoom) {
   eng::FakeRoomHub hub;
   RoomPeer a(hub), b(hub);
-  a.join("ROOM");
-  b.join("ROOM");
-  step_all(3, a, b);
+  join_room("ROOM", a, b);
   a.lobby().my_vote = 2;
   a.lobby().match_count = 3;
   a.request(net::RoomRequest{net::RoomRequestKind::Leave, {}});
@@ -108,9 +106,7 @@ TEST(RoomPoll, OutgoingEventsLeaveInChunksOfTwoHundredInOrder) {
   // taken whole, and the combat records go too.
   eng::FakeRoomHub hub;
   RoomPeer a(hub), b(hub);
-  a.join("ROOM");
-  b.join("ROOM");
-  step_all(3, a, b);
+  join_room("ROOM", a, b);
   b.set_state(AppState::Match);
   a.bus().outgoing = events;
   a.bus().outgoing_combat.push_back(net::BeamRecord{{0, 1, 0}, {1, 1, 0}, 2});
@@ -267,9 +263,7 @@ TEST(ReceiveTable, AStartDuringTheFinishHoldIsHeldForAfterTheMatch) {
 TEST(RoomPoll, AHeldStartBeginsTheNextMatchOnceTheMatchIsLeft) {
   eng::FakeRoomHub hub;
   RoomPeer host(hub), other(hub);
-  host.join("ROOM");
-  other.join("ROOM");
-  step_all(3, host, other);
+  join_room("ROOM", host, other);
   other.set_state(AppState::Match);
   other.step();
   other.clock().phase = sim::MatchPhase::Finished;
@@ -294,9 +288,7 @@ TEST(RoomPoll, AHeldStartBeginsTheNextMatchOnceTheMatchIsLeft) {
 TEST(RoomPoll, LosingSignallingShowsTheErrorAndStopsTheRoom) {
   eng::FakeRoomHub hub;
   RoomPeer a(hub), b(hub);
-  a.join("ROOM");
-  b.join("ROOM");
-  step_all(3, a, b);
+  join_room("ROOM", a, b);
   b.set_state(AppState::Match);
   b.step();
   ASSERT_TRUE(b.clock().follower);

@@ -88,4 +88,11 @@ void step_all(int frames, Peers&... peers) {
   for (int i = 0; i < frames; ++i) (peers.step(), ...);
 }
 
+// Every peer joins the room with the default entry, then the room settles.
+template <class... Peers>
+void join_room(const std::string& room, Peers&... peers) {
+  (peers.join(room), ...);
+  step_all(3, peers...);
+}
+
 }  // namespace quillmere::testing
