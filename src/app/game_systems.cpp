@@ -168,6 +168,14 @@ void register_frame_systems(eng::App& app) {
 }
 
 void register_net_systems(eng::App& app) {
+  add_game_messages(app);
+  // Last frame's join, leave and start presses of the menus, before the poll, so a socket
+  // opened here is polled in this frame.
+  app.add_systems(eng::Update,
+                  {
+                      system<net::handle_room_requests>(),
+                  })
+      .in_set(sets::NET);
   app.add_systems(eng::Update,
                   {
                       system<net::poll_net_socket>(),
@@ -368,12 +376,6 @@ void register_screen_systems(eng::App& app) {
              system<ui::update_between_matches>().run_if(eng::in_state(AppState::Results)),
              system<armory_screen::run_armory_screen>().run_if(eng::in_state(AppState::Armory)),
          })
-      .in_set(sets::SCREENS);
-  // The menu's join, leave and start, in the frame they are pressed.
-  app.add_systems(eng::Update,
-                  {
-                      system<net::handle_room_requests>().after<ui::navigate_menu>(),
-                  })
       .in_set(sets::SCREENS);
 }
 

@@ -14,8 +14,9 @@ namespace sets {
 // Every state: cursor, screenshots, input device and controller notices, profile saving, and
 // the outgoing lists that no room sends.
 inline constexpr eng::SystemSet FRAME{"frame"};
-// While the room socket exists: the room poll (before the clock, so the follower flag and the
-// received events count this frame), the vote countdown and, in Lobby, the unattended start.
+// Every state: the menus' room requests; while the room socket exists: the room poll (before
+// the clock, so the follower flag and the received events count this frame), the vote countdown
+// and, in Lobby, the unattended start.
 inline constexpr eng::SystemSet NET{"net"};
 // Match: the clock.
 inline constexpr eng::SystemSet CLOCK{"clock"};

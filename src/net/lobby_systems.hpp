@@ -30,8 +30,8 @@ void auto_start_match(eng::Local<bool> started, eng::Res<LaunchOptions> options,
                       eng::ResMut<MatchSetup> setup, eng::ResMut<EventBus> bus,
                       eng::ResMut<eng::NextState<AppState>> next);
 
-// The menus' requests, after the menu system: join opens the socket, leave removes it and
-// forgets the room, a host's start sends the roster.
+// The menus' requests, in the frame after the press: join opens the socket, leave removes it
+// and forgets the room, a host's start sends the roster.
 void handle_room_requests(eng::MessageReader<RoomRequest> requests, eng::Commands commands,
                           eng::Res<LaunchOptions> options,
                           eng::Option<eng::ResMut<RoomSocket>> socket, eng::ResMut<Lobby> lobby,

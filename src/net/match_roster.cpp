@@ -5,6 +5,7 @@
 #include <array>
 #include <numeric>
 
+#include "catalogue/catalogue.hpp"
 #include "eng/core/check.hpp"
 #include "eng/core/log.hpp"
 #include "net/message_checks.hpp"
@@ -14,6 +15,14 @@
 #include "sim/practice_setup.hpp"
 
 namespace quillmere::net {
+namespace {
+
+std::uint8_t catalogue_row(catalogue::SlotKind kind, std::uint8_t byte) {
+  return static_cast<std::uint8_t>(catalogue::row_from_byte(kind, byte));
+}
+
+}  // namespace
+
 float online_match_length(std::optional<float> duration, std::uint8_t mode) {
   return duration.value_or(sim::default_match_length(mode));
 }
@@ -76,8 +85,11 @@ void start_match_from_roster(Lobby& lobby, MatchSetup& setup, EventBus& bus,
   for (const RosterEntry& e : roster) {
     const Controller controller =
         e.peer == own_id ? Controller::local() : Controller::remote(e.peer);
+    // A peer may name rows past the tables; every reader of a slot indexes them directly.
     setup.slots.push_back(SlotRecord{controller, e.reforges, e.player_index, e.team, e.team_index,
-                                     e.primary, e.secondary, e.special});
+                                     catalogue_row(catalogue::SlotKind::Primary, e.primary),
+                                     catalogue_row(catalogue::SlotKind::Secondary, e.secondary),
+                                     catalogue_row(catalogue::SlotKind::Special, e.special)});
   }
   setup.length = length;
   setup.mode = static_cast<std::uint8_t>(mode);
