@@ -45,6 +45,10 @@
 #include "modes/match_end.hpp"
 #include "modes/objective_visuals.hpp"
 #include "modes/zone_status.hpp"
+#include "net/lobby_systems.hpp"
+#include "net/match_sync_systems.hpp"
+#include "net/room_poll.hpp"
+#include "net/room_socket.hpp"
 #include "profile/profile_storage_systems.hpp"
 #include "render/camera_views.hpp"
 #include "render/object_looks.hpp"
@@ -52,6 +56,7 @@
 #include "render/world_setup.hpp"
 #include "shared/app_state.hpp"
 #include "shared/banner_request.hpp"
+#include "shared/room_request.hpp"
 #include "sim/match_clock.hpp"
 #include "sim/match_start.hpp"
 #include "sim/movement.hpp"
@@ -90,6 +95,7 @@ void add_game_messages(eng::App& app) {
   app.add_message<events::CrowdExcitement>();
   app.add_message<events::RecapEntry>();
   app.add_message<ui::BannerRequest>();
+  app.add_message<net::RoomRequest>();
 }
 
 void register_startup_systems(eng::App& app) {
@@ -154,12 +160,32 @@ void register_frame_systems(eng::App& app) {
                       system<profile::save_profile_on_change>(),
                   })
       .in_set(sets::FRAME);
-  // No room socket exists yet, so nothing sends the outgoing lists.
+  // Outside a room nothing sends the outgoing lists.
   app.add_systems(eng::Update,
                   {
                       system<events::discard_unsent_events>(),
                   })
-      .in_set(sets::FRAME);
+      .in_set(sets::FRAME)
+      .run_if(!eng::resource_exists<net::RoomSocket>());
+}
+
+void register_net_systems(eng::App& app) {
+  add_game_messages(app);
+  // Last frame's join, leave and start presses of the menus, before the poll, so a socket
+  // opened here is polled in this frame.
+  app.add_systems(eng::Update,
+                  {
+                      system<net::handle_room_requests>(),
+                  })
+      .in_set(sets::NET);
+  app.add_systems(eng::Update,
+                  {
+                      system<net::poll_net_socket>(),
+                      system<net::run_lobby_timer>(),
+                      system<net::auto_start_match>().run_if(eng::in_state(AppState::Lobby)),
+                  })
+      .in_set(sets::NET)
+      .run_if(eng::resource_exists<net::RoomSocket>());
 }
 
 void register_clock_systems(eng::App& app) {
@@ -234,6 +260,21 @@ void register_score_systems(eng::App& app) {
                   })
       .in_set(sets::SCORE)
       .run_if(eng::in_state(AppState::Match));
+}
+
+void register_sync_systems(eng::App& app) {
+  app.add_systems(eng::Update,
+                  {
+                      system<net::smooth_remote_champion>(),
+                  })
+      .in_set(sets::SYNC)
+      .run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update,
+                  {
+                      system<net::send_match_sync>(),
+                  })
+      .in_set(sets::SYNC)
+      .run_if(eng::in_state(AppState::Match) && eng::resource_exists<net::RoomSocket>());
 }
 
 void register_effect_systems(eng::App& app) {
@@ -319,6 +360,7 @@ void register_model_systems(eng::App& app) {
 }
 
 void register_screen_systems(eng::App& app) {
+  add_game_messages(app);
   app.add_systems(eng::Update,
                   {
                       system<ui::navigate_menu>(),
@@ -393,12 +435,14 @@ void register_game_systems(eng::App& app) {
   register_match_entry_systems(app);
   register_model_entry_systems(app);
   register_frame_systems(app);
+  register_net_systems(app);
   register_clock_systems(app);
   register_input_systems(app);
   register_bot_systems(app);
   register_simulate_systems(app);
   register_apply_events_systems(app);
   register_score_systems(app);
+  register_sync_systems(app);
   register_effect_systems(app);
   register_reader_systems(app);
   register_present_systems(app);

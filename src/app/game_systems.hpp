@@ -14,6 +14,10 @@ namespace sets {
 // Every state: cursor, screenshots, input device and controller notices, profile saving, and
 // the outgoing lists that no room sends.
 inline constexpr eng::SystemSet FRAME{"frame"};
+// Every state: the menus' room requests; while the room socket exists: the room poll (before
+// the clock, so the follower flag and the received events count this frame), the vote countdown
+// and, in Lobby, the unattended start.
+inline constexpr eng::SystemSet NET{"net"};
 // Match: the clock.
 inline constexpr eng::SystemSet CLOCK{"clock"};
 // Match: the pause toggle, then local input writes the local champion's intent, then the ping
@@ -30,6 +34,10 @@ inline constexpr eng::SystemSet APPLY_EVENTS{"apply events"};
 // Match: hold timers, the minimap's paint refresh, the deathcam's loadout change, zone status and
 // scoring, and the match end.
 inline constexpr eng::SystemSet SCORE{"score"};
+// Match: remote champions glide toward their drivers' snapshots; while the room socket exists,
+// this peer's snapshots and, as host, its clock, state and match end go out. After scoring, so
+// what is streamed is this frame's match, and its finished phase is seen in the frame it ends.
+inline constexpr eng::SystemSet SYNC{"sync"};
 // Match: the effect emitters, then every effect requested this frame spawned within its budget,
 // the flashes and droplets aged and moved, and the camera offsets decayed. After everything that
 // requests effects, so a request shows in the frame that made it.
@@ -74,12 +82,14 @@ void register_screen_entry_systems(eng::App& app);
 // minimap HUD.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
+void register_net_systems(eng::App& app);
 void register_clock_systems(eng::App& app);
 void register_input_systems(eng::App& app);
 void register_bot_systems(eng::App& app);
 void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
+void register_sync_systems(eng::App& app);
 void register_effect_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);

@@ -1,6 +1,7 @@
 // Start-up routing from the launch options.
 #include "app/routing.hpp"
 
+#include "net/room_join.hpp"
 #include "sim/practice_setup.hpp"
 #include "ui/menu_actions.hpp"
 
@@ -14,10 +15,10 @@ std::uint8_t requested_armory_view(const std::optional<std::string>& view) {
   return 255;
 }
 
-void apply_launch_options(eng::Res<LaunchOptions> options, eng::Res<profile::Profile> profile,
-                          eng::ResMut<GameRng> rng, eng::ResMut<net::Lobby> lobby,
-                          eng::ResMut<MatchSetup> setup, eng::Res<RoomSetup> room,
-                          eng::ResMut<armory::ArmoryState> armory,
+void apply_launch_options(eng::Commands commands, eng::Res<LaunchOptions> options,
+                          eng::Res<profile::Profile> profile, eng::ResMut<GameRng> rng,
+                          eng::ResMut<net::Lobby> lobby, eng::ResMut<MatchSetup> setup,
+                          eng::Res<RoomSetup> room, eng::ResMut<armory::ArmoryState> armory,
                           eng::ResMut<eng::NextState<AppState>> next) {
   const LaunchOptions& o = *options;
   if (o.armory) {
@@ -35,8 +36,8 @@ void apply_launch_options(eng::Res<LaunchOptions> options, eng::Res<profile::Pro
     return;
   }
   if (o.room) {
-    // Joining the room itself comes with online play; the entry is ready for it.
     ui::fill_local_entry(*lobby, *profile, room->mode);
+    net::open_room_socket(commands, *lobby, o.signal, o.turn_relay, *o.room);
     next->set(AppState::Lobby);
   }
 }

@@ -6,6 +6,7 @@
 #include "armory/armory_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
+#include "eng/ecs/commands.hpp"
 #include "profile/profile.hpp"
 #include "shared/app_state.hpp"
 #include "shared/game_rng.hpp"
@@ -20,10 +21,10 @@ namespace quillmere::app {
 std::uint8_t requested_armory_view(const std::optional<std::string>& view);
 
 // Start-up system; the first rule that applies wins.
-void apply_launch_options(eng::Res<LaunchOptions> options, eng::Res<profile::Profile> profile,
-                          eng::ResMut<GameRng> rng, eng::ResMut<net::Lobby> lobby,
-                          eng::ResMut<MatchSetup> setup, eng::Res<RoomSetup> room,
-                          eng::ResMut<armory::ArmoryState> armory,
+void apply_launch_options(eng::Commands commands, eng::Res<LaunchOptions> options,
+                          eng::Res<profile::Profile> profile, eng::ResMut<GameRng> rng,
+                          eng::ResMut<net::Lobby> lobby, eng::ResMut<MatchSetup> setup,
+                          eng::Res<RoomSetup> room, eng::ResMut<armory::ArmoryState> armory,
                           eng::ResMut<eng::NextState<AppState>> next);
 
 }  // namespace quillmere::app

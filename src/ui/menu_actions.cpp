@@ -15,10 +15,18 @@ namespace {
 
 constexpr int LETTERS = 26;
 
-// Back to the menu from a room: the entry goes, so nothing announces it any more.
+// Back to the menu from a room: the room is left and the entry goes, so nothing announces it
+// any more. Outside a room the leave only resets the lobby.
 void leave_for_menu(MenuActionTargets& t) {
+  t.room_requests.write(net::RoomRequest{net::RoomRequestKind::Leave, {}});
   if (t.lobby.read().local_entry) t.lobby->local_entry.reset();
   t.next->set(AppState::Menu);
+}
+
+std::string room_code_text(const RoomSetup& room) {
+  std::string text;
+  for (const char32_t letter : room.code) text += room_letter_text(letter);
+  return text;
 }
 
 }  // namespace
@@ -54,8 +62,9 @@ void perform_menu_action(MenuAction action, MenuArgument argument, MenuActionTar
       t.next->set(AppState::Match);
       return;
     case MenuAction::JoinRoom:
-      // The room socket itself comes with online play; the entry is ready for it.
       fill_local_entry(*t.lobby, t.profile.read(), t.room.read().mode);
+      t.room_requests.write(
+          net::RoomRequest{net::RoomRequestKind::Join, room_code_text(t.room.read())});
       t.next->set(AppState::Lobby);
       return;
     case MenuAction::OpenArmory:
@@ -92,8 +101,9 @@ void perform_menu_action(MenuAction action, MenuArgument argument, MenuActionTar
       return;
     }
     case MenuAction::HostStart:
-      // Starting needs the room socket, which only online play opens; without one the press
-      // is only the click.
+      // Online play starts only for a host with members and a socket; otherwise the press is
+      // only the click.
+      t.room_requests.write(net::RoomRequest{net::RoomRequestKind::HostStart, {}});
       return;
     case MenuAction::LeaveRoom:
       leave_for_menu(t);

@@ -15,6 +15,7 @@
 #include "shared/lobby.hpp"
 #include "shared/match_setup.hpp"
 #include "shared/paused.hpp"
+#include "shared/room_request.hpp"
 #include "shared/room_setup.hpp"
 #include "ui/menu_button.hpp"
 
@@ -45,6 +46,8 @@ struct MenuActionTargets {
   eng::ResMut<GameRng>& rng;
   eng::ResMut<armory::ArmoryState>& armory;
   eng::ResMut<eng::NextState<AppState>>& next;
+  // Join, leave and the host's start, which online play carries out after the menu system.
+  eng::MessageWriter<net::RoomRequest>& room_requests;
 };
 
 void perform_menu_action(MenuAction action, MenuArgument argument, MenuActionTargets& targets);

@@ -164,7 +164,8 @@ void navigate_menu(
     eng::ResMut<MenuFocus> focus, eng::ResMut<RoomSetup> room, eng::ResMut<net::Lobby> lobby,
     eng::ResMut<MatchSetup> setup, eng::ResMut<net::EventBus> bus, eng::ResMut<audio::SfxQueue> sfx,
     eng::ResMut<Paused> paused, eng::ResMut<profile::Profile> profile, eng::ResMut<GameRng> rng,
-    eng::ResMut<armory::ArmoryState> armory, eng::ResMut<eng::NextState<AppState>> next) {
+    eng::ResMut<armory::ArmoryState> armory, eng::ResMut<eng::NextState<AppState>> next,
+    eng::MessageWriter<net::RoomRequest> room_requests) {
   const AppState current = state->current;
   const MenuInput in =
       read_menu_input(memory->repeat, *keys, *gamepads, time->delta_secs(), current);
@@ -225,7 +226,7 @@ void navigate_menu(
   }
   if (chosen) {
     MenuActionTargets targets{current, *options, room, lobby,  setup, bus,
-                              paused,  profile,  rng,  armory, next};
+                              paused,  profile,  rng,  armory, next,  room_requests};
     perform_menu_action(chosen->action, chosen->argument, targets);
   }
 

@@ -25,6 +25,7 @@
 #include "shared/match_setup.hpp"
 #include "shared/menu_focus.hpp"
 #include "shared/paused.hpp"
+#include "shared/room_request.hpp"
 #include "shared/room_setup.hpp"
 #include "shared/sfx_queue.hpp"
 #include "ui/menu_button.hpp"
@@ -74,6 +75,7 @@ void navigate_menu(
     eng::ResMut<MenuFocus> focus, eng::ResMut<RoomSetup> room, eng::ResMut<net::Lobby> lobby,
     eng::ResMut<MatchSetup> setup, eng::ResMut<net::EventBus> bus, eng::ResMut<audio::SfxQueue> sfx,
     eng::ResMut<Paused> paused, eng::ResMut<profile::Profile> profile, eng::ResMut<GameRng> rng,
-    eng::ResMut<armory::ArmoryState> armory, eng::ResMut<eng::NextState<AppState>> next);
+    eng::ResMut<armory::ArmoryState> armory, eng::ResMut<eng::NextState<AppState>> next,
+    eng::MessageWriter<net::RoomRequest> room_requests);
 
 }  // namespace quillmere::ui

@@ -65,7 +65,7 @@ inline void drain_presentation_queues(eng::Option<eng::Res<audio::SfxLibrary>> s
 
 class MatchRunner {
  public:
-  // The game's own platform plugins, resources and entry, frame and clock sets; runners that
+  // The game's own platform plugins, resources and entry, frame, room and clock sets; runners that
   // need more of the match register its further sets in the game's order.
   explicit MatchRunner(MatchSetup setup, std::uint32_t seed = RUNNER_SEED,
                        LaunchOptions options = {}) {
@@ -84,6 +84,8 @@ class MatchRunner {
     app_.insert_resource(GameRng{seed});
     quillmere::app::register_match_entry_systems(app_);
     quillmere::app::register_frame_systems(app_);
+    // They run only while a room socket exists, which online runners open.
+    quillmere::app::register_net_systems(app_);
     quillmere::app::register_clock_systems(app_);
     app_.add_systems(eng::Last, {eng::system<drain_presentation_queues>()});
   }

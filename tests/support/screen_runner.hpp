@@ -16,8 +16,10 @@
 #include "eng/app/state.hpp"
 #include "eng/core/time.hpp"
 #include "eng/input/input_event.hpp"
+#include "eng/net/fake_room_socket.hpp"
 #include "eng/ui/node.hpp"
 #include "eng/ui/text.hpp"
+#include "net/room_join.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
 #include "shared/app_state.hpp"
@@ -55,6 +57,9 @@ class ScreenRunner {
     app::insert_game_resources(app_, std::move(options), std::move(arena), std::move(grid),
                                app::RunProfile{std::move(profile), {}});
     app_.insert_resource(GameRng{0x5EED1234u});
+    // Rooms are joined on the in-process hub; a test that wants the real socket removes this.
+    app_.insert_resource(net::RoomSocketOpener{
+        [this](eng::RoomSocketConfig config) { return hub_.open(std::move(config)); }});
     app::register_game_systems(app_);
     app_.insert_resource(HeardClicks{});
     app_.add_systems(
@@ -78,6 +83,7 @@ class ScreenRunner {
     }
   }
   std::size_t clicks() { return resource<HeardClicks>().count; }
+  eng::FakeRoomHub& hub() { return hub_; }
 
   void send(eng::InputEvent event) {
     resource<eng::PendingInput>().events.push_back(std::move(event));
@@ -140,6 +146,7 @@ class ScreenRunner {
   }
 
  private:
+  eng::FakeRoomHub hub_;
   eng::App app_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "eng/ecs/hierarchy.hpp"
 #include "eng/ui/node.hpp"
+#include "net/room_socket.hpp"
 #include "shared/lobby.hpp"
 #include "support/screen_runner.hpp"
 #include "ui/main_menu.hpp"
@@ -106,12 +107,10 @@ TEST_F(RoomScreen, OpensOnStartWithItsButtonsAndFollowsTheRoom) {
   EXPECT_EQ(r.focus(), 0) << "Start Match";
   EXPECT_EQ(r.actions(), (std::vector<MenuAction>{MenuAction::HostStart, MenuAction::NextMode,
                                                   MenuAction::OpenArmory, MenuAction::LeaveRoom}));
-  // Nothing has joined a room here, so the name is whatever the room state holds.
-  EXPECT_EQ(status(), (std::vector<std::string>{"Room \nReaching the signaling service..."}));
-  EXPECT_EQ(r.texts<ModeLabel>(), (std::vector<std::string>{"Mode: Paint Control  (host picks)"}));
-
+  // The room is joined on the test hub, which knows this peer's id at once: alone, it hosts.
   net::Lobby& lobby = r.resource<net::Lobby>();
-  lobby.room = "ABCD";
+  ASSERT_TRUE(lobby.own_id);
+  EXPECT_EQ(lobby.room, "ABCD");
   lobby.own_id = peer(0x50);
   r.step();
   EXPECT_EQ(status(),
@@ -150,13 +149,14 @@ TEST_F(RoomScreen, FitsTheWindowAndItsStatusIsCentred) {
 }
 
 TEST_F(RoomScreen, TwoStatusTextsAreLeftAlone) {
+  const std::vector<std::string> before = status();
+  ASSERT_EQ(before.size(), 1u);
   r.resource<net::Lobby>().room = "WXYZ";
   r.world().spawn(LobbyStatus{}, eng::Text{"second"});
   r.step();
   std::vector<std::string> texts = status();
   std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts,
-            (std::vector<std::string>{"Room \nReaching the signaling service...", "second"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{before[0], "second"}));
 }
 
 TEST_F(RoomScreen, LeaveRoomGoesBackToTheMenu) {
@@ -165,6 +165,26 @@ TEST_F(RoomScreen, LeaveRoomGoesBackToTheMenu) {
   EXPECT_EQ(r.state(), AppState::Menu);
   EXPECT_EQ(r.count<LobbyStatus>(), 0u);
   EXPECT_FALSE(r.resource<net::Lobby>().local_entry);
+  EXPECT_FALSE(r.world().has_resource<net::RoomSocket>());
+  EXPECT_TRUE(r.resource<net::Lobby>().room.empty());
+}
+
+TEST(RoomJoin, TheMenusJoinOpensTheRoomOfTheCode) {
+  ScreenRunner r;
+  r.step(2);
+  ASSERT_EQ(r.state(), AppState::Menu);
+  const glm::vec2 join = r.centre(*r.button(2));  // "Join Online Room"
+  r.pointer(join, true);
+  r.step();
+  r.pointer(join, false);
+  r.step(2);
+  EXPECT_EQ(r.state(), AppState::Lobby);
+  ASSERT_TRUE(r.world().has_resource<net::RoomSocket>());
+  const net::Lobby& lobby = r.resource<net::Lobby>();
+  EXPECT_EQ(lobby.room, "PLAY");
+  EXPECT_TRUE(lobby.own_id);
+  EXPECT_TRUE(lobby.local_entry);
+  EXPECT_EQ(lobby.sent_entry, lobby.local_entry);  // announced, to nobody yet
 }
 
 }  // namespace

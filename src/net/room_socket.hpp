@@ -1,0 +1,25 @@
+// The room socket as a game resource: present from joining a room until leaving it, so every
+// network system runs only while it exists.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "eng/net/room_socket.hpp"
+#include "net/net_msg.hpp"
+#include "shared/peer_id.hpp"
+
+namespace quillmere::net {
+
+struct RoomSocket {
+  std::unique_ptr<eng::RoomSocket> link;
+  // A start that came while this peer's match was ending, applied once the match is left. It
+  // goes with the socket, so a start of a room left behind never applies.
+  std::optional<MatchStart> held_start;
+};
+
+// The socket hands ids as 16 bytes, most significant first, as the game holds them.
+inline PeerId peer_from_socket(const eng::PeerId& id) { return PeerId{id}; }
+inline eng::PeerId socket_peer(const PeerId& peer) { return peer.bytes; }
+
+}  // namespace quillmere::net

@@ -1,0 +1,64 @@
+// Two peers play one online match through the in-process hub, each driving its own champion:
+// both grids end with the same paint, and each peer's copy of the other's champion follows it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <optional>
+#include <vector>
+
+#include "support/room_runner.hpp"
+
+namespace quillmere::testing {
+namespace {
+
+constexpr float LENGTH = 10.0f;
+// Countdown, play, the follower's grace and the finish hold, with room to spare.
+constexpr int FRAME_LIMIT = 60 * 30;
+
+std::optional<sim::Champion> champion_of_slot(MatchRunner& runner, std::uint8_t slot) {
+  for (const sim::Champion& c : runner.champions()) {
+    if (c.slot == slot) return c;
+  }
+  return std::nullopt;
+}
+
+TEST(MatchLoopback, TwoPeersEndWithOnePaintAndFollowEachOthersChampion) {
+  RoomRunner room(2, LENGTH);
+  std::vector<float> gaps;
+  bool both_in_match = false;
+  const bool over = room.play_to_over(FRAME_LIMIT, [&] {
+    if (!room.peer(0).in_match() || !room.peer(1).in_match()) return;
+    both_in_match = true;
+    for (std::size_t viewer = 0; viewer < 2; ++viewer) {
+      MatchRunner& here = room.peer(viewer).runner();
+      MatchRunner& there = room.peer(1 - viewer).runner();
+      if (here.resource<sim::MatchClock>().phase != sim::MatchPhase::Playing) continue;
+      for (const sim::Champion& driven : there.champions()) {
+        if (!driven.controller.is_local()) continue;
+        const std::optional<sim::Champion> copy = champion_of_slot(here, driven.slot);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->controller.is_remote());
+        gaps.push_back(glm::distance(copy->position, driven.position));
+      }
+    }
+  });
+  ASSERT_TRUE(over);
+  ASSERT_TRUE(both_in_match);
+
+  ASSERT_TRUE(room.final_paint(0));
+  EXPECT_EQ(room.final_paint(0), room.final_paint(1));
+  const std::vector<std::uint8_t> unpainted(
+      room.peer(0).runner().resource<paint::PaintGrid>().cells.size());
+  EXPECT_NE(room.final_paint(0), modes::paint_hash(unpainted));
+
+  // Snapshots come every 0.05 s and the copy glides toward where they say: it stays close but
+  // for the moments after a respawn, until the next snapshot snaps it across.
+  ASSERT_GT(gaps.size(), 600u);
+  std::sort(gaps.begin(), gaps.end());
+  EXPECT_LT(gaps[gaps.size() / 2], 0.5f);
+  EXPECT_LT(gaps[gaps.size() * 95 / 100], 1.0f);
+}
+
+}  // namespace
+}  // namespace quillmere::testing
