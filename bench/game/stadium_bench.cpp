@@ -34,8 +34,8 @@ void add_crowd(eng::App& app, bool animate) {
   if (animate) app.add_systems(eng::Update, {eng::system<stadium::animate_crowd>()});
 }
 
-// app.update() with animate_crowd alone: at a 0.05 s step every frame moves every figure, at
-// 1/60 s most frames only decay the mood.
+// app.update() with animate_crowd alone (arena_world_bench's empty_frame is the loop by itself):
+// at a 0.05 s step every frame moves every figure, at 1/60 s most frames only decay the mood.
 void animate_crowd_frame(benchmark::State& state, double step) {
   eng::App app;
   app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{});
@@ -53,14 +53,6 @@ void animate_crowd_frame(benchmark::State& state, double step) {
 }
 BENCHMARK_CAPTURE(animate_crowd_frame, every_figure_moved, 0.05)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(animate_crowd_frame, throttled_60hz, 1.0 / 60.0)->Unit(benchmark::kMicrosecond);
-
-// The same frame loop with no system, to subtract.
-void empty_frame(benchmark::State& state) {
-  eng::App app;
-  app.add_plugins(eng::MinimalPlugins{}, eng::AssetPlugin{});
-  for (auto _ : state) app.update();
-}
-BENCHMARK(empty_frame)->Unit(benchmark::kMicrosecond);
 
 void draw_jumbotron(benchmark::State& state) {
   std::vector<std::uint8_t> pixels = stadium::scoreboard_image().data;
