@@ -43,6 +43,7 @@
 #include "models/champion_animation.hpp"
 #include "models/champion_assets.hpp"
 #include "models/champion_visuals.hpp"
+#include "profile/profile.hpp"
 #include "render/scene_assets.hpp"
 #include "render/team_textures.hpp"
 #include "shared/app_state.hpp"
@@ -145,6 +146,8 @@ void add_champion_systems(eng::App& app) {
   world.init_resource<quillmere::vfx::VfxQueue>();
   world.init_resource<quillmere::vfx::CameraFx>();
   world.init_resource<RigClock>();
+  // The menu hero reads the profile in every state.
+  world.insert_resource(quillmere::profile::default_profile());
   world.insert_resource(quillmere::render::build_scene_assets(
       *world.resource_mut<eng::Assets<eng::Mesh>>(),
       *world.resource_mut<eng::Assets<eng::StandardMaterial>>(),

@@ -41,6 +41,8 @@
 #include "models/champion_animation.hpp"
 #include "models/champion_assets.hpp"
 #include "models/champion_visuals.hpp"
+#include "models/menu_hero.hpp"
+#include "models/podium.hpp"
 #include "models/rig_posing.hpp"
 #include "modes/match_end.hpp"
 #include "modes/objective_visuals.hpp"
@@ -63,6 +65,7 @@
 #include "spawns/respawn.hpp"
 #include "spawns/spawn_memory.hpp"
 #include "stadium/crowd_systems.hpp"
+#include "stadium/jumbotron_systems.hpp"
 #include "ui/hud_layout.hpp"
 #include "ui/hud_refresh.hpp"
 #include "ui/hud_status.hpp"
@@ -106,6 +109,8 @@ void register_startup_systems(eng::App& app) {
                                     system<models::load_champion_assets>(),
                                     system<audio::start_audio>(),
                                     system<minimap::build_minimap_image>(),
+                                    system<stadium::build_crowd>(),
+                                    system<stadium::build_jumbotrons>(),
                                     system<apply_launch_options>(),
                                 });
 }
@@ -310,6 +315,8 @@ void register_present_systems(eng::App& app) {
                       system<render::upload_paint_coverage>(),
                       system<map::animate_lift_rings>(),
                       system<map::animate_embers_and_steam>(),
+                      system<stadium::animate_crowd>(),
+                      system<stadium::refresh_jumbotron>(),
                   })
       .in_set(sets::PRESENT);
   app.add_systems(eng::Update,
@@ -327,12 +334,14 @@ void register_present_systems(eng::App& app) {
 void register_model_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match),
                   {system<models::attach_match_champion_visuals>().after<sim::start_match>()});
+  app.add_systems(eng::OnEnter(AppState::Results), {system<models::spawn_podium>()});
 }
 
 void register_model_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
                       system<models::link_champion_clips>(),
+                      system<models::update_menu_hero>(),
                   })
       .in_set(sets::MODELS);
   app.add_systems(eng::Update,

@@ -45,12 +45,13 @@ inline constexpr eng::SystemSet EFFECTS{"effects"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
-// Every state: presentation shows what the frame left (the paint coverage upload) and moves the
-// arena's ambient pieces; in Match, the looks of the match objects spawned this frame.
+// Every state: presentation shows what the frame left (the paint coverage upload), moves the
+// arena's ambient pieces, lets the crowd's mood decay (after its reader raised it) and moves the
+// crowd, and redraws the scoreboard; in Match, the looks of the match objects spawned this frame.
 inline constexpr eng::SystemSet PRESENT{"present"};
-// Every state: the champion clips bound to their graph as their files arrive; in Match, champion
-// models follow their champions (clips, facing, dive form, movement cues) and re-fit weapons
-// whose items changed.
+// Every state: the champion clips bound to their graph as their files arrive, and the menu hero
+// kept in step with the state and the active loadout; in Match, champion models follow their
+// champions (clips, facing, dive form, movement cues) and re-fit weapons whose items changed.
 inline constexpr eng::SystemSet MODELS{"models"};
 // Post-update, after the animation step and before transforms are propagated: in Match the spine
 // bend, then in every state the weapon follow and the left arm's reach.
@@ -93,8 +94,8 @@ void register_sync_systems(eng::App& app);
 void register_effect_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
-// On entering Match, after the match start: the champions' models and rigs. Needs the start-up
-// group's ChampionAssets and SceneAssets.
+// On entering Match, after the match start: the champions' models and rigs; on entering Results:
+// the podium. Need the start-up group's ChampionAssets and SceneAssets.
 void register_model_entry_systems(eng::App& app);
 // The MODELS and POSE sets.
 void register_model_systems(eng::App& app);

@@ -28,8 +28,6 @@ constexpr float BAND_MIN_TOP = 1.0f;
 constexpr float STRIP_MIN_TOP = 3.0f;
 constexpr float STRIP_PROUD = 0.02f;
 constexpr float MIN_STRIP_LENGTH = 0.01f;
-constexpr float GRANDSTAND_LIFT = 7.74f;
-constexpr float GRANDSTAND_SCALE = 18.0f;
 
 struct Strip {
   float bottom;

@@ -32,7 +32,10 @@ inline constexpr float WALL_TILE = 4.0f;
 // The overlay lies this far in front of each paintable face, on the side it looks to.
 inline constexpr float OVERLAY_OFFSET = 0.015f;
 
-// Where the crowd's stands are: metres and yaw in radians.
+// Where the crowd's stands are: metres and yaw in radians. Each stand's model is drawn this far
+// above its row's height, at this scale.
+inline constexpr float GRANDSTAND_LIFT = 7.74f;
+inline constexpr float GRANDSTAND_SCALE = 18.0f;
 struct Grandstand {
   float x = 0.0f;
   float y = 0.0f;

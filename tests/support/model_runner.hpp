@@ -59,8 +59,9 @@ class ModelRunner {
     runner_.step();
   }
 
+  // The match champions' rigs only: the menu hero's is bound in the menu frames before.
   bool all_rigs_bound() {
-    eng::Query<const models::ChampionRig&> rigs(world(), {});
+    eng::Query<const models::ChampionRig&, eng::With<sim::Champion>> rigs(world(), {});
     bool any = false;
     for (auto [entity, rig] : rigs) {
       if (!rig.weapon) return false;
