@@ -13,7 +13,7 @@ void run_lobby_timer(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options,
                      eng::ResMut<MatchSetup> setup, eng::ResMut<EventBus> bus,
                      eng::ResMut<eng::NextState<AppState>> next) {
   if (!lobby.read().voting || lobby.read().error) return;
-  if (lobby.read().my_vote == NO_MODE) lobby->my_vote = options->vote;
+  if (lobby.read().my_vote == NO_MODE && options->vote != NO_MODE) lobby->my_vote = options->vote;
   // The real clock, as the match clock uses.
   lobby->vote_timer = std::max(lobby.read().vote_timer - time->real_delta_secs(), 0.0f);
   const Lobby& room = lobby.read();
