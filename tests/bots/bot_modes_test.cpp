@@ -16,6 +16,7 @@ namespace {
 using catalogue::HandlingKind;
 using testing::bot_champion;
 using testing::real_arena;
+using testing::real_floor_point;
 using testing::real_nav;
 using testing::tuning_at;
 
@@ -32,10 +33,6 @@ class ModeWorld : public ::testing::Test {
     return act_out_mode(context);
   }
 
-  static glm::vec3 floor_point(glm::vec3 near) {
-    return nav_node(real_nav(), *nearest_node(real_nav(), near)).position;
-  }
-
   paint::PaintGrid paint_;
   modes::ModeState mode_;
   abilities::Intel intel_;
@@ -44,7 +41,7 @@ class ModeWorld : public ::testing::Test {
 };
 
 TEST_F(ModeWorld, AnEvadingBotOnTheHazardsCentreMovesBackwards) {
-  const sim::Champion champion = bot_champion(1, 0, floor_point({-20.0f, 0.0f, 0.0f}));
+  const sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   BotBrain brain;
   brain.mode = BotMode::Evade;
   brain.goal_point = champion.position;
@@ -58,7 +55,7 @@ TEST_F(ModeWorld, AnEvadingBotOnTheHazardsCentreMovesBackwards) {
 }
 
 TEST_F(ModeWorld, AWorkingBotWithoutAnOrderHeadsForTheCentre) {
-  const sim::Champion champion = bot_champion(1, 0, floor_point({-20.0f, 0.0f, 0.0f}));
+  const sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   BotBrain brain;
   const ModeWish wish = act(champion, brain);
   EXPECT_FALSE(wish.direct_move);
@@ -66,7 +63,7 @@ TEST_F(ModeWorld, AWorkingBotWithoutAnOrderHeadsForTheCentre) {
 }
 
 TEST_F(ModeWorld, ARefillingBotInItsOwnPaintStaysAndDoesNotSearch) {
-  sim::Champion champion = bot_champion(1, 0, floor_point({-20.0f, 0.0f, 0.0f}));
+  sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   champion.footing = sim::Footing::OwnPaint;
   BotBrain brain;
   brain.mode = BotMode::Refill;
@@ -89,7 +86,7 @@ EnemyMemory seen_at(glm::vec3 position) {
 }
 
 TEST_F(ModeWorld, ABrushBotNearAVisibleTargetStandsStill) {
-  sim::Champion champion = bot_champion(1, 0, floor_point({-20.0f, 0.0f, 0.0f}));
+  sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   champion.stats.handling = HandlingKind::Brush;
   champion.stats.primary.shot_speed = 10.0f;
   BotBrain brain;
@@ -101,7 +98,7 @@ TEST_F(ModeWorld, ABrushBotNearAVisibleTargetStandsStill) {
 }
 
 TEST_F(ModeWorld, AStrafeIntoAWallTurnsAroundAtOnce) {
-  sim::Champion champion = bot_champion(1, 0, floor_point({-20.0f, 0.0f, 0.0f}));
+  sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   champion.stats.primary.shot_speed = 20.0f;
   champion.against_wall = true;
   BotBrain brain;

@@ -17,6 +17,7 @@ namespace {
 
 using testing::bot_champion;
 using testing::real_arena;
+using testing::real_floor_point;
 using testing::real_nav;
 using testing::tuning_at;
 
@@ -28,10 +29,6 @@ class RouteWorld : public ::testing::Test {
     return BotView{real_arena(), paint_, real_nav(), {}, mode_, intel_, champions, {}, {}};
   }
 
-  static glm::vec3 floor_point(glm::vec3 near) {
-    return nav_node(real_nav(), *nearest_node(real_nav(), near)).position;
-  }
-
   paint::PaintGrid paint_;
   modes::ModeState mode_;
   abilities::Intel intel_;
@@ -41,10 +38,10 @@ class RouteWorld : public ::testing::Test {
 };
 
 TEST_F(RouteWorld, AnExhaustedBudgetKeepsTheOldRoute) {
-  const sim::Champion champion = bot_champion(1, 0, floor_point({-20.0f, 0.0f, 0.0f}));
+  const sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   BotBrain brain;
-  brain.move_target = floor_point({-10.0f, 0.0f, 4.0f});
-  const std::vector<Waypoint> old_route{{0, floor_point({-19.0f, 0.0f, 0.0f})}};
+  brain.move_target = real_floor_point({-10.0f, 0.0f, 4.0f});
+  const std::vector<Waypoint> old_route{{0, real_floor_point({-19.0f, 0.0f, 0.0f})}};
   brain.path = old_route;
   std::uint32_t budget = 0;
   follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
@@ -89,9 +86,9 @@ TEST_F(RouteWorld, WaypointReachDependsOnTheNextWaypointAndHeight) {
 }
 
 TEST_F(RouteWorld, ArrivesOnlyAtTheEndOfARouteToTheCurrentGoal) {
-  sim::Champion champion = bot_champion(1, 0, floor_point({-20.0f, 0.0f, 0.0f}));
+  sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   BotBrain brain;
-  brain.move_target = floor_point({-16.0f, 0.0f, 0.0f});
+  brain.move_target = real_floor_point({-16.0f, 0.0f, 0.0f});
   // No budget, no route: standing still is not arriving.
   std::uint32_t budget = 0;
   follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
@@ -108,9 +105,9 @@ TEST_F(RouteWorld, ArrivesOnlyAtTheEndOfARouteToTheCurrentGoal) {
 }
 
 TEST_F(RouteWorld, AStuckBotJumpsThenBlocksTheEdge) {
-  const sim::Champion champion = bot_champion(1, 0, floor_point({-20.0f, 0.0f, 0.0f}));
+  const sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   BotBrain brain;
-  brain.move_target = floor_point({-10.0f, 0.0f, 0.0f});
+  brain.move_target = real_floor_point({-10.0f, 0.0f, 0.0f});
   std::uint32_t budget = 1;
   follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
   ASSERT_FALSE(brain.path.empty());
