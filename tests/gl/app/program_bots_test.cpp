@@ -49,10 +49,6 @@ TEST(ProgramBots, EveryModePlaysWithBotsOnBothTeamsAndLogsTheirStatistics) {
   for (std::size_t i = 0; i < modes.size(); ++i) {
     SCOPED_TRACE(modes[i]);
     const gltest::ProgramOutcome& run = outcomes[i];
-    if (!run.started) {
-      ADD_FAILURE() << "not started";
-      continue;
-    }
     EXPECT_EQ(run.status, 0) << run.log;
     const std::optional<Result> result = result_of(run.log);
     if (!result) {

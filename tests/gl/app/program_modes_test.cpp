@@ -34,10 +34,6 @@ TEST(ProgramModes, EveryModePlaysAPracticeMatchToOneResultLine) {
   for (std::size_t i = 0; i < modes.size(); ++i) {
     SCOPED_TRACE(modes[i]);
     const gltest::ProgramOutcome& run = outcomes[i];
-    if (!run.started) {
-      ADD_FAILURE() << "not started";
-      continue;
-    }
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(count_of(run.log, "quillmere: RESULT "), 1u) << run.log;
     EXPECT_NE(run.log.find(" mode=" + modes[i] + " score="), std::string::npos) << run.log;

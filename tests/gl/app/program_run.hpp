@@ -71,8 +71,7 @@ inline std::string read_file(const std::string& path) {
 }
 
 struct ProgramOutcome {
-  bool started = false;
-  // None when it was still running at the limit (it was killed then).
+  // None when it could not be started or was still running at the limit (it was killed then).
   std::optional<int> status;
   std::string log;
 };
@@ -91,7 +90,6 @@ inline std::vector<ProgramOutcome> run_programs_at_once(
   std::vector<ProgramOutcome> outcomes(runs.size());
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (pids[i] == 0) continue;
-    outcomes[i].started = true;
     outcomes[i].status = wait_for_exit(pids[i], until);
     outcomes[i].log = read_file((dir / (std::to_string(i) + ".log")).string());
   }
