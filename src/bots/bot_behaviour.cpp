@@ -182,8 +182,7 @@ std::optional<glm::vec3> drive_bot(const sim::Champion& champion, sim::Intent& i
   }
   if (!brain.move_target) drop_route(champion, brain, team);
 
-  glm::vec2 move = separate(champion, view.champion_list, route.move);
-  if (glm::length(move) > 1.0f) move = glm::normalize(move);
+  const glm::vec2 move = limit_to_unit(separate(champion, view.champion_list, route.move));
   intent.move = move;
   intent.jump = wish.jump || route.jump;
   bool fire = trigger.fire;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bots/bot_decision.hpp"
+#include "bots/bot_route.hpp"
 #include "bots/bot_senses.hpp"
 #include "bots/facing.hpp"
 
@@ -24,11 +25,6 @@ inline constexpr std::int32_t REFILL_SEARCH = 14;
 inline constexpr std::array<float, 7> EVADE_TURNS{0.0f, 0.7f, -0.7f, 1.4f, -1.4f, 2.2f, -2.2f};
 
 glm::vec2 flat(glm::vec3 v) { return {v.x, v.z}; }
-
-glm::vec2 clamp_length(glm::vec2 v) {
-  const float length = glm::length(v);
-  return length > 1.0f ? v / length : v;
-}
 
 ModeWish evade(const ModeContext& c) {
   BotBrain& brain = c.brain;
@@ -66,14 +62,14 @@ glm::vec2 strafe(const ModeContext& c, glm::vec2 D, float d) {
   const float engage = engage_distance(c.champion);
   const float a = std::clamp((d - engage) / std::max(engage, 1.0f), -1.0f, 1.0f);
   const glm::vec2 side{-D.y, D.x};
-  glm::vec2 move = clamp_length(0.9f * a * D + w * brain.strafe_sign * side);
+  glm::vec2 move = limit_to_unit(0.9f * a * D + w * brain.strafe_sign * side);
   const SquadMember& member = squad_member(c.team, c.champion.slot);
   if (member.state != SquadMemberState::Unassigned) {
     if (const auto* contest = std::get_if<ContestDuty>(&member.duty);
         contest && contest->objective) {
       const glm::vec2 to = flat(contest->point - c.champion.position);
       const float far = glm::length(to);
-      if (far > 2.1f) move = clamp_length(move + 0.9f * to / far);
+      if (far > 2.1f) move = limit_to_unit(move + 0.9f * to / far);
     }
   }
   const auto footing_ok = [&c](glm::vec2 m) {
@@ -83,7 +79,7 @@ glm::vec2 strafe(const ModeContext& c, glm::vec2 D, float d) {
   if (!footing_ok(move) || c.champion.against_wall) {
     brain.strafe_sign = -brain.strafe_sign;
     brain.strafe_timer = 0.4f;
-    move = clamp_length(0.9f * a * D + brain.strafe_sign * side);
+    move = limit_to_unit(0.9f * a * D + brain.strafe_sign * side);
     if (!footing_ok(move)) move = glm::vec2(0.0f);
   }
   return move;

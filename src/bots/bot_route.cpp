@@ -35,11 +35,6 @@ glm::vec2 horizontal_unit(glm::vec3 from, glm::vec3 to) {
   return has_usable_inverse(length) ? d / length : glm::vec2(0.0f);
 }
 
-glm::vec2 clamp_length(glm::vec2 v) {
-  const float length = glm::length(v);
-  return length > 1.0f ? v / length : v;
-}
-
 bool climbs_allowed(const sim::Champion& champion, const skill::BotTuning& tuning) {
   const HandlingKind kind = champion.stats.handling;
   return tuning.discipline >= 0.5f && kind != HandlingKind::Roller && kind != HandlingKind::Brush &&
@@ -184,6 +179,11 @@ void check_stuck(const sim::Champion& champion, BotBrain& brain, const NavGraph&
 
 }  // namespace
 
+glm::vec2 limit_to_unit(glm::vec2 v) {
+  const float length = glm::length(v);
+  return length > 1.0f ? v / length : v;
+}
+
 RouteStep follow_route(const sim::Champion& champion, BotBrain& brain, const BotView& view,
                        SquadTeam& team, const skill::BotTuning& tuning, GameRng& rng,
                        std::uint32_t& path_budget, BotStats& stats, float dt) {
@@ -218,7 +218,7 @@ RouteStep follow_route(const sim::Champion& champion, BotBrain& brain, const Bot
       }
       const glm::vec3 q = pad_centre(view.arena, champion, waypoint.position);
       step.move =
-          clamp_length(2.0f * glm::vec2(q.x - champion.position.x, q.z - champion.position.z));
+          limit_to_unit(2.0f * glm::vec2(q.x - champion.position.x, q.z - champion.position.z));
       break;
     }
     case NavEdgeKind::StepUp:

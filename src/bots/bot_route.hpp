@@ -31,6 +31,9 @@ struct RouteStep {
   std::optional<glm::vec3> wall_point;
 };
 
+// The vector scaled down to length 1 when longer.
+glm::vec2 limit_to_unit(glm::vec2 v);
+
 // Plans when the goal changed or the re-plan timer ran out (and the budget allows), then follows
 // the route. Only while the brain has a move target.
 RouteStep follow_route(const sim::Champion& champion, BotBrain& brain, const BotView& view,
