@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gl/app/program_run.hpp"
 
@@ -24,24 +25,18 @@ TEST(ProgramModes, EveryModePlaysAPracticeMatchToOneResultLine) {
 
   // All at once: the match clock runs on real time, so each run lasts about its five seconds
   // however slowly the software renderer draws.
-  std::array<pid_t, modes.size()> pids{};
-  for (std::size_t i = 0; i < modes.size(); ++i) {
-    pids[i] = gltest::start_program(
-        {"--practice", "--mode", modes[i], "--duration", "5", "--auto-exit"},
-        (dir / (modes[i] + ".log")).string(), {"QUILLMERE_RENDER_QUALITY=low"});
+  std::vector<std::vector<std::string>> runs;
+  for (const std::string& mode : modes) {
+    runs.push_back({"--practice", "--mode", mode, "--duration", "5", "--auto-exit"});
   }
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  const std::vector<gltest::ProgramOutcome> outcomes = gltest::run_programs_at_once(
+      runs, dir, std::chrono::seconds(150), {"QUILLMERE_RENDER_QUALITY=low"});
   for (std::size_t i = 0; i < modes.size(); ++i) {
     SCOPED_TRACE(modes[i]);
-    if (pids[i] == 0) {
-      ADD_FAILURE() << "not started";
-      continue;
-    }
-    const std::optional<int> status = gltest::wait_for_exit(pids[i], limit);
-    const std::string log = gltest::read_file((dir / (modes[i] + ".log")).string());
-    EXPECT_EQ(status, 0) << log;
-    EXPECT_EQ(count_of(log, "quillmere: RESULT "), 1u) << log;
-    EXPECT_NE(log.find(" mode=" + modes[i] + " score="), std::string::npos) << log;
+    const gltest::ProgramOutcome& run = outcomes[i];
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(count_of(run.log, "quillmere: RESULT "), 1u) << run.log;
+    EXPECT_NE(run.log.find(" mode=" + modes[i] + " score="), std::string::npos) << run.log;
   }
   std::filesystem::remove_all(dir);
 }

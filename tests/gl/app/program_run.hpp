@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -67,6 +68,32 @@ inline std::string read_file(const std::string& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+struct ProgramOutcome {
+  // None when it could not be started or was still running at the limit (it was killed then).
+  std::optional<int> status;
+  std::string log;
+};
+
+// One program per argument list, all started at once (each logging to `dir`/<i>.log) and waited
+// for until `limit` from now; the outcomes in the order of the lists.
+inline std::vector<ProgramOutcome> run_programs_at_once(
+    const std::vector<std::vector<std::string>>& runs, const std::filesystem::path& dir,
+    std::chrono::seconds limit, const std::vector<std::string>& extra_env = {}) {
+  std::vector<pid_t> pids;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    pids.push_back(
+        start_program(runs[i], (dir / (std::to_string(i) + ".log")).string(), extra_env));
+  }
+  const auto until = std::chrono::steady_clock::now() + limit;
+  std::vector<ProgramOutcome> outcomes(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (pids[i] == 0) continue;
+    outcomes[i].status = wait_for_exit(pids[i], until);
+    outcomes[i].log = read_file((dir / (std::to_string(i) + ".log")).string());
+  }
+  return outcomes;
 }
 
 }  // namespace gltest
