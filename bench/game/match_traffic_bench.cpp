@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "shared/game_mode.hpp"
-#include "support/room_runner.hpp"
+#include "support/online_room.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ void BM_MatchTrafficOfEight(benchmark::State& state) {
   double peer_rate = 0.0;
   double reliable_share = 0.0;
   for (auto _ : state) {
-    q::testing::RoomRunner room(PEERS, MATCH_SECONDS, mode);
+    q::testing::OnlineRoom room(PEERS, MATCH_SECONDS, mode);
     const bool over = room.play_to_over(FRAME_LIMIT, [] {});
     if (!over) state.SkipWithError("the match did not end");
     // From the first frame to every peer's end, at 60 frames per second.

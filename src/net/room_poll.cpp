@@ -204,11 +204,14 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::Res<eng::State<AppState>> state,
                      eng::ResMut<eng::NextState<AppState>> next, eng::ResMut<sim::MatchClock> clock,
                      eng::ResMut<modes::ModeState> mode_state, eng::ResMut<audio::SfxQueue> sfx,
-                     eng::ResMut<vfx::VfxQueue> vfx, eng::ResMut<ui::KillFeed> feed,
-                     eng::Res<ChampionNames> names, eng::Query<sim::Champion&> champions,
-                     eng::Commands commands) {
+                     eng::ResMut<vfx::VfxQueue> vfx, eng::Option<eng::ResMut<ui::KillFeed>> feed,
+                     eng::Option<eng::Res<ChampionNames>> names,
+                     eng::Query<sim::Champion&> champions, eng::Commands commands) {
   RoomPoll poll{*socket,     *lobby,   *setup, *bus, state->current, *next, *clock,
-                *mode_state, commands, *sfx,   *vfx, &champions,     &feed, &*names};
+                *mode_state, commands, *sfx,   *vfx};
+  poll.champions = &champions;
+  poll.feed = feed ? &feed.res() : nullptr;
+  poll.names = names ? &*names : nullptr;
   if (!poll.lobby.own_id) {
     if (const auto id = poll.socket.link->own_id()) poll.lobby.own_id = peer_from_socket(*id);
   }

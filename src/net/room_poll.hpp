@@ -59,8 +59,8 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::Res<eng::State<AppState>> state,
                      eng::ResMut<eng::NextState<AppState>> next, eng::ResMut<sim::MatchClock> clock,
                      eng::ResMut<modes::ModeState> mode_state, eng::ResMut<audio::SfxQueue> sfx,
-                     eng::ResMut<vfx::VfxQueue> vfx, eng::ResMut<ui::KillFeed> feed,
-                     eng::Res<ChampionNames> names, eng::Query<sim::Champion&> champions,
-                     eng::Commands commands);
+                     eng::ResMut<vfx::VfxQueue> vfx, eng::Option<eng::ResMut<ui::KillFeed>> feed,
+                     eng::Option<eng::Res<ChampionNames>> names,
+                     eng::Query<sim::Champion&> champions, eng::Commands commands);
 
 }  // namespace quillmere::net

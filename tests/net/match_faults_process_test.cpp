@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,18 +63,32 @@ struct Peer {
 class FaultRoom : public ::testing::Test {
  protected:
   void start(const std::string& room, int duration_s) {
+    // No window server, no sound device, no profile written.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ::setenv("QUILLMERE_RENDER_QUALITY", "low", 1);
+    ::unsetenv("APPDATA");
     server_ = std::make_unique<test::SignalServerProcess>(0x51);
-    const std::vector<std::string> args = {
-        "--room",       room,          "--signal",   "ws://" + server_->address(),
-        "--auto-start", "3",           "--duration", std::to_string(duration_s),
-        "--auto-exit",  "--bot-pilot", "--no-save",  "--window",
-        "320x180"};
-    const test::ChildOptions options{{"QUILLMERE_RENDER_QUALITY=low", "SDL_VIDEODRIVER=offscreen",
-                                      "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"},
-                                     true};
+    // The log goes to standard error: the shell hands it to the output pipe.
+    const std::vector<std::string> args = {"-c",
+                                           "exec \"$0\" \"$@\" 2>&1",
+                                           QUILLMERE_EXE,
+                                           "--room",
+                                           room,
+                                           "--signal",
+                                           "ws://" + server_->address(),
+                                           "--auto-start",
+                                           std::to_string(PEERS),
+                                           "--duration",
+                                           std::to_string(duration_s),
+                                           "--auto-exit",
+                                           "--bot-pilot",
+                                           "--window",
+                                           "320x180"};
     for (int i = 0; i < PEERS; ++i) {
       Peer peer;
-      peer.process = std::make_unique<test::ChildProcess>(QUILLMERE_EXE, args, options);
+      peer.process = std::make_unique<test::ChildProcess>("/bin/sh", args);
       peers_.push_back(std::move(peer));
     }
     ASSERT_TRUE(wait_for(

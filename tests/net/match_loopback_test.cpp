@@ -7,7 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "support/room_runner.hpp"
+#include "bots/bot_brain.hpp"
+#include "eng/ecs/query.hpp"
+#include "support/online_room.hpp"
+#include "ui/kill_feed.hpp"
 
 namespace quillmere::testing {
 namespace {
@@ -24,7 +27,7 @@ std::optional<sim::Champion> champion_of_slot(MatchRunner& runner, std::uint8_t 
 }
 
 TEST(MatchLoopback, TwoPeersEndWithOnePaintAndFollowEachOthersChampion) {
-  RoomRunner room(2, LENGTH);
+  OnlineRoom room(2, LENGTH);
   std::vector<float> gaps;
   bool both_in_match = false;
   const bool over = room.play_to_over(FRAME_LIMIT, [&] {
@@ -58,6 +61,31 @@ TEST(MatchLoopback, TwoPeersEndWithOnePaintAndFollowEachOthersChampion) {
   std::sort(gaps.begin(), gaps.end());
   EXPECT_LT(gaps[gaps.size() / 2], 0.5f);
   EXPECT_LT(gaps[gaps.size() * 95 / 100], 1.0f);
+}
+
+TEST(MatchLoopback, AHostThatDiesMidMatchLeavesItsSlotToTheNextSmallestIdAsABot) {
+  OnlineRoom room(3, LENGTH);
+  for (int frame = 0; frame < 60 * 5; ++frame) room.step();
+  ASSERT_TRUE(room.peer(2).in_match());
+  const PeerId second = *room.peer(1).runner().resource<net::Lobby>().own_id;
+  room.drop(0);
+  room.step();
+
+  MatchRunner& heir = room.peer(1).runner();
+  MatchRunner& third = room.peer(2).runner();
+  // The host played slot 0, as the roster goes by peer id.
+  EXPECT_TRUE(champion_of_slot(heir, 0)->controller.is_bot());
+  eng::Query<const sim::Champion&, eng::With<bots::BotBrain>> brains(heir.world(), {});
+  EXPECT_EQ(brains.count(), 1u);
+  EXPECT_EQ(champion_of_slot(third, 0)->controller, Controller::remote(second));
+  for (MatchRunner* peer : {&heir, &third}) {
+    ASSERT_TRUE(peer->resource<ui::KillFeed>().banner);
+    EXPECT_EQ(peer->resource<ui::KillFeed>().banner->text,
+              "Champion 1 dropped  -  a bot took over");
+  }
+  // The heir now hosts: its match end closes the third's match too.
+  ASSERT_TRUE(room.play_to_over(FRAME_LIMIT, [] {}));
+  EXPECT_EQ(room.final_paint(1), room.final_paint(2));
 }
 
 }  // namespace

@@ -15,8 +15,7 @@
 
 namespace quillmere::test {
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           ChildOptions options) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::vector<char*> argv;
@@ -30,8 +29,6 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     dup2(fds[1], STDOUT_FILENO);
-    if (options.merge_stderr) dup2(fds[1], STDERR_FILENO);
-    for (std::string& item : options.env) putenv(item.data());
     execv(program.c_str(), argv.data());
     _exit(127);
   }

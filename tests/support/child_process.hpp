@@ -11,17 +11,9 @@
 
 namespace quillmere::test {
 
-// How a child starts: `env` items ("NAME=value") are added to this process's environment, and
-// its standard error can share the pipe of its output (programs that log there).
-struct ChildOptions {
-  std::vector<std::string> env;
-  bool merge_stderr = false;
-};
-
 class ChildProcess {
  public:
-  ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               ChildOptions options = {});
+  ChildProcess(const std::string& program, const std::vector<std::string>& args);
   ~ChildProcess();  // SIGKILL and reap, if still running
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -57,9 +57,9 @@ class CountingSocket final : public eng::RoomSocket {
   std::shared_ptr<SentBytes> sent_;
 };
 
-class RoomPeer {
+class OnlinePeer {
  public:
-  RoomPeer(eng::FakeRoomHub& hub, LaunchOptions options, std::uint32_t seed)
+  OnlinePeer(eng::FakeRoomHub& hub, LaunchOptions options, std::uint32_t seed)
       : runner_(MatchSetup{}, seed, options), sent_(std::make_shared<SentBytes>()) {
     eng::App& app = runner_.app();
     quillmere::app::register_simulate_systems(app);
@@ -113,32 +113,42 @@ class RoomPeer {
   std::shared_ptr<SentBytes> sent_;
 };
 
-class RoomRunner {
+class OnlineRoom {
  public:
   // Every peer waits for all of them before the host starts (its "--auto-start").
-  RoomRunner(std::size_t peers, float length,
+  OnlineRoom(std::size_t peers, float length,
              modes::GameMode mode = modes::GameMode::PaintControl) {
     LaunchOptions options;
     options.auto_start = peers;
     options.duration = length;
     for (std::size_t i = 0; i < peers; ++i) {
       peers_.push_back(
-          std::make_unique<RoomPeer>(hub_, options, RUNNER_SEED + static_cast<std::uint32_t>(i)));
+          std::make_unique<OnlinePeer>(hub_, options, RUNNER_SEED + static_cast<std::uint32_t>(i)));
     }
     for (auto& peer : peers_) peer->join("LOOP", mode);
+    gone_.assign(peers, false);
+  }
+
+  // As if the peer's process died: the others see it disconnect, and it is stepped no more.
+  void drop(std::size_t i) {
+    const std::optional<PeerId> id = peers_[i]->runner().resource<net::Lobby>().own_id;
+    if (id) hub_.kill(net::socket_peer(*id));
+    gone_[i] = true;
   }
 
   // One frame of every peer in join order, the local champions steered first.
   void step() {
     const float t = static_cast<float>(frame_) * static_cast<float>(RUNNER_FRAME);
-    for (auto& peer : peers_) {
-      peer->steer(t);
-      peer->runner().step();
+    for (std::size_t i = 0; i < peers_.size(); ++i) {
+      if (gone_[i]) continue;
+      peers_[i]->steer(t);
+      peers_[i]->runner().step();
     }
     ++frame_;
   }
 
-  // Steps until every peer's match has been over (each leaves it for the results right after);
+  // Steps until every peer still there has seen its match over (each leaves it for the results
+  // right after);
   // false when the limit ran out first. The paint hash of each peer's first Over frame, as its
   // result line gives it, is kept.
   template <class EachFrame>
@@ -149,6 +159,7 @@ class RoomRunner {
       each_frame();
       bool all_over = true;
       for (std::size_t p = 0; p < peers_.size(); ++p) {
+        if (gone_[p]) continue;
         if (!final_paint_[p] && peers_[p]->over()) final_paint_[p] = peers_[p]->paint();
         all_over = all_over && final_paint_[p].has_value();
       }
@@ -159,15 +170,16 @@ class RoomRunner {
   std::optional<std::uint64_t> final_paint(std::size_t peer) const { return final_paint_[peer]; }
   std::int64_t frames() const { return frame_; }
 
-  RoomPeer& peer(std::size_t i) { return *peers_[i]; }
+  OnlinePeer& peer(std::size_t i) { return *peers_[i]; }
   std::size_t size() const { return peers_.size(); }
   eng::FakeRoomHub& hub() { return hub_; }
 
  private:
   eng::FakeRoomHub hub_;
-  std::vector<std::unique_ptr<RoomPeer>> peers_;
+  std::vector<std::unique_ptr<OnlinePeer>> peers_;
   std::int64_t frame_ = 0;
   std::vector<std::optional<std::uint64_t>> final_paint_;
+  std::vector<bool> gone_;
 };
 
 }  // namespace quillmere::testing
