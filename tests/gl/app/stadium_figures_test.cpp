@@ -6,25 +6,19 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <filesystem>
 #include <functional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
-#include "app/command_line.hpp"
-#include "app/run_app.hpp"
 #include "catalogue/catalogue.hpp"
 #include "eng/app/state.hpp"
-#include "eng/asset/asset_server.hpp"
-#include "eng/core/time.hpp"
 #include "eng/ecs/hierarchy.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/transform/visibility.hpp"
 #include "eng/ui/style.hpp"
+#include "gl/app/practice_app.hpp"
 #include "gl/gl_pixels.hpp"
-#include "gl/gl_shots.hpp"
 #include "models/champion_rig.hpp"
 #include "models/champion_visuals.hpp"
 #include "models/menu_hero.hpp"
@@ -42,27 +36,15 @@ using gltest::Rgb;
 
 constexpr glm::uvec2 WINDOW{640, 360};
 
-class StadiumFigures : public ::testing::Test {
+class StadiumFigures : public gltest::PracticeAppTest {
  protected:
-  void SetUp() override {
-    saved_ = std::filesystem::current_path();
-    std::filesystem::current_path(gltest::build_dir());
-  }
-  void TearDown() override { std::filesystem::current_path(saved_); }
+  StadiumFigures() : PracticeAppTest("stadium-figures") {}
 
-  static eng::App build(const std::vector<std::string>& args) {
-    std::ostringstream ignored;
-    eng::App app =
-        app::build_app(app::parse_launch_options(args, ignored), app::Platform::Windowed);
-    app.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
-    return app;
-  }
-  // Steps until `done` holds (and the asset server is idle), at most `limit` frames.
+  // Steps until `done` holds, at most `limit` frames.
   static bool step_until(eng::App& app, int limit, const std::function<bool(eng::World&)>& done) {
-    const auto& server = *app.world().resource<eng::AssetServer>();
     for (int i = 0; i < limit; ++i) {
       app.update();
-      if (server.is_idle() && done(app.world())) return true;
+      if (done(app.world())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -80,7 +62,7 @@ class StadiumFigures : public ::testing::Test {
     app.update();
   }
   // The window's pixels around where `point` is seen.
-  static std::vector<Rgb> patch(eng::World& world, glm::vec3 point) {
+  static std::vector<Rgb> patch(eng::World& world, glm::vec3 point, int half_width = 2) {
     std::vector<Rgb> out;
     const eng::Entity eye = camera(world);
     const auto at =
@@ -88,7 +70,7 @@ class StadiumFigures : public ::testing::Test {
                                *world.get<eng::GlobalTransform>(eye), glm::vec2(WINDOW), point);
     if (!at) return out;
     for (int dy = -4; dy <= 4; dy += 2) {
-      for (int dx = -2; dx <= 2; ++dx) {
+      for (int dx = -half_width; dx <= half_width; ++dx) {
         out.push_back(gltest::window_pixel(int(at->x) + dx, int(at->y) + dy, int(WINDOW.y)));
       }
     }
@@ -108,12 +90,10 @@ class StadiumFigures : public ::testing::Test {
     }
     return {changed, changed > 0 ? sum / float(changed) : sum};
   }
-
-  std::filesystem::path saved_;
 };
 
 TEST_F(StadiumFigures, TheMenuHeroHoldsTheActiveLoadoutsWeaponInTheOrangeSkin) {
-  eng::App app = build({"--window", "640x360", "--weapon", "longshot"});
+  eng::App app = start({"--window", "640x360", "--weapon", "longshot"});
   const auto bound = [](eng::World& world) {
     eng::Query<const models::MenuHero&, const models::ChampionRig&> q(world, {});
     for (auto [entity, hero, rig] : q) return rig.weapon.has_value() && rig.upper_arm.has_value();
@@ -162,8 +142,7 @@ TEST_F(StadiumFigures, TheMenuHeroHoldsTheActiveLoadoutsWeaponInTheOrangeSkin) {
 }
 
 TEST_F(StadiumFigures, TheWinnersLineUpOnThePodiumBehindTheResultsScreen) {
-  eng::App app = build({"--window", "640x360"});
-  ASSERT_TRUE(step_until(app, 3000, [](eng::World&) { return true; }));
+  eng::App app = start({"--window", "640x360"});
   // Team 0 won; the result lists the champions in query order, the winners among them.
   MatchResult result;
   result.winner = 0;
@@ -202,7 +181,8 @@ TEST_F(StadiumFigures, TheWinnersLineUpOnThePodiumBehindTheResultsScreen) {
   for (eng::Entity figure : figures) {
     chests.push_back(world.get<eng::GlobalTransform>(figure)->translation() +
                      glm::vec3(0.0f, 1.3f, 0.0f));
-    shown.push_back(patch(world, chests.back()));
+    // Wide enough to take in the skin beside the kit's white letters, whatever the pose.
+    shown.push_back(patch(world, chests.back(), 6));
   }
   for (eng::Entity figure : figures) {
     *world.get_mut<eng::Visibility>(figure) = eng::Visibility::Hidden;
@@ -211,7 +191,7 @@ TEST_F(StadiumFigures, TheWinnersLineUpOnThePodiumBehindTheResultsScreen) {
   app.update();
   for (std::size_t i = 0; i < figures.size(); ++i) {
     ASSERT_FALSE(shown[i].empty()) << i;
-    const auto [changed, mean] = difference(shown[i], patch(world, chests[i]));
+    const auto [changed, mean] = difference(shown[i], patch(world, chests[i], 6));
     EXPECT_GT(changed, int(shown[i].size()) / 2) << i;
     // The team's skin under the kit's white letters.
     EXPECT_GT(std::count_if(shown[i].begin(), shown[i].end(), orange), int(shown[i].size()) / 5)
