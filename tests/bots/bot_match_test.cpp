@@ -87,10 +87,12 @@ MatchSetup setup_of(std::vector<SlotRecord> slots, float length) {
   return setup;
 }
 
-// Sends the slot's squad member to a point, as a Core duty does: straight there.
+// Sends the slot's squad member to a point, as a Core duty does: straight there. The team's
+// planner is held off re-planning, which would hand out the mode's own orders instead.
 void send_to(eng::World& world, std::uint8_t slot, glm::vec3 point) {
-  bots::SquadMember& member =
-      bots::squad_member(bots::squad_team(*world.resource_mut<bots::Squads>(), 0), slot);
+  bots::SquadTeam& team = bots::squad_team(*world.resource_mut<bots::Squads>(), 0);
+  team.replan_timer = 1e9f;
+  bots::SquadMember& member = bots::squad_member(team, slot);
   member.state = bots::SquadMemberState::Active;
   member.duty = bots::CoreDuty{1, point};
   member.order_id = 1000;
