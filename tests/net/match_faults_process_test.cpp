@@ -29,6 +29,13 @@ constexpr auto IN_MATCH_LIMIT = 60s;
 constexpr auto PLAYING_WAIT = 5s;
 // The largest time a match still needs to end after a fault: its length plus the grace and hold.
 constexpr auto END_LIMIT = 40s;
+// From a peer's death to its slots moving. A sanitizer build's games run several times slower,
+// which shows in how soon they notice.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double SLOT_MOVE_LIMIT_S = 3.0;
+#else
+constexpr double SLOT_MOVE_LIMIT_S = 1.0;
+#endif
 
 struct LogLine {
   Clock::time_point at;
@@ -69,6 +76,9 @@ class FaultRoom : public ::testing::Test {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     ::setenv("QUILLMERE_RENDER_QUALITY", "low", 1);
     ::unsetenv("APPDATA");
+    // Mesa keeps allocations past exit (as in the GL tests): the games' leak check is off.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     server_ = std::make_unique<test::SignalServerProcess>(0x51);
     // The log goes to standard error: the shell hands it to the output pipe.
     const std::vector<std::string> args = {"-c",
@@ -201,7 +211,9 @@ TEST_F(FaultRoom, AKilledHostsSlotGoesToTheNextSmallestIdWithinASecond) {
     if (p.gone) continue;
     takers += p.count(ours);
     const Clock::time_point moved = *(p.first(ours) ? p.first(ours) : p.first(theirs));
-    EXPECT_LT(seconds_between(killed, moved), 1.0) << "killed at " << killed_at << "\n" << logs();
+    EXPECT_LT(seconds_between(killed, moved), SLOT_MOVE_LIMIT_S)
+        << "killed at " << killed_at << "\n"
+        << logs();
     RecordProperty("slot_move_seconds_peer" + std::to_string(i),
                    std::to_string(seconds_between(killed, moved)));
   }
