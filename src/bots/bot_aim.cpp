@@ -8,6 +8,7 @@
 
 #include "arena/arena_queries.hpp"
 #include "bots/bot_senses.hpp"
+#include "bots/bot_view.hpp"
 #include "weapons/firing.hpp"
 
 namespace quillmere::bots {
@@ -25,13 +26,6 @@ inline constexpr float THROW_GRAVITY = 28.8f;
 inline constexpr float THROW_LIFT = 0.22f;
 inline constexpr float LOOK_DANGER = 0.2f;
 inline constexpr float LOOK_DANGER_RANGE = 26.0f;
-
-const sim::Champion* champion_in_slot(std::span<const sim::Champion* const> champions,
-                                      std::uint8_t slot) {
-  const auto it = std::find_if(champions.begin(), champions.end(),
-                               [slot](const sim::Champion* c) { return c->slot == slot; });
-  return it == champions.end() ? nullptr : *it;
-}
 
 std::optional<EnemyMemory> aim_candidate(const BotBrain& brain, const sim::Champion& champion) {
   std::optional<std::uint8_t> enemy;
@@ -151,7 +145,7 @@ LookTarget choose_look_target(const sim::Champion& champion, BotBrain& brain, co
   const bool held = brain.held_aim.kind != HeldAimKind::None;
   if (plan.target) {
     const EnemyMemory& entry = *plan.target;
-    const sim::Champion* enemy = champion_in_slot(scene.champions, entry.enemy);
+    const sim::Champion* enemy = champion_with_slot(scene.champions, entry.enemy);
     const float rise = enemy && enemy->submerged ? 0.3f : 1.0f;
     const glm::vec3 base =
         entry.position +

@@ -19,13 +19,6 @@ inline constexpr float NODE_OWNER_PERIOD = 0.25f;
 inline constexpr float FLINCH = 1.2f;
 inline constexpr std::size_t AIM_ERROR_ROW = 3;
 
-const sim::Champion* champion_in_slot(std::span<const sim::Champion* const> champions,
-                                      std::uint8_t slot) {
-  const auto it = std::find_if(champions.begin(), champions.end(),
-                               [slot](const sim::Champion* c) { return c->slot == slot; });
-  return it == champions.end() ? nullptr : *it;
-}
-
 // Still, facing as it faces, no button.
 void hold_still(const sim::Champion& champion, sim::Intent& intent) {
   intent = sim::Intent{};
@@ -89,7 +82,7 @@ std::vector<HitRecord> keep_hits(std::span<const SlotPair> hits,
                                  std::span<const sim::Champion* const> champions) {
   std::vector<HitRecord> kept;
   for (const SlotPair& hit : hits) {
-    if (const sim::Champion* attacker = champion_in_slot(champions, hit.attacker)) {
+    if (const sim::Champion* attacker = champion_with_slot(champions, hit.attacker)) {
       kept.push_back({hit.victim, hit.attacker, attacker->position});
     }
   }
@@ -117,7 +110,7 @@ void take_hits(const sim::Champion& champion, BotBrain& brain, std::span<const H
 void mark_knockouts(Squads& squads, std::span<const sim::Champion* const> champions,
                     std::span<const SlotPair> knockouts) {
   for (const SlotPair& ko : knockouts) {
-    const sim::Champion* victim = champion_in_slot(champions, ko.victim);
+    const sim::Champion* victim = champion_with_slot(champions, ko.victim);
     if (!victim) continue;
     squad_team(squads, victim->team).ko_markers.push_back({victim->position, KO_MARKER_SECONDS});
     squad_team(squads, victim->team ^ 1u).momentum += 1.0f;
@@ -245,7 +238,7 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
     plan_squads(squad_view, squad_team(*squads, team), *rng, dt, ping_requests);
   }
   for (const PingRequest& request : ping_requests) {
-    if (const sim::Champion* speaker = champion_in_slot(champion_list, request.slot)) {
+    if (const sim::Champion* speaker = champion_with_slot(champion_list, request.slot)) {
       if (pings.read().bot_cooldown[speaker->team & 1u] > 0.0f) continue;
       push_bot_ping(*pings, *bus, request.slot, speaker->team, request.kind, request.point);
     }

@@ -2,6 +2,7 @@
 // records it gathers for that run: hazards, sight blockers and ping requests.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <glm/vec3.hpp>
@@ -69,5 +70,13 @@ struct SquadView {
   std::array<float, 11> skill{};
   std::uint8_t team = 0;
 };
+
+// The first champion of the list with the slot, or none.
+inline const sim::Champion* champion_with_slot(std::span<const sim::Champion* const> champions,
+                                               std::uint8_t slot) {
+  const auto it = std::find_if(champions.begin(), champions.end(),
+                               [slot](const sim::Champion* c) { return c->slot == slot; });
+  return it == champions.end() ? nullptr : *it;
+}
 
 }  // namespace quillmere::bots

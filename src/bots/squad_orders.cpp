@@ -353,13 +353,6 @@ bool is_bot_slot(const SquadView& view, std::uint8_t slot) {
   return std::find(view.bot_slots.begin(), view.bot_slots.end(), slot) != view.bot_slots.end();
 }
 
-const sim::Champion* champion_with_slot(std::span<const sim::Champion* const> champions,
-                                        std::uint8_t slot) {
-  const auto it = std::find_if(champions.begin(), champions.end(),
-                               [&](const sim::Champion* c) { return c->slot == slot; });
-  return it == champions.end() ? nullptr : *it;
-}
-
 float paint_area_score(float weight, float depth, float progress) {
   const float middle = std::max(1.45f - 1.9f * std::abs(depth - 0.55f), 0.25f);
   // Deep in the enemy's end painting is risky.

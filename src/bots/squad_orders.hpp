@@ -72,10 +72,6 @@ std::optional<glm::vec3> duty_point(const SquadDuty& duty);
 
 bool is_bot_slot(const SquadView& view, std::uint8_t slot);
 
-// The first champion of the list with the slot, or none.
-const sim::Champion* champion_with_slot(std::span<const sim::Champion* const> champions,
-                                        std::uint8_t slot);
-
 // A painting area's score from its weight (1 per neutral node, 1.8 per enemy-painted one), the
 // depth of its centroid and the match progress: the middle of the arena slightly on the enemy
 // side is worth most, and late in the match any area is worth going for.
