@@ -1,5 +1,6 @@
-// The real program plays a 90 s practice match in every mode with the local champion driven by a
-// bot as well: the bots find routes, both teams paint, and the match end logs the bots'
+// The real program plays a 30 s practice match in every mode, in a small window so five software
+// renderers keep a playable frame rate side by side, with the local champion driven by a bot as
+// well: the bots find routes, both teams paint, and the match end logs the bots'
 // statistics. How much the bots score depends on the frame rate (a bot's step is capped at
 // 0.05 s while the clock runs on real time), so scores are not asserted here: the headless
 // bots-only matches hold those floors.
@@ -38,11 +39,11 @@ TEST(ProgramBots, EveryModePlaysWithBotsOnBothTeamsAndLogsTheirStatistics) {
   std::filesystem::create_directories(dir);
   const std::array<std::string, 5> modes = {"paint", "knockout", "outposts", "hotspot", "harvest"};
 
-  // All at once: the match clock runs on real time, so the runs overlap their 90 s.
+  // All at once: the match clock runs on real time, so the runs overlap their 30 s.
   std::vector<std::vector<std::string>> runs;
   for (const std::string& mode : modes) {
-    runs.push_back({"--practice", "--bot-pilot", "--bot-debug", "--mode", mode, "--duration", "90",
-                    "--auto-exit"});
+    runs.push_back({"--practice", "--bot-pilot", "--bot-debug", "--mode", mode, "--duration", "30",
+                    "--window", "320x180", "--auto-exit"});
   }
   const std::vector<gltest::ProgramOutcome> outcomes = gltest::run_programs_at_once(
       runs, dir, std::chrono::seconds(240), {"QUILLMERE_RENDER_QUALITY=low"});
