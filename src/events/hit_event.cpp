@@ -58,9 +58,8 @@ std::optional<Downed> take_damage(EventWorld& world, sim::Champion& victim, cons
 void push_knockout_follow_ups(EventWorld& world, const net::Hit& hit, const Downed& downed) {
   net::push_sim_event(*world.bus, net::Knockout{hit.victim, hit.attacker, hit.source});
   const auto paint_team = static_cast<std::uint8_t>(1 - downed.team);
-  net::push_sim_event(*world.bus,
-                      sim::paint_splat_event(*world.clock, downed.position, KNOCKOUT_SPLAT_RADIUS,
-                                             paint_team, hit.attacker));
+  sim::emit_paint_event(*world.clock, *world.bus, downed.position, KNOCKOUT_SPLAT_RADIUS,
+                        paint_team, hit.attacker);
   const sim::Champion* attacker = champion_in_slot(world, hit.attacker);
   if (attacker == nullptr) return;
   net::push_sim_event(*world.bus, net::Ping{hit.victim, downed.team, callouts::PingKind::Enemy,

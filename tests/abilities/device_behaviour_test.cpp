@@ -462,7 +462,7 @@ TEST(RunDevices, DespawnsAnEndedDeviceAndKeepsARunningOne) {
   arena::Arena arena;
   arena.boxes = {block({-2000, -100, -2000}, {2000, 0, 2000})};
   app.insert_resource(std::move(arena));
-  app.insert_resource(sim::MatchClock{});
+  app.insert_resource(sim::MatchClock{.phase = sim::MatchPhase::Playing});
   app.insert_resource(net::EventBus{});
   app.insert_resource(GameRng{7});
   app.insert_resource(weapons::HitMarker{});

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "bots/bot_brain.hpp"
 #include "eng/ecs/query.hpp"
+#include "shared/event_bus.hpp"
 #include "support/online_room.hpp"
 #include "ui/kill_feed.hpp"
 
@@ -61,6 +63,55 @@ TEST(MatchLoopback, TwoPeersEndWithOnePaintAndFollowEachOthersChampion) {
   std::sort(gaps.begin(), gaps.end());
   EXPECT_LT(gaps[gaps.size() / 2], 0.5f);
   EXPECT_LT(gaps[gaps.size() * 95 / 100], 1.0f);
+}
+
+std::size_t outgoing_splats(MatchRunner& runner) {
+  const std::vector<net::SimEvent>& outgoing = runner.resource<net::EventBus>().outgoing;
+  return static_cast<std::size_t>(
+      std::count_if(outgoing.begin(), outgoing.end(),
+                    [](const auto& e) { return std::holds_alternative<paint::PaintSplat>(e); }));
+}
+
+// Each peer closes its match a hold after its own buzzer with the paint it has by then, so a
+// splat made after the buzzer (here the respawn burst of a champion downed just before it) could
+// come too late for a peer that closes earlier.
+TEST(MatchLoopback, NoPeerPaintsAfterItsBuzzerAndThreePeersEndWithOnePaint) {
+  OnlineRoom room(3, LENGTH);
+  std::vector<std::size_t> late_splats(room.size(), 0);
+  std::vector<bool> hit_sent(room.size(), false);
+  std::vector<bool> downed(room.size(), false);
+  const bool over = room.play_to_over(FRAME_LIMIT, [&] {
+    for (std::size_t p = 0; p < room.size(); ++p) {
+      MatchRunner& runner = room.peer(p).runner();
+      if (!room.peer(p).in_match()) continue;
+      const sim::MatchClock& clock = runner.resource<sim::MatchClock>();
+      if (clock.phase == sim::MatchPhase::Finished || clock.phase == sim::MatchPhase::Over)
+        late_splats[p] += outgoing_splats(runner);
+      for (const sim::Champion& c : runner.champions()) {
+        if (c.controller.is_local() && c.knocked_out) downed[p] = true;
+      }
+      // A knock-out whose respawn wait (5 s in this mode) ends in the finish hold.
+      if (clock.phase != sim::MatchPhase::Playing || clock.elapsed < LENGTH - 3.5f || hit_sent[p])
+        continue;
+      hit_sent[p] = true;
+      const std::vector<sim::Champion> all = runner.champions();
+      for (const sim::Champion& victim : all) {
+        if (!victim.controller.is_local()) continue;
+        const auto enemy = std::find_if(all.begin(), all.end(),
+                                        [&](const auto& c) { return c.team != victim.team; });
+        ASSERT_NE(enemy, all.end());
+        runner.resource<net::EventBus>().local.push_back(
+            net::Hit{victim.slot, enemy->slot, 500.0f});
+      }
+    }
+  });
+  ASSERT_TRUE(over);
+  for (std::size_t p = 0; p < room.size(); ++p) {
+    EXPECT_TRUE(downed[p]) << "peer " << p;
+    EXPECT_EQ(late_splats[p], 0u) << "peer " << p;
+    ASSERT_TRUE(room.final_paint(p));
+    EXPECT_EQ(room.final_paint(p), room.final_paint(0)) << "peer " << p;
+  }
 }
 
 TEST(MatchLoopback, AHostThatDiesMidMatchLeavesItsSlotToTheNextSmallestIdAsABot) {

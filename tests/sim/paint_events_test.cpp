@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <variant>
 
 namespace quillmere::sim {
@@ -80,7 +81,7 @@ TEST(PaintSplatEvent, StampsAreMillisecondsShiftedWithTheSlot) {
 }
 
 TEST(EmitPaintEvent, PushesTheSameSplatToBothLists) {
-  MatchClock clock;
+  MatchClock clock{.phase = MatchPhase::Playing};
   net::EventBus bus;
   emit_paint_event(clock, bus, {1.0f, 0.0f, 0.0f}, 0.8f, 0, 4);
   ASSERT_EQ(bus.local.size(), 1u);
@@ -90,6 +91,32 @@ TEST(EmitPaintEvent, PushesTheSameSplatToBothLists) {
   EXPECT_EQ(splat.radius, 80);
   EXPECT_EQ(std::get<paint::PaintSplat>(bus.outgoing[0]).seed, splat.seed);
 }
+
+struct StoppedCase {
+  const char* name;
+  MatchPhase phase;
+  bool force_end;
+};
+
+// Peers close their matches at different moments after the buzzer: paint made after it could
+// reach a peer that has closed already.
+class EmitPaintEventStopped : public ::testing::TestWithParam<StoppedCase> {};
+
+TEST_P(EmitPaintEventStopped, MakesNoSplatOnceThePlayIsOver) {
+  MatchClock clock{.phase = GetParam().phase, .force_end = GetParam().force_end};
+  net::EventBus bus;
+  emit_paint_event(clock, bus, {1.0f, 0.0f, 0.0f}, 0.8f, 0, 4);
+  EXPECT_TRUE(bus.local.empty());
+  EXPECT_TRUE(bus.outgoing.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, EmitPaintEventStopped,
+                         ::testing::Values(StoppedCase{"Countdown", MatchPhase::Countdown, false},
+                                           StoppedCase{"EndForcedWhilePlaying", MatchPhase::Playing,
+                                                       true},
+                                           StoppedCase{"FinishHold", MatchPhase::Finished, false},
+                                           StoppedCase{"Over", MatchPhase::Over, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillmere::sim

@@ -340,6 +340,7 @@ TEST(PlaceAtSpawn, ResetsTheChampionAnnouncesAndLogs) {
   f.views.push_back(champion_view(c));
   GameRng rng{5};
   sim::MatchClock clock;
+  clock.phase = sim::MatchPhase::Playing;
   clock.elapsed = 12.5f;
   net::EventBus bus;
   auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);

@@ -29,7 +29,7 @@ std::vector<net::Hit> hits_of(const net::EventBus& bus) {
 }
 
 struct BlastFixture {
-  sim::MatchClock clock;
+  sim::MatchClock clock{.phase = sim::MatchPhase::Playing};
   net::EventBus bus;
   HitMarker marker;
   void blast(const Blast& b, const std::vector<sim::ChampionHitBox>& boxes, bool marks = true) {
@@ -106,7 +106,7 @@ TEST(EmitBlast, WithoutDamageOnlyPaintsAndWithoutTheFlagLeavesTheMarker) {
 TEST(CombatParams, IsFetchedAsOneSystemParameter) {
   eng::App app;
   app.insert_resource(arena::Arena{});
-  app.insert_resource(sim::MatchClock{});
+  app.insert_resource(sim::MatchClock{.phase = sim::MatchPhase::Playing});
   app.insert_resource(net::EventBus{});
   app.insert_resource(GameRng{});
   app.insert_resource(HitMarker{});
