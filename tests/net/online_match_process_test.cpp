@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,10 @@ TEST(OnlineMatch, ThreePeersJoinPlayTwoMatchesAndAgreeOnTheResults) {
   ::unsetenv("APPDATA");
   quillmere::test::SignalServerProcess server(ID_BASE);
   const std::string signal = "ws://" + server.address();
+  // Mesa keeps allocations past exit (as in the GL tests): the games' leak check is off; the
+  // sanitizer runs of the real program check the game's own leaks with the driver kept mapped.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
   std::vector<std::unique_ptr<ChildProcess>> peers;
   for (int i = 0; i < 3; ++i) peers.push_back(start_peer(signal));
 
