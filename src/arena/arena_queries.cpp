@@ -104,6 +104,14 @@ std::optional<RayHit> ray_box_slab(glm::vec3 origin, glm::vec3 direction, glm::v
 
 std::optional<float> segment_hits_box(glm::vec3 start, glm::vec3 end, glm::vec3 box_min,
                                       glm::vec3 box_max) {
+  // Most boxes lie well clear of a short segment: its bounds rule them out without a slab test.
+  // Written so that a coordinate that is not a number never rejects.
+  const glm::vec3 lo = glm::min(start, end);
+  const glm::vec3 hi = glm::max(start, end);
+  if (hi.x < box_min.x || lo.x > box_max.x || hi.y < box_min.y || lo.y > box_max.y ||
+      hi.z < box_min.z || lo.z > box_max.z) {
+    return std::nullopt;
+  }
   const float length = glm::length(end - start);
   if (length < POINT_SEGMENT_LENGTH) {
     const bool inside = glm::all(glm::lessThanEqual(box_min, start)) &&

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <memory>
 #include <optional>
+#include <random>
 
 namespace quillmere::arena {
 namespace {
@@ -110,6 +113,8 @@ TEST(SegmentHitsBox, HitsUpToTheEndAndTreatsPointsWithBoundsIncluded) {
       {"entering half way", {-3, 0, 0}, {1, 0, 0}, 0.5f},
       {"starting inside", {0, 0, 0}, {5, 0, 0}, 0.0f},
       {"pointing away", {-3, 0, 0}, {-5, 0, 0}, std::nullopt},
+      {"passing beside", {-3, 0, 1.01f}, {3, 0, 1.01f}, std::nullopt},
+      {"grazing the edge", {-3, 1, 1}, {3, 1, 1}, 2.0f / 6.0f},
   };
   for (const Case& c : cases) {
     const std::optional<float> fraction = segment_hits_box(c.start, c.end, min, max);
@@ -117,6 +122,29 @@ TEST(SegmentHitsBox, HitsUpToTheEndAndTreatsPointsWithBoundsIncluded) {
     if (fraction) {
       EXPECT_FLOAT_EQ(*fraction, *c.fraction) << c.name;
     }
+  }
+}
+
+// The bounds check in front of the slab test must never turn a hit away: over seeded segments
+// near and through a box, a hit up to the segment's end is found exactly when the slab test
+// along the segment finds one.
+TEST(SegmentHitsBox, AgreesWithTheSlabTestAlongTheSegment) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coordinate(-4.0f, 4.0f);
+  const auto point = [&] { return glm::vec3{coordinate(rng), coordinate(rng), coordinate(rng)}; };
+  for (int i = 0; i < 20000; ++i) {
+    const glm::vec3 a = point();
+    const glm::vec3 b = point();
+    const glm::vec3 start = point();
+    // Every eighth segment is axis-aligned, so faces and edges are met exactly.
+    glm::vec3 end = point();
+    if (i % 8 == 0) end = {end.x, start.y, start.z};
+    const glm::vec3 min = glm::min(a, b);
+    const glm::vec3 max = glm::max(a, b);
+    const float length = glm::length(end - start);
+    const std::optional<RayHit> slab = ray_box_slab(start, (end - start) / length, min, max);
+    const bool expected = slab && slab->t / length <= 1.0f;
+    EXPECT_EQ(segment_hits_box(start, end, min, max).has_value(), expected) << i;
   }
 }
 

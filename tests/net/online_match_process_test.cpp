@@ -1,6 +1,7 @@
 // Three game programs on loopback with our signalling server on a free port, driven by bots:
 // they join one room, one of them hosts, two matches play, and all three report the same
-// results.
+// results. Small windows: software GL at full size makes frames seconds long under the
+// sanitizers, longer than the finish hold, and the last events of a match then miss a peer.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -30,7 +31,7 @@ std::unique_ptr<ChildProcess> start_peer(const std::string& signal) {
       "/bin/sh",
       std::vector<std::string>{"-c", "exec \"$0\" \"$@\" 2>&1", QUILLMERE_EXE, "--signal", signal,
                                "--room", "TEST", "--bot-pilot", "--auto-start", "3", "--duration",
-                               "20", "--auto-exit", "--rematches", "1"});
+                               "20", "--auto-exit", "--rematches", "1", "--window", "320x180"});
 }
 
 // The text after the time stamp and level.
@@ -93,8 +94,13 @@ TEST(OnlineMatch, ThreePeersJoinPlayTwoMatchesAndAgreeOnTheResults) {
     EXPECT_EQ(results[i].size(), 2u);
   }
   EXPECT_EQ(hosts, 1u);
-  EXPECT_EQ(results[1], results[0]);
-  EXPECT_EQ(results[2], results[0]);
+  std::string logs;
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    logs += "---- peer " + std::to_string(i) + "\n";
+    for (const std::string& line : lines[i]) logs += line + "\n";
+  }
+  EXPECT_EQ(results[1], results[0]) << logs;
+  EXPECT_EQ(results[2], results[0]) << logs;
 }
 
 }  // namespace
