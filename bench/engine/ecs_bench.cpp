@@ -1,6 +1,7 @@
 // ECS hot paths: query iteration, spawning and despawning.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "eng/ecs/query.hpp"
@@ -29,7 +30,7 @@ void query_two_components(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(query_two_components)->Arg(100000);
+BENCHMARK(query_two_components)->Arg(100000)->Arg(10000);
 
 void query_with_filter(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -100,4 +101,40 @@ void query_two_components_for_each(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(query_two_components_for_each)->Arg(100000);
+}  // namespace
+
+namespace {
+// The floor for query_two_components: a hand-written loop over the same arrays the query reads
+// and writes (entities, the second term's sparse index, both value arrays, the change ticks).
+// Run in one invocation with the query, the ratio of the two is what the machine's noise leaves.
+void plain_arrays_two_components(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::vector<eng::Entity> entities(n);
+  std::vector<std::uint32_t> sparse(n);
+  std::vector<Position> positions(n);
+  std::vector<Velocity> velocities(n);
+  std::vector<eng::Tick> changed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    entities[i] = eng::Entity{static_cast<std::uint32_t>(i), 0};
+    sparse[i] = static_cast<std::uint32_t>(i + 1);
+    velocities[i].x = static_cast<float>(i);
+  }
+  eng::Tick now = 0;
+  for (auto _ : state) {
+    ++now;
+    for (std::size_t i = 0; i < n; ++i) {
+      const eng::Entity e = entities[i];
+      if (e.is_null()) continue;
+      const std::uint32_t s = sparse[e.index];
+      if (s == 0) continue;
+      const Velocity& v = velocities[s - 1];
+      changed[i] = now;
+      positions[i].x += v.x * 0.016f;
+      positions[i].y += v.y * 0.016f;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+BENCHMARK(plain_arrays_two_components)->Arg(100000)->Arg(10000);
 }  // namespace

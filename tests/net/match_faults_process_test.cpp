@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/game_environment.hpp"
 
 namespace quillmere::testing {
 namespace {
@@ -70,15 +71,7 @@ struct Peer {
 class FaultRoom : public ::testing::Test {
  protected:
   void start(const std::string& room, int duration_s) {
-    // No window server, no sound device, no profile written.
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    ::setenv("QUILLMERE_RENDER_QUALITY", "low", 1);
-    ::unsetenv("APPDATA");
-    // Mesa keeps allocations past exit (as in the GL tests): the games' leak check is off.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    test::use_headless_game_environment();
     server_ = std::make_unique<test::SignalServerProcess>(0x51);
     // The log goes to standard error: the shell hands it to the output pipe.
     const std::vector<std::string> args = {"-c",

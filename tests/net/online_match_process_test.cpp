@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/game_environment.hpp"
 
 namespace {
 
@@ -47,18 +48,10 @@ std::size_t count_with(const std::vector<std::string>& lines, const std::string&
 }
 
 TEST(OnlineMatch, ThreePeersJoinPlayTwoMatchesAndAgreeOnTheResults) {
-  // No window server, no sound device, no profile written.
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  ::setenv("QUILLMERE_RENDER_QUALITY", "low", 1);
-  ::unsetenv("APPDATA");
+  // The server keeps its leak check: it starts before the games' environment is set.
   quillmere::test::SignalServerProcess server(ID_BASE);
   const std::string signal = "ws://" + server.address();
-  // Mesa keeps allocations past exit (as in the GL tests): the games' leak check is off; the
-  // sanitizer runs of the real program check the game's own leaks with the driver kept mapped.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+  quillmere::test::use_headless_game_environment();
   std::vector<std::unique_ptr<ChildProcess>> peers;
   for (int i = 0; i < 3; ++i) peers.push_back(start_peer(signal));
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gl/app/program_run.hpp"
+#include "support/game_environment.hpp"
 
 namespace {
 
@@ -39,7 +40,8 @@ TEST(ProgramBots, EveryModePlaysWithBotsAndLogsTheirStatistics) {
                     "--window", "320x180", "--auto-exit"});
   }
   const std::vector<gltest::ProgramOutcome> outcomes = gltest::run_programs_at_once(
-      runs, dir, std::chrono::seconds(240), {"QUILLMERE_RENDER_QUALITY=low"});
+      runs, dir, std::chrono::seconds(240),
+      {"QUILLMERE_RENDER_QUALITY=low", quillmere::test::SINGLE_THREADED_SOFTWARE_GL});
   for (std::size_t i = 0; i < modes.size(); ++i) {
     SCOPED_TRACE(modes[i]);
     const gltest::ProgramOutcome& run = outcomes[i];

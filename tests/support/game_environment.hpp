@@ -1,0 +1,30 @@
+// The environment for tests that start several game programs at once.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace quillmere::test {
+
+// Mesa's software renderer on its own thread only: with several programs sharing the machine,
+// its rasterizer threads once left a game stalled at their end-of-scene barrier for over a
+// minute (and one for good), so that game's frames, its match clock and its messages stopped.
+inline constexpr const char* SINGLE_THREADED_SOFTWARE_GL = "LP_NUM_THREADS=0";
+
+// No window server, no sound device, no profile written, software GL on one thread, and no leak
+// check in the games: Mesa keeps allocations past exit (as in the GL tests); the sanitizer runs
+// of the real program check the game's own leaks with the driver kept mapped.
+inline void use_headless_game_environment() {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  ::setenv("LP_NUM_THREADS", "0", 1);
+  ::setenv("QUILLMERE_RENDER_QUALITY", "low", 1);
+  ::unsetenv("APPDATA");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+}
+
+}  // namespace quillmere::test
