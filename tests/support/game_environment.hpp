@@ -8,9 +8,8 @@
 
 namespace quillmere::test {
 
-// Mesa's software renderer on its own thread only: with several programs sharing the machine,
-// its rasterizer threads once left a game stalled at their end-of-scene barrier for over a
-// minute (and one for good), so that game's frames, its match clock and its messages stopped.
+// Mesa's software renderer on the drawing thread only: with several programs sharing the
+// machine, a rasterizer thread per core in each of them oversubscribes it.
 inline constexpr const char* SINGLE_THREADED_SOFTWARE_GL = "LP_NUM_THREADS=0";
 
 // No window server, no sound device, no profile written, software GL on one thread, and no leak
