@@ -28,10 +28,6 @@ constexpr std::uint16_t DROPLET_RADIUS_CM = 80;
 constexpr std::uint32_t MAX_DROPLETS = 14;
 constexpr float BOMB_EXCITEMENT = 0.2f;
 
-bool playing(const sim::MatchClock& clock) {
-  return clock.phase == sim::MatchPhase::Playing && !clock.force_end;
-}
-
 void splat_sound_and_droplets(EventWorld& world, const paint::PaintSplat& splat) {
   const std::uint16_t r = splat.radius;
   const glm::vec3 at{static_cast<float>(splat.x) / 100.0f, static_cast<float>(splat.y) / 100.0f,
@@ -149,7 +145,7 @@ void apply_core(EventWorld& world, const net::Core& core) {
   mode.collected_ids.insert(core.core_id);
   std::erase_if(mode.cores, [&](const modes::Core& c) { return c.id == core.core_id; });
   const bool enemy_core = picker->team != owner->team;
-  if (enemy_core && playing(world.clock.read())) mode.scores[picker->team & 1] += 1.0f;
+  if (enemy_core && sim::in_play(world.clock.read())) mode.scores[picker->team & 1] += 1.0f;
   if (!picker->controller.is_local()) return;
   world.xp->objectives += 1;
   raise_banner(world, enemy_core ? "CORE HARVESTED" : "CORE DENIED", GOLD_BANNER,

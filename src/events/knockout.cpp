@@ -151,8 +151,7 @@ void apply_knockout(EventWorld& world, const net::Knockout& ko) {
       ko.victim, ko.attacker, sides.victim_handled && sides.attacker_handled, sides.place});
   if (sides.victim_handled && sides.attacker_handled) {
     const sim::MatchClock& clock = world.clock.read();
-    if (clock.phase == sim::MatchPhase::Playing && !clock.force_end &&
-        sides.victim_team != sides.attacker_team &&
+    if (sim::in_play(clock) && sides.victim_team != sides.attacker_team &&
         world.mode.read().mode == modes::GameMode::Knockout) {
       world.mode->scores[sides.attacker_team & 1] += 1.0f;
     }

@@ -32,6 +32,12 @@ struct MatchClock {
   bool force_end = false;
 };
 
+// Play is on: scores and paint count only then. A forced end stops play before the next step
+// turns the phase to Finished.
+constexpr bool in_play(const MatchClock& clock) {
+  return clock.phase == MatchPhase::Playing && !clock.force_end;
+}
+
 // A clock at the start of a match of the given length.
 MatchClock match_start_clock(float length);
 

@@ -44,9 +44,7 @@ paint::PaintSplat paint_splat_event(MatchClock& clock, glm::vec3 position_m, flo
   return splat;
 }
 
-bool makes_paint(const MatchClock& clock) {
-  return clock.phase == MatchPhase::Playing && !clock.force_end;
-}
+bool makes_paint(const MatchClock& clock) { return in_play(clock); }
 
 void emit_paint_event(MatchClock& clock, net::EventBus& bus, glm::vec3 position_m, float radius_m,
                       std::uint8_t team, std::uint8_t slot) {
