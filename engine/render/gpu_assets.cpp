@@ -65,6 +65,25 @@ GLint gl_wrap(ImageWrap m) {
   return GL_REPEAT;
 }
 
+}  // namespace
+
+float most_anisotropy() {
+  // Anisotropic filtering is an extension in GL 3.3.
+  if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
+      !epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+    return 1.0f;
+  }
+  // Mesa's software rasterizer takes anisotropic probes in proportion to the texel footprint,
+  // past the clamp: a tiled floor seen at a grazing angle then holds one draw for minutes.
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (renderer != nullptr && std::strncmp(renderer, "llvmpipe", 8) == 0) return 1.0f;
+  GLfloat most = 1.0f;
+  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+  return most;
+}
+
+namespace {
+
 void apply_sampler(GLenum target, const ImageSampler& s, bool cube) {
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, gl_filter(s.mag_filter));
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, gl_min_filter(s));
@@ -74,13 +93,9 @@ void apply_sampler(GLenum target, const ImageSampler& s, bool cube) {
   glTexParameteri(target, GL_TEXTURE_WRAP_R, cube ? GL_CLAMP_TO_EDGE : gl_wrap(s.wrap_w));
   glTexParameterf(target, GL_TEXTURE_MIN_LOD, s.lod_min_clamp);
   glTexParameterf(target, GL_TEXTURE_MAX_LOD, s.lod_max_clamp);
-  // Anisotropic filtering is an extension in GL 3.3; without it the clamp is moot.
-  if (s.anisotropy_clamp > 1 && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                                 epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
-    GLfloat most = 1.0f;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
-    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                    std::min(float(s.anisotropy_clamp), most));
+  if (s.anisotropy_clamp > 1) {
+    const float anisotropy = std::min(float(s.anisotropy_clamp), most_anisotropy());
+    if (anisotropy > 1.0f) glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
   }
 }
 

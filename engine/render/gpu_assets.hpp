@@ -32,6 +32,10 @@ void release(GpuMesh& gpu);
 // Draws `count` instances of the mesh whose VAO is bound.
 void draw_mesh_instanced(const GpuMesh& gpu, GLsizei count);
 
+// The most anisotropy textures get here: 1 (off) without the extension or on Mesa's software
+// rasterizer, where it is unboundedly slow.
+float most_anisotropy();
+
 struct GpuImage {
   GLuint texture = 0;
   GLenum target = GL_TEXTURE_2D;

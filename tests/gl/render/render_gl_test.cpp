@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +299,29 @@ TEST_F(RenderGl, ImagesUploadAsFlatOrCubeTextures) {
   broken.data.resize(10);
   EXPECT_TRUE(eng::upload_image(broken, gpu).has_value());
   EXPECT_EQ(gpu.texture, 0u);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  eng::release(gpu);
+}
+
+// A sampler's anisotropy goes up to what the driver offers, and not at all on Mesa's software
+// rasterizer: there a grazing view of a tiled floor holds a draw for minutes.
+TEST_F(RenderGl, AnisotropyIsCappedByTheDriverAndOffInSoftware) {
+  auto image = eng::Image::from_pixels(4, 4, eng::ImageFormat::Rgba8Linear,
+                                       std::vector<std::uint8_t>(4 * 4 * 4));
+  ASSERT_TRUE(image);
+  image->sampler.anisotropy_clamp = 8;
+  eng::GpuImage gpu;
+  ASSERT_FALSE(eng::upload_image(*image, gpu).has_value());
+  GLfloat applied = 0.0f;
+  glBindTexture(GL_TEXTURE_2D, gpu.texture);
+  glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &applied);
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (renderer.starts_with("llvmpipe")) {
+    EXPECT_EQ(eng::most_anisotropy(), 1.0f);
+    EXPECT_EQ(applied, 1.0f);
+  } else {
+    EXPECT_EQ(applied, std::min(8.0f, eng::most_anisotropy()));
+  }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   eng::release(gpu);
 }
