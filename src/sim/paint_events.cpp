@@ -44,11 +44,9 @@ paint::PaintSplat paint_splat_event(MatchClock& clock, glm::vec3 position_m, flo
   return splat;
 }
 
-bool makes_paint(const MatchClock& clock) { return in_play(clock); }
-
 void emit_paint_event(MatchClock& clock, net::EventBus& bus, glm::vec3 position_m, float radius_m,
                       std::uint8_t team, std::uint8_t slot) {
-  if (!makes_paint(clock)) return;
+  if (!in_play(clock)) return;
   net::push_sim_event(bus, paint_splat_event(clock, position_m, radius_m, team, slot));
 }
 

@@ -20,13 +20,10 @@ std::uint32_t saturate_to_u32(float value);
 paint::PaintSplat paint_splat_event(MatchClock& clock, glm::vec3 position_m, float radius_m,
                                     std::uint8_t team, std::uint8_t slot);
 
-// Paint is made only while the match plays. Online, each peer closes its match a finish hold
-// after its own buzzer with the splats it holds by then, so a splat made later (a shot still in
-// flight, a respawn, a device) would reach peers that have already closed; the hold is there to
-// deliver the splats of everyone's last playing frames.
-bool makes_paint(const MatchClock& clock);
-
-// Pushes the splat to both event lists, or nothing when the match does not make paint.
+// Pushes the splat to both event lists, or nothing when play is not on (`in_play`). Online, each
+// peer closes its match a finish hold after its own buzzer with the splats it holds by then, so
+// a splat made later (a shot still in flight, a respawn, a device) would reach peers that have
+// already closed; the hold is there to deliver the splats of everyone's last playing frames.
 void emit_paint_event(MatchClock& clock, net::EventBus& bus, glm::vec3 position_m, float radius_m,
                       std::uint8_t team, std::uint8_t slot);
 }  // namespace quillmere::sim
