@@ -138,3 +138,31 @@ void plain_arrays_two_components(benchmark::State& state) {
 }
 BENCHMARK(plain_arrays_two_components)->Arg(100000)->Arg(10000);
 }  // namespace
+
+namespace {
+// What the machine does for the same per-entity work with no storage at all: no holes, no
+// lookups, nothing aliased. No query can beat it, so a goal in ns per entity below this figure
+// is out of reach on the machine that measured it.
+void dense_arrays_two_components(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::vector<Position> positions(n);
+  std::vector<Velocity> velocities(n);
+  std::vector<eng::Tick> changed(n);
+  for (std::size_t i = 0; i < n; ++i) velocities[i].x = static_cast<float>(i);
+  eng::Tick now = 0;
+  for (auto _ : state) {
+    ++now;
+    Position* __restrict p = positions.data();
+    const Velocity* __restrict v = velocities.data();
+    eng::Tick* __restrict c = changed.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      c[i] = now;
+      p[i].x += v[i].x * 0.016f;
+      p[i].y += v[i].y * 0.016f;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+BENCHMARK(dense_arrays_two_components)->Arg(100000)->Arg(10000);
+}  // namespace
