@@ -14,7 +14,7 @@ void update_zone_status(eng::Commands commands, eng::Res<eng::Time> time,
                         eng::ResMut<sim::MatchXp> xp, eng::MessageWriter<ui::BannerRequest> banners,
                         eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<net::EventBus> bus) {
   const sim::MatchClock& now = clock.read();
-  if (now.phase != sim::MatchPhase::Playing || now.force_end) return;
+  if (!sim::in_play(now)) return;
   const modes::ModeState& mode = state.read();
   // Paint Control and Knockout have nothing to step; leave the state unmarked.
   const bool has_work =
