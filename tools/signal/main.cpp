@@ -10,8 +10,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = quillmere::signal::parse_server_options(args);
   if (auto* error = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "quillmere-signal: %s\n", error->c_str());
-    std::fprintf(stderr, "usage: quillmere-signal [--listen HOST:PORT]\n");
+    if (error->empty()) {
+      std::fputs(quillmere::signal::SERVER_USAGE, stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "quillmere-signal: %s\n%s", error->c_str(),
+                 quillmere::signal::SERVER_USAGE);
     return 2;
   }
   quillmere::signal::SignalServer server(std::get<quillmere::signal::ServerOptions>(parsed));

@@ -10,16 +10,28 @@
 
 namespace quillmere::signal {
 
+// The client links to at most 15 others, so no room can usefully hold more than 16.
+constexpr std::size_t MAX_ROOM_SIZE = 16;
+
 struct ServerOptions {
   std::string host = "127.0.0.1";
   std::uint16_t port = 3536;                // 0: any free port, printed at start
   std::optional<std::uint64_t> id_base;     // test option: fixed high half of the first id - 1
   double idle_timeout_s = 30.0;             // test option
   std::size_t output_cap_bytes = 1u << 20;  // test option
+  std::optional<int> backlog;               // absent: the system's largest
+  double handshake_timeout_s = 5.0;         // from accept to the finished WebSocket upgrade
+  std::size_t max_handshakes = 64;          // connections not yet upgraded, all sources
+  std::size_t max_connections = 512;        // about 10 KB each once joined
+  std::size_t max_per_address = 32;
+  std::size_t max_rooms = 128;
+  std::size_t room_size = 8;  // the game's room
 };
 
-// "--listen HOST:PORT", "--id-base N", "--idle-timeout S", "--output-cap BYTES"; the error text
-// on anything else.
+// The option table of --help.
+extern const char* const SERVER_USAGE;
+
+// The options of SERVER_USAGE; the error text on anything else. "--help" gives the empty text.
 std::variant<ServerOptions, std::string> parse_server_options(const std::vector<std::string>& args);
 
 }  // namespace quillmere::signal

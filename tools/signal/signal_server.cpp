@@ -1,13 +1,16 @@
 // Rooms, limits and relaying of the signalling server on libsoup's WebSocket server. Connections
-// are accepted here and handed to soup through a counting stream, so each connection's unsent
-// output is known.
+// are accepted here, checked against the caps before soup allocates anything for them, and
+// handed to soup through a counting stream, so each connection's unsent output is known.
 #include "signal/signal_server.hpp"
 
 #include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <utility>
@@ -15,6 +18,7 @@
 
 #include "eng/core/log.hpp"
 #include "eng/net/signal_protocol.hpp"
+#include "signal/connection_limits.hpp"
 #include "signal/output_counter.hpp"
 #include "signal/peer_ids.hpp"
 #include "signal/room_name.hpp"
@@ -25,7 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t MAX_ROOM_PEERS = 16;
 constexpr guint64 MAX_MESSAGE_BYTES = 64u << 10;
 constexpr int MAX_ERRORS = 10;
 constexpr double RATE_PER_SECOND = 100.0;
@@ -36,6 +39,7 @@ enum CloseCode : gushort {
   BAD_ROOM = 4000,
   ROOM_FULL = 4001,
   TOO_MANY_ERRORS = 4002,
+  TOO_MANY_ROOMS = 4003,
   IDLE_TIMEOUT = 4004,
   OUTPUT_FULL = 4005,
 };
@@ -44,6 +48,11 @@ enum CloseCode : gushort {
 struct Accepted {
   GSocketConnection* socket = nullptr;
   GConverter* counter = nullptr;
+  GIOStream* stream = nullptr;  // not held: tells this connection from a later one on its port
+  std::string host;
+  Clock::time_point opened;
+  bool upgraded = false;
+  bool expired = false;  // closed at the handshake deadline
 };
 
 struct Client {
@@ -60,14 +69,20 @@ struct Client {
   bool closing = false;
 };
 
-std::string address_text(GSocketAddress* address) {
+// The address without its port, bracketed when it is IPv6.
+std::string host_text(GSocketAddress* address) {
   if (!G_IS_INET_SOCKET_ADDRESS(address)) return {};
-  auto* inet = G_INET_SOCKET_ADDRESS(address);
-  gchar* host = g_inet_address_to_string(g_inet_socket_address_get_address(inet));
+  gchar* host =
+      g_inet_address_to_string(g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(address)));
   std::string text = host;
   g_free(host);
-  if (text.find(':') != std::string::npos) text = "[" + text + "]";
-  return text + ":" + std::to_string(g_inet_socket_address_get_port(inet));
+  return text.find(':') != std::string::npos ? "[" + text + "]" : text;
+}
+
+std::string address_text(GSocketAddress* address) {
+  if (!G_IS_INET_SOCKET_ADDRESS(address)) return {};
+  auto port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(address));
+  return host_text(address) + ":" + std::to_string(port);
 }
 
 // Bytes of one unmasked server frame carrying `payload` bytes.
@@ -91,6 +106,8 @@ struct ServerState {
   GSocketService* service = nullptr;
   std::string bound;
   std::map<std::string, Accepted> accepted;  // by remote address
+  ConnectionCounts counts;
+  RefusalLog refusals;
   std::map<SoupWebsocketConnection*, std::unique_ptr<Client>> clients;
   std::map<std::string, std::vector<Client*>> rooms;  // members in join order
   bool stopping = false;
@@ -99,16 +116,28 @@ struct ServerState {
   void refuse(Client& client, const std::string& code);
   void close(Client& client, gushort code, const char* reason);
   void drop(Client& client, gushort code, const char* reason);
+  ConnectionCaps caps() const;
+  void log_refusal(Refusal kind, const std::string& detail, std::uint64_t count = 1);
+  void refuse_connection(GSocketConnection* socket, Refusal kind, const std::string& host);
+  void release(const std::string& remote, GObject* stream);
+  void refuse_join(Client& client, Refusal kind, const char* code, gushort close_code,
+                   const char* reason);
   void join(SoupServerMessage* msg, SoupWebsocketConnection* ws);
   void receive(Client& client, gint type, GBytes* message);
   void relay(Client& client, const eng::SignalToMessage& signal);
   void leave(SoupWebsocketConnection* ws);
   void check_idle();
+  void expire_handshakes();
+  void settle_refusals();
   void stop();
 };
 
 void ServerState::send(Client& client, const eng::ServerMessage& message) {
-  if (client.closing) return;
+  // A peer whose connection broke is told nothing more; its "closed" follows.
+  if (client.closing ||
+      soup_websocket_connection_get_state(client.ws) != SOUP_WEBSOCKET_STATE_OPEN) {
+    return;
+  }
   std::string text = eng::encode_server_message(message);
   std::uint64_t frame = frame_bytes(text.size());
   std::uint64_t written = counted_bytes(client.counter);
@@ -142,13 +171,78 @@ void ServerState::drop(Client& client, gushort code, const char* reason) {
   g_io_stream_close(G_IO_STREAM(client.socket), nullptr, nullptr);
 }
 
+ConnectionCaps ServerState::caps() const {
+  return {options.max_connections, options.max_handshakes, options.max_per_address};
+}
+
+void ServerState::log_refusal(Refusal kind, const std::string& detail, std::uint64_t count) {
+  if (!refusals.refused(kind, count)) return;
+  switch (kind) {
+    case Refusal::connections:
+      log->warn("refusing connections: {} open (--max-connections {})", counts.total(),
+                options.max_connections);
+      break;
+    case Refusal::handshakes:
+      log->warn("refusing connections: {} unfinished HTTP upgrades (--max-handshakes {})",
+                counts.handshaking(), options.max_handshakes);
+      break;
+    case Refusal::per_address:
+      log->warn("refusing connections from {}: {} open from that address (--max-per-address {})",
+                detail, counts.from(detail), options.max_per_address);
+      break;
+    case Refusal::handshake_timeout:
+      log->warn(
+          "closing connections that did not finish their upgrade in {} s "
+          "(--handshake-timeout)",
+          options.handshake_timeout_s);
+      break;
+    case Refusal::rooms:
+      log->warn("refusing new rooms: {} open (--max-rooms {})", rooms.size(), options.max_rooms);
+      break;
+    case Refusal::room_full:
+      log->warn("refusing peers of room \"{}\": full at {} (--room-size {})", detail,
+                options.room_size, options.room_size);
+      break;
+  }
+}
+
+// Closes a connection over a cap at once: the short answer costs no more than the close.
+void ServerState::refuse_connection(GSocketConnection* socket, Refusal kind,
+                                    const std::string& host) {
+  static constexpr char BUSY[] =
+      "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  g_socket_send_with_blocking(g_socket_connection_get_socket(socket), BUSY, sizeof BUSY - 1, FALSE,
+                              nullptr, nullptr);
+  g_io_stream_close(G_IO_STREAM(socket), nullptr, nullptr);
+  log_refusal(kind, host);
+}
+
+void ServerState::release(const std::string& remote, GObject* stream) {
+  auto it = accepted.find(remote);
+  if (it == accepted.end() || G_OBJECT(it->second.stream) != stream) return;
+  counts.closed(it->second.host, it->second.upgraded);
+  g_object_unref(it->second.socket);
+  g_object_unref(it->second.counter);
+  accepted.erase(it);
+}
+
+void ServerState::refuse_join(Client& client, Refusal kind, const char* code, gushort close_code,
+                              const char* reason) {
+  log_refusal(kind, client.room);
+  send(client, eng::ErrorMessage{code});
+  close(client, close_code, reason);
+  client.room.clear();
+}
+
 void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
   auto remote = address_text(soup_server_message_get_remote_address(msg));
   auto found = accepted.find(remote);
-  if (found == accepted.end()) {
+  if (found == accepted.end() || found->second.expired) {
     soup_websocket_connection_close(ws, SOUP_WEBSOCKET_CLOSE_SERVER_ERROR, "unknown connection");
     return;
   }
+  found->second.upgraded = true;
+  counts.upgraded();
   auto client = std::make_unique<Client>();
   client->ws = SOUP_WEBSOCKET_CONNECTION(g_object_ref(ws));
   client->socket = G_SOCKET_CONNECTION(g_object_ref(found->second.socket));
@@ -187,10 +281,16 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
     close(c, BAD_ROOM, "bad room name");
     return;
   }
+  auto existing = rooms.find(*room);
+  if (existing == rooms.end() && rooms.size() >= options.max_rooms) {
+    c.room = *room;
+    refuse_join(c, Refusal::rooms, "server_full", TOO_MANY_ROOMS, "too many rooms");
+    return;
+  }
   auto& members = rooms[*room];
-  if (members.size() >= MAX_ROOM_PEERS) {
-    send(c, eng::ErrorMessage{"room_full"});
-    close(c, ROOM_FULL, "room full");
+  if (members.size() >= options.room_size) {
+    c.room = *room;
+    refuse_join(c, Refusal::room_full, "room_full", ROOM_FULL, "room full");
     return;
   }
   c.id = ids.next();
@@ -278,6 +378,48 @@ void ServerState::check_idle() {
   for (Client* client : idle) drop(*client, IDLE_TIMEOUT, "idle timeout");
 }
 
+void ServerState::expire_handshakes() {
+  auto oldest = Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(options.handshake_timeout_s));
+  std::vector<GSocketConnection*> late;
+  for (auto& [remote, connection] : accepted) {
+    if (connection.upgraded || connection.expired || connection.opened > oldest) continue;
+    connection.expired = true;
+    late.push_back(connection.socket);
+  }
+  // soup lets go of the connection once it sees the close; the release then uncounts it.
+  for (GSocketConnection* socket : late) g_io_stream_close(G_IO_STREAM(socket), nullptr, nullptr);
+  if (!late.empty()) log_refusal(Refusal::handshake_timeout, {}, late.size());
+  if (auto closed = refusals.settle(Refusal::handshake_timeout, !late.empty())) {
+    log->info("no longer closing unfinished upgrades: {} closed at the deadline", *closed);
+  }
+}
+
+void ServerState::settle_refusals() {
+  std::size_t room_size = options.room_size;
+  bool any_room_full = std::any_of(rooms.begin(), rooms.end(), [&](const auto& room) {
+    return room.second.size() >= room_size;
+  });
+  struct Condition {
+    Refusal kind;
+    bool holds;
+    const char* flag;
+  };
+  const Condition conditions[] = {
+      {Refusal::connections, counts.total() >= options.max_connections, "--max-connections"},
+      {Refusal::handshakes, counts.handshaking() >= options.max_handshakes, "--max-handshakes"},
+      {Refusal::per_address, counts.busiest_address() >= options.max_per_address,
+       "--max-per-address"},
+      {Refusal::rooms, rooms.size() >= options.max_rooms, "--max-rooms"},
+      {Refusal::room_full, any_room_full, "--room-size"},
+  };
+  for (const Condition& condition : conditions) {
+    if (auto refused = refusals.settle(condition.kind, condition.holds)) {
+      log->info("no longer refusing at {}: {} refused", condition.flag, *refused);
+    }
+  }
+}
+
 void ServerState::stop() {
   if (stopping) return;
   stopping = true;
@@ -326,9 +468,19 @@ struct Released {
 
 gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpointer data) {
   auto* state = static_cast<ServerState*>(data);
-  GSocketAddress* local = g_socket_connection_get_local_address(socket, nullptr);
   GSocketAddress* remote = g_socket_connection_get_remote_address(socket, nullptr);
+  std::string host = remote ? host_text(remote) : std::string();
+  if (auto refusal = state->counts.check(host, state->caps())) {
+    state->refuse_connection(socket, *refusal, host);
+    if (remote) g_object_unref(remote);
+    return TRUE;
+  }
+  GSocketAddress* local = g_socket_connection_get_local_address(socket, nullptr);
   std::string remote_text = remote ? address_text(remote) : std::string();
+  // An entry still here for this address belongs to a closed connection whose port came back.
+  if (auto old = state->accepted.find(remote_text); old != state->accepted.end()) {
+    state->release(remote_text, G_OBJECT(old->second.stream));
+  }
   GConverter* counter = new_output_counter();
   GOutputStream* output =
       g_converter_output_stream_new(g_io_stream_get_output_stream(G_IO_STREAM(socket)), counter);
@@ -337,17 +489,14 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
   g_object_unref(output);
   // The socket closes when its connection object goes, so the stream keeps it.
   g_object_set_data_full(G_OBJECT(stream), "socket", g_object_ref(socket), g_object_unref);
-  state->accepted[remote_text] = Accepted{G_SOCKET_CONNECTION(g_object_ref(socket)), counter};
+  state->accepted[remote_text] =
+      Accepted{G_SOCKET_CONNECTION(g_object_ref(socket)), counter, stream, host, Clock::now()};
+  state->counts.opened(host);
   g_object_weak_ref(
       G_OBJECT(stream),
-      [](gpointer data, GObject*) {
+      [](gpointer data, GObject* stream) {
         auto* released = static_cast<Released*>(data);
-        auto& accepted = released->state->accepted;
-        if (auto it = accepted.find(released->remote); it != accepted.end()) {
-          g_object_unref(it->second.socket);
-          g_object_unref(it->second.counter);
-          accepted.erase(it);
-        }
+        released->state->release(released->remote, stream);
         delete released;
       },
       new Released{state, remote_text});
@@ -371,15 +520,50 @@ void on_health(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gp
   soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_STATIC, "ok\n", 3);
 }
 
+// The kernel cuts any larger backlog down to this.
+int system_backlog() {
+  std::ifstream file("/proc/sys/net/core/somaxconn");
+  int value = 0;
+  if (file >> value && value > 0) return value;
+  return SOMAXCONN;
+}
+
+// Descriptors beyond the connections: standard streams, the listener, the main loop's own.
+constexpr rlim_t SPARE_FILES = 64;
+
+// Raises the soft open-file limit as far as `connections` need and the hard limit allows; the
+// connections that then fit.
+std::size_t fit_file_limit(std::size_t connections) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return connections;
+  rlim_t wanted = static_cast<rlim_t>(connections) + SPARE_FILES;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return connections;
+  return limit.rlim_cur > SPARE_FILES ? static_cast<std::size_t>(limit.rlim_cur - SPARE_FILES) : 1;
+}
+
 }  // namespace
 
 std::optional<std::string> SignalServer::listen() {
   ServerState& state = *state_;
+  // Past the open-file limit accepting fails over and over, so the cap stays below it.
+  std::size_t fitting = fit_file_limit(state.options.max_connections);
+  if (fitting < state.options.max_connections) {
+    state.log->warn("--max-connections {} lowered to {}: the open-file limit allows no more",
+                    state.options.max_connections, fitting);
+    state.options.max_connections = fitting;
+  }
   GInetAddress* host = g_inet_address_new_from_string(state.options.host.c_str());
   if (!host) return "not a numeric address: " + state.options.host;
   GSocketAddress* address = g_inet_socket_address_new(host, state.options.port);
   g_object_unref(host);
   state.service = g_socket_service_new();
+  g_socket_listener_set_backlog(G_SOCKET_LISTENER(state.service),
+                                state.options.backlog.value_or(system_backlog()));
   GSocketAddress* effective = nullptr;
   GError* error = nullptr;
   gboolean bound =
@@ -421,7 +605,10 @@ void SignalServer::run() {
   guint idle = g_timeout_add(
       250,
       [](gpointer data) -> gboolean {
-        static_cast<ServerState*>(data)->check_idle();
+        auto* state = static_cast<ServerState*>(data);
+        state->check_idle();
+        state->expire_handshakes();
+        state->settle_refusals();
         return G_SOURCE_CONTINUE;
       },
       &state);

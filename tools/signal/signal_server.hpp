@@ -1,5 +1,5 @@
-// The signalling server: WebSocket rooms of up to 16 peers that introduce each other and relay
-// their session descriptions and candidates (protocol version 1, JSON text frames).
+// The signalling server: WebSocket rooms (of --room-size peers at most) whose peers introduce
+// each other and relay their session descriptions and candidates (protocol 1, JSON text frames).
 #pragma once
 
 #include <memory>

@@ -1,11 +1,19 @@
-// quillmere-signal as a program: joining, relaying and leaving, and every kind of bad input,
-// each answered as it should be while the server keeps serving.
+// quillmere-signal as a program: joining, relaying and leaving, every kind of bad input, each
+// answered as it should be while the server keeps serving, and connections that never finish
+// their upgrade or come beyond the caps.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "eng/net/peer_id.hpp"
@@ -21,6 +29,20 @@ using quillmere::test::RawWebSocket;
 constexpr std::uint64_t ID_BASE = 0x7000;
 constexpr std::size_t OUTPUT_CAP = 256u << 10;
 
+json next_json(RawWebSocket& ws) {
+  auto frame = ws.next_message(5s);
+  if (!frame || frame->opcode != 1) return json{{"type", "<no text frame>"}};
+  return json::parse(frame->payload, nullptr, false);
+}
+
+int close_code(RawWebSocket& ws) {
+  for (;;) {
+    auto frame = ws.next_frame(5s);
+    if (!frame) return 0;
+    if (frame->opcode == 8) return frame->close_code();
+  }
+}
+
 class SignalServerTest : public testing::Test {
  protected:
   quillmere::test::SignalServerProcess server_{
@@ -30,24 +52,10 @@ class SignalServerTest : public testing::Test {
     return std::make_unique<RawWebSocket>(server_.address(), path, receive_buffer);
   }
 
-  static json next_json(RawWebSocket& ws) {
-    auto frame = ws.next_message(5s);
-    if (!frame || frame->opcode != 1) return json{{"type", "<no text frame>"}};
-    return json::parse(frame->payload, nullptr, false);
-  }
-
   // Joins and returns the welcome.
   json join(RawWebSocket& ws) {
     EXPECT_TRUE(ws.upgraded()) << ws.status();
     return next_json(ws);
-  }
-
-  static int close_code(RawWebSocket& ws) {
-    for (;;) {
-      auto frame = ws.next_frame(5s);
-      if (!frame) return 0;
-      if (frame->opcode == 8) return frame->close_code();
-    }
   }
 
   void expect_alive() {
@@ -125,9 +133,9 @@ TEST_F(SignalServerTest, BadRoomNamesAreRefusedWithTheirCloseCode) {
   expect_alive();
 }
 
-TEST_F(SignalServerTest, SeventeenthPeerIsRefusedAsRoomFull) {
+TEST_F(SignalServerTest, NinthPeerIsRefusedAsRoomFull) {
   std::vector<std::unique_ptr<RawWebSocket>> members;
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 8; ++i) {
     members.push_back(connect("/FULL"));
     ASSERT_EQ(join(*members.back())["type"], "welcome");
   }
@@ -256,6 +264,171 @@ TEST_F(SignalServerTest, SigtermClosesEveryConnectionAndExitsCleanly) {
   server_.process().signal(SIGTERM);
   EXPECT_EQ(close_code(*ws), 1001);
   EXPECT_EQ(server_.process().wait(5s), 0);
+}
+
+// A plain TCP connection that sends `first_bytes` and then nothing.
+class RawConnection {
+ public:
+  RawConnection(const std::string& address, std::string_view first_bytes)
+      : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    auto colon = address.rfind(':');
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1))));
+    inet_pton(AF_INET, address.substr(0, colon).c_str(), &addr.sin_addr);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) closed_ = true;
+    if (!first_bytes.empty()) send(fd_, first_bytes.data(), first_bytes.size(), MSG_NOSIGNAL);
+  }
+  ~RawConnection() { close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  // Whether the server has ended the connection (end of stream or reset), without waiting.
+  bool closed_by_server() {
+    char chunk[512];
+    while (!closed_) {
+      ssize_t got = recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (got > 0) continue;  // a refusal's "503", read past
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      closed_ = true;
+    }
+    return closed_;
+  }
+
+ private:
+  int fd_;
+  bool closed_ = false;
+};
+
+using Connections = std::vector<std::unique_ptr<RawConnection>>;
+
+Connections open_connections(const std::string& address, int count, std::string_view first_bytes) {
+  Connections connections;
+  for (int i = 0; i < count; ++i) {
+    connections.push_back(std::make_unique<RawConnection>(address, first_bytes));
+  }
+  return connections;
+}
+
+std::size_t closed_count(Connections& connections) {
+  std::size_t closed = 0;
+  for (auto& connection : connections) closed += connection->closed_by_server() ? 1 : 0;
+  return closed;
+}
+
+// Waits until `closed_count` reaches `count` or `timeout` passes; the count reached.
+std::size_t wait_closed(Connections& connections, std::size_t count,
+                        std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::size_t closed = closed_count(connections);
+  while (closed < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    closed = closed_count(connections);
+  }
+  return closed;
+}
+
+// Joins `room`, retrying while the server is still letting go of closed connections.
+json join_when_free(const std::string& address, const std::string& room,
+                    std::vector<std::unique_ptr<RawWebSocket>>& members) {
+  auto deadline = std::chrono::steady_clock::now() + 3s;
+  for (;;) {
+    auto ws = std::make_unique<RawWebSocket>(address, "/" + room);
+    if (ws->upgraded()) {
+      json welcome = next_json(*ws);
+      if (welcome["type"] == "welcome" || std::chrono::steady_clock::now() > deadline) {
+        members.push_back(std::move(ws));
+        return welcome;
+      }
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      return json{{"type", "<refused>"}, {"status", ws->status()}};
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+constexpr std::string_view HALF_UPGRADE =
+    "GET /ROOM HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n";
+
+TEST(SignalServerLimits, UnfinishedUpgradesCloseAtTheDeadlineThenARoomStillForms) {
+  quillmere::test::SignalServerProcess server{
+      ID_BASE,
+      {"--handshake-timeout", "1", "--max-handshakes", "400", "--max-connections", "400",
+       "--max-per-address", "400"}};
+  auto start = std::chrono::steady_clock::now();
+  Connections idle = open_connections(server.address(), 150, {});
+  Connections half = open_connections(server.address(), 150, HALF_UPGRADE);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(closed_count(idle) + closed_count(half), 0u) << "closed before the deadline";
+  // The deadline is checked four times a second.
+  EXPECT_EQ(wait_closed(idle, idle.size(), 2500ms), idle.size());
+  EXPECT_EQ(wait_closed(half, half.size(), 500ms), half.size());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+
+  std::vector<std::unique_ptr<RawWebSocket>> members;
+  for (std::size_t i = 0; i < 3; ++i) {
+    json welcome = join_when_free(server.address(), "AFTER", members);
+    ASSERT_EQ(welcome["type"], "welcome");
+    EXPECT_EQ(welcome["peers"].size(), i);
+  }
+  EXPECT_EQ(next_json(*members.front())["type"], "peer_joined");
+}
+
+TEST(SignalServerLimits, ConnectionsBeyondACapAreRefusedAtOnceUntilTheyClose) {
+  struct Case {
+    const char* cap;
+    int joined;  // WebSocket peers that count towards connections, not handshakes
+    int kept;    // of 30 idle connections
+  };
+  const Case cases[] = {
+      {"--max-handshakes", 0, 10},
+      {"--max-per-address", 0, 10},
+      {"--max-connections", 4, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    quillmere::test::SignalServerProcess server{ID_BASE, {c.cap, "10"}};
+    std::vector<std::unique_ptr<RawWebSocket>> members;
+    for (int i = 0; i < c.joined; ++i)
+      ASSERT_EQ(join_when_free(server.address(), "HELD", members)["type"], "welcome");
+    Connections idle = open_connections(server.address(), 30, {});
+    std::size_t refused = 30 - static_cast<std::size_t>(c.kept);
+    EXPECT_EQ(wait_closed(idle, refused, 1s), refused);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(closed_count(idle), refused) << "the ones within the cap stay until the deadline";
+    EXPECT_FALSE(RawWebSocket(server.address(), "/HELD").upgraded());
+
+    idle.clear();
+    json welcome = join_when_free(server.address(), "HELD", members);
+    ASSERT_EQ(welcome["type"], "welcome");
+    EXPECT_EQ(welcome["peers"].size(), static_cast<std::size_t>(c.joined));
+  }
+}
+
+TEST(SignalServerLimits, RoomsAndPeersPerRoomAreCapped) {
+  quillmere::test::SignalServerProcess server{ID_BASE, {"--max-rooms", "2", "--room-size", "3"}};
+  std::vector<std::unique_ptr<RawWebSocket>> a;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(join_when_free(server.address(), "A", a)["type"], "welcome");
+  auto b = std::make_unique<RawWebSocket>(server.address(), "/B");
+  ASSERT_EQ(next_json(*b)["type"], "welcome");
+
+  RawWebSocket fourth(server.address(), "/A");
+  EXPECT_EQ(next_json(fourth), (json{{"type", "error"}, {"code", "room_full"}}));
+  EXPECT_EQ(close_code(fourth), 4001);
+  RawWebSocket third_room(server.address(), "/C");
+  EXPECT_EQ(next_json(third_room), (json{{"type", "error"}, {"code", "server_full"}}));
+  EXPECT_EQ(close_code(third_room), 4003);
+
+  // Room B goes with its last peer, which makes room for C.
+  b.reset();
+  auto deadline = std::chrono::steady_clock::now() + 3s;
+  json welcome;
+  do {
+    RawWebSocket c(server.address(), "/C");
+    welcome = next_json(c);
+  } while (welcome["type"] != "welcome" && std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(welcome["type"], "welcome");
 }
 
 }  // namespace
