@@ -105,6 +105,11 @@ void PeerBook::signalling_lost() {
   for (Queue& queue : inbound_) queue = Queue{};
 }
 
+void PeerBook::room_lost() {
+  signalling_lost();
+  room_lost_ = true;
+}
+
 std::vector<PeerId> PeerBook::link_peers() const {
   std::vector<PeerId> peers;
   for (const auto& [peer, link] : links_) peers.push_back(peer);
@@ -112,7 +117,7 @@ std::vector<PeerId> PeerBook::link_peers() const {
 }
 
 PeerChanges PeerBook::take_changes() {
-  if (lost_) return {{}, true};
+  if (lost_) return {{}, true, room_lost_};
   PeerChanges taken{std::exchange(changes_, {}), false};
   for (const PeerChange& change : taken.changes) {
     auto it = links_.find(change.peer);

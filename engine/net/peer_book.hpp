@@ -47,6 +47,8 @@ class PeerBook {
                              std::vector<std::uint8_t> data);
   // Sticky: every link ends without further reports; the game sees only the loss from now on.
   void signalling_lost();
+  // The loss, because the other peers dropped this one.
+  void room_lost();
   bool is_lost() const { return lost_; }
   std::vector<PeerId> link_peers() const;
 
@@ -77,6 +79,7 @@ class PeerBook {
   std::vector<PeerChange> changes_;
   std::vector<Queue> inbound_;
   bool lost_ = false;
+  bool room_lost_ = false;
 };
 
 }  // namespace eng

@@ -63,20 +63,27 @@ TEST(PeerBook, FullQueuesDropUnreliableAndOverflowReliable) {
   EXPECT_EQ(book.push_inbound(P, 0, packet), eng::InboundResult::ReliableOverflow);
 }
 
-TEST(PeerBook, SignallingLossIsStickyAndEndsEveryLink) {
-  auto book = two_channel_book();
-  book.add_link(P);
-  book.channel_opened(P, 0);
-  book.channel_opened(P, 1);
-  book.take_changes();
-  book.signalling_lost();
-  for (int poll = 0; poll < 2; ++poll) {
-    auto changes = book.take_changes();
-    EXPECT_TRUE(changes.signalling_lost);
-    EXPECT_TRUE(changes.changes.empty());
+TEST(PeerBook, SignallingAndRoomLossAreStickyAndEndEveryLink) {
+  for (const bool dropped : {false, true}) {
+    auto book = two_channel_book();
+    book.add_link(P);
+    book.channel_opened(P, 0);
+    book.channel_opened(P, 1);
+    book.take_changes();
+    if (dropped) {
+      book.room_lost();
+    } else {
+      book.signalling_lost();
+    }
+    for (int poll = 0; poll < 2; ++poll) {
+      auto changes = book.take_changes();
+      EXPECT_TRUE(changes.signalling_lost);
+      EXPECT_EQ(changes.room_lost, dropped);
+      EXPECT_TRUE(changes.changes.empty());
+    }
+    EXPECT_TRUE(book.connected_peers().empty());
+    EXPECT_FALSE(book.add_link(Q));
   }
-  EXPECT_TRUE(book.connected_peers().empty());
-  EXPECT_FALSE(book.add_link(Q));
 }
 
 }  // namespace
