@@ -30,6 +30,12 @@ std::string_view send_status_text(SendStatus status) {
   return "unknown";
 }
 
+DropAnswer answer_drop(const std::optional<PeerId>& own, const PeerId& from, bool dropped_it_too,
+                       bool was_connected) {
+  if (dropped_it_too) return own && from < *own ? DropAnswer::LeaveRoom : DropAnswer::Ignore;
+  return was_connected ? DropAnswer::LeaveRoom : DropAnswer::CloseLink;
+}
+
 PeerBook::PeerBook(std::vector<ChannelConfig> channels, InboundLimits limits)
     : channels_(std::move(channels)), limits_(limits), inbound_(channels_.size()) {
   CHECK(!channels_.empty(), "a room socket needs at least one channel");

@@ -23,6 +23,13 @@ struct InboundLimits {
 
 enum class InboundResult : std::uint8_t { Queued, Dropped, ReliableOverflow };
 
+// What a peer does when another tells it that it dropped their link: a peer that lost a
+// connected link leaves the room, so that the server's departure notice tells all the others at
+// once. When both ends dropped the link, only the larger id leaves.
+enum class DropAnswer : std::uint8_t { Ignore, CloseLink, LeaveRoom };
+DropAnswer answer_drop(const std::optional<PeerId>& own, const PeerId& from, bool dropped_it_too,
+                       bool was_connected);
+
 class PeerBook {
  public:
   PeerBook(std::vector<ChannelConfig> channels, InboundLimits limits = {});

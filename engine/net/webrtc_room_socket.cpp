@@ -424,24 +424,17 @@ void Core::close_link(const PeerId& peer, const std::string& reason, bool notice
   }
 }
 
-// A peer closed its link to this one: this peer is out of that peer's room. It leaves the room
-// altogether, so the server's departure notice tells every other peer the same thing at once and
-// nobody keeps a link that the rest have given up on.
+// A peer closed its link to this one: this peer is out of that peer's room, and nobody may keep
+// a link that the rest have given up on.
 void Core::dropped_by(const PeerId& peer) {
-  std::optional<PeerId> own;
-  bool connected = false;
+  DropAnswer answer = DropAnswer::Ignore;
   {
     std::lock_guard lock(mutex_);
-    own = book_.own_id();
-    connected = book_.is_connected(peer);
+    answer = answer_drop(book_.own_id(), peer, told_.contains(peer),
+                         book_.is_connected(peer) || was_connected_.contains(peer));
   }
-  if (told_.contains(peer)) {
-    // Both ends gave up on the link: the larger id leaves, so exactly one of the two does.
-    if (!own || *own < peer) return;
-  } else if (!connected && !was_connected_.contains(peer)) {
-    close_link(peer, "dropped before it connected");
-    return;
-  }
+  if (answer == DropAnswer::CloseLink) close_link(peer, "dropped before it connected");
+  if (answer != DropAnswer::LeaveRoom) return;
   log_->info("{} dropped its link to this peer: leaving the room", peer_id_text(peer));
   lose("dropped by " + peer_id_text(peer), true);
 }

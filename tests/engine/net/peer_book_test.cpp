@@ -1,8 +1,10 @@
 // The bookkeeping under both room sockets: connect only with every channel open, disconnect
-// once, no packets of a gone peer, bounded queues and a sticky loss.
+// once, no packets of a gone peer, bounded queues, a sticky loss and the answer to a drop.
 #include "eng/net/peer_book.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -83,6 +85,30 @@ TEST(PeerBook, SignallingAndRoomLossAreStickyAndEndEveryLink) {
     }
     EXPECT_TRUE(book.connected_peers().empty());
     EXPECT_FALSE(book.add_link(Q));
+  }
+}
+
+// P < Q. A dropped peer that had the link connected leaves; when both ends dropped it, exactly
+// one of them (the larger id) does; a link that never connected is only closed.
+TEST(PeerBook, APeerDroppedByAnotherLeavesTheRoomAndOnlyTheLargerIdOfAMutualDrop) {
+  struct Case {
+    const char* name;
+    std::optional<eng::PeerId> own;
+    eng::PeerId from;
+    bool dropped_it_too;
+    bool was_connected;
+    eng::DropAnswer answer;
+  };
+  const Case cases[] = {
+      {"dropped while linked", P, Q, false, true, eng::DropAnswer::LeaveRoom},
+      {"never connected", P, Q, false, false, eng::DropAnswer::CloseLink},
+      {"mutual, smaller id stays", P, Q, true, true, eng::DropAnswer::Ignore},
+      {"mutual, larger id leaves", Q, P, true, true, eng::DropAnswer::LeaveRoom},
+      {"mutual, own id unknown", std::nullopt, P, true, true, eng::DropAnswer::Ignore},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(eng::answer_drop(c.own, c.from, c.dropped_it_too, c.was_connected), c.answer)
+        << c.name;
   }
 }
 
