@@ -69,7 +69,7 @@ struct Peer {
 // A signalling server and PEERS game processes that start one match together, their log lines
 // collected with the time the test read them.
 class FaultRoom : public ::testing::Test {
- public:
+ protected:
   void start(const std::string& room, int duration_s) {
     test::use_headless_game_environment();
     server_ = std::make_unique<test::SignalServerProcess>(0x51);
@@ -160,6 +160,9 @@ class FaultRoom : public ::testing::Test {
     return all;
   }
 
+  // Freezes one peer past the silence limit, wakes it and checks how the room settles.
+  void expect_stall_settles(std::size_t stalled, const std::string& slot_prefix);
+
   std::unique_ptr<test::SignalServerProcess> server_;
   std::vector<Peer> peers_;
 };
@@ -246,15 +249,15 @@ std::string message_of(const std::string& line) {
 // One peer frozen for STALL and then woken; its one slot carries `slot_prefix` when known. The
 // others drop it within a second of each other and agree on who drives its slot; it wakes to find
 // it lost the room and says so, and the others end with one result.
-void expect_stall_settles(FaultRoom& room, std::vector<Peer>& peers, std::size_t stalled,
-                          const std::string& slot_prefix) {
+void FaultRoom::expect_stall_settles(std::size_t stalled, const std::string& slot_prefix) {
+  std::vector<Peer>& peers = peers_;
   peers[stalled].process->signal(SIGSTOP);
   const std::string stopped_at = wall_clock_text();
-  room.pump_for(STALL);
+  pump_for(STALL);
   peers[stalled].process->signal(SIGCONT);
   const std::string ours = slot_prefix + "now owned by this peer";
   const std::string theirs = slot_prefix + "now owned by another peer";
-  ASSERT_TRUE(room.wait_for(
+  ASSERT_TRUE(wait_for(
       [&] {
         std::size_t moved = 0;
         for (std::size_t i = 0; i < peers.size(); ++i)
@@ -263,44 +266,44 @@ void expect_stall_settles(FaultRoom& room, std::vector<Peer>& peers, std::size_t
       },
       10s))
       << "stopped at " << stopped_at << "\n"
-      << room.logs();
+      << logs();
   std::optional<Clock::time_point> first;
   std::optional<Clock::time_point> last;
   std::size_t takers = 0;
   for (std::size_t i = 0; i < peers.size(); ++i) {
     if (i == stalled) continue;
     takers += peers[i].count(ours);
-    EXPECT_EQ(peers[i].count(ours) + peers[i].count(theirs), 1u) << room.logs();
+    EXPECT_EQ(peers[i].count(ours) + peers[i].count(theirs), 1u) << logs();
     const Clock::time_point moved =
         *(peers[i].first(ours) ? peers[i].first(ours) : peers[i].first(theirs));
     first = std::min(first.value_or(moved), moved);
     last = std::max(last.value_or(moved), moved);
   }
-  EXPECT_EQ(takers, 1u) << room.logs();
+  EXPECT_EQ(takers, 1u) << logs();
   EXPECT_LT(seconds_between(*first, *last), SLOT_MOVE_LIMIT_S)
       << "stopped at " << stopped_at << "\n"
-      << room.logs();
-  room.expect_every_survivor_finishes();
+      << logs();
+  expect_every_survivor_finishes();
   std::optional<std::string> result;
   for (std::size_t i = 0; i < peers.size(); ++i) {
     if (i == stalled) continue;
     for (const LogLine& l : peers[i].log) {
       if (l.text.find("quillmere: RESULT ") == std::string::npos) continue;
       if (!result) result = message_of(l.text);
-      EXPECT_EQ(message_of(l.text), *result) << "peer " << i << "\n" << room.logs();
+      EXPECT_EQ(message_of(l.text), *result) << "peer " << i << "\n" << logs();
     }
   }
 }
 
 TEST_F(FaultRoom, AFrozenMemberIsDroppedByAllAndWakesToFindItLostTheRoom) {
   start("FROZEN", 24);
-  expect_stall_settles(*this, peers_, (host() + 1) % peers_.size(), "");
+  expect_stall_settles((host() + 1) % peers_.size(), "");
 }
 
 TEST_F(FaultRoom, AFrozenHostIsDroppedByAllAndWakesToFindItLostTheRoom) {
   start("FROZENHOST", 24);
   // The host plays slot 0, as the roster goes by peer id.
-  expect_stall_settles(*this, peers_, host(), "slot 0 ");
+  expect_stall_settles(host(), "slot 0 ");
 }
 
 TEST_F(FaultRoom, WithoutTheServerEveryPeerTakesEveryOtherSlotAsItsBot) {
