@@ -129,14 +129,22 @@ std::unique_ptr<RoomSocket> FakeRoomHub::open(RoomSocketConfig config) {
 }
 
 void FakeRoomHub::kill(const PeerId& peer) {
+  // A dead process reports nothing more.
+  leave(peer, [](PeerBook& book) { book.signalling_lost(); });
+}
+
+void FakeRoomHub::drop(const PeerId& peer) {
+  leave(peer, [](PeerBook& book) { book.room_lost(); });
+}
+
+void FakeRoomHub::leave(const PeerId& peer, void (*end)(PeerBook&)) {
   for (auto& [room, members] : state_->rooms) {
     auto it = std::find_if(members.begin(), members.end(),
                            [&](const auto& member) { return member->book.own_id() == peer; });
     if (it == members.end()) continue;
     auto member = *it;
     state_->remove(room, peer);
-    // A dead process reports nothing more.
-    member->book.signalling_lost();
+    end(member->book);
     return;
   }
 }

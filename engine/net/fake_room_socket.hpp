@@ -11,6 +11,7 @@
 namespace eng {
 
 struct FakeHubState;
+class PeerBook;
 
 class FakeRoomHub {
  public:
@@ -27,10 +28,17 @@ class FakeRoomHub {
   // As if the peer's process died: every other member sees it disconnect.
   void kill(const PeerId& peer);
 
+  // As if the peer's process stood still until the others dropped it: they see it disconnect,
+  // and it finds that it lost the room.
+  void drop(const PeerId& peer);
+
   // As if the signalling server died: every socket of the hub loses signalling.
   void shut_down();
 
  private:
+  // Takes the peer out of its room and ends its own book with `end`.
+  void leave(const PeerId& peer, void (*end)(PeerBook&));
+
   std::shared_ptr<FakeHubState> state_;
 };
 

@@ -30,6 +30,12 @@ std::string_view send_status_text(SendStatus status) {
   return "unknown";
 }
 
+DropAnswer answer_drop(const std::optional<PeerId>& own, const PeerId& from, bool dropped_it_too,
+                       bool was_connected) {
+  if (dropped_it_too) return own && from < *own ? DropAnswer::LeaveRoom : DropAnswer::Ignore;
+  return was_connected ? DropAnswer::LeaveRoom : DropAnswer::CloseLink;
+}
+
 PeerBook::PeerBook(std::vector<ChannelConfig> channels, InboundLimits limits)
     : channels_(std::move(channels)), limits_(limits), inbound_(channels_.size()) {
   CHECK(!channels_.empty(), "a room socket needs at least one channel");
@@ -105,6 +111,11 @@ void PeerBook::signalling_lost() {
   for (Queue& queue : inbound_) queue = Queue{};
 }
 
+void PeerBook::room_lost() {
+  signalling_lost();
+  room_lost_ = true;
+}
+
 std::vector<PeerId> PeerBook::link_peers() const {
   std::vector<PeerId> peers;
   for (const auto& [peer, link] : links_) peers.push_back(peer);
@@ -112,7 +123,7 @@ std::vector<PeerId> PeerBook::link_peers() const {
 }
 
 PeerChanges PeerBook::take_changes() {
-  if (lost_) return {{}, true};
+  if (lost_) return {{}, true, room_lost_};
   PeerChanges taken{std::exchange(changes_, {}), false};
   for (const PeerChange& change : taken.changes) {
     auto it = links_.find(change.peer);

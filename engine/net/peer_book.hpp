@@ -23,6 +23,13 @@ struct InboundLimits {
 
 enum class InboundResult : std::uint8_t { Queued, Dropped, ReliableOverflow };
 
+// What a peer does when another tells it that it dropped their link: a peer that lost a
+// connected link leaves the room, so that the server's departure notice tells all the others at
+// once. When both ends dropped the link, only the larger id leaves.
+enum class DropAnswer : std::uint8_t { Ignore, CloseLink, LeaveRoom };
+DropAnswer answer_drop(const std::optional<PeerId>& own, const PeerId& from, bool dropped_it_too,
+                       bool was_connected);
+
 class PeerBook {
  public:
   PeerBook(std::vector<ChannelConfig> channels, InboundLimits limits = {});
@@ -47,6 +54,8 @@ class PeerBook {
                              std::vector<std::uint8_t> data);
   // Sticky: every link ends without further reports; the game sees only the loss from now on.
   void signalling_lost();
+  // The loss, because the other peers dropped this one.
+  void room_lost();
   bool is_lost() const { return lost_; }
   std::vector<PeerId> link_peers() const;
 
@@ -77,6 +86,7 @@ class PeerBook {
   std::vector<PeerChange> changes_;
   std::vector<Queue> inbound_;
   bool lost_ = false;
+  bool room_lost_ = false;
 };
 
 }  // namespace eng

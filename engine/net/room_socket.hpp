@@ -55,6 +55,9 @@ struct PeerChange {
 struct PeerChanges {
   std::vector<PeerChange> changes;
   bool signalling_lost = false;
+  // With the loss: the other peers had stopped hearing this one and dropped it, so the socket
+  // left the room (a frozen game that wakes up finds itself here).
+  bool room_lost = false;
 };
 
 struct Packet {

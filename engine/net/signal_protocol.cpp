@@ -18,6 +18,7 @@ json data_json(const SignalData& data) {
   if (const auto* description = std::get_if<SessionDescription>(&data)) {
     return {{"type", description->offer ? "offer" : "answer"}, {"sdp", description->sdp}};
   }
+  if (std::holds_alternative<LinkDropped>(data)) return {{"type", "dropped"}};
   const auto& candidate = std::get<IceCandidate>(data);
   return {{"type", "candidate"}, {"mline", candidate.mline}, {"candidate", candidate.candidate}};
 }
@@ -45,6 +46,7 @@ std::optional<SignalData> parse_data(const json& data) {
     if (index > 255) return std::nullopt;
     return IceCandidate{static_cast<unsigned>(index), *candidate};
   }
+  if (*type == "dropped") return LinkDropped{};
   return std::nullopt;
 }
 

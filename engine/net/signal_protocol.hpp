@@ -22,7 +22,10 @@ struct IceCandidate {
   unsigned mline = 0;
   std::string candidate;
 };
-using SignalData = std::variant<SessionDescription, IceCandidate>;
+// The sender closed its link to the receiver because the link failed or went silent: the
+// receiver is no longer in the sender's room. It lets a peer that was frozen learn so at once.
+struct LinkDropped {};
+using SignalData = std::variant<SessionDescription, IceCandidate, LinkDropped>;
 
 // Server to client. The welcome comes first; its peers are in join order.
 struct WelcomeMessage {

@@ -67,7 +67,7 @@ void on_connection_state(GstElement* webrtc, GParamSpec*, gpointer data) {
   auto& context = context_of(data);
   if (auto events = context.events.lock()) {
     events->link_failed(context.peer, state == GST_WEBRTC_PEER_CONNECTION_STATE_FAILED
-                                          ? "peer connection failed"
+                                          ? std::string(PEER_CONNECTION_FAILED)
                                           : "peer connection closed");
   }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,10 @@ typedef struct _GstWebRTCDataChannel GstWebRTCDataChannel;
 typedef struct _GBytes GBytes;
 
 namespace eng {
+
+// The failure that this end noticed itself (ICE gave up), unlike the closes that the other end
+// caused.
+inline constexpr std::string_view PEER_CONNECTION_FAILED = "peer connection failed";
 
 // What a link tells its socket. Called on GStreamer's threads.
 class LinkEvents {

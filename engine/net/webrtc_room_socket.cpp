@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -38,6 +39,11 @@ constexpr auto HEARTBEAT_INTERVAL = 1s;
 // The server's peer_left is the quick sign of a dead peer; this catches a data path that dies
 // while signalling stays up.
 constexpr auto HEARTBEAT_TIMEOUT = 5s;
+// A tick this late means the whole process stood still (stopped, swapped out): the silence was
+// this peer's, so the peers are not judged by it, and for a while nothing is blamed on them while
+// the news from the room (their drops of this peer) comes in.
+constexpr auto STALL_GAP = 1s;
+constexpr auto STALL_GRACE = 2s;
 constexpr std::uint8_t HEARTBEAT[] = {0};
 constexpr guint64 MAX_SERVER_MESSAGE = 256u << 10;
 
@@ -79,9 +85,13 @@ class Core final : public LinkEvents, public std::enable_shared_from_this<Core> 
   void handle(const WelcomeMessage& welcome);
   void handle(const SignalFromMessage& signal);
   void open_link(const PeerId& peer, bool offerer);
-  void close_link(const PeerId& peer, const std::string& reason);
+  // `noticed`: this end saw the link fail or go silent, so it tells the other end, which is then
+  // out of this peer's room (a cause on the other end's side is not told back).
+  void close_link(const PeerId& peer, const std::string& reason, bool noticed = false);
+  void dropped_by(const PeerId& peer);
+  void forgive_stall(Clock::time_point now, Clock::duration gap);
   void send_signal(const PeerId& to, SignalData data);
-  void lose(const std::string& reason);
+  void lose(const std::string& reason, bool room = false);
   void shut_down();
 
   static void on_connected(GObject* source, GAsyncResult* result, gpointer data);
@@ -109,12 +119,16 @@ class Core final : public LinkEvents, public std::enable_shared_from_this<Core> 
   SoupWebsocketConnection* ws_ = nullptr;
   GSource* tick_source_ = nullptr;
   std::map<PeerId, LinkEntry> links_;
-  std::set<PeerId> known_;  // members the server told us about
+  std::set<PeerId> known_;          // members the server told us about
+  std::set<PeerId> was_connected_;  // closed links that had connected
+  std::set<PeerId> told_;           // peers this end told it dropped them
   bool welcomed_ = false;
   bool lost_ = false;
   Clock::time_point last_server_message_;
   Clock::time_point last_ping_;
   Clock::time_point last_heartbeat_;
+  Clock::time_point last_tick_;
+  Clock::time_point blame_after_;
 };
 
 std::vector<ChannelConfig> with_heartbeat(std::vector<ChannelConfig> channels) {
@@ -188,7 +202,7 @@ SendStatus Core::send(const PeerId& to, std::size_t channel, std::span<const std
   SendStatus status = link->send(channel, packet);
   if (status == SendStatus::QueueFull && !config_.channels[channel].max_retransmits) {
     // A reliable stream cannot skip a message: the link ends instead.
-    post([to](Core& core) { core.close_link(to, "reliable send queue full"); });
+    post([to](Core& core) { core.close_link(to, "reliable send queue full", true); });
   }
   return status;
 }
@@ -237,7 +251,7 @@ void Core::run() {
 }
 
 void Core::start() {
-  last_server_message_ = last_ping_ = last_heartbeat_ = Clock::now();
+  last_server_message_ = last_ping_ = last_heartbeat_ = last_tick_ = Clock::now();
   tick_source_ = g_timeout_source_new(100);
   g_source_set_callback(tick_source_, on_tick, this, nullptr);
   g_source_attach(tick_source_, context_);
@@ -346,6 +360,10 @@ void Core::handle(const WelcomeMessage& welcome) {
 
 void Core::handle(const SignalFromMessage& signal) {
   if (!known_.contains(signal.from)) return;
+  if (std::holds_alternative<LinkDropped>(signal.data)) {
+    dropped_by(signal.from);
+    return;
+  }
   auto it = links_.find(signal.from);
   if (const auto* description = std::get_if<SessionDescription>(&signal.data)) {
     if (description->offer && it == links_.end()) {
@@ -382,18 +400,52 @@ void Core::open_link(const PeerId& peer, bool offerer) {
   if (offerer) link->create_offer();
 }
 
-void Core::close_link(const PeerId& peer, const std::string& reason) {
+void Core::close_link(const PeerId& peer, const std::string& reason, bool noticed) {
   auto it = links_.find(peer);
   if (it == links_.end()) return;
   log_->debug("closing link to {}: {}", peer_id_text(peer), reason);
+  bool connected = false;
   {
     std::lock_guard lock(mutex_);
+    connected = book_.is_connected(peer);
     book_.link_closed(peer);
     senders_.erase(peer);
     heard_.erase(peer);
   }
   it->second.link->tear_down();
   links_.erase(it);
+  if (!connected) return;
+  was_connected_.insert(peer);
+  if (noticed && Clock::now() >= blame_after_) {
+    // The peers stay in the signalling room, so the far end hears of it even when the data path
+    // is dead or the far end is frozen.
+    told_.insert(peer);
+    send_signal(peer, LinkDropped{});
+  }
+}
+
+// A peer closed its link to this one: this peer is out of that peer's room, and nobody may keep
+// a link that the rest have given up on.
+void Core::dropped_by(const PeerId& peer) {
+  DropAnswer answer = DropAnswer::Ignore;
+  {
+    std::lock_guard lock(mutex_);
+    answer = answer_drop(book_.own_id(), peer, told_.contains(peer),
+                         book_.is_connected(peer) || was_connected_.contains(peer));
+  }
+  if (answer == DropAnswer::CloseLink) close_link(peer, "dropped before it connected");
+  if (answer != DropAnswer::LeaveRoom) return;
+  log_->info("{} dropped its link to this peer: leaving the room", peer_id_text(peer));
+  lose("dropped by " + peer_id_text(peer), true);
+}
+
+void Core::forgive_stall(Clock::time_point now, Clock::duration gap) {
+  log_->info("the room socket stood still for {} ms",
+             std::chrono::duration_cast<std::chrono::milliseconds>(gap).count());
+  blame_after_ = now + STALL_GRACE;
+  last_server_message_ = std::min(now, last_server_message_ + gap);
+  std::lock_guard lock(mutex_);
+  for (auto& [peer, at] : heard_) at = std::min(now, at + gap);
 }
 
 void Core::send_signal(const PeerId& to, SignalData data) {
@@ -404,7 +456,7 @@ void Core::send_signal(const PeerId& to, SignalData data) {
   soup_websocket_connection_send_text(ws_, text.c_str());
 }
 
-void Core::lose(const std::string& reason) {
+void Core::lose(const std::string& reason, bool room) {
   if (lost_) return;
   lost_ = true;
   bool closing = false;
@@ -412,11 +464,15 @@ void Core::lose(const std::string& reason) {
     std::lock_guard lock(mutex_);
     closing = loss_reason_.has_value();
     if (!closing) loss_reason_ = reason;
-    book_.signalling_lost();
+    if (room) {
+      book_.room_lost();  // the game says so
+    } else {
+      book_.signalling_lost();
+    }
     senders_.clear();
     heard_.clear();
   }
-  if (!closing) log_->warn("signalling lost: {}", reason);
+  if (!closing && !room) log_->warn("signalling lost: {}", reason);
   for (auto& [peer, entry] : links_) entry.link->tear_down();
   links_.clear();
   g_cancellable_cancel(cancellable_);
@@ -436,6 +492,8 @@ void Core::shut_down() {
 void Core::tick() {
   if (lost_) return;
   auto now = Clock::now();
+  if (now - last_tick_ > STALL_GAP) forgive_stall(now, now - last_tick_);
+  last_tick_ = now;
   if (ws_) {
     if (now - last_server_message_ > SERVER_SILENCE_LIMIT) {
       lose("the signalling server stopped answering");
@@ -467,7 +525,7 @@ void Core::tick() {
       entry.link->send(heartbeat_channel_, HEARTBEAT);
     }
   }
-  for (const auto& [peer, reason] : expired) close_link(peer, reason);
+  for (const auto& [peer, reason] : expired) close_link(peer, reason, true);
 }
 
 void Core::local_description(const PeerId& peer, SessionDescription description) {
@@ -502,12 +560,14 @@ void Core::message(const PeerId& peer, std::size_t channel, GBytes* data) {
     result = book_.push_inbound(peer, channel, std::vector<std::uint8_t>(bytes, bytes + size));
   }
   if (result == InboundResult::ReliableOverflow) {
-    post([peer](Core& core) { core.close_link(peer, "reliable receive queue full"); });
+    post([peer](Core& core) { core.close_link(peer, "reliable receive queue full", true); });
   }
 }
 
 void Core::link_failed(const PeerId& peer, std::string reason) {
-  post([peer, reason = std::move(reason)](Core& core) { core.close_link(peer, reason); });
+  post([peer, reason = std::move(reason)](Core& core) {
+    core.close_link(peer, reason, reason == PEER_CONNECTION_FAILED);
+  });
 }
 
 class WebRtcRoomSocket final : public RoomSocket {

@@ -13,6 +13,7 @@
 #include "net/room_send.hpp"
 #include "net/room_state.hpp"
 #include "net/slot_takeover.hpp"
+#include "ui/banner.hpp"
 #include "weapons/remote_combat.hpp"
 
 namespace quillmere::net {
@@ -119,11 +120,22 @@ void discard_outgoing(EventBus& bus) {
   bus.outgoing_combat.clear();
 }
 
-void signalling_lost(RoomPoll& poll) {
+// Dropped by the room: every slot is this peer's now, as on a signalling loss, but the player
+// is told plainly that this match is no longer the room's.
+void room_lost(RoomPoll& poll) {
+  eng::log::logger("quillmere::net")
+      ->warn("lost the room: the other peers dropped this one; the match goes on here with bots");
+  if (poll.feed)
+    ui::set_banner(**poll.feed, std::string(ROOM_LOST_TEXT), TAKEOVER_BANNER_COLOUR,
+                   ROOM_LOST_BANNER_SECONDS);
+}
+
+void signalling_lost(RoomPoll& poll, bool dropped) {
   if (!poll.lobby.error) {
     if (poll.lobby.own_id) take_over_slots(poll, std::nullopt, *poll.lobby.own_id);
-    lobby_signalling_lost(poll.lobby);
+    lobby_signalling_lost(poll.lobby, dropped ? ROOM_LOST_TEXT : SIGNALLING_LOST_TEXT);
     poll.clock.follower = false;
+    if (dropped) room_lost(poll);
   }
   discard_outgoing(poll.bus);
 }
@@ -217,7 +229,7 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
   }
   const eng::PeerChanges changes = poll.socket.link->peer_changes();
   if (changes.signalling_lost) {
-    signalling_lost(poll);
+    signalling_lost(poll, changes.room_lost);
     return;
   }
   for (const eng::PeerChange& change : changes.changes) {

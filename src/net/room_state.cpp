@@ -57,8 +57,8 @@ void lobby_vote_received(Lobby& lobby, const PeerId& sender, modes::GameMode mod
   lobby.votes.push_back(LobbyVote{sender, static_cast<std::uint8_t>(mode)});
 }
 
-void lobby_signalling_lost(Lobby& lobby) {
-  if (!lobby.error) lobby.error = std::string(SIGNALLING_LOST_TEXT);
+void lobby_signalling_lost(Lobby& lobby, std::string_view text) {
+  if (!lobby.error) lobby.error = std::string(text);
   lobby.members.clear();
 }
 

@@ -38,7 +38,8 @@ void lobby_member_left(Lobby& lobby, const PeerId& peer);
 // A peer's vote replaces any earlier one of it.
 void lobby_vote_received(Lobby& lobby, const PeerId& sender, modes::GameMode mode);
 
-// The signalling service is gone: the first loss sets the error text; the members go.
-void lobby_signalling_lost(Lobby& lobby);
+// The signalling service is gone, or the room dropped this peer: the first loss sets the error
+// text; the members go.
+void lobby_signalling_lost(Lobby& lobby, std::string_view text = SIGNALLING_LOST_TEXT);
 
 }  // namespace quillmere::net

@@ -20,6 +20,8 @@ namespace quillmere::net {
 
 inline constexpr glm::vec4 TAKEOVER_BANNER_COLOUR{1.0f, 0.86f, 0.3f, 1.0f};
 inline constexpr float TAKEOVER_BANNER_SECONDS = 2.5f;
+// Longer than a take-over's, since the whole match changed.
+inline constexpr float ROOM_LOST_BANNER_SECONDS = 8.0f;
 
 // Who takes a disconnected peer's slots: the smallest of this peer's id and the members left
 // after the dropped one was removed, so the host (old or new) takes them. None while this

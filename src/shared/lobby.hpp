@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/peer_id.hpp"
@@ -13,6 +14,11 @@
 namespace quillmere::net {
 
 inline constexpr std::uint8_t NO_MODE = 0xFF;
+
+// The error when the other peers stopped hearing this one and dropped it: its socket left the
+// room, and the room screen tells the player how to come back.
+inline constexpr std::string_view ROOM_LOST_TEXT =
+    "Lost the room: the other players dropped this game";
 
 struct LobbyMember {
   PeerId peer;

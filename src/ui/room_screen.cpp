@@ -19,6 +19,8 @@ constexpr std::uint8_t LEAVE_ORDER = 3;
 }  // namespace
 
 std::string lobby_status_text(const net::Lobby& lobby) {
+  if (lobby.error == net::ROOM_LOST_TEXT)
+    return fmt::format("{}\nLeave and join the room again to play on.", *lobby.error);
   if (lobby.error)
     return fmt::format("{}\nCheck the signaling address and try again.", *lobby.error);
   if (lobby.own_id) {

@@ -160,6 +160,9 @@ class FaultRoom : public ::testing::Test {
     return all;
   }
 
+  // Freezes one peer past the silence limit, wakes it and checks how the room settles.
+  void expect_stall_settles(std::size_t stalled, const std::string& slot_prefix);
+
   std::unique_ptr<test::SignalServerProcess> server_;
   std::vector<Peer> peers_;
 };
@@ -232,6 +235,75 @@ TEST_F(FaultRoom, AStoppedPeersSlotIsTakenOverAndTheOthersFinish) {
   }
   expect_every_survivor_finishes();
   peers_[stopped].process->signal(SIGKILL);
+}
+
+// Past the links' silence limit, so every other peer drops the frozen one.
+constexpr auto STALL = 6s;
+
+// The text after the time and level of a log line.
+std::string message_of(const std::string& line) {
+  const std::size_t at = line.find("RESULT ");
+  return at == std::string::npos ? line : line.substr(at);
+}
+
+// One peer frozen for STALL and then woken; its one slot carries `slot_prefix` when known. The
+// others drop it within a second of each other and agree on who drives its slot; it wakes to find
+// it lost the room and says so, and the others end with one result.
+void FaultRoom::expect_stall_settles(std::size_t stalled, const std::string& slot_prefix) {
+  std::vector<Peer>& peers = peers_;
+  peers[stalled].process->signal(SIGSTOP);
+  const std::string stopped_at = wall_clock_text();
+  pump_for(STALL);
+  peers[stalled].process->signal(SIGCONT);
+  const std::string ours = slot_prefix + "now owned by this peer";
+  const std::string theirs = slot_prefix + "now owned by another peer";
+  ASSERT_TRUE(wait_for(
+      [&] {
+        std::size_t moved = 0;
+        for (std::size_t i = 0; i < peers.size(); ++i)
+          if (i != stalled) moved += peers[i].count(ours) + peers[i].count(theirs);
+        return moved == peers.size() - 1 && peers[stalled].count("lost the room") > 0;
+      },
+      10s))
+      << "stopped at " << stopped_at << "\n"
+      << logs();
+  std::optional<Clock::time_point> first;
+  std::optional<Clock::time_point> last;
+  std::size_t takers = 0;
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    if (i == stalled) continue;
+    takers += peers[i].count(ours);
+    EXPECT_EQ(peers[i].count(ours) + peers[i].count(theirs), 1u) << logs();
+    const Clock::time_point moved =
+        *(peers[i].first(ours) ? peers[i].first(ours) : peers[i].first(theirs));
+    first = std::min(first.value_or(moved), moved);
+    last = std::max(last.value_or(moved), moved);
+  }
+  EXPECT_EQ(takers, 1u) << logs();
+  EXPECT_LT(seconds_between(*first, *last), SLOT_MOVE_LIMIT_S)
+      << "stopped at " << stopped_at << "\n"
+      << logs();
+  expect_every_survivor_finishes();
+  std::optional<std::string> result;
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    if (i == stalled) continue;
+    for (const LogLine& l : peers[i].log) {
+      if (l.text.find("quillmere: RESULT ") == std::string::npos) continue;
+      if (!result) result = message_of(l.text);
+      EXPECT_EQ(message_of(l.text), *result) << "peer " << i << "\n" << logs();
+    }
+  }
+}
+
+TEST_F(FaultRoom, AFrozenMemberIsDroppedByAllAndWakesToFindItLostTheRoom) {
+  start("FROZEN", 24);
+  expect_stall_settles((host() + 1) % peers_.size(), "");
+}
+
+TEST_F(FaultRoom, AFrozenHostIsDroppedByAllAndWakesToFindItLostTheRoom) {
+  start("FROZENHOST", 24);
+  // The host plays slot 0, as the roster goes by peer id.
+  expect_stall_settles(host(), "slot 0 ");
 }
 
 TEST_F(FaultRoom, WithoutTheServerEveryPeerTakesEveryOtherSlotAsItsBot) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -135,6 +136,27 @@ TEST(MatchLoopback, AHostThatDiesMidMatchLeavesItsSlotToTheNextSmallestIdAsABot)
               "Champion 1 dropped  -  a bot took over");
   }
   // The heir now hosts: its match end closes the third's match too.
+  ASSERT_TRUE(room.play_to_over(FRAME_LIMIT, [] {}));
+  EXPECT_EQ(room.final_paint(1), room.final_paint(2));
+}
+
+// A host frozen until the others dropped it: they go on as after its death, and on waking it
+// says that it lost the room instead of passing its lone match off as the room's.
+TEST(MatchLoopback, AHostTheRoomDroppedSaysItLostTheRoomAndTheOthersAgree) {
+  OnlineRoom room(3, LENGTH);
+  for (int frame = 0; frame < 60 * 5; ++frame) room.step();
+  ASSERT_TRUE(room.peer(2).in_match());
+  const PeerId second = *room.peer(1).runner().resource<net::Lobby>().own_id;
+  room.hub().drop(net::socket_peer(*room.peer(0).runner().resource<net::Lobby>().own_id));
+  room.step();
+
+  MatchRunner& woken = room.peer(0).runner();
+  EXPECT_EQ(woken.resource<net::Lobby>().error, std::string(net::ROOM_LOST_TEXT));
+  ASSERT_TRUE(woken.resource<ui::KillFeed>().banner);
+  EXPECT_EQ(woken.resource<ui::KillFeed>().banner->text, net::ROOM_LOST_TEXT);
+  for (const sim::Champion& c : woken.champions()) EXPECT_FALSE(c.controller.is_remote());
+  EXPECT_TRUE(champion_of_slot(room.peer(1).runner(), 0)->controller.is_bot());
+  EXPECT_EQ(champion_of_slot(room.peer(2).runner(), 0)->controller, Controller::remote(second));
   ASSERT_TRUE(room.play_to_over(FRAME_LIMIT, [] {}));
   EXPECT_EQ(room.final_paint(1), room.final_paint(2));
 }

@@ -308,5 +308,30 @@ TEST(RoomPoll, LosingSignallingShowsTheErrorAndStopsTheRoom) {
   EXPECT_TRUE(b.has_socket());
 }
 
+// The others dropped this peer (it stood still): it says so instead of playing on as if still in
+// the room, and its way back is a new join, under a new id, which the room links as any newcomer.
+TEST(RoomPoll, APeerTheRoomDroppedSaysSoAndComesBackOnlyByJoiningAgain) {
+  eng::FakeRoomHub hub;
+  RoomPeer a(hub), b(hub), c(hub);
+  join_room("ROOM", a, b, c);
+  const PeerId dropped = *c.lobby().own_id;
+  hub.drop(net::socket_peer(dropped));
+  step_all(2, a, b, c);
+  EXPECT_EQ(c.lobby().error, std::string(net::ROOM_LOST_TEXT));
+  EXPECT_TRUE(c.lobby().members.empty());
+  EXPECT_EQ(a.lobby().members.size(), 1u);
+  EXPECT_EQ(b.lobby().members.size(), 1u);
+
+  c.request(net::RoomRequest{net::RoomRequestKind::Leave, {}});
+  step_all(2, a, b, c);
+  c.join("ROOM");
+  step_all(3, a, b, c);
+  EXPECT_FALSE(c.lobby().error.has_value());
+  ASSERT_TRUE(c.lobby().own_id.has_value());
+  EXPECT_NE(*c.lobby().own_id, dropped);
+  EXPECT_EQ(c.lobby().members.size(), 2u);
+  EXPECT_EQ(a.lobby().members.size(), 2u);
+}
+
 }  // namespace
 }  // namespace quillmere::testing

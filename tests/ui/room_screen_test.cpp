@@ -78,6 +78,13 @@ TEST(LobbyStatusText, FollowsTheRoomConnection) {
        {0x10},
        "Lost connection to the signaling service",
        "Lost connection to the signaling service\nCheck the signaling address and try again."},
+      {"dropped by the room: how to come back",
+       "ABCD",
+       true,
+       {},
+       "Lost the room: the other players dropped this game",
+       "Lost the room: the other players dropped this game\nLeave and join the room again to play "
+       "on."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
 // The bookkeeping under both room sockets: connect only with every channel open, disconnect
-// once, no packets of a gone peer, bounded queues and a sticky loss.
+// once, no packets of a gone peer, bounded queues, a sticky loss and the answer to a drop.
 #include "eng/net/peer_book.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -63,20 +65,51 @@ TEST(PeerBook, FullQueuesDropUnreliableAndOverflowReliable) {
   EXPECT_EQ(book.push_inbound(P, 0, packet), eng::InboundResult::ReliableOverflow);
 }
 
-TEST(PeerBook, SignallingLossIsStickyAndEndsEveryLink) {
-  auto book = two_channel_book();
-  book.add_link(P);
-  book.channel_opened(P, 0);
-  book.channel_opened(P, 1);
-  book.take_changes();
-  book.signalling_lost();
-  for (int poll = 0; poll < 2; ++poll) {
-    auto changes = book.take_changes();
-    EXPECT_TRUE(changes.signalling_lost);
-    EXPECT_TRUE(changes.changes.empty());
+TEST(PeerBook, SignallingAndRoomLossAreStickyAndEndEveryLink) {
+  for (const bool dropped : {false, true}) {
+    auto book = two_channel_book();
+    book.add_link(P);
+    book.channel_opened(P, 0);
+    book.channel_opened(P, 1);
+    book.take_changes();
+    if (dropped) {
+      book.room_lost();
+    } else {
+      book.signalling_lost();
+    }
+    for (int poll = 0; poll < 2; ++poll) {
+      auto changes = book.take_changes();
+      EXPECT_TRUE(changes.signalling_lost);
+      EXPECT_EQ(changes.room_lost, dropped);
+      EXPECT_TRUE(changes.changes.empty());
+    }
+    EXPECT_TRUE(book.connected_peers().empty());
+    EXPECT_FALSE(book.add_link(Q));
   }
-  EXPECT_TRUE(book.connected_peers().empty());
-  EXPECT_FALSE(book.add_link(Q));
+}
+
+// P < Q. A dropped peer that had the link connected leaves; when both ends dropped it, exactly
+// one of them (the larger id) does; a link that never connected is only closed.
+TEST(PeerBook, APeerDroppedByAnotherLeavesTheRoomAndOnlyTheLargerIdOfAMutualDrop) {
+  struct Case {
+    const char* name;
+    std::optional<eng::PeerId> own;
+    eng::PeerId from;
+    bool dropped_it_too;
+    bool was_connected;
+    eng::DropAnswer answer;
+  };
+  const Case cases[] = {
+      {"dropped while linked", P, Q, false, true, eng::DropAnswer::LeaveRoom},
+      {"never connected", P, Q, false, false, eng::DropAnswer::CloseLink},
+      {"mutual, smaller id stays", P, Q, true, true, eng::DropAnswer::Ignore},
+      {"mutual, larger id leaves", Q, P, true, true, eng::DropAnswer::LeaveRoom},
+      {"mutual, own id unknown", std::nullopt, P, true, true, eng::DropAnswer::Ignore},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(eng::answer_drop(c.own, c.from, c.dropped_it_too, c.was_connected), c.answer)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ TEST(SignalProtocol, ServerMessagesRoundTrip) {
       eng::SignalFromMessage{B, eng::SessionDescription{false, "v=0\r\n"}},
       eng::SignalFromMessage{B,
                              eng::IceCandidate{0, "candidate:1 1 UDP 1 127.0.0.1 5000 typ host"}},
+      eng::SignalFromMessage{B, eng::LinkDropped{}},
       eng::PongMessage{},
       eng::ErrorMessage{"room_full"},
   };
@@ -31,7 +32,8 @@ TEST(SignalProtocol, ServerMessagesRoundTrip) {
 TEST(SignalProtocol, ClientMessagesRoundTripAndBadOnesNameTheirFault) {
   for (const eng::ClientMessage& message :
        {eng::ClientMessage{eng::PingMessage{}},
-        eng::ClientMessage{eng::SignalToMessage{A, eng::IceCandidate{3, "c"}}}}) {
+        eng::ClientMessage{eng::SignalToMessage{A, eng::IceCandidate{3, "c"}}},
+        eng::ClientMessage{eng::SignalToMessage{A, eng::LinkDropped{}}}}) {
     std::string text = eng::encode_client_message(message);
     auto parsed = eng::parse_client_message(text);
     ASSERT_TRUE(std::holds_alternative<eng::ClientMessage>(parsed)) << text;
