@@ -31,9 +31,9 @@ std::string_view send_status_text(SendStatus status) {
 }
 
 DropAnswer answer_drop(const std::optional<PeerId>& own, const PeerId& from, bool dropped_it_too,
-                       bool was_connected) {
+                       bool was_connected, bool believable) {
   if (dropped_it_too) return own && from < *own ? DropAnswer::LeaveRoom : DropAnswer::Ignore;
-  return was_connected ? DropAnswer::LeaveRoom : DropAnswer::CloseLink;
+  return was_connected && believable ? DropAnswer::LeaveRoom : DropAnswer::CloseLink;
 }
 
 PeerBook::PeerBook(std::vector<ChannelConfig> channels, InboundLimits limits)

@@ -25,10 +25,12 @@ enum class InboundResult : std::uint8_t { Queued, Dropped, ReliableOverflow };
 
 // What a peer does when another tells it that it dropped their link: a peer that lost a
 // connected link leaves the room, so that the server's departure notice tells all the others at
-// once. When both ends dropped the link, only the larger id leaves.
+// once. When both ends dropped the link, only the larger id leaves. Any member can send the
+// notice, so a peer leaves on it only when it can believe it: it stood still itself just now,
+// or the sender is the host of its own view; otherwise only that one link closes.
 enum class DropAnswer : std::uint8_t { Ignore, CloseLink, LeaveRoom };
 DropAnswer answer_drop(const std::optional<PeerId>& own, const PeerId& from, bool dropped_it_too,
-                       bool was_connected);
+                       bool was_connected, bool believable);
 
 class PeerBook {
  public:

@@ -44,6 +44,9 @@ constexpr auto HEARTBEAT_TIMEOUT = 5s;
 // the news from the room (their drops of this peer) comes in.
 constexpr auto STALL_GAP = 1s;
 constexpr auto STALL_GRACE = 2s;
+// How long after standing still this peer believes a member that says it dropped this peer: the
+// members' drops were sent while it stood, and reach it as soon as it runs again.
+constexpr auto STALL_TRUST = 5s;
 constexpr std::uint8_t HEARTBEAT[] = {0};
 constexpr guint64 MAX_SERVER_MESSAGE = 256u << 10;
 
@@ -90,6 +93,7 @@ class Core final : public LinkEvents, public std::enable_shared_from_this<Core> 
   void close_link(const PeerId& peer, const std::string& reason, bool noticed = false);
   void dropped_by(const PeerId& peer);
   void forgive_stall(Clock::time_point now, Clock::duration gap);
+  bool believes_drop(const PeerId& from, Clock::time_point now) const;
   void send_signal(const PeerId& to, SignalData data);
   void lose(const std::string& reason, bool room = false);
   void shut_down();
@@ -129,6 +133,7 @@ class Core final : public LinkEvents, public std::enable_shared_from_this<Core> 
   Clock::time_point last_heartbeat_;
   Clock::time_point last_tick_;
   Clock::time_point blame_after_;
+  Clock::time_point stood_still_until_;
 };
 
 std::vector<ChannelConfig> with_heartbeat(std::vector<ChannelConfig> channels) {
@@ -431,7 +436,8 @@ void Core::dropped_by(const PeerId& peer) {
   {
     std::lock_guard lock(mutex_);
     answer = answer_drop(book_.own_id(), peer, told_.contains(peer),
-                         book_.is_connected(peer) || was_connected_.contains(peer));
+                         book_.is_connected(peer) || was_connected_.contains(peer),
+                         believes_drop(peer, Clock::now()));
   }
   if (answer == DropAnswer::CloseLink) close_link(peer, "dropped before it connected");
   if (answer != DropAnswer::LeaveRoom) return;
@@ -439,10 +445,20 @@ void Core::dropped_by(const PeerId& peer) {
   lose("dropped by " + peer_id_text(peer), true);
 }
 
+// Called with the mutex held. The drop notice can be handled before the late tick that notices
+// the stall, so a tick overdue right now counts as standing still too.
+bool Core::believes_drop(const PeerId& from, Clock::time_point now) const {
+  if (now - last_tick_ > STALL_GAP || now < stood_still_until_) return true;
+  const std::optional<PeerId>& own = book_.own_id();
+  if (!own || !(from < *own)) return false;
+  return std::none_of(known_.begin(), known_.end(), [&](const PeerId& k) { return k < from; });
+}
+
 void Core::forgive_stall(Clock::time_point now, Clock::duration gap) {
   log_->info("the room socket stood still for {} ms",
              std::chrono::duration_cast<std::chrono::milliseconds>(gap).count());
   blame_after_ = now + STALL_GRACE;
+  stood_still_until_ = now + STALL_TRUST;
   last_server_message_ = std::min(now, last_server_message_ + gap);
   std::lock_guard lock(mutex_);
   for (auto& [peer, at] : heard_) at = std::min(now, at + gap);

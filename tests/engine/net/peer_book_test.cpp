@@ -97,17 +97,21 @@ TEST(PeerBook, APeerDroppedByAnotherLeavesTheRoomAndOnlyTheLargerIdOfAMutualDrop
     eng::PeerId from;
     bool dropped_it_too;
     bool was_connected;
+    bool believable;
     eng::DropAnswer answer;
   };
   const Case cases[] = {
-      {"dropped while linked", P, Q, false, true, eng::DropAnswer::LeaveRoom},
-      {"never connected", P, Q, false, false, eng::DropAnswer::CloseLink},
-      {"mutual, smaller id stays", P, Q, true, true, eng::DropAnswer::Ignore},
-      {"mutual, larger id leaves", Q, P, true, true, eng::DropAnswer::LeaveRoom},
-      {"mutual, own id unknown", std::nullopt, P, true, true, eng::DropAnswer::Ignore},
+      {"dropped while linked", P, Q, false, true, true, eng::DropAnswer::LeaveRoom},
+      {"dropped while linked, not believable", P, Q, false, true, false,
+       eng::DropAnswer::CloseLink},
+      {"never connected", P, Q, false, false, true, eng::DropAnswer::CloseLink},
+      {"mutual, smaller id stays", P, Q, true, true, false, eng::DropAnswer::Ignore},
+      {"mutual, larger id leaves", Q, P, true, true, false, eng::DropAnswer::LeaveRoom},
+      {"mutual, own id unknown", std::nullopt, P, true, true, true, eng::DropAnswer::Ignore},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(eng::answer_drop(c.own, c.from, c.dropped_it_too, c.was_connected), c.answer)
+    EXPECT_EQ(eng::answer_drop(c.own, c.from, c.dropped_it_too, c.was_connected, c.believable),
+              c.answer)
         << c.name;
   }
 }
