@@ -44,20 +44,38 @@ void start_from(RoomPoll& poll, const MatchStart& start) {
                           start.roster, start.length, start.mode);
 }
 
+std::vector<PeerId> roster_peers(const MatchStart& start) {
+  std::vector<PeerId> peers;
+  for (const RosterEntry& entry : start.roster) peers.push_back(entry.peer);
+  return peers;
+}
+
 void receive_match_start(RoomPoll& poll, const PeerId& sender, MatchStart start) {
   if (!poll.lobby.own_id) return;
-  if (!from_view_host(poll.lobby, sender, "MatchStart")) return;
   if (match_start_fault(start)) {
     log_dropped_packet(Channel::Reliable, sender);
     return;
   }
-  if (match_ending(poll)) {
-    poll.socket.held_start = std::move(start);
+  const bool hosts = view_host(poll.lobby) == sender && poll.lobby.own_id != sender;
+  if (!hosts && !start_of_new_host(poll.lobby, sender, roster_peers(start))) {
+    warn_not_host("MatchStart", sender);
     return;
   }
-  if (in_match(poll)) return;
+  if (in_match(poll) && !match_ending(poll)) return;
+  if (!hosts || match_ending(poll)) {
+    poll.socket.held_start = std::move(start);
+    poll.socket.held_from = hosts ? std::nullopt : std::optional<PeerId>(sender);
+    return;
+  }
   poll.socket.held_start.reset();
+  poll.socket.held_from.reset();
   start_from(poll, start);
+}
+
+// A held start applies once the match is left and, for a new host's, once this view names it.
+bool held_start_ready(const RoomPoll& poll) {
+  if (!poll.socket.held_start || in_match(poll) || !poll.lobby.own_id) return false;
+  return !poll.socket.held_from || view_host(poll.lobby) == poll.socket.held_from;
 }
 
 void receive_host_state(RoomPoll& poll, const PeerId& sender, HostState host) {
@@ -266,8 +284,9 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
       peer_disconnected(poll, peer);
     }
   }
-  if (poll.socket.held_start && !in_match(poll) && poll.lobby.own_id) {
+  if (held_start_ready(poll)) {
     const MatchStart held = *std::exchange(poll.socket.held_start, std::nullopt);
+    poll.socket.held_from.reset();
     start_from(poll, held);
   }
   drain_channel(poll, Channel::Reliable);

@@ -202,12 +202,31 @@ std::optional<PeerId> view_host(const Lobby& lobby) {
   return host;
 }
 
+void warn_not_host(std::string_view message, const PeerId& sender) {
+  net_log()->warn("dropping {} from {}: that peer does not host the room", message,
+                  peer_text(sender));
+}
+
 bool from_view_host(const Lobby& lobby, const PeerId& sender, std::string_view message) {
   const std::optional<PeerId> host = view_host(lobby);
   if (host && *host == sender && lobby.own_id != sender) return true;
-  net_log()->warn("dropping {} from {}: that peer does not host the room", message,
-                  peer_text(sender));
+  warn_not_host(message, sender);
   return false;
+}
+
+bool start_of_new_host(const Lobby& lobby, const PeerId& sender,
+                       std::span<const PeerId> roster_peers) {
+  const auto in_roster = [&](const PeerId& peer) {
+    return std::find(roster_peers.begin(), roster_peers.end(), peer) != roster_peers.end();
+  };
+  if (!lobby.own_id || !in_roster(*lobby.own_id) || !in_roster(sender)) return false;
+  for (const PeerId& peer : roster_peers) {
+    if (peer < sender) return false;
+  }
+  for (const LobbyMember& member : lobby.members) {
+    if (member.peer < sender && in_roster(member.peer)) return false;
+  }
+  return true;
 }
 
 SenderFrame& FrameLedger::of(const PeerId& sender) {

@@ -69,9 +69,17 @@ std::string_view record_kind_name(const CombatRecord& record);
 // The peer this peer's own view names host: the smallest id of the members and itself.
 std::optional<PeerId> view_host(const Lobby& lobby);
 
-// Whether a host-only message from `sender` may apply here; logs "dropping {} from {}: that
-// peer does not host the room" when not.
+// "dropping {} from {}: that peer does not host the room", with the message's name.
+void warn_not_host(std::string_view message, const PeerId& sender);
+
+// Whether a host-only message from `sender` may apply here; warns when not.
 bool from_view_host(const Lobby& lobby, const PeerId& sender, std::string_view message);
+
+// Whether a start from a peer this view does not name host is a new host's: it names this peer,
+// the sender is its smallest id, and every member with a smaller id is left out (the sender saw
+// them leave before this peer did).
+bool start_of_new_host(const Lobby& lobby, const PeerId& sender,
+                       std::span<const PeerId> roster_peers);
 
 // What one sender's messages have cost in this frame, and which warnings it has had.
 struct SenderFrame {

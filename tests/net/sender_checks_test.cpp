@@ -225,3 +225,47 @@ TEST(HostMessages, OnlyTheViewsHostEndsTheMatchOrSetsScoresAndClock) {
 
 }  // namespace
 }  // namespace quillmere::testing
+
+namespace quillmere::testing {
+namespace {
+
+// The host leaves and the next smallest id starts the match before the leave reaches this peer.
+TEST(HostMessages, ANewHostsStartWaitsForItsOldHostsLeave) {
+  eng::FakeRoomHub hub;
+  Foreign old_host(hub), new_host(hub);
+  RoomPeer game(hub);
+  game.join("ROOM");
+  game.step(2);
+  const PeerId to = *game.lobby().own_id;
+  for (Foreign* f : {&old_host, &new_host})
+    f->send(to, net::Channel::Reliable, net::LobbyInfo{1, 2, 3, 5, 0});
+  game.step();
+  ASSERT_EQ(game.lobby().members.size(), 2u);
+
+  // A member that claims the start while a smaller member it knows of is in its roster is no host.
+  const auto start = [&](std::vector<PeerId> peers) {
+    net::MatchStart msg{{}, 20.0f, modes::GameMode::Outposts};
+    for (std::size_t i = 0; i < peers.size(); ++i)
+      msg.roster.push_back({peers[i], static_cast<std::uint8_t>(i),
+                            static_cast<std::uint8_t>(i & 1), static_cast<std::uint8_t>(i / 2), 1,
+                            2, 3, 0});
+    return msg;
+  };
+  new_host.send(to, net::Channel::Reliable, start({old_host.id(), new_host.id(), to}));
+  game.step();
+  EXPECT_NE(game.setup().mode, 2);
+  EXPECT_FALSE(game.resource<net::RoomSocket>().held_start.has_value());
+
+  // Without the old host it is the new host's start: it waits for the leave, then applies.
+  new_host.send(to, net::Channel::Reliable, start({new_host.id(), to}));
+  game.step();
+  EXPECT_NE(game.setup().mode, 2);
+  hub.kill(old_host.id().bytes);
+  game.step();
+  EXPECT_EQ(game.setup().mode, 2);
+  ASSERT_EQ(game.setup().slots.size(), 2u);
+  EXPECT_TRUE(game.setup().slots[1].controller.is_local());
+}
+
+}  // namespace
+}  // namespace quillmere::testing
