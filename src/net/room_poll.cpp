@@ -56,7 +56,7 @@ void receive_match_start(RoomPoll& poll, const PeerId& sender, MatchStart start)
     log_dropped_packet(Channel::Reliable, sender);
     return;
   }
-  const bool hosts = view_host(poll.lobby) == sender && poll.lobby.own_id != sender;
+  const bool hosts = names_host(poll.lobby, sender);
   if (!hosts && !start_of_new_host(poll.lobby, sender, roster_peers(start))) {
     warn_not_host("MatchStart", sender);
     return;
@@ -75,7 +75,7 @@ void receive_match_start(RoomPoll& poll, const PeerId& sender, MatchStart start)
 // A held start applies once the match is left and, for a new host's, once this view names it.
 bool held_start_ready(const RoomPoll& poll) {
   if (!poll.socket.held_start || in_match(poll) || !poll.lobby.own_id) return false;
-  return !poll.socket.held_from || view_host(poll.lobby) == poll.socket.held_from;
+  return !poll.socket.held_from || names_host(poll.lobby, *poll.socket.held_from);
 }
 
 void receive_host_state(RoomPoll& poll, const PeerId& sender, HostState host) {

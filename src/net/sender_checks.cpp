@@ -109,6 +109,12 @@ struct RecordActor {
   bool operator()(const auto& r) const { return drives_team(d, r.team); }
 };
 
+std::string_view event_kind_name(const SimEvent& event) { return EVENT_KIND_NAMES[event.index()]; }
+
+std::string_view record_kind_name(const CombatRecord& record) {
+  return RECORD_KIND_NAMES[record.index()];
+}
+
 double paint_area_budget() {
   const double r = largest_splat_radius_cm();
   return static_cast<double>(FRAME_CHAMPIONS * LARGE_SPLATS_PER_CHAMPION_FRAME) * r * r;
@@ -180,20 +186,6 @@ std::optional<DrivenSlots> slots_driven_by(std::span<const SlotOwner> owners,
   return driven;
 }
 
-bool acts_for_sender(const SimEvent& event, const DrivenSlots& driven) {
-  return std::visit(EventActor{driven}, event);
-}
-
-bool acts_for_sender(const CombatRecord& record, const DrivenSlots& driven) {
-  return std::visit(RecordActor{driven}, record);
-}
-
-std::string_view event_kind_name(const SimEvent& event) { return EVENT_KIND_NAMES[event.index()]; }
-
-std::string_view record_kind_name(const CombatRecord& record) {
-  return RECORD_KIND_NAMES[record.index()];
-}
-
 std::optional<PeerId> view_host(const Lobby& lobby) {
   std::optional<PeerId> host = lobby.own_id;
   for (const LobbyMember& member : lobby.members) {
@@ -207,9 +199,12 @@ void warn_not_host(std::string_view message, const PeerId& sender) {
                   peer_text(sender));
 }
 
+bool names_host(const Lobby& lobby, const PeerId& sender) {
+  return view_host(lobby) == sender && lobby.own_id != sender;
+}
+
 bool from_view_host(const Lobby& lobby, const PeerId& sender, std::string_view message) {
-  const std::optional<PeerId> host = view_host(lobby);
-  if (host && *host == sender && lobby.own_id != sender) return true;
+  if (names_host(lobby, sender)) return true;
   warn_not_host(message, sender);
   return false;
 }
@@ -267,7 +262,7 @@ std::vector<CombatRecord> admit_records(std::vector<CombatRecord> records, Sende
       break;
     }
     ++frame.records;
-    if (driven && !acts_for_sender(record, *driven)) {
+    if (driven && !std::visit(RecordActor{*driven}, record)) {
       const std::size_t kind = record.index();
       if (!frame.warned_record_kinds[kind]) {
         frame.warned_record_kinds.set(kind);

@@ -58,16 +58,11 @@ struct DrivenSlots {
 // check a sender against.
 std::optional<DrivenSlots> slots_driven_by(std::span<const SlotOwner> owners, const PeerId& sender);
 
-// Whether the event acts only for what the sender drives (the actor of each kind is listed in
-// the source).
-bool acts_for_sender(const SimEvent& event, const DrivenSlots& driven);
-bool acts_for_sender(const CombatRecord& record, const DrivenSlots& driven);
-
-std::string_view event_kind_name(const SimEvent& event);
-std::string_view record_kind_name(const CombatRecord& record);
-
 // The peer this peer's own view names host: the smallest id of the members and itself.
 std::optional<PeerId> view_host(const Lobby& lobby);
+
+// Whether that view names `sender`, another peer, host.
+bool names_host(const Lobby& lobby, const PeerId& sender);
 
 // "dropping {} from {}: that peer does not host the room", with the message's name.
 void warn_not_host(std::string_view message, const PeerId& sender);
