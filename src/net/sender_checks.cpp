@@ -92,10 +92,15 @@ struct EventActor {
   bool operator()(const Hit& e) const { return drives(d, e.attacker); }
   // The victim's driver reports its champion down.
   bool operator()(const Knockout& e) const { return drives(d, e.victim); }
-  // Marks and bursts land on champions of other peers: any driver may send them.
-  bool operator()(const Status&) const { return d.slots.any(); }
-  // Names the receiving team, which an EMP makes the enemy's.
-  bool operator()(const TeamEffect&) const { return d.slots.any(); }
+  // Marks, blinds and drains land on an enemy of the champion that causes them.
+  bool operator()(const Status& e) const {
+    return e.target < d.enemies.size() && d.enemies[e.target];
+  }
+  // Names the receiving team: the user's own, the enemy's for an EMP.
+  bool operator()(const TeamEffect& e) const {
+    if (e.effect == TeamEffectKind::Emp) return e.team < 2 && drives_team(d, 1u - e.team);
+    return drives_team(d, e.team);
+  }
   bool operator()(const Cataclysm& e) const { return drives_team(d, e.team); }
   bool operator()(const Ability& e) const { return drives_team(d, e.team); }
   bool operator()(const Core& e) const { return drives(d, e.picker); }
@@ -182,6 +187,10 @@ std::optional<DrivenSlots> slots_driven_by(std::span<const SlotOwner> owners,
     if (!owner.controller.is_remote() || owner.controller.peer != sender) continue;
     if (owner.slot < driven.slots.size()) driven.slots.set(owner.slot);
     if (owner.team < 2) driven.teams.set(owner.team);
+  }
+  for (const SlotOwner& owner : owners) {
+    if (owner.slot < driven.enemies.size() && owner.team < 2 && driven.teams[1u - owner.team])
+      driven.enemies.set(owner.slot);
   }
   return driven;
 }

@@ -52,6 +52,8 @@ struct SlotOwner {
 struct DrivenSlots {
   std::bitset<NAMED_SLOTS> slots;
   std::bitset<2> teams;
+  // The slots on a team opposite one the sender drives a champion of.
+  std::bitset<NAMED_SLOTS> enemies;
 };
 
 // None while this peer knows no slot at all (no roster, no champion): there is nothing to

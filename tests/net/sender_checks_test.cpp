@@ -89,7 +89,8 @@ net::SimEvent splat(std::uint8_t slot, std::uint16_t radius, std::uint8_t team) 
   return s;
 }
 
-// The game drives slot 0 (team 0); the foreign peer is slot 1 (team 1) of the match.
+// The game drives slot 0 (team 0); the foreign peer is slot 1 (team 1) and a third peer slot 2
+// (team 1) of the match.
 struct MatchWithForeign : ::testing::Test {
   eng::FakeRoomHub hub;
   RoomPeer game{hub};
@@ -101,7 +102,8 @@ struct MatchWithForeign : ::testing::Test {
     foreign = std::make_unique<Foreign>(hub);
     game.step(2);
     game.setup().slots = {{Controller::local(), 0, 0, 0, 0},
-                          {Controller::remote(foreign->id()), 0, 1, 1, 0}};
+                          {Controller::remote(foreign->id()), 0, 1, 1, 0},
+                          {Controller::remote(PeerId{}), 0, 2, 1, 1}};
     game.set_state(AppState::Match);
     game.step();
   }
@@ -123,8 +125,10 @@ TEST_F(MatchWithForeign, EventsForSlotsTheSenderDoesNotDriveAreDropped) {
       splat(1, 100, 1),  // its own paint
       splat(0, net::KNOCKOUT_SPLAT_RADIUS_CM,
             0),  // its champion's knock-out, in the attacker's name
-      net::Status{0, net::StatusKind::Marked, 3.0f},
-      net::TeamEffect{0, net::TeamEffectKind::Emp, 6.0f, 0.0f},
+      net::Status{0, net::StatusKind::Marked, 3.0f},             // on an enemy
+      net::Status{2, net::StatusKind::Blind, 3.0f},              // on a team-mate of another peer
+      net::TeamEffect{0, net::TeamEffectKind::Emp, 6.0f, 0.0f},  // on the game's team
+      net::TeamEffect{0, net::TeamEffectKind::Armor, 12.0f, 30.0f},  // armour for the game's team
       net::Spawned{1, 1, 2},
   };
   foreign->send(game_id(), net::Channel::Reliable, net::SimEvents{sent});
