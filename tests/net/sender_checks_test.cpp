@@ -123,8 +123,8 @@ TEST_F(MatchWithForeign, EventsForSlotsTheSenderDoesNotDriveAreDropped) {
       net::Ability{{}, false, 0, 5.0f, 6.0f},
       splat(0, 100, 0),  // paint in the game's name
       splat(1, 100, 1),  // its own paint
-      splat(0, net::KNOCKOUT_SPLAT_RADIUS_CM,
-            0),  // its champion's knock-out, in the attacker's name
+      // Its champion's knock-out, painted in the attacker's name.
+      splat(0, net::KNOCKOUT_SPLAT_RADIUS_CM, 0),
       net::Status{0, net::StatusKind::Marked, 3.0f},             // on an enemy
       net::Status{2, net::StatusKind::Blind, 3.0f},              // on a team-mate of another peer
       net::TeamEffect{0, net::TeamEffectKind::Emp, 6.0f, 0.0f},  // on the game's team
