@@ -1,6 +1,7 @@
 // The room poll and its receive table.
 #include "net/room_poll.hpp"
 
+#include <cmath>
 #include <utility>
 #include <variant>
 
@@ -44,36 +45,87 @@ void start_from(RoomPoll& poll, const MatchStart& start) {
                           start.roster, start.length, start.mode);
 }
 
+std::vector<PeerId> roster_peers(const MatchStart& start) {
+  std::vector<PeerId> peers;
+  for (const RosterEntry& entry : start.roster) peers.push_back(entry.peer);
+  return peers;
+}
+
 void receive_match_start(RoomPoll& poll, const PeerId& sender, MatchStart start) {
   if (!poll.lobby.own_id) return;
   if (match_start_fault(start)) {
     log_dropped_packet(Channel::Reliable, sender);
     return;
   }
-  if (match_ending(poll)) {
-    poll.socket.held_start = std::move(start);
+  const bool hosts = names_host(poll.lobby, sender);
+  if (!hosts && !start_of_new_host(poll.lobby, sender, roster_peers(start))) {
+    warn_not_host("MatchStart", sender);
     return;
   }
-  if (in_match(poll)) return;
+  if (in_match(poll) && !match_ending(poll)) return;
+  if (!hosts || match_ending(poll)) {
+    poll.socket.held_start = std::move(start);
+    poll.socket.held_from = hosts ? std::nullopt : std::optional<PeerId>(sender);
+    return;
+  }
   poll.socket.held_start.reset();
+  poll.socket.held_from.reset();
   start_from(poll, start);
 }
 
-void receive_host_state(RoomPoll& poll, const HostState& host) {
+// A held start applies once the match is left and, for a new host's, once this view names it.
+bool held_start_ready(const RoomPoll& poll) {
+  if (!poll.socket.held_start || in_match(poll) || !poll.lobby.own_id) return false;
+  return !poll.socket.held_from || names_host(poll.lobby, *poll.socket.held_from);
+}
+
+void receive_host_state(RoomPoll& poll, const PeerId& sender, HostState host) {
   if (!in_match(poll) || is_host(poll.lobby)) return;
+  if (!from_view_host(poll.lobby, sender, "HostState")) return;
+  // A score that is not a number keeps ours; anything else the check refuses drops it all.
+  for (std::size_t team = 0; team < host.scores.size(); ++team) {
+    if (std::isnan(host.scores[team])) host.scores[team] = poll.mode_state.scores[team];
+  }
+  if (const std::optional<MessageFault> fault = host_state_fault(host)) {
+    eng::log::logger("quillmere::net")
+        ->warn("dropping HostState from {}: {}", peer_text(sender), message_fault_name(*fault));
+    return;
+  }
   modes::HostState state{host.scores, {}, poll.clock.elapsed};
   for (const ZoneEntry& zone : host.zones) state.zones.push_back({zone.progress, zone.owner});
   modes::apply_host_state(poll.mode_state, poll.clock, state);
 }
 
-void receive_events(RoomPoll& poll, SimEvents events) {
-  if (!takes_events(poll)) return;
-  poll.bus.local.insert(poll.bus.local.end(), events.events.begin(), events.events.end());
+// Who drives each slot: the champions once they exist (take-overs change them), before that
+// the roster the match starts from.
+std::vector<SlotOwner> slot_owners(RoomPoll& poll) {
+  std::vector<SlotOwner> owners;
+  if (poll.champions) {
+    for (auto&& item : *poll.champions) {
+      const sim::Champion& c = std::get<1>(item);
+      owners.push_back({c.slot, c.team, c.controller});
+    }
+  }
+  if (owners.empty()) {
+    for (const SlotRecord& record : poll.setup.slots)
+      owners.push_back({record.slot, record.team, record.controller});
+  }
+  return owners;
 }
 
-void receive_combat(RoomPoll& poll, const Combat& combat) {
+void receive_events(RoomPoll& poll, const PeerId& sender, SimEvents events) {
+  if (!takes_events(poll)) return;
+  const std::vector<SimEvent> kept = admit_events(std::move(events.events), poll.ledger.of(sender),
+                                                  slots_driven_by(slot_owners(poll), sender));
+  poll.bus.local.insert(poll.bus.local.end(), kept.begin(), kept.end());
+}
+
+void receive_combat(RoomPoll& poll, const PeerId& sender, Combat combat) {
   if (!in_match(poll)) return;
-  for (const CombatRecord& record : combat.records)
+  const std::vector<CombatRecord> kept =
+      admit_records(std::move(combat.records), poll.ledger.of(sender),
+                    slots_driven_by(slot_owners(poll), sender));
+  for (const CombatRecord& record : kept)
     weapons::apply_remote_combat(poll.commands, poll.sfx, poll.vfx, record);
 }
 
@@ -177,22 +229,26 @@ void apply_net_msg(RoomPoll& poll, const PeerId& sender, Channel channel, NetMsg
                  [&](const LobbyInfo& info) { lobby_member_announced(poll.lobby, sender, info); },
                  [&](MatchStart& start) { receive_match_start(poll, sender, std::move(start)); },
                  [&](const ChosenMode& chosen) {
-                   poll.lobby.chosen_mode = static_cast<std::uint8_t>(chosen.mode);
+                   if (from_view_host(poll.lobby, sender, "ChosenMode"))
+                     poll.lobby.chosen_mode = static_cast<std::uint8_t>(chosen.mode);
                  },
                  [&](const Vote& vote) {
                    if (in_match(poll) && poll.clock.phase == sim::MatchPhase::Playing) return;
                    lobby_vote_received(poll.lobby, sender, vote.mode);
                  },
-                 [&](const HostState& host) { receive_host_state(poll, host); },
-                 [&](SimEvents& events) { receive_events(poll, std::move(events)); },
+                 [&](HostState& host) { receive_host_state(poll, sender, std::move(host)); },
+                 [&](SimEvents& events) { receive_events(poll, sender, std::move(events)); },
                  [&](const Snapshots& snapshots) {
                    if (poll.champions) receive_snapshots(*poll.champions, sender, snapshots);
                  },
-                 [&](const Combat& combat) { receive_combat(poll, combat); },
+                 [&](Combat& combat) { receive_combat(poll, sender, std::move(combat)); },
                  [&](const Clock& clock) {
+                   const bool applies = in_match(poll) && !is_host(poll.lobby);
+                   if (applies && !from_view_host(poll.lobby, sender, "Clock")) return;
                    receive_clock(poll.clock, clock, in_match(poll), is_host(poll.lobby));
                  },
                  [&](const MatchEnd& end) {
+                   if (!from_view_host(poll.lobby, sender, "MatchEnd")) return;
                    modes::apply_host_match_end(poll.mode_state, poll.clock,
                                                match_end_scores(end, poll.mode_state.scores));
                  },
@@ -240,8 +296,9 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
       peer_disconnected(poll, peer);
     }
   }
-  if (poll.socket.held_start && !in_match(poll) && poll.lobby.own_id) {
+  if (held_start_ready(poll)) {
     const MatchStart held = *std::exchange(poll.socket.held_start, std::nullopt);
+    poll.socket.held_from.reset();
     start_from(poll, held);
   }
   drain_channel(poll, Channel::Reliable);

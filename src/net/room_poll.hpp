@@ -11,6 +11,7 @@
 #include "modes/mode_state.hpp"
 #include "net/net_msg.hpp"
 #include "net/room_socket.hpp"
+#include "net/sender_checks.hpp"
 #include "shared/app_state.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/lobby.hpp"
@@ -44,6 +45,8 @@ struct RoomPoll {
   eng::Query<sim::Champion&>* champions = nullptr;
   eng::ResMut<ui::KillFeed>* feed = nullptr;
   const ChampionNames* names = nullptr;
+  // What each sender's messages have cost in this poll.
+  FrameLedger ledger{};
 };
 
 // Applies one decoded message from `sender` that arrived on `channel`, under the guards of the

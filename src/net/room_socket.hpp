@@ -16,6 +16,9 @@ struct RoomSocket {
   // A start that came while this peer's match was ending, applied once the match is left. It
   // goes with the socket, so a start of a room left behind never applies.
   std::optional<MatchStart> held_start;
+  // The sender of a held start that this peer's view does not yet name host: a new host can
+  // start before the old host's leave reaches here. The start waits for the view to agree.
+  std::optional<PeerId> held_from;
 };
 
 // The socket hands ids as 16 bytes, most significant first, as the game holds them.
