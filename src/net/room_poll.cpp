@@ -1,6 +1,7 @@
 // The room poll and its receive table.
 #include "net/room_poll.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -113,11 +114,31 @@ std::vector<SlotOwner> slot_owners(RoomPoll& poll) {
   return owners;
 }
 
+// Applies what the sender's frame budget allows of its held events; the rest waits.
+void admit_held(RoomPoll& poll, HeldEvents& held) {
+  const std::vector<SimEvent> kept = admit_events(held.events, poll.ledger.of(held.sender),
+                                                  slots_driven_by(slot_owners(poll), held.sender));
+  poll.bus.local.insert(poll.bus.local.end(), kept.begin(), kept.end());
+}
+
+// Events held from earlier frames go first, each sender's in the order it sent them; none
+// outlives the match it was sent in.
+void admit_held_events(RoomPoll& poll) {
+  std::vector<HeldEvents>& held = poll.socket.held_events;
+  if (!takes_events(poll)) held.clear();
+  for (HeldEvents& entry : held) admit_held(poll, entry);
+  std::erase_if(held, [](const HeldEvents& entry) { return entry.events.empty(); });
+}
+
 void receive_events(RoomPoll& poll, const PeerId& sender, SimEvents events) {
   if (!takes_events(poll)) return;
-  const std::vector<SimEvent> kept = admit_events(std::move(events.events), poll.ledger.of(sender),
-                                                  slots_driven_by(slot_owners(poll), sender));
-  poll.bus.local.insert(poll.bus.local.end(), kept.begin(), kept.end());
+  std::vector<HeldEvents>& held = poll.socket.held_events;
+  auto it = std::find_if(held.begin(), held.end(),
+                         [&](const HeldEvents& entry) { return entry.sender == sender; });
+  if (it == held.end()) it = held.insert(held.end(), HeldEvents{sender, {}});
+  it->events.insert(it->events.end(), events.events.begin(), events.events.end());
+  admit_held(poll, *it);
+  if (it->events.empty()) held.erase(it);
 }
 
 void receive_combat(RoomPoll& poll, const PeerId& sender, Combat combat) {
@@ -301,6 +322,7 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
     poll.socket.held_from.reset();
     start_from(poll, held);
   }
+  admit_held_events(poll);
   drain_channel(poll, Channel::Reliable);
   drain_channel(poll, Channel::Unreliable);
   poll.clock.follower = !is_host(poll.lobby);

@@ -4,12 +4,20 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "eng/net/room_socket.hpp"
 #include "net/net_msg.hpp"
 #include "shared/peer_id.hpp"
 
 namespace quillmere::net {
+
+// A sender's events that arrived beyond what one frame applies: a peer that catches up after a
+// stall sends seconds of play at once, and those apply over the next frames, in order.
+struct HeldEvents {
+  PeerId sender;
+  std::vector<SimEvent> events;
+};
 
 struct RoomSocket {
   std::unique_ptr<eng::RoomSocket> link;
@@ -19,6 +27,7 @@ struct RoomSocket {
   // The sender of a held start that this peer's view does not yet name host: a new host can
   // start before the old host's leave reaches here. The start waits for the view to agree.
   std::optional<PeerId> held_from;
+  std::vector<HeldEvents> held_events;
 };
 
 // The socket hands ids as 16 bytes, most significant first, as the game holds them.

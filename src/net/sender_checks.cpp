@@ -132,9 +132,9 @@ void warn_actor(std::string_view kind, const PeerId& sender) {
                   peer_text(sender));
 }
 
-void warn_over_budget(std::string_view what, const PeerId& sender) {
-  net_log()->warn("dropping {} from {} beyond what eight champions make in a frame", what,
-                  peer_text(sender));
+void warn_over_budget(std::string_view what, const PeerId& sender, std::string_view span) {
+  net_log()->warn("dropping {} from {} beyond what eight champions make in {}", what,
+                  peer_text(sender), span);
 }
 
 // Why the event goes, after it was counted; a refusal warns once per frame, sender and kind.
@@ -159,15 +159,18 @@ bool admit_event(const SimEvent& event, SenderFrame& frame,
     }
     return false;
   }
-  if (const auto* splat = std::get_if<paint::PaintSplat>(&event)) {
-    const double area = static_cast<double>(splat->radius) * splat->radius;
-    if (frame.paint_area + area > paint_area_budget()) {
-      if (!std::exchange(frame.warned_budget, true)) warn_over_budget("events", frame.sender);
-      return false;
-    }
-    frame.paint_area += area;
-  }
+  if (const auto* splat = std::get_if<paint::PaintSplat>(&event))
+    frame.paint_area += static_cast<double>(splat->radius) * splat->radius;
   return true;
+}
+
+// Whether the frame has room for one more of the sender's events.
+bool frame_has_room(const SenderFrame& frame, const SimEvent& event) {
+  if (frame.events >= SENDER_EVENTS_PER_FRAME) return false;
+  const auto* splat = std::get_if<paint::PaintSplat>(&event);
+  if (!splat || splat->radius > largest_splat_radius_cm()) return true;
+  return frame.paint_area + static_cast<double>(splat->radius) * splat->radius <=
+         paint_area_budget();
 }
 
 }  // namespace
@@ -243,21 +246,21 @@ SenderFrame& FrameLedger::of(const PeerId& sender) {
   return senders_.back();
 }
 
-std::vector<SimEvent> admit_events(std::vector<SimEvent> events, SenderFrame& frame,
+std::vector<SimEvent> admit_events(std::vector<SimEvent>& events, SenderFrame& frame,
                                    const std::optional<DrivenSlots>& driven) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    if (frame.events >= SENDER_EVENTS_PER_FRAME) {
-      if (!std::exchange(frame.warned_budget, true)) warn_over_budget("events", frame.sender);
-      break;
-    }
+  std::vector<SimEvent> kept;
+  std::size_t i = 0;
+  for (; i < events.size() && frame_has_room(frame, events[i]); ++i) {
     ++frame.events;
-    if (!admit_event(events[i], frame, driven)) continue;
-    if (kept != i) events[kept] = std::move(events[i]);
-    ++kept;
+    if (admit_event(events[i], frame, driven)) kept.push_back(events[i]);
   }
-  events.resize(kept);
-  return events;
+  events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(i));
+  if (events.size() > HELD_EVENTS_LIMIT) {
+    events.resize(HELD_EVENTS_LIMIT);
+    if (!std::exchange(frame.warned_budget, true))
+      warn_over_budget("events", frame.sender, "ten seconds");
+  }
+  return kept;
 }
 
 std::vector<CombatRecord> admit_records(std::vector<CombatRecord> records, SenderFrame& frame,
@@ -267,7 +270,7 @@ std::vector<CombatRecord> admit_records(std::vector<CombatRecord> records, Sende
     const CombatRecord& record = records[i];
     if (frame.records >= SENDER_RECORDS_PER_FRAME) {
       if (!std::exchange(frame.warned_records, true))
-        warn_over_budget("combat records", frame.sender);
+        warn_over_budget("combat records", frame.sender, "a frame");
       break;
     }
     ++frame.records;

@@ -35,6 +35,9 @@ inline constexpr std::size_t SENDER_RECORDS_PER_FRAME =
     FRAME_CHAMPIONS * RECORDS_PER_CHAMPION_FRAME;
 // Largest-size splats per champion per frame: a Cataclysm's blast and its paint land together.
 inline constexpr std::size_t LARGE_SPLATS_PER_CHAMPION_FRAME = 2;
+// The events of one sender that wait for later frames: over 10 s of the busiest play of eight
+// champions, so a peer catching up after a stall loses nothing; beyond it they are dropped.
+inline constexpr std::size_t HELD_EVENTS_LIMIT = 16 * SENDER_EVENTS_PER_FRAME;
 
 // The largest paint splat any catalogue item makes, with every upgrade it is offered and every
 // perk folded in, in centimetres as a splat event carries it.
@@ -100,10 +103,11 @@ class FrameLedger {
   std::vector<SenderFrame> senders_;
 };
 
-// Keeps the events of one received message that the sender may apply this frame, in order,
-// and counts them against its frame; each refusal is logged once per frame, sender and kind.
+// Keeps the events of one sender that it may apply this frame, in order, and counts them
+// against its frame; each refusal is logged once per frame, sender and kind. The events past the
+// frame's budget are left in `events` for a later frame, at most HELD_EVENTS_LIMIT of them.
 // Without `driven` (no roster known) only the size and budget checks run.
-std::vector<SimEvent> admit_events(std::vector<SimEvent> events, SenderFrame& frame,
+std::vector<SimEvent> admit_events(std::vector<SimEvent>& events, SenderFrame& frame,
                                    const std::optional<DrivenSlots>& driven);
 
 // The same for combat records.

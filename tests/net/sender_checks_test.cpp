@@ -160,21 +160,43 @@ TEST_F(MatchWithForeign, OversizedSplatsAndFloodsAreCut) {
   EXPECT_EQ(std::get<paint::PaintSplat>(game.bus().local[0]).radius,
             net::largest_splat_radius_cm());
 
-  // 64 KB messages of small splats: one frame applies what eight champions make, the next
-  // frame's budget starts afresh.
-  game.bus().local.clear();
-  const std::vector<net::SimEvent> flood(4000, splat(1, 50, 1));
-  for (int i = 0; i < 3; ++i)
-    foreign->send(game_id(), net::Channel::Reliable, net::SimEvents{flood});
-  game.step();
-  EXPECT_EQ(game.bus().local.size(), net::SENDER_EVENTS_PER_FRAME);
-
-  // Large splats are limited by their area: two of the largest per champion.
+  // Large splats are limited by their area: two of the largest per champion in a frame, the
+  // rest in the frames after.
   game.bus().local.clear();
   const std::vector<net::SimEvent> large(40, splat(1, net::largest_splat_radius_cm(), 1));
   foreign->send(game_id(), net::Channel::Reliable, net::SimEvents{large});
+  const std::size_t per_frame = net::FRAME_CHAMPIONS * net::LARGE_SPLATS_PER_CHAMPION_FRAME;
   game.step();
-  EXPECT_EQ(game.bus().local.size(), net::FRAME_CHAMPIONS * net::LARGE_SPLATS_PER_CHAMPION_FRAME);
+  EXPECT_EQ(game.bus().local.size(), per_frame);
+  game.bus().local.clear();
+  game.step();
+  game.step();
+  EXPECT_EQ(game.bus().local.size(), large.size() - per_frame);
+}
+
+TEST_F(MatchWithForeign, AFloodAppliesAFrameBudgetAtATimeAndDropsWhatCannotWait) {
+  // 64 KB messages of small splats: one frame applies what eight champions make, in order.
+  std::vector<net::SimEvent> flood;
+  for (int i = 0; i < 24000; ++i) flood.push_back(splat(1, 50 + i % 7, 1));
+  for (std::size_t at = 0; at < flood.size(); at += 4000) {
+    const std::vector<net::SimEvent> part(flood.begin() + static_cast<std::ptrdiff_t>(at),
+                                          flood.begin() + static_cast<std::ptrdiff_t>(at + 4000));
+    foreign->send(game_id(), net::Channel::Reliable, net::SimEvents{part});
+  }
+  game.step();
+  EXPECT_EQ(game.bus().local.size(), net::SENDER_EVENTS_PER_FRAME);
+  // What one frame cannot take waits for the next, up to a limit; past it the flood is dropped.
+  std::vector<net::SimEvent> applied = game.bus().local;
+  for (int frame = 0; frame < 40; ++frame) {
+    game.bus().local.clear();
+    game.step();
+    EXPECT_LE(game.bus().local.size(), net::SENDER_EVENTS_PER_FRAME);
+    applied.insert(applied.end(), game.bus().local.begin(), game.bus().local.end());
+  }
+  const std::size_t expected = net::SENDER_EVENTS_PER_FRAME + net::HELD_EVENTS_LIMIT;
+  ASSERT_EQ(applied.size(), expected);
+  for (std::size_t i = 0; i < expected; ++i)
+    ASSERT_EQ(std::get<paint::PaintSplat>(applied[i]).radius, 50 + i % 7) << i;
 }
 
 TEST_F(MatchWithForeign, HostMessagesFromAMemberAreDropped) {
