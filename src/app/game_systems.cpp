@@ -137,7 +137,6 @@ void register_match_entry_systems(eng::App& app) {
                       system<callouts::reset_pings>(),
                       system<deathcam::reset_death_recap>(),
                       system<minimap::reset_map_view>(),
-                      system<vfx::reset_effect_queue>(),
                       system<ui::spawn_hud>(),
                       system<deathcam::spawn_deathcam_hud>(),
                       system<callouts::spawn_callout_hud>(),
@@ -290,9 +289,13 @@ void register_effect_systems(eng::App& app) {
                       system<vfx::spawn_queued_effects>(),
                       system<vfx::update_droplets>(),
                       system<vfx::update_flashes>(),
-                      system<vfx::decay_camera_fx>(),
                   })
       .in_set(sets::EFFECTS)
+      .after(sets::MODELS)
+      .run_if(eng::in_state(AppState::Match));
+  app.add_systems(eng::Update, {system<vfx::decay_camera_fx>()})
+      .in_set(sets::EFFECTS)
+      .before(sets::MODELS)
       .run_if(eng::in_state(AppState::Match));
 }
 
@@ -452,10 +455,10 @@ void register_game_systems(eng::App& app) {
   register_apply_events_systems(app);
   register_score_systems(app);
   register_sync_systems(app);
-  register_effect_systems(app);
   register_reader_systems(app);
   register_present_systems(app);
   register_model_systems(app);
+  register_effect_systems(app);
   register_screen_systems(app);
   register_sound_systems(app);
   register_post_update_systems(app);

@@ -38,10 +38,6 @@ inline constexpr eng::SystemSet SCORE{"score"};
 // this peer's snapshots and, as host, its clock, state and match end go out. After scoring, so
 // what is streamed is this frame's match, and its finished phase is seen in the frame it ends.
 inline constexpr eng::SystemSet SYNC{"sync"};
-// Match: the effect emitters, then every effect requested this frame spawned within its budget,
-// the flashes and droplets aged and moved, and the camera offsets decayed. After everything that
-// requests effects, so a request shows in the frame that made it.
-inline constexpr eng::SystemSet EFFECTS{"effects"};
 // Every state: each owner above the match reads what the match published this frame (the
 // consumer's messages, the zone and controller banners), before presentation shows it.
 inline constexpr eng::SystemSet READERS{"readers"};
@@ -53,6 +49,11 @@ inline constexpr eng::SystemSet PRESENT{"present"};
 // kept in step with the state and the active loadout; in Match, champion models follow their
 // champions (clips, facing, dive form, movement cues) and re-fit weapons whose items changed.
 inline constexpr eng::SystemSet MODELS{"models"};
+// Match: the effect emitters, then every effect requested this frame spawned within its budget
+// and the flashes and droplets aged and moved. After everything that requests effects, the
+// champion models' dive and landing splashes included, so a request shows in the frame that made
+// it. The camera offsets decay before the models, so a landing's dip is shown whole.
+inline constexpr eng::SystemSet EFFECTS{"effects"};
 // Post-update, after the animation step and before transforms are propagated: in Match the spine
 // bend, then in every state the weapon follow and the left arm's reach.
 inline constexpr eng::SystemSet POSE{"pose"};
@@ -91,7 +92,6 @@ void register_simulate_systems(eng::App& app);
 void register_apply_events_systems(eng::App& app);
 void register_score_systems(eng::App& app);
 void register_sync_systems(eng::App& app);
-void register_effect_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
 // On entering Match, after the match start: the champions' models and rigs; on entering Results:
@@ -99,6 +99,7 @@ void register_present_systems(eng::App& app);
 void register_model_entry_systems(eng::App& app);
 // The MODELS and POSE sets.
 void register_model_systems(eng::App& app);
+void register_effect_systems(eng::App& app);
 void register_screen_systems(eng::App& app);
 void register_sound_systems(eng::App& app);
 void register_post_update_systems(eng::App& app);

@@ -28,7 +28,8 @@ std::optional<glm::vec3> aimed_enemy(const sim::Champion& pinger, const input::C
   std::optional<glm::vec3> best;
   float best_dot = ENEMY_CONE_COS;
   for (const sim::Champion* c : champions) {
-    if (c->team == pinger.team || c->knocked_out || c->submerged) continue;
+    // Only a swimmer in its own paint is hidden; a diver in other paint can still be called out.
+    if (c->team == pinger.team || c->knocked_out || c->swimming) continue;
     const glm::vec3 target = c->position + ENEMY_AIM_RAISE;
     const float distance = glm::distance(pose.eye, target);
     if (!(distance > 0.0f)) continue;

@@ -47,7 +47,9 @@ struct SwayingView {
   float rate;
   float field_of_view;
 };
-constexpr SwayingView RESULTS_VIEW{{4.6f, 4.0f, 4.9f},  0.5f, 0.1f,
+// The results eye stands on the block's top inside the corner of its tall walls (x 4..5 and
+// z 4..5): farther out along the same line of sight, it would sway through the wall at x 4..5.
+constexpr SwayingView RESULTS_VIEW{{3.1f, 4.0f, 3.7f},  0.5f, 0.1f,
                                    {-1.3f, 3.5f, 0.0f}, 2.0f, RESULTS_FIELD_OF_VIEW};
 constexpr SwayingView MENU_VIEW{{3.2f, 3.55f, 3.5f},   0.35f, 0.13f,
                                 {-0.75f, 3.45f, 0.0f}, 2.5f,  MENU_FIELD_OF_VIEW};

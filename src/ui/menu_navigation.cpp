@@ -152,14 +152,27 @@ std::optional<MenuAction> back_action(AppState state, bool paused) {
 
 }  // namespace
 
+bool arm_hover(HoverArming& arming, bool buttons_appeared, std::optional<glm::vec2> cursor,
+               bool mouse_pressed) {
+  if (buttons_appeared) {
+    arming = HoverArming{false, cursor};
+  } else if (!arming.armed) {
+    // The position is reported only on motion, so one that appears where none was known moved.
+    arming.armed = mouse_pressed || (cursor && cursor != arming.anchor);
+  }
+  return arming.armed;
+}
+
 void navigate_menu(
     eng::Local<MenuNavigation> memory, eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
     eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Time> time,
     eng::Res<eng::State<AppState>> state, eng::Res<LaunchOptions> options,
+    eng::Option<eng::Res<eng::CursorPosition>> cursor,
+    eng::Option<eng::Res<eng::ButtonInput<eng::MouseButton>>> mouse,
     eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>,
                eng::Option<const eng::ComputedNode&>, eng::Option<const eng::BackgroundColor&>>
         buttons,
-    eng::Query<eng::BackgroundColor&> backgrounds,
+    eng::Query<eng::Added<MenuButton>> new_buttons, eng::Query<eng::BackgroundColor&> backgrounds,
     eng::Query<const RoomLetter&, const eng::Text&> letters, eng::Query<eng::Text&> texts,
     eng::ResMut<MenuFocus> focus, eng::ResMut<RoomSetup> room, eng::ResMut<net::Lobby> lobby,
     eng::ResMut<MatchSetup> setup, eng::ResMut<net::EventBus> bus, eng::ResMut<audio::SfxQueue> sfx,
@@ -179,10 +192,15 @@ void navigate_menu(
   std::uint8_t order = moved_focus(focus.read().order, in, entries);
 
   // The focus follows the pointer only when the hovered button changes, so keys can move it
-  // away from a button that stays under the pointer.
+  // away from a button that stays under the pointer; and only once the pointer has moved since
+  // the buttons appeared. Until then nothing counts as hovered, so the button under a pointer
+  // that then moves takes the focus.
+  const bool armed =
+      arm_hover(memory->arming, !new_buttons.is_empty(), cursor ? cursor->position : std::nullopt,
+                mouse && mouse->any_just_pressed());
   std::optional<std::uint8_t> hovered;
   for (auto [entity, button, interaction, node, background] : buttons) {
-    if (state_of(interaction) == eng::Interaction::Hovered) {
+    if (armed && state_of(interaction) == eng::Interaction::Hovered) {
       hovered = button.order;
       break;
     }

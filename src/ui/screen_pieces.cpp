@@ -139,11 +139,15 @@ LoadoutSummary loadout_summary_texts(const profile::Profile& profile) {
 eng::Entity loadout_summary(eng::Commands& cmd, eng::Entity parent, const profile::Profile& profile,
                             std::uint8_t order) {
   const LoadoutSummary summary = loadout_summary_texts(profile);
-  eng::Style column = button_style(380.0f, 104.0f, vertical_margin(5.0f, 5.0f));
+  eng::Style column = button_style(SUMMARY_WIDTH, 104.0f, vertical_margin(5.0f, 5.0f));
   column.flex_direction = eng::FlexDirection::Column;
   const eng::Entity button =
       button_node(cmd, parent, MenuButton{MenuAction::OpenArmory, {}, order}, column, 8.0f);
-  text_node(cmd, button, summary.header, 20.0f, TEXT_BRIGHT);
+  // Sized so a new player's header fits the button on one line at every UI scale; a longer one
+  // (more points, Reforge marks) wraps with its second line centred under the first.
+  const eng::Entity header =
+      text_node(cmd, button, summary.header, SUMMARY_HEADER_SIZE, TEXT_BRIGHT);
+  cmd.entity(header).insert(eng::TextLayout{eng::Justify::Center});
   eng::Style track;
   track.width = eng::px(300.0f);
   track.height = eng::px(5.0f);

@@ -61,6 +61,9 @@ struct LoadoutSummary {
   std::string special_line;
 };
 LoadoutSummary loadout_summary_texts(const profile::Profile& profile);
+// The summary button's width and its header's font size, logical px.
+inline constexpr float SUMMARY_WIDTH = 380.0f;
+inline constexpr float SUMMARY_HEADER_SIZE = 16.0f;
 // The button that opens the Armory, summarising the level and the active loadout.
 eng::Entity loadout_summary(eng::Commands& cmd, eng::Entity parent, const profile::Profile& profile,
                             std::uint8_t order);

@@ -91,10 +91,4 @@ void emit_muzzle_sprays(eng::Res<eng::Time> time, eng::Local<EmitTimer> timer,
                 &VfxQueue::sprays);
 }
 
-void reset_effect_queue(eng::ResMut<VfxQueue> queue) {
-  const VfxQueue& waiting = queue.read();
-  if (waiting.flashes.empty() && waiting.sprays.empty() && waiting.bursts.empty()) return;
-  *queue = VfxQueue{};
-}
-
 }  // namespace quillmere::vfx

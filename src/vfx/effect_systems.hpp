@@ -33,8 +33,4 @@ void emit_swim_wakes(eng::Res<eng::Time> time, eng::Local<EmitTimer> timer,
 void emit_muzzle_sprays(eng::Res<eng::Time> time, eng::Local<EmitTimer> timer,
                         eng::Query<const sim::Champion&> champions, eng::ResMut<VfxQueue> queue);
 
-// On entering a match: requests queued outside it (a peer's records replayed in the lobby) are
-// dropped rather than all shown in the first frame.
-void reset_effect_queue(eng::ResMut<VfxQueue> queue);
-
 }  // namespace quillmere::vfx

@@ -55,7 +55,11 @@ EffectSpawns plan_effects(const VfxQueue& queue, GameRng& rng, LiveEffects live)
   std::size_t lights = live.flashes;
   std::size_t flashes = live.flashes;
   for (const FlashRequest& request : queue.flashes) {
-    if (flashes >= MAX_LIVE_FLASHES) break;
+    // A dropped flash still takes its draw, so the shared generator advances as if it showed.
+    if (flashes >= MAX_LIVE_FLASHES) {
+      rng.next();
+      continue;
+    }
     out.flashes.push_back(flash_of(request, rng, lights < MAX_LIT_FLASHES));
     if (lights < MAX_LIT_FLASHES) ++lights;
     ++flashes;

@@ -23,7 +23,7 @@ inline constexpr std::size_t MAX_LIVE_DROPLETS = 320;
 inline constexpr std::size_t MAX_LIT_FLASHES = 5;
 // Flash requests past this many live flashes are dropped, so a flood of requests (a peer's
 // replayed records) cannot grow the entities without bound; eight champions firing every frame
-// keep fewer than half of it alive.
+// keep fewer than half of it alive. A dropped request still takes its draw.
 inline constexpr std::size_t MAX_LIVE_FLASHES = 64;
 
 inline constexpr float FLASH_LIFE = 0.055f;       // s, shown at full size, then removed

@@ -214,13 +214,15 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
             at("quillmere::bots::skill::sync_bot_skill"));
   EXPECT_LT(at("quillmere::bots::skill::sync_bot_skill"),
             at("quillmere::abilities::activate_specials"));
-  // The effects follow every system that requests them, the emitters first, and the queue is
-  // emptied of what waited outside the match when one starts.
+  // The effects follow every system that requests them, the champion models' splashes included,
+  // the emitters first; the camera offsets decay before a landing's dip is written.
   EXPECT_LT(at("quillmere::modes::update_zone_status"), at("quillmere::vfx::emit_muzzle_sprays"));
+  EXPECT_LT(at("quillmere::models::animate_champion_models"),
+            at("quillmere::vfx::emit_muzzle_sprays"));
   EXPECT_LT(at("quillmere::vfx::emit_swim_wakes"), at("quillmere::vfx::spawn_queued_effects"));
   EXPECT_LT(at("quillmere::vfx::spawn_queued_effects"), at("quillmere::vfx::update_droplets"));
-  EXPECT_LT(at("quillmere::vfx::decay_camera_fx"), at("quillmere::bots::read_stimuli"));
-  EXPECT_TRUE(has(names(eng::OnEnter(AppState::Match)), "quillmere::vfx::reset_effect_queue"));
+  EXPECT_LT(at("quillmere::vfx::decay_camera_fx"),
+            at("quillmere::models::animate_champion_models"));
   // The camera is placed before transforms are propagated, so it draws where it was put.
   const auto post = names(eng::PostUpdate);
   const auto camera = std::find(post.begin(), post.end(), "quillmere::render::update_main_camera");

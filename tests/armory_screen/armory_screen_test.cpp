@@ -270,6 +270,26 @@ TEST(ArmoryInput, BackFromPickRestoresTheFocusOfTheSlotThatOpenedIt) {
   EXPECT_EQ(a.runner.focus(), 5);
 }
 
+TEST(ArmoryInput, AClickThatOpensAViewKeepsItsFocusUntilThePointerMoves) {
+  Armory a(at_level(30));
+  const glm::vec2 at = a.runner.centre(*a.runner.button(5));  // the secondary slot
+  a.runner.pointer(at, true);
+  a.runner.step();
+  a.runner.pointer(at, false);
+  a.runner.step(3);
+  ASSERT_EQ(a.state().view, ArmoryView::Pick);
+  const std::uint8_t opened = a.runner.focus();
+  std::optional<std::uint8_t> under;
+  eng::Query<const ui::MenuButton&, const eng::ComputedNode&> q(a.runner.world(), {});
+  for (auto [entity, b, node] : q)
+    if (node.rect().contains(at)) under = b.order;
+  ASSERT_TRUE(under && *under != opened) << "a button of the pick view lies under the pointer";
+  EXPECT_EQ(a.runner.focus(), opened);
+  a.runner.send(eng::CursorMoved{at + glm::vec2{1.0f, 0.0f}});
+  a.runner.step();
+  EXPECT_EQ(a.runner.focus(), *under);
+}
+
 TEST(ArmoryInput, ShoulderPagingWinsOverPressesAndCancelsOutWhenBothArePressed) {
   Armory a(at_level(1), armory_view("pick"));
   a.runner.connect_pad();

@@ -129,8 +129,12 @@ TEST(AimPing, PicksEnemyThenCoreThenZoneThenPaint) {
   const sim::Champion enemy = champion_at(4, 1, on_crosshair);
   const sim::Champion off_cone = champion_at(5, 1, {7.0f, 0.0f, -20.0f});
   const sim::Champion mate = champion_at(1, 0, on_crosshair);
-  sim::Champion submerged = enemy;
-  submerged.submerged = true;
+  sim::Champion swimming = enemy;
+  swimming.submerged = true;
+  swimming.swimming = true;
+  // Dived but outside its own paint: still in plain sight.
+  sim::Champion diving = enemy;
+  diving.submerged = true;
 
   modes::ModeState harvest;
   harvest.mode = modes::GameMode::Harvest;
@@ -164,10 +168,14 @@ TEST(AimPing, PicksEnemyThenCoreThenZoneThenPaint) {
        &harvest,
        {PingKind::Enemy, enemy.position}},
       {"outside the cone", {&me, &off_cone}, &harvest, {PingKind::Core, {0.0f, 0.0f, -16.5f}}},
-      {"team-mates and submerged enemies are not enemies",
-       {&me, &mate, &submerged},
+      {"team-mates and enemies swimming in their paint are not enemies",
+       {&me, &mate, &swimming},
        &none,
        {PingKind::Moving, intent.aim}},
+      {"an enemy dived outside its paint",
+       {&me, &diving},
+       &none,
+       {PingKind::Enemy, enemy.position}},
       {"a core 4 m away does not count", {&me}, &harvest_far, {PingKind::Moving, intent.aim}},
       {"a zone 4 m away counts, first in list order",
        {&me},

@@ -9,6 +9,8 @@
 #include <glm/geometric.hpp>
 #include <string>
 
+#include "arena/arena.hpp"
+#include "arena/arena_queries.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "input/camera_boom.hpp"
@@ -199,6 +201,38 @@ TEST(SwayingViews, MenusAndResultsLookAtTheirStageAndNarrowTheView) {
     EXPECT_GT(glm::dot(camera.forward(), forward_to(camera.translation, c.target)), 0.9999f)
         << c.name;
     EXPECT_NEAR(camera.translation.y, c.state == AppState::Results ? 4.0f : 3.55f, 1e-3f) << c.name;
+  }
+}
+
+// Over one whole sway (2 pi / 0.1 s) the results eye keeps clear of every box of the arena and
+// sees the look target and each of four podium figures (1.55 m apart along their line through
+// (0, 2.5, 0), chests 1.2 m up) with nothing in between.
+TEST(SwayingViews, ResultsEyeStaysClearOfTheArenaAndSeesThePodium) {
+  const arena::Arena arena = arena::build_arena_boxes();
+  constexpr float CLEARANCE = 0.25f;  // m, well past the 0.1 m near plane
+  std::vector<glm::vec3> seen{{-1.3f, 3.5f, 0.0f}};
+  for (int i = 0; i < 4; ++i) {
+    const float d = (static_cast<float>(i) - 1.5f) * 1.55f;
+    seen.push_back({-0.70271295f * d, 3.7f, 0.7114734f * d});
+  }
+  for (float t = 0.0f; t < 63.0f; t += 0.25f) {
+    CameraScene scene;
+    scene.state = AppState::Results;
+    scene.dt = 0.5f;  // eases the whole way in one step
+    scene.elapsed = t;
+    const glm::vec3 eye =
+        camera_step(arena, eng::Transform::from_xyz(0, 30, 40), scene).transform.translation;
+    for (std::size_t b = 0; b < arena.boxes.size(); ++b) {
+      const glm::vec3 lo = arena::box_min_m(arena.boxes[b]) - glm::vec3{CLEARANCE};
+      const glm::vec3 hi = arena::box_max_m(arena.boxes[b]) + glm::vec3{CLEARANCE};
+      const bool inside = glm::all(glm::greaterThan(eye, lo)) && glm::all(glm::lessThan(eye, hi));
+      EXPECT_FALSE(inside) << "box " << b << " at t = " << t;
+    }
+    for (const glm::vec3& point : seen) {
+      EXPECT_FALSE(arena::nearest_box_hit(arena, eye, glm::normalize(point - eye),
+                                          glm::distance(eye, point)))
+          << "(" << point.x << ", " << point.z << ") hidden at t = " << t;
+    }
   }
 }
 

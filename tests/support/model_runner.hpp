@@ -1,6 +1,6 @@
 // The headless match runner with the game's start-up group (the arena world's scene assets and
 // the champion assets), the generated model files, and the champion model systems registered as
-// the game registers them; optionally the match's simulation as well.
+// the game registers them; optionally the match's simulation and the effect set as well.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,11 +28,15 @@ inline std::filesystem::path model_assets() {
 
 class ModelRunner {
  public:
-  explicit ModelRunner(MatchSetup setup, bool simulate = false) : runner_(std::move(setup)) {
+  // The effects, when asked for, are registered before the models: their run order after the
+  // models must come from the table's orderings alone.
+  explicit ModelRunner(MatchSetup setup, bool simulate = false, bool effects = false)
+      : runner_(std::move(setup)) {
     eng::App& app = runner_.app();
     app.world().resource_mut_quiet<eng::AssetServer>()->set_root(model_assets());
     quillmere::app::register_startup_systems(app);
     if (simulate) quillmere::app::register_simulate_systems(app);
+    if (effects) runner_.add_effects();
     quillmere::app::register_model_entry_systems(app);
     quillmere::app::register_model_systems(app);
   }

@@ -147,6 +147,37 @@ TEST(NavigateMenu, HoverFocusesOnlyWhenTheHoveredButtonChanges) {
   EXPECT_EQ(r.focus(), MODE);
 }
 
+TEST(ArmHover, NewButtonsDisarmUntilThePointerMovesOrAMouseButtonIsPressed) {
+  struct Frame {
+    bool appeared;
+    std::optional<glm::vec2> cursor;
+    bool pressed;
+    bool armed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Frame> frames;
+  };
+  const glm::vec2 at{640, 360};
+  const Case cases[] = {
+      {"resting", {{true, at, false, false}, {false, at, false, false}}},
+      {"moved", {{true, at, false, false}, {false, at + glm::vec2{1, 0}, false, true}}},
+      {"pressed", {{true, at, false, false}, {false, at, true, true}, {false, at, false, true}}},
+      {"entered the window", {{true, {}, false, false}, {false, at, false, true}}},
+      {"left the window", {{true, at, false, false}, {false, {}, false, false}}},
+      {"a new screen disarms again",
+       {{true, at, false, false}, {false, at, true, true}, {true, at, false, false}}},
+  };
+  for (const Case& c : cases) {
+    HoverArming arming;
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      const Frame& f = c.frames[i];
+      EXPECT_EQ(arm_hover(arming, f.appeared, f.cursor, f.pressed), f.armed)
+          << c.name << ", frame " << i;
+    }
+  }
+}
+
 TEST(NavigateMenu, APressActsOnceOnItsFirstFrameAndStaysLatchedAcrossTheNextScreen) {
   LaunchOptions options;
   options.options = true;
@@ -167,9 +198,11 @@ TEST(NavigateMenu, APressActsOnceOnItsFirstFrameAndStaysLatchedAcrossTheNextScre
   }
   EXPECT_EQ(r.state(), AppState::Menu);
   EXPECT_EQ(later_clicks, 0u);
-  // The main menu put a button under the held pointer, which must not act until a new press.
+  // The main menu put a button under the held pointer, which must not act until a new press,
+  // nor take the focus while the pointer rests.
   const std::optional<eng::Entity> under = r.button(SUMMARY);
   ASSERT_TRUE(under && r.rect(*under).contains(back));
+  EXPECT_EQ(r.focus(), PRACTICE);
   r.pointer(back, false);
   r.step();
   EXPECT_EQ(r.state(), AppState::Menu);
@@ -373,6 +406,38 @@ TEST_F(PausedMatch, TheEastButtonResumesAndNavigationClicksWithNoButtonOnScreen)
   r.pad_button(GamepadButton::DPadUp, true);
   r.step();
   EXPECT_EQ(r.clicks(), 1u);
+}
+
+TEST(PauseOverlay, EscapeThenEnterResumesWithThePointerRestingOnAnOptionRow) {
+  LaunchOptions options;
+  options.practice = true;
+  ScreenRunner r(options);
+  r.step(3);
+  ASSERT_EQ(r.state(), AppState::Match);
+  // Where the overlay's Look Speed row (order 2) will be, the pointer rests during play.
+  r.tap({KeyCode::Escape});
+  ASSERT_TRUE(r.resource<Paused>().value);
+  r.step();
+  const glm::vec2 look_speed = r.centre(*r.button(2));
+  r.tap({KeyCode::Escape});
+  ASSERT_FALSE(r.resource<Paused>().value);
+  r.send(eng::CursorMoved{look_speed});
+  r.step(2);
+
+  r.tap({KeyCode::Escape});
+  r.step();
+  ASSERT_EQ(r.count<PauseMenu>(), 1u);
+  EXPECT_EQ(r.focus(), 0);
+  r.tap({KeyCode::Enter});
+  EXPECT_FALSE(r.resource<Paused>().value);
+  EXPECT_EQ(r.resource<profile::Profile>().controls.look, 1.0f);
+
+  // Once the pointer moves, hover takes the focus as before.
+  r.tap({KeyCode::Escape});
+  r.step();
+  r.send(eng::CursorMoved{look_speed + glm::vec2{2.0f, 0.0f}});
+  r.step();
+  EXPECT_EQ(r.focus(), 2);
 }
 
 TEST_F(PausedMatch, LeaveMatchReturnsToTheMenuUnpaused) {

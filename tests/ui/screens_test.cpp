@@ -178,6 +178,54 @@ TEST(LoadoutSummaryTexts, ReforgeMarkPointsAndProgress) {
   EXPECT_EQ(s.special_line, "Aegis Shell");
 }
 
+// The loadout summary's header keeps to one line inside its button for a new player and a
+// mid-level one, at every UI scale (text and button scale together, the glyphs' advances need
+// not); the longest header a profile can give takes at most two lines, the second centred. On the
+// main menu and the room screen as laid out at the design size.
+TEST(LoadoutSummary, TheHeaderFitsItsButtonAtEveryScale) {
+  struct Case {
+    const char* name;
+    std::uint32_t level;
+    std::uint32_t reforges;
+    std::uint32_t spent;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"a new player", 1, 0, 0, 1},
+      {"level 12 with 65 points", 12, 0, 3, 1},
+      {"level 54, twelve Reforges and 300 points", 54, 12, 20, 2},
+  };
+  constexpr std::uint8_t MENU_SUMMARY = 11, ROOM_SUMMARY = 2;
+  for (const Case& c : cases) {
+    profile::Profile p = profile::default_profile();
+    p.xp = static_cast<std::uint32_t>(profile::xp_for_level(c.level));
+    p.reforges = c.reforges;
+    p.spent = c.spent;
+    const std::string header = loadout_summary_texts(p).header;
+    for (const bool room : {false, true}) {
+      LaunchOptions options;
+      if (room) options.room = "ABCD";
+      ScreenRunner r(options, p);
+      r.step(2);
+      SCOPED_TRACE(std::string(c.name) + (room ? ", room" : ", menu"));
+      const std::optional<eng::Entity> button = r.button(room ? ROOM_SUMMARY : MENU_SUMMARY);
+      ASSERT_TRUE(button);
+      const eng::Entity text = r.world().children_of(*button)->front();
+      ASSERT_EQ(r.world().get<eng::Text>(text)->value, header);
+      EXPECT_EQ(r.world().get<eng::TextLayout>(text)->justify, eng::Justify::Center);
+      const float line = eng::LINE_HEIGHT * SUMMARY_HEADER_SIZE;
+      EXPECT_NEAR(r.world().get<eng::ComputedNode>(text)->size.y, c.lines * line, 0.5f);
+
+      eng::FontStore& fonts = *r.world().resource_mut<eng::FontStore>();
+      for (const float scale : {1.0f, 0.75f, 2.0f / 3.0f, 0.5f}) {
+        const glm::vec2 size = eng::measure_text(fonts, eng::FontId{}, SUMMARY_HEADER_SIZE * scale,
+                                                 header, SUMMARY_WIDTH * scale);
+        EXPECT_NEAR(size.y, c.lines * line * scale, 0.5f) << "scale " << scale;
+      }
+    }
+  }
+}
+
 class PauseToggle : public ::testing::Test {
  protected:
   PauseToggle() : r(practice()) { r.step(2); }

@@ -1,11 +1,13 @@
 // A seeded headless match on the game's whole match path with every champion holding fire: the
 // effect set turns the shots' flashes, splat bursts and muzzle drips into entities within their
-// budgets, empties the queue every frame, drops what was queued before the match and leaves
-// nothing behind when the match ends.
+// budgets, empties the queue every frame, shows what was queued before the match in its first
+// frame and leaves nothing behind when the match ends; the champion models' dive and landing
+// splashes show in the frame of the dive or landing.
 #include <gtest/gtest.h>
 
 #include "eng/render/light.hpp"
 #include "support/mode_suite.hpp"
+#include "support/model_runner.hpp"
 #include "vfx/effects.hpp"
 
 namespace quillmere::testing {
@@ -26,15 +28,18 @@ TEST(EffectsInAMatch, HeldFireMakesEffectsWithinTheBudgetsAndTheQueueEmptiesEver
       intent.aim = champion.position + 8.0f * sim::forward_of_yaw(champion.yaw);
     }
   });
-  // Queued in the menu, as a peer's replayed records would be: dropped on entering the match.
+  // Queued in the menu, as a peer's replayed records would be: they wait for the match's first
+  // frame, which spawns them all (nothing of the match's own fires before its countdown ends).
   vfx::VfxQueue& queue = suite.resource<vfx::VfxQueue>();
   queue.flashes.assign(40, vfx::FlashRequest{{0, 1, 0}, 0});
   queue.bursts.push_back({{0, 1, 0}, 200, 3.0f, 0.1f, 1});
+  suite.runner().step();
+  EXPECT_EQ(queue.flashes.size(), 40u);
   suite.runner().request(AppState::Match);
   suite.runner().step();
   ASSERT_EQ(suite.runner().state(), AppState::Match);
-  EXPECT_EQ(count<const vfx::Flash&>(suite.world()), 0u);
-  EXPECT_EQ(count<const vfx::Droplet&>(suite.world()), 0u);
+  EXPECT_EQ(count<const vfx::Flash&>(suite.world()), 40u);
+  EXPECT_EQ(count<const vfx::Droplet&>(suite.world()), 200u);
 
   std::size_t most_droplets = 0, flashes_seen = 0;
   for (int frame = 0; frame < 20 * 60 && suite.runner().state() == AppState::Match; ++frame) {
@@ -54,6 +59,32 @@ TEST(EffectsInAMatch, HeldFireMakesEffectsWithinTheBudgetsAndTheQueueEmptiesEver
   // Leaving the match takes every effect with it.
   EXPECT_EQ(count<const vfx::Droplet&>(suite.world()), 0u);
   EXPECT_EQ(count<const vfx::Flash&>(suite.world()), 0u);
+}
+
+TEST(EffectsInAMatch, DiveAndLandingSplashesShowInTheFrameOfTheEvent) {
+  ModelRunner runner(practice_setup(modes::GameMode::PaintControl, 180.0f), false, true);
+  runner.enter_match();
+  const auto droplets = [&] { return count<const vfx::Droplet&>(runner.world()); };
+  ASSERT_EQ(droplets(), 0u);
+
+  // Dive burst: 12 droplets.
+  runner.edit([](sim::Champion& c, models::ChampionRig&) {
+    if (c.slot == 2) c.submerged = true;
+  });
+  runner.step();
+  EXPECT_EQ(droplets(), 12u);
+
+  // Landing burst after half a second in the air: 7 droplets more, once the dive's have fallen.
+  runner.edit([](sim::Champion& c, models::ChampionRig&) {
+    if (c.slot == 3) c.grounded = false;
+  });
+  runner.step(60);
+  ASSERT_EQ(droplets(), 0u);
+  runner.edit([](sim::Champion& c, models::ChampionRig&) {
+    if (c.slot == 3) c.grounded = true;
+  });
+  runner.step();
+  EXPECT_EQ(droplets(), 7u);
 }
 
 }  // namespace
