@@ -153,7 +153,19 @@ void apply_filter(const LogFilter& filter) {
 
 void init_from_env() { apply_filter(filter_from_env()); }
 
-std::shared_ptr<spdlog::logger> logger(std::string_view target) {
+namespace {
+
+struct KnownLogger {
+  std::string target;
+  std::shared_ptr<spdlog::logger> logger;
+};
+
+// Call sites ask for their logger on every line, filtered out or not; spdlog's registry would
+// build a string and take its mutex each time. A thread keeps the loggers it was given (a few
+// targets, looked up in order) and asks the registry only for a target it has not seen.
+thread_local std::vector<KnownLogger> known_loggers;
+
+std::shared_ptr<spdlog::logger> registered_logger(std::string_view target) {
   const std::string name(target);
   if (auto existing = spdlog::get(name)) return existing;
   auto made = std::make_shared<spdlog::logger>(
@@ -168,6 +180,17 @@ std::shared_ptr<spdlog::logger> logger(std::string_view target) {
     throw;
   }
   return made;
+}
+
+}  // namespace
+
+std::shared_ptr<spdlog::logger> logger(std::string_view target) {
+  for (const KnownLogger& known : known_loggers) {
+    if (known.target == target) return known.logger;
+  }
+  std::shared_ptr<spdlog::logger> found = registered_logger(target);
+  known_loggers.push_back({std::string(target), found});
+  return found;
 }
 
 }  // namespace eng::log

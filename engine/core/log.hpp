@@ -43,6 +43,8 @@ void init_from_env();
 void apply_filter(const LogFilter& filter);
 
 // The logger of `target`, made and registered on first use: stderr, "time LEVEL target: message".
+// Each thread remembers the loggers it was given, so asking again allocates nothing and takes no
+// lock; a logger dropped from spdlog's registry stays the target's logger on those threads.
 std::shared_ptr<spdlog::logger> logger(std::string_view target);
 
 }  // namespace eng::log
