@@ -45,7 +45,8 @@ inline constexpr float LONGEST_SEGMENT = 1.0e6f;
 // does for nodes beyond the owner list.
 std::uint8_t own_paint(std::uint8_t team) { return static_cast<std::uint8_t>(team + 1); }
 
-float paint_term(const PathCostContext& context, std::uint32_t node, float length) {
+[[gnu::always_inline]] inline float paint_term(const PathCostContext& context, std::uint32_t node,
+                                               float length) {
   if (node < context.owners.size()) {
     const std::uint8_t owner = context.owners[node];
     if (owner == own_paint(context.team)) return length / OWN_PAINT_DIVISOR;
@@ -67,8 +68,9 @@ float occupancy_term(const PathCostContext& context, std::uint16_t sector, float
 }
 
 // Paint, danger and occupancy of a stretch of the given length at a node.
-float ground_price(const NavGraph& nav, const PathCostContext& context, std::uint32_t node,
-                   float length) {
+[[gnu::always_inline]] inline float ground_price(const NavGraph& nav,
+                                                 const PathCostContext& context, std::uint32_t node,
+                                                 float length) {
   const std::uint16_t sector = nav_node(nav, node).sector;
   return paint_term(context, node, length) + danger_term(context, sector, length) +
          occupancy_term(context, sector, length);
@@ -91,8 +93,9 @@ std::optional<float> climb_extra(const NavGraph& nav, const NavEdge& edge,
   return std::nullopt;
 }
 
-std::optional<float> kind_extra(const NavGraph& nav, const NavEdge& edge,
-                                const PathCostContext& context) {
+[[gnu::always_inline]] inline std::optional<float> kind_extra(const NavGraph& nav,
+                                                              const NavEdge& edge,
+                                                              const PathCostContext& context) {
   switch (edge.kind) {
     case NavEdgeKind::Walk:
       return 0.0f;
@@ -175,14 +178,27 @@ bool stands_at(const NavGraph& nav, float x, float h, float z) {
   return false;
 }
 
-// The price of edge `index` (= e) out of node `from`.
-std::optional<float> price_from(const NavGraph& nav, const NavNode& from, std::uint32_t index,
-                                const NavEdge& e, const PathCostContext& context) {
+// The price of edge `index` (= e) out of node `from`. It and the terms it sums are inlined into
+// the search, where the optional price then stays in registers.
+[[gnu::always_inline]] inline std::optional<float> price_from(const NavGraph& nav,
+                                                              const NavNode& from,
+                                                              std::uint32_t index, const NavEdge& e,
+                                                              const PathCostContext& context) {
   if (is_blocked(context, index)) return std::nullopt;
   const std::optional<float> extra = kind_extra(nav, e, context);
   if (!extra) return std::nullopt;
   const float price = ground_price(nav, context, e.target, e.cost) + *extra;
   return from.on_pad && e.kind != NavEdgeKind::Pad ? price + LEAVE_PAD_ON_FOOT : price;
+}
+
+// Every price is a sum of non-negative terms when the lengths, weights and sector values are;
+// a NaN anywhere makes this false.
+bool prices_nonnegative(const PathSearchScratch& scratch, const PathCostContext& context) {
+  const auto nonnegative = [](float v) { return v >= 0.0f; };
+  return scratch.lengths_nonnegative() && context.danger_weight >= 0.0f &&
+         context.occupancy_weight >= 0.0f &&
+         std::all_of(context.danger.begin(), context.danger.end(), nonnegative) &&
+         std::all_of(context.occupancy.begin(), context.occupancy.end(), nonnegative);
 }
 
 }  // namespace
@@ -192,15 +208,19 @@ std::optional<float> edge_price(const NavGraph& nav, std::uint32_t from, std::ui
   return price_from(nav, nav_node(nav, from), edge, nav_edge(nav, edge), context);
 }
 
-void PathSearchScratch::begin(std::size_t count) {
-  if (stamps_.size() < count) {
-    stamps_.resize(count, generation_);
-    nodes_.resize(count);
-  }
+void PathSearchScratch::begin(const NavGraph& nav) {
+  // Entries added here carry stamp 0, which no search has.
+  if (nodes_.size() < nav.nodes.size()) nodes_.resize(nav.nodes.size());
   // A stamp left from 2^32 searches ago must not pass for this search's.
   if (++generation_ == 0) {
-    std::fill(stamps_.begin(), stamps_.end(), 0u);
+    for (NodeEntry& entry : nodes_) entry.stamp = 0;
     generation_ = 1;
+  }
+  if (checked_ != &nav || checked_edges_ != nav.edges.size()) {
+    checked_ = &nav;
+    checked_edges_ = nav.edges.size();
+    lengths_nonnegative_ = std::all_of(nav.edges.begin(), nav.edges.end(),
+                                       [](const NavEdge& e) { return e.cost >= 0.0f; });
   }
   heap_.clear();
   if (heap_.capacity() < HEAP_START) heap_.reserve(HEAP_START);
@@ -226,7 +246,8 @@ bool find_path(const NavGraph& nav, const arena::Arena& arena, std::uint32_t sta
     return true;
   }
   const std::size_t count = nav.nodes.size();
-  scratch.begin(count);
+  scratch.begin(nav);
+  const bool skip_no_better = prices_nonnegative(scratch, context);
   // The heuristic of a node is asked at every push and pop; each is worked out once.
   const auto h = [&](PathSearchScratch::NodeEntry& entry, std::uint32_t n) {
     if (entry.heuristic < 0.0f)
@@ -254,13 +275,16 @@ bool find_path(const NavGraph& nav, const arena::Arena& arena, std::uint32_t sta
     const NavNode& from = nav.nodes[node];
     const std::span<const NavEdge> edges = out_edges(nav, node);
     for (std::uint32_t i = 0; i < edges.size(); ++i) {
+      const std::uint32_t target = edges[i].target;
+      CHECK(target < count, "nav edge target out of range");
+      PathSearchScratch::NodeEntry& reached = scratch.node(target);
+      // g_node + price >= g_node when no price is negative (rounding keeps the order), so an
+      // edge into a node reached as cheaply cannot win and is not priced.
+      if (skip_no_better && !(reached.g > g_node)) continue;
       const std::optional<float> price =
           price_from(nav, from, from.first_edge + i, edges[i], context);
       if (!price) continue;
-      const std::uint32_t target = edges[i].target;
-      CHECK(target < count, "nav edge target out of range");
       const float candidate = g_node + *price;
-      PathSearchScratch::NodeEntry& reached = scratch.node(target);
       if (reached.g > candidate) {
         reached.g = candidate;
         reached.parent = {node, from.first_edge + i};

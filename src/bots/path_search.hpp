@@ -68,22 +68,26 @@ class PathSearchScratch {
     std::uint32_t node = 0;
   };
   struct NodeEntry {
+    // The search that last wrote the entry; the rest counts only when it is this one.
+    std::uint32_t stamp = 0;
     float g = 0.0f;
     // Negative until worked out.
     float heuristic = -1.0f;
     Parent parent;
   };
 
-  // Starts a search over `count` nodes: every node unreached, the heap empty.
-  void begin(std::size_t count);
+  // Starts a search over the graph's nodes: every node unreached, the heap empty.
+  void begin(const NavGraph& nav);
   // The node's entry in this search, fresh (unreached) when it has none yet.
   NodeEntry& node(std::uint32_t n) {
-    if (stamps_[n] != generation_) {
-      stamps_[n] = generation_;
-      nodes_[n] = NodeEntry{std::numeric_limits<float>::max(), -1.0f, Parent{}};
+    NodeEntry& entry = nodes_[n];
+    if (entry.stamp != generation_) {
+      entry = NodeEntry{generation_, std::numeric_limits<float>::max(), -1.0f, Parent{}};
     }
-    return nodes_[n];
+    return entry;
   }
+  // True when no edge of the graph begun last has a negative length.
+  bool lengths_nonnegative() const { return lengths_nonnegative_; }
   // Only nodes this search reached have a parent.
   const Parent& parent(std::uint32_t n) const { return nodes_[n].parent; }
   std::vector<HeapEntry>& heap() { return heap_; }
@@ -95,9 +99,12 @@ class PathSearchScratch {
   std::vector<NodeEntry> nodes_;
   std::vector<Waypoint> raw_;
   std::vector<arena::BoxM> near_;
-  std::vector<std::uint32_t> stamps_;
   std::vector<HeapEntry> heap_;
   std::uint32_t generation_ = 0;
+  // The graph the edge lengths were checked for, by address and size.
+  const NavGraph* checked_ = nullptr;
+  std::size_t checked_edges_ = 0;
+  bool lengths_nonnegative_ = false;
 };
 
 // The price of taking edge `edge` out of node `from`; none when the edge is blocked, or is a
