@@ -191,8 +191,8 @@ bool stands_at(const NavGraph& nav, float x, float h, float z) {
   return from.on_pad && e.kind != NavEdgeKind::Pad ? price + LEAVE_PAD_ON_FOOT : price;
 }
 
-// Every price is a sum of non-negative terms when the lengths, weights and sector values are;
-// a NaN anywhere makes this false.
+// Every price is a sum of non-negative terms, the paint term at least length / 12, when the
+// lengths, weights and sector values are not negative; a NaN anywhere makes this false.
 bool prices_nonnegative(const PathSearchScratch& scratch, const PathCostContext& context) {
   const auto nonnegative = [](float v) { return v >= 0.0f; };
   return scratch.lengths_nonnegative() && context.danger_weight >= 0.0f &&
@@ -271,20 +271,20 @@ bool find_path(const NavGraph& nav, const arena::Arena& arena, std::uint32_t sta
     PathSearchScratch::NodeEntry& at = scratch.node(node);
     // Entries are never removed when a node is reached more cheaply; the old ones are stale.
     if (entry.f > h(at, node) + at.g + STALE_SLACK) continue;
-    const float g_node = at.g;
     const NavNode& from = nav.nodes[node];
     const std::span<const NavEdge> edges = out_edges(nav, node);
     for (std::uint32_t i = 0; i < edges.size(); ++i) {
       const std::uint32_t target = edges[i].target;
       CHECK(target < count, "nav edge target out of range");
       PathSearchScratch::NodeEntry& reached = scratch.node(target);
-      // g_node + price >= g_node when no price is negative (rounding keeps the order), so an
-      // edge into a node reached as cheaply cannot win and is not priced.
-      if (skip_no_better && !(reached.g > g_node)) continue;
+      // With no negative term a price is at least its length / 12 (the cheapest paint term),
+      // and rounding keeps that order through the sums: an edge into a node already reached
+      // for no more than g + length / 12 cannot win and is not priced.
+      if (skip_no_better && !(reached.g > at.g + edges[i].cost / OWN_PAINT_DIVISOR)) continue;
       const std::optional<float> price =
           price_from(nav, from, from.first_edge + i, edges[i], context);
       if (!price) continue;
-      const float candidate = g_node + *price;
+      const float candidate = at.g + *price;
       if (reached.g > candidate) {
         reached.g = candidate;
         reached.parent = {node, from.first_edge + i};
