@@ -2,6 +2,7 @@
 #include "bots/path_search.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <limits>
@@ -93,23 +94,17 @@ std::optional<float> climb_extra(const NavGraph& nav, const NavEdge& edge,
   return std::nullopt;
 }
 
+// The extra of each edge kind but Climb, whose extra depends on its wall: a table lookup where a
+// switch would jump through a table on every edge priced.
+inline constexpr std::array<float, 5> KIND_EXTRAS{0.0f, DROP_EXTRA, STEP_UP_EXTRA, 0.0f, PAD_EXTRA};
+
 [[gnu::always_inline]] inline std::optional<float> kind_extra(const NavGraph& nav,
                                                               const NavEdge& edge,
                                                               const PathCostContext& context) {
-  switch (edge.kind) {
-    case NavEdgeKind::Walk:
-      return 0.0f;
-    case NavEdgeKind::Drop:
-      return DROP_EXTRA;
-    case NavEdgeKind::StepUp:
-      return STEP_UP_EXTRA;
-    case NavEdgeKind::Pad:
-      return PAD_EXTRA;
-    case NavEdgeKind::Climb:
-      return climb_extra(nav, edge, context);
-  }
-  CHECK(false, "unknown nav edge kind");
-  return std::nullopt;
+  if (edge.kind == NavEdgeKind::Climb) return climb_extra(nav, edge, context);
+  const auto kind = static_cast<std::size_t>(edge.kind);
+  CHECK(kind < KIND_EXTRAS.size(), "unknown nav edge kind");
+  return KIND_EXTRAS[kind];
 }
 
 using HeapEntry = PathSearchScratch::HeapEntry;
