@@ -1,9 +1,12 @@
-// ECS hot paths: query iteration, spawning and despawning.
+// ECS hot paths: query iteration, spawning and despawning, and one run of a system that fetches
+// resources.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "eng/app/system.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/ecs/world.hpp"
 
@@ -165,4 +168,32 @@ void dense_arrays_two_components(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }
 BENCHMARK(dense_arrays_two_components)->Arg(100000)->Arg(10000);
+
+// Eight resource types besides the ones a system asks for, so finding them is not a lucky probe.
+template <int N>
+struct Tally {
+  int value = 0;
+};
+
+template <int... I>
+void insert_tallies(eng::World& world, std::integer_sequence<int, I...>) {
+  (world.insert_resource(Tally<I>{I}), ...);
+}
+
+void sum_six_resources(eng::Res<Tally<0>> a, eng::Res<Tally<1>> b, eng::Res<Tally<2>> c,
+                       eng::Res<Tally<3>> d, eng::Res<Tally<4>> e, eng::ResMut<Tally<5>> out) {
+  out->value = a->value + b->value + c->value + d->value + e->value;
+}
+
+// One run of a system whose work is nothing but fetching its six resources.
+void system_with_six_resources(benchmark::State& state) {
+  eng::World world;
+  insert_tallies(world, std::make_integer_sequence<int, 16>{});
+  auto system = eng::detail::make_system(&sum_six_resources, "sum_six_resources");
+  for (auto _ : state) {
+    system->run(world);
+    benchmark::DoNotOptimize(world.resource<Tally<5>>()->value);
+  }
+}
+BENCHMARK(system_with_six_resources);
 }  // namespace

@@ -1,7 +1,8 @@
 // Whole matches of eight champions for 180 s at 1/60 s steps in each mode, through the game's own
 // registration sets, scripted or bots only, reported as the real-time factor (simulated over
 // wall seconds); a mode with a score target may end early and the factor counts the frames
-// actually played. And the bot set's time per frame over 10,000 frames of a bots-only match.
+// actually played. And the bot set's time per frame over 10,000 frames of a bots-only match, and
+// the heap allocations of a steady frame of one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <cstdint>
 #include <ctime>
 #include <glm/geometric.hpp>
+#include <string>
 #include <vector>
 
+#include "allocation_counter.hpp"
 #include "app/game_systems.hpp"
 #include "arena/arena.hpp"
 #include "eng/app/state.hpp"
@@ -34,6 +37,9 @@ constexpr float FIRE_RANGE = 25.0f;
 constexpr float WAYPOINT_REACHED = 1.5f;
 constexpr float WAYPOINT_PATIENCE = 6.0f;
 constexpr std::size_t BOT_SET_SAMPLES = 10000;
+// Frames of play before allocations are counted, so every list has grown to its steady size.
+constexpr int ALLOCATION_WARM_UP = 1200;
+constexpr std::size_t ALLOCATION_SAMPLES = 3000;
 
 struct Pilot {
   glm::vec3 waypoint{0.0f};
@@ -153,20 +159,25 @@ q::testing::MatchRunner scripted_match(q::modes::GameMode mode) {
   return runner;
 }
 
-// Milliseconds of the bot set in each frame of play.
+// Milliseconds and heap allocations of the bot set in each frame of play.
 struct BotSetTimes {
   std::chrono::steady_clock::time_point started;
+  std::uint64_t allocations_at_start = 0;
   std::vector<double> samples;
+  std::vector<std::uint64_t> allocations;
 };
 
 void stamp_bot_set_start(eng::ResMut<BotSetTimes> times) {
   times->started = std::chrono::steady_clock::now();
+  times->allocations_at_start = q::bench::allocations_so_far();
 }
 
 void stamp_bot_set_end(eng::Res<q::sim::MatchClock> clock, eng::ResMut<BotSetTimes> times) {
   if (clock->phase != q::sim::MatchPhase::Playing) return;
   const auto spent = std::chrono::steady_clock::now() - times->started;
+  const std::uint64_t made = q::bench::allocations_so_far() - times->allocations_at_start;
   times->samples.push_back(std::chrono::duration<double, std::milli>(spent).count());
+  times->allocations.push_back(made);
 }
 
 // Eight bot slots through the game's match sets in their order; the bot set bracketed by the two
@@ -257,6 +268,50 @@ void bot_set_per_frame(benchmark::State& state, q::modes::GameMode mode) {
   state.counters["max_ms"] = samples.back();
 }
 
+// Heap allocations per frame of a bots-only match once it has played ALLOCATION_WARM_UP frames:
+// whole frames and the bot set alone, mean and median, and how many frames made any.
+void steady_frame_allocations(benchmark::State& state, q::modes::GameMode mode) {
+  std::vector<std::uint64_t> frames;
+  std::vector<std::uint64_t> bot_set;
+  for (auto _ : state) {
+    state.PauseTiming();
+    q::testing::MatchRunner runner = bots_only_match(mode, true);
+    state.ResumeTiming();
+    runner.request(q::AppState::Match);
+    const BotSetTimes& times = runner.resource<BotSetTimes>();
+    for (int frame = 0; frame < FRAME_LIMIT && times.samples.size() < ALLOCATION_WARM_UP; ++frame) {
+      runner.step();
+    }
+    frames.clear();
+    for (std::size_t frame = 0; frame < ALLOCATION_SAMPLES; ++frame) {
+      const std::uint64_t before = q::bench::allocations_so_far();
+      runner.step();
+      frames.push_back(q::bench::allocations_so_far() - before);
+    }
+    if (times.samples.size() < ALLOCATION_WARM_UP + ALLOCATION_SAMPLES) {
+      state.SkipWithError("the match left play while allocations were counted");
+      return;
+    }
+    bot_set.assign(times.allocations.end() - ALLOCATION_SAMPLES, times.allocations.end());
+  }
+  const auto report = [&state](std::vector<std::uint64_t> counts, const char* prefix) {
+    double sum = 0.0;
+    double with_any = 0.0;
+    for (const std::uint64_t c : counts) {
+      sum += static_cast<double>(c);
+      with_any += c > 0 ? 1.0 : 0.0;
+    }
+    std::sort(counts.begin(), counts.end());
+    const std::string name(prefix);
+    state.counters[name + "_mean"] = sum / static_cast<double>(counts.size());
+    state.counters[name + "_median"] = static_cast<double>(counts[counts.size() / 2]);
+    state.counters[name + "_max"] = static_cast<double>(counts.back());
+    state.counters[name + "_frames_any"] = with_any;
+  };
+  report(frames, "frame");
+  report(bot_set, "bots");
+}
+
 void scripted_match_in_mode(benchmark::State& state, q::modes::GameMode mode) {
   whole_match_in_mode(state, mode, scripted_match);
 }
@@ -290,6 +345,8 @@ BENCHMARK_CAPTURE(bots_only_match_in_mode, hotspot, q::modes::GameMode::Hotspot)
 BENCHMARK_CAPTURE(bots_only_match_in_mode, harvest, q::modes::GameMode::Harvest)
     ->Apply(one_whole_match);
 BENCHMARK_CAPTURE(bot_set_per_frame, paint_control, q::modes::GameMode::PaintControl)
+    ->Apply(one_whole_match);
+BENCHMARK_CAPTURE(steady_frame_allocations, paint_control, q::modes::GameMode::PaintControl)
     ->Apply(one_whole_match);
 
 }  // namespace

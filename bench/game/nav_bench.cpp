@@ -54,8 +54,9 @@ void nearest_node(benchmark::State& state) {
 }
 BENCHMARK(nearest_node)->Unit(benchmark::kNanosecond);
 
-// One search with smoothing per iteration over 512 seeded pairs; the counters give the median
-// and the 99th percentile of a single search.
+// One search with smoothing per iteration over 512 seeded pairs, in one scratch and into one
+// route as the bot tick searches; the counters give the median and the 99th percentile of a
+// single search.
 void find_path(benchmark::State& state) {
   const NavGraph& nav = graph();
   quillmere::paint::PaintGrid grid = quillmere::paint::paint_grid_new(arena());
@@ -69,14 +70,18 @@ void find_path(benchmark::State& state) {
       0, static_cast<std::uint32_t>(nav.nodes.size() - 1));
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs(512);
   for (auto& pair : pairs) pair = {node(rng), node(rng)};
+  quillmere::bots::PathSearchScratch scratch;
+  std::vector<quillmere::bots::Waypoint> route;
   std::vector<double> micros;
   std::size_t i = 0;
   for (auto _ : state) {
     const auto [start, goal] = pairs[i++ % pairs.size()];
     const auto begin = std::chrono::steady_clock::now();
-    auto route = quillmere::bots::find_path(nav, arena(), start, goal, context);
+    const bool found =
+        quillmere::bots::find_path(nav, arena(), start, goal, context, scratch, route);
     const auto end = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(route);
+    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(route.data());
     micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
   }
   std::sort(micros.begin(), micros.end());

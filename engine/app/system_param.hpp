@@ -155,9 +155,22 @@ class MessageReader {
 
 namespace detail {
 
+// A resource's slot number in the world the system runs in, asked once at its first run so later
+// runs index the slot instead of hashing the type.
+struct ResourceSlotCache {
+  const World* world = nullptr;
+  std::uint32_t index = 0;
+};
+
 template <class T>
-T& require_resource(World& world, std::string_view system) {
-  T* value = world.resource_mut_quiet<T>();
+T* cached_resource(World& world, ResourceSlotCache& cache) {
+  if (cache.world != &world) cache = {&world, world.resource_index<T>()};
+  return world.resource_at<T>(cache.index);
+}
+
+template <class T>
+T& require_resource(World& world, ResourceSlotCache& cache, std::string_view system) {
+  T* value = cached_resource<T>(world, cache);
   if (value == nullptr) {
     const std::string message = std::string("system ") + std::string(system) +
                                 " needs the missing resource " + std::string(type_name<T>());
@@ -173,46 +186,46 @@ struct ParamTraits;
 
 template <class T>
 struct ParamTraits<Res<T>> {
-  using State = NoState;
+  using State = ResourceSlotCache;
   static void access(SystemAccess& a) { a.resources.push_back({type_key<T>(), false}); }
-  static Res<T> fetch(World& w, State&, const SystemMeta& m) {
-    const T& value = require_resource<T>(w, m.name);
-    return Res<T>(&value, w.resource_ticks<T>(), m.window);
+  static Res<T> fetch(World& w, State& slot, const SystemMeta& m) {
+    const T& value = require_resource<T>(w, slot, m.name);
+    return Res<T>(&value, w.resource_ticks_at(slot.index), m.window);
   }
   static void apply(World&, State&) {}
 };
 
 template <class T>
 struct ParamTraits<ResMut<T>> {
-  using State = NoState;
+  using State = ResourceSlotCache;
   static void access(SystemAccess& a) { a.resources.push_back({type_key<T>(), true}); }
-  static ResMut<T> fetch(World& w, State&, const SystemMeta& m) {
-    T& value = require_resource<T>(w, m.name);
-    return ResMut<T>(&value, w.resource_ticks<T>(), m.window);
+  static ResMut<T> fetch(World& w, State& slot, const SystemMeta& m) {
+    T& value = require_resource<T>(w, slot, m.name);
+    return ResMut<T>(&value, w.resource_ticks_at(slot.index), m.window);
   }
   static void apply(World&, State&) {}
 };
 
 template <class T>
 struct ParamTraits<Option<Res<T>>> {
-  using State = NoState;
+  using State = ResourceSlotCache;
   static void access(SystemAccess& a) { a.resources.push_back({type_key<T>(), false}); }
-  static Option<Res<T>> fetch(World& w, State&, const SystemMeta& m) {
-    const T* value = w.resource<T>();
+  static Option<Res<T>> fetch(World& w, State& slot, const SystemMeta& m) {
+    const T* value = cached_resource<T>(w, slot);
     if (value == nullptr) return {};
-    return {Res<T>(value, w.resource_ticks<T>(), m.window)};
+    return {Res<T>(value, w.resource_ticks_at(slot.index), m.window)};
   }
   static void apply(World&, State&) {}
 };
 
 template <class T>
 struct ParamTraits<Option<ResMut<T>>> {
-  using State = NoState;
+  using State = ResourceSlotCache;
   static void access(SystemAccess& a) { a.resources.push_back({type_key<T>(), true}); }
-  static Option<ResMut<T>> fetch(World& w, State&, const SystemMeta& m) {
-    T* value = w.resource_mut_quiet<T>();
+  static Option<ResMut<T>> fetch(World& w, State& slot, const SystemMeta& m) {
+    T* value = cached_resource<T>(w, slot);
     if (value == nullptr) return {};
-    return {ResMut<T>(value, w.resource_ticks<T>(), m.window)};
+    return {ResMut<T>(value, w.resource_ticks_at(slot.index), m.window)};
   }
   static void apply(World&, State&) {}
 };
@@ -249,20 +262,23 @@ struct ParamTraits<Local<T>> {
 
 template <class T>
 struct ParamTraits<MessageWriter<T>> {
-  using State = NoState;
+  using State = ResourceSlotCache;
   static void access(SystemAccess& a) { a.resources.push_back({type_key<Messages<T>>(), true}); }
-  static MessageWriter<T> fetch(World& w, State&, const SystemMeta& m) {
-    return MessageWriter<T>(require_resource<Messages<T>>(w, m.name));
+  static MessageWriter<T> fetch(World& w, State& slot, const SystemMeta& m) {
+    return MessageWriter<T>(require_resource<Messages<T>>(w, slot, m.name));
   }
   static void apply(World&, State&) {}
 };
 
 template <class T>
 struct ParamTraits<MessageReader<T>> {
-  using State = std::uint64_t;  // id of the next unseen message
+  struct State {
+    std::uint64_t cursor = 0;  // id of the next unseen message
+    ResourceSlotCache slot;
+  };
   static void access(SystemAccess& a) { a.resources.push_back({type_key<Messages<T>>(), false}); }
-  static MessageReader<T> fetch(World& w, State& cursor, const SystemMeta& m) {
-    return MessageReader<T>(require_resource<Messages<T>>(w, m.name), cursor);
+  static MessageReader<T> fetch(World& w, State& state, const SystemMeta& m) {
+    return MessageReader<T>(require_resource<Messages<T>>(w, state.slot, m.name), state.cursor);
   }
   static void apply(World&, State&) {}
 };

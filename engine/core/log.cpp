@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -153,7 +154,26 @@ void apply_filter(const LogFilter& filter) {
 
 void init_from_env() { apply_filter(filter_from_env()); }
 
-std::shared_ptr<spdlog::logger> logger(std::string_view target) {
+namespace {
+
+struct KnownLogger {
+  std::string target;
+  std::shared_ptr<spdlog::logger> logger;
+};
+
+// Call sites ask for their logger on every line, filtered out or not; spdlog's registry would
+// build a string and take its mutex each time. A thread keeps the loggers it was given (a few
+// targets, looked up in order) and asks the registry only for a target it has not seen. drop()
+// moves the generation on, and each thread then forgets what it kept.
+std::atomic<std::uint64_t> registry_generation{0};
+
+struct KnownLoggers {
+  std::uint64_t generation = 0;
+  std::vector<KnownLogger> loggers;
+};
+thread_local KnownLoggers known_loggers;
+
+std::shared_ptr<spdlog::logger> registered_logger(std::string_view target) {
   const std::string name(target);
   if (auto existing = spdlog::get(name)) return existing;
   auto made = std::make_shared<spdlog::logger>(
@@ -168,6 +188,27 @@ std::shared_ptr<spdlog::logger> logger(std::string_view target) {
     throw;
   }
   return made;
+}
+
+}  // namespace
+
+std::shared_ptr<spdlog::logger> logger(std::string_view target) {
+  const std::uint64_t generation = registry_generation.load(std::memory_order_acquire);
+  if (known_loggers.generation != generation) {
+    known_loggers.loggers.clear();
+    known_loggers.generation = generation;
+  }
+  for (const KnownLogger& known : known_loggers.loggers) {
+    if (known.target == target) return known.logger;
+  }
+  std::shared_ptr<spdlog::logger> found = registered_logger(target);
+  known_loggers.loggers.push_back({std::string(target), found});
+  return found;
+}
+
+void drop(std::string_view target) {
+  spdlog::drop(std::string(target));
+  registry_generation.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace eng::log

@@ -43,6 +43,12 @@ void init_from_env();
 void apply_filter(const LogFilter& filter);
 
 // The logger of `target`, made and registered on first use: stderr, "time LEVEL target: message".
+// Each thread remembers the loggers it was given, so asking again allocates nothing and takes no
+// lock.
 std::shared_ptr<spdlog::logger> logger(std::string_view target);
+
+// Unregisters the target's logger; the next logger() of it makes a new one. Drop through here,
+// not spdlog::drop, or threads keep handing out the dropped logger.
+void drop(std::string_view target);
 
 }  // namespace eng::log

@@ -3,8 +3,11 @@
 // entity's id is known at once; its components arrive at the sync point.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,25 +16,99 @@
 
 namespace eng {
 
-// One deferred change; move-only so bundles may hold move-only components.
+// One deferred change; move-only so bundles may hold move-only components. Closures up to
+// INLINE_BYTES live inside the command, so the common commands (despawn, a small spawn) allocate
+// nothing once the queue has room; larger ones go to the heap.
 class Command {
  public:
+  static constexpr std::size_t INLINE_BYTES = 128;
+
   template <class F>
-  Command(F fn) : impl_(std::make_unique<Impl<F>>(std::move(fn))) {}  // NOLINT: implicit by design
-  void operator()(World& world) { impl_->call(world); }
+  Command(F fn) {  // NOLINT: implicit by design
+    if constexpr (fits_inline<F>()) {
+      ::new (static_cast<void*>(storage_)) F(std::move(fn));
+      ops_ = &INLINE_OPS<F>;
+    } else {
+      heap_ = new Boxed<F>{std::move(fn)};
+      ops_ = &HEAP_OPS<F>;
+    }
+  }
+  Command(Command&& other) noexcept { take(other); }
+  Command& operator=(Command&& other) noexcept {
+    if (this != &other) {
+      reset();
+      take(other);
+    }
+    return *this;
+  }
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  ~Command() { reset(); }
+
+  void operator()(World& world) { ops_->call(*this, world); }
 
  private:
-  struct Base {
-    virtual ~Base() = default;
-    virtual void call(World& world) = 0;
+  struct Ops {
+    void (*call)(Command& self, World& world);
+    // Takes the closure of `from` into `to`, whose own is gone; leaves `from` with nothing.
+    void (*move)(Command& to, Command& from) noexcept;
+    void (*destroy)(Command& self) noexcept;
   };
   template <class F>
-  struct Impl final : Base {
-    explicit Impl(F f) : fn(std::move(f)) {}
-    void call(World& world) override { fn(world); }
+  struct Boxed {
     F fn;
   };
-  std::unique_ptr<Base> impl_;
+
+  template <class F>
+  static constexpr bool fits_inline() {
+    return sizeof(F) <= INLINE_BYTES && alignof(F) <= alignof(std::max_align_t) &&
+           std::is_nothrow_move_constructible_v<F>;
+  }
+  template <class F>
+  F& inline_fn() {
+    return *std::launder(reinterpret_cast<F*>(storage_));
+  }
+
+  template <class F>
+  static const Ops INLINE_OPS;
+  template <class F>
+  static const Ops HEAP_OPS;
+
+  void reset() noexcept {
+    if (ops_ != nullptr) ops_->destroy(*this);
+    ops_ = nullptr;
+  }
+  // From a command with nothing (moved from) this takes nothing.
+  void take(Command& other) noexcept {
+    ops_ = other.ops_;
+    if (ops_ != nullptr) ops_->move(*this, other);
+    other.ops_ = nullptr;
+  }
+
+  const Ops* ops_ = nullptr;
+  union {
+    alignas(std::max_align_t) unsigned char storage_[INLINE_BYTES];
+    void* heap_;
+  };
+};
+
+template <class F>
+const Command::Ops Command::INLINE_OPS{
+    [](Command& self, World& world) { self.inline_fn<F>()(world); },
+    [](Command& to, Command& from) noexcept {
+      ::new (static_cast<void*>(to.storage_)) F(std::move(from.inline_fn<F>()));
+      from.inline_fn<F>().~F();
+    },
+    [](Command& self) noexcept { self.inline_fn<F>().~F(); },
+};
+template <class F>
+const Command::Ops Command::HEAP_OPS{
+    [](Command& self, World& world) { static_cast<Boxed<F>*>(self.heap_)->fn(world); },
+    [](Command& to, Command& from) noexcept {
+      to.heap_ = from.heap_;
+      from.heap_ = nullptr;
+    },
+    [](Command& self) noexcept { delete static_cast<Boxed<F>*>(self.heap_); },
 };
 
 class CommandQueue {

@@ -7,14 +7,21 @@ namespace eng {
 
 World::~World() {
   // Resources may own handles into components; drop them first.
-  resources_.clear();
+  resource_slots_.clear();
   storages_.clear();
+}
+
+std::uint32_t World::slot_index(TypeKey key) {
+  const auto [it, added] =
+      resource_index_.try_emplace(key, static_cast<std::uint32_t>(resource_slots_.size()));
+  if (added) resource_slots_.emplace_back();
+  return it->second;
 }
 
 bool World::check_change_ticks() {
   if (static_cast<Tick>(change_tick_ - last_check_tick_) < CHECK_TICK_THRESHOLD) return false;
   for (StorageBase* storage : storage_order_) storage->clamp_ticks(change_tick_);
-  for (auto& [key, slot] : resources_) {
+  for (ResourceSlot& slot : resource_slots_) {
     slot.ticks.added = clamp_change_tick(slot.ticks.added, change_tick_);
     slot.ticks.changed = clamp_change_tick(slot.ticks.changed, change_tick_);
   }

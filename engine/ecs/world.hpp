@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,7 +126,7 @@ class World {
   // ---- resources
   template <class T>
   T& insert_resource(T value) {
-    auto& slot = resources_[type_key<T>()];
+    ResourceSlot& slot = resource_slots_[slot_index(type_key<T>())];
     if (slot.holder) {
       static_cast<Holder<T>*>(slot.holder.get())->value = std::move(value);
       slot.ticks.changed = change_tick_;
@@ -143,40 +144,57 @@ class World {
   }
   template <class T>
   bool remove_resource() {
-    return resources_.erase(type_key<T>()) > 0;
+    ResourceSlot* slot = find_slot(type_key<T>());
+    if (slot == nullptr) return false;
+    slot->holder.reset();
+    slot->ticks = ResourceTicks{};
+    return true;
   }
   template <class T>
   bool has_resource() const {
-    return resources_.contains(type_key<T>());
+    return find_slot(type_key<T>()) != nullptr;
   }
   // Read access; nullptr when missing. Never marks the resource changed.
   template <class T>
   const T* resource() const {
-    auto it = resources_.find(type_key<T>());
-    return it == resources_.end() ? nullptr
-                                  : &static_cast<Holder<T>*>(it->second.holder.get())->value;
+    const ResourceSlot* slot = find_slot(type_key<T>());
+    return slot == nullptr ? nullptr : &static_cast<Holder<T>*>(slot->holder.get())->value;
   }
   // Write access; marks the resource changed.
   template <class T>
   T* resource_mut() {
-    auto it = resources_.find(type_key<T>());
-    if (it == resources_.end()) return nullptr;
-    it->second.ticks.changed = change_tick_;
-    return &static_cast<Holder<T>*>(it->second.holder.get())->value;
+    ResourceSlot* slot = find_slot(type_key<T>());
+    if (slot == nullptr) return nullptr;
+    slot->ticks.changed = change_tick_;
+    return &static_cast<Holder<T>*>(slot->holder.get())->value;
   }
   // Write access that leaves the change tick alone (for system parameters,
   // which mark on first mutable use).
   template <class T>
   T* resource_mut_quiet() {
-    auto it = resources_.find(type_key<T>());
-    return it == resources_.end() ? nullptr
-                                  : &static_cast<Holder<T>*>(it->second.holder.get())->value;
+    ResourceSlot* slot = find_slot(type_key<T>());
+    return slot == nullptr ? nullptr : &static_cast<Holder<T>*>(slot->holder.get())->value;
   }
   template <class T>
   ResourceTicks* resource_ticks() {
-    auto it = resources_.find(type_key<T>());
-    return it == resources_.end() ? nullptr : &it->second.ticks;
+    ResourceSlot* slot = find_slot(type_key<T>());
+    return slot == nullptr ? nullptr : &slot->ticks;
   }
+  // The number of T's resource slot in this world, given at the first ask (present or not) and
+  // kept for the world's life through removal and re-insertion: a system resolves its resources
+  // once and then reads them by number, with no hashing per run.
+  template <class T>
+  std::uint32_t resource_index() {
+    return slot_index(type_key<T>());
+  }
+  // The resource in slot `index`, which resource_index<T>() of this world gave; nullptr while
+  // it is missing. Leaves the change tick alone.
+  template <class T>
+  T* resource_at(std::uint32_t index) {
+    ResourceSlot& slot = resource_slots_[index];
+    return slot.holder ? &static_cast<Holder<T>*>(slot.holder.get())->value : nullptr;
+  }
+  ResourceTicks* resource_ticks_at(std::uint32_t index) { return &resource_slots_[index].ticks; }
 
   // ---- change ticks
   Tick change_tick() const { return change_tick_; }
@@ -230,6 +248,18 @@ class World {
   };
   using ErasedObserver = std::function<void(World&, Entity, const void*)>;
 
+  std::uint32_t slot_index(TypeKey key);
+  // The slot of a present resource, else nullptr.
+  ResourceSlot* find_slot(TypeKey key) {
+    const auto it = resource_index_.find(key);
+    if (it == resource_index_.end()) return nullptr;
+    ResourceSlot& slot = resource_slots_[it->second];
+    return slot.holder ? &slot : nullptr;
+  }
+  const ResourceSlot* find_slot(TypeKey key) const {
+    return const_cast<World*>(this)->find_slot(key);
+  }
+
   void despawn_one(Entity e);
   void detach_from_parent(Entity child);
 
@@ -240,7 +270,10 @@ class World {
 
   std::unordered_map<TypeKey, std::unique_ptr<StorageBase>> storages_;
   std::vector<StorageBase*> storage_order_;
-  std::unordered_map<TypeKey, ResourceSlot> resources_;
+  // Slots are never taken away, and a deque keeps the ones given out in place while others are
+  // added, so the pointers a running system holds stay good.
+  std::deque<ResourceSlot> resource_slots_;
+  std::unordered_map<TypeKey, std::uint32_t> resource_index_;
   std::unordered_map<TypeKey, std::unordered_map<Entity, std::vector<ErasedObserver>>> observers_;
 
   Tick change_tick_ = 1;

@@ -327,10 +327,12 @@ bool run_device(weapons::CombatContext& ctx, devices::Device& device, eng::Trans
 
 void run_devices(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
                  eng::Query<const sim::Champion&> champions,
-                 eng::Query<devices::Device&, eng::Transform&> devices) {
+                 eng::Query<devices::Device&, eng::Transform&> devices,
+                 eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes) {
   if (devices.is_empty()) return;
   const float dt = std::min(time->delta_secs(), weapons::MAX_COMBAT_STEP);
-  const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);
+  sim::collect_hit_boxes(champions, *hit_boxes);
+  const std::vector<sim::ChampionHitBox>& boxes = *hit_boxes;
   weapons::CombatFrame combat;
   weapons::CombatContext ctx = weapons::combat_context(params, combat);
   const DeviceFrame frame{dt, *params.arena, boxes, weapons::local_shooter(champions)};

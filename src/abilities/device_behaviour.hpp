@@ -57,6 +57,7 @@ bool run_device(weapons::CombatContext& ctx, devices::Device& device, eng::Trans
 
 void run_devices(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
                  eng::Query<const sim::Champion&> champions,
-                 eng::Query<devices::Device&, eng::Transform&> devices);
+                 eng::Query<devices::Device&, eng::Transform&> devices,
+                 eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes);
 
 }  // namespace quillmere::abilities

@@ -63,9 +63,11 @@ void update_champion_abilities(weapons::CombatContext& ctx, sim::Champion& champ
                                const std::vector<sim::ChampionHitBox>& boxes);
 
 void activate_specials(weapons::CombatParams params, eng::Commands commands,
-                       eng::Query<sim::Champion&, const sim::Intent&> champions);
+                       eng::Query<sim::Champion&, const sim::Intent&> champions,
+                       eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes);
 
 void update_abilities(eng::Res<eng::Time> time, weapons::CombatParams params,
-                      eng::ResMut<Intel> intel, eng::Query<sim::Champion&> champions);
+                      eng::ResMut<Intel> intel, eng::Query<sim::Champion&> champions,
+                      eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes);
 
 }  // namespace quillmere::abilities

@@ -6,14 +6,16 @@
 namespace quillmere::abilities {
 
 void activate_specials(weapons::CombatParams params, eng::Commands commands,
-                       eng::Query<sim::Champion&, const sim::Intent&> champions) {
+                       eng::Query<sim::Champion&, const sim::Intent&> champions,
+                       eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes) {
   const sim::MatchPhase phase = params.clock.read().phase;
   // Most frames nobody activates: touch nothing then, so the shared resources stay unchanged.
   bool any = false;
   for (auto [entity, champion, intent] : champions)
     any = any || can_activate_special(champion, intent, phase);
   if (!any) return;
-  const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);
+  sim::collect_hit_boxes(champions, *hit_boxes);
+  const std::vector<sim::ChampionHitBox>& boxes = *hit_boxes;
   weapons::CombatFrame frame;
   weapons::CombatContext ctx = weapons::combat_context(params, frame);
   for (auto [entity, champion, intent] : champions) {
@@ -24,12 +26,14 @@ void activate_specials(weapons::CombatParams params, eng::Commands commands,
 }
 
 void update_abilities(eng::Res<eng::Time> time, weapons::CombatParams params,
-                      eng::ResMut<Intel> intel, eng::Query<sim::Champion&> champions) {
+                      eng::ResMut<Intel> intel, eng::Query<sim::Champion&> champions,
+                      eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes) {
   const float dt = std::min(time->delta_secs(), weapons::MAX_COMBAT_STEP);
   const auto& reveal = intel.read().reveal;
   if (std::any_of(reveal.begin(), reveal.end(), [](float t) { return t > 0.0f; }))
     step_intel(*intel, dt);
-  const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);
+  sim::collect_hit_boxes(champions, *hit_boxes);
+  const std::vector<sim::ChampionHitBox>& boxes = *hit_boxes;
   weapons::CombatFrame frame;
   weapons::CombatContext ctx = weapons::combat_context(params, frame);
   for (auto [entity, champion] : champions) update_champion_abilities(ctx, champion, dt, boxes);

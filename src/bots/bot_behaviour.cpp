@@ -127,7 +127,8 @@ std::optional<glm::vec3> drive_bot(const sim::Champion& champion, sim::Intent& i
                                    const skill::BotTuning& tuning,
                                    [[maybe_unused]] float aggression,
                                    [[maybe_unused]] float caution, GameRng& rng,
-                                   std::uint32_t& path_budget, BotStats& stats, float dt) {
+                                   std::uint32_t& path_budget, BotScratch& scratch, BotStats& stats,
+                                   float dt) {
   age_blocked_edges(brain, dt);
   brain.since_hurt += dt;
   perceive(champion, brain, view, team, tuning, rng, dt);
@@ -137,11 +138,13 @@ std::optional<glm::vec3> drive_bot(const sim::Champion& champion, sim::Intent& i
                                view.champion_list};
   decide_bot_mode(champion, brain, tuning, decision, rng, dt, stats);
 
-  std::vector<glm::vec3> friends;
+  std::vector<glm::vec3>& friends = scratch.friends;
+  friends.clear();
   for (const sim::Champion* other : view.champion_list) {
     if (living_mate(champion, *other)) friends.push_back(other->position);
   }
-  std::vector<SpotThreat> threats;
+  std::vector<SpotThreat>& threats = scratch.threats;
+  threats.clear();
   for (const EnemyMemory& entry : brain.memory) {
     if (entry.since_seen == NEVER_SEEN) continue;
     threats.push_back(
@@ -176,7 +179,8 @@ std::optional<glm::vec3> drive_bot(const sim::Champion& champion, sim::Intent& i
 
   RouteStep route;
   if (brain.move_target && !wish.direct_move) {
-    route = follow_route(champion, brain, view, team, tuning, rng, path_budget, stats, dt);
+    route = follow_route(champion, brain, view, team, tuning, rng, path_budget, scratch.search,
+                         stats, dt);
   } else {
     route.move = wish.direct_move.value_or(glm::vec2(0.0f));
   }

@@ -140,8 +140,8 @@ BotSituation gather_situation(const sim::Champion& champion, const BotBrain& bra
   return s;
 }
 
-std::vector<BotGoal> score_bot_goals(const BotSituation& s, BotMode current) {
-  std::vector<BotGoal> goals;
+BotGoals score_bot_goals(const BotSituation& s, BotMode current) {
+  BotGoals goals;
   goals.push_back({BotMode::Work, 0, glm::vec3(0.0f), 48.0f});
   if (s.in_danger) goals.push_back({BotMode::Evade, 0, s.danger_point, 100.0f});
   if (s.has_target) {
@@ -217,8 +217,8 @@ void decide_bot_mode(const sim::Champion& champion, BotBrain& brain, const skill
   if (brain.decision_timer <= 0.0f) {
     brain.decision_timer = (0.8f + 0.4f * rng.uniform()) * DECISION_INTERVAL;
     const BotSituation situation = gather_situation(champion, brain, tuning, scene);
-    const std::vector<BotGoal> goals = score_bot_goals(situation, brain.mode);
-    adopt_bot_goal(brain, choose_bot_goal(goals, brain.mode));
+    const BotGoals goals = score_bot_goals(situation, brain.mode);
+    adopt_bot_goal(brain, choose_bot_goal(goals.list(), brain.mode));
   }
   stats.mode_time[static_cast<std::size_t>(brain.mode)] += dt;
 }

@@ -2,6 +2,8 @@
 // gathers, the scored candidates, and the decision step with its hysteresis and lock-on.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <span>
@@ -11,6 +13,7 @@
 #include "bots/bot_skill.hpp"
 #include "bots/bot_view.hpp"
 #include "bots/squads.hpp"
+#include "eng/core/check.hpp"
 #include "modes/mode_state.hpp"
 #include "shared/bot_stats.hpp"
 #include "shared/game_rng.hpp"
@@ -75,9 +78,25 @@ float preferred_range(const sim::Champion& champion);
 BotSituation gather_situation(const sim::Champion& champion, const BotBrain& brain,
                               const skill::BotTuning& tuning, const DecisionScene& scene);
 
+// At most one candidate per mode, held in place so a decision allocates nothing.
+class BotGoals {
+ public:
+  void push_back(const BotGoal& goal) {
+    CHECK(count_ < goals_.size(), "more bot goals than modes");
+    goals_[count_++] = goal;
+  }
+  std::size_t size() const { return count_; }
+  const BotGoal& operator[](std::size_t i) const { return goals_[i]; }
+  std::span<const BotGoal> list() const { return {goals_.data(), count_}; }
+
+ private:
+  std::array<BotGoal, 6> goals_{};
+  std::size_t count_ = 0;
+};
+
 // The admitted candidates in the order Work, Evade, Fight, Retreat, Refill, Investigate; Work is
 // always there.
-std::vector<BotGoal> score_bot_goals(const BotSituation& situation, BotMode current);
+BotGoals score_bot_goals(const BotSituation& situation, BotMode current);
 
 // The candidate of the greatest score, the current mode's counting MODE_KEEP_BONUS more; of
 // equal values the earlier. Work when there is none.

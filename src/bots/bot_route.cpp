@@ -59,7 +59,7 @@ void forget_destination(BotBrain& brain) {
 // Step 1: a new route when the goal changed or the timer ran out, budget permitting.
 void replan(const sim::Champion& champion, BotBrain& brain, const BotView& view, SquadTeam& team,
             const skill::BotTuning& tuning, GameRng& rng, std::uint32_t& path_budget,
-            BotStats& stats, float dt) {
+            PathSearchScratch& search, BotStats& stats, float dt) {
   brain.repath_timer -= dt;
   const std::optional<std::uint32_t> goal = nearest_node(view.nav, *brain.move_target);
   if (!goal) return;
@@ -78,9 +78,7 @@ void replan(const sim::Champion& champion, BotBrain& brain, const BotView& view,
                                 0.05f * tuning.squad_discipline,
                                 champion.team,
                                 climbs_allowed(champion, tuning)};
-  std::optional<std::vector<Waypoint>> path =
-      find_path(view.nav, view.arena, *start, *goal, context);
-  if (!path) {
+  if (!find_path(view.nav, view.arena, *start, *goal, context, search, brain.path)) {
     ++stats.failed;
     brain.blocked_edges.clear();
     brain.path.clear();
@@ -90,8 +88,7 @@ void replan(const sim::Champion& champion, BotBrain& brain, const BotView& view,
     forget_destination(brain);
     return;
   }
-  claim_sectors(view.nav, *path, team.member_sectors[champion.slot & 15u]);
-  brain.path = std::move(*path);
+  claim_sectors(view.nav, brain.path, team.member_sectors[champion.slot & 15u]);
   brain.path_index = 0;
   brain.route_goal = goal;
   brain.route_done = false;
@@ -186,8 +183,9 @@ glm::vec2 limit_to_unit(glm::vec2 v) {
 
 RouteStep follow_route(const sim::Champion& champion, BotBrain& brain, const BotView& view,
                        SquadTeam& team, const skill::BotTuning& tuning, GameRng& rng,
-                       std::uint32_t& path_budget, BotStats& stats, float dt) {
-  replan(champion, brain, view, team, tuning, rng, path_budget, stats, dt);
+                       std::uint32_t& path_budget, PathSearchScratch& search, BotStats& stats,
+                       float dt) {
+  replan(champion, brain, view, team, tuning, rng, path_budget, search, stats, dt);
   RouteStep step;
   if (!brain.move_target) return step;
   while (brain.path_index < brain.path.size() && waypoint_reached(champion, brain)) {

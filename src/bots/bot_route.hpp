@@ -12,6 +12,7 @@
 #include "bots/bot_brain.hpp"
 #include "bots/bot_skill.hpp"
 #include "bots/bot_view.hpp"
+#include "bots/path_search.hpp"
 #include "bots/squads.hpp"
 #include "shared/bot_stats.hpp"
 #include "shared/game_rng.hpp"
@@ -38,7 +39,8 @@ glm::vec2 limit_to_unit(glm::vec2 v);
 // the route. Only while the brain has a move target.
 RouteStep follow_route(const sim::Champion& champion, BotBrain& brain, const BotView& view,
                        SquadTeam& team, const skill::BotTuning& tuning, GameRng& rng,
-                       std::uint32_t& path_budget, BotStats& stats, float dt);
+                       std::uint32_t& path_budget, PathSearchScratch& search, BotStats& stats,
+                       float dt);
 
 // Without a move target the route and the member's sector claims are dropped.
 void drop_route(const sim::Champion& champion, BotBrain& brain, SquadTeam& team);

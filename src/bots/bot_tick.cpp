@@ -44,14 +44,11 @@ void refresh_node_owners(Squads& squads, const NavGraph& nav, const paint::Paint
   }
 }
 
-struct Hazards {
-  std::vector<Hazard> hazards;
-  std::vector<SightBlocker> blockers;
-};
-
-Hazards gather_hazards(const eng::Query<const devices::Device&>& devices,
-                       const eng::Query<const weapons::Projectile&>& projectiles) {
-  Hazards out;
+void gather_hazards(const eng::Query<const devices::Device&>& devices,
+                    const eng::Query<const weapons::Projectile&>& projectiles,
+                    BotTickScratch& out) {
+  out.hazards.clear();
+  out.blockers.clear();
   for (auto [entity, device] : devices) {
     switch (device.kind) {
       case 0:
@@ -75,18 +72,16 @@ Hazards gather_hazards(const eng::Query<const devices::Device&>& devices,
       out.hazards.push_back({projectile.pos, projectile.blast_radius, projectile.team});
     }
   }
-  return out;
 }
 
-std::vector<HitRecord> keep_hits(std::span<const SlotPair> hits,
-                                 std::span<const sim::Champion* const> champions) {
-  std::vector<HitRecord> kept;
+void keep_hits(std::span<const SlotPair> hits, std::span<const sim::Champion* const> champions,
+               std::vector<HitRecord>& kept) {
+  kept.clear();
   for (const SlotPair& hit : hits) {
     if (const sim::Champion* attacker = champion_with_slot(champions, hit.attacker)) {
       kept.push_back({hit.victim, hit.attacker, attacker->position});
     }
   }
-  return kept;
 }
 
 // The hits on this bot shake its aim and tell it who shot, down or not.
@@ -207,7 +202,8 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
                  eng::Query<const devices::Device&> devices,
                  eng::Query<const weapons::Projectile&> projectiles,
                  eng::Query<const sim::Champion&> champions,
-                 eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots) {
+                 eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots,
+                 eng::Local<BotTickScratch> scratch) {
   if (clock->phase != sim::MatchPhase::Playing) {
     for (auto [entity, champion, intent, brain] : bots) hold_still(champion, intent);
     empty_stimuli(stimuli);
@@ -215,17 +211,21 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
   }
   const float dt = std::min(time->delta_secs(), MAX_BOT_DT);
   refresh_node_owners(*squads, *nav, *paint, dt);
-  std::vector<const sim::Champion*> champion_list;
+  std::vector<const sim::Champion*>& champion_list = scratch->champion_list;
+  champion_list.clear();
   for (auto [entity, champion] : champions) champion_list.push_back(&champion);
-  std::vector<std::uint8_t> bot_slots;
+  std::vector<std::uint8_t>& bot_slots = scratch->bot_slots;
+  bot_slots.clear();
   for (auto [entity, champion, intent, brain] : bots) bot_slots.push_back(champion.slot);
-  const Hazards hazards = gather_hazards(devices, projectiles);
-  const std::vector<HitRecord> hits = keep_hits(stimuli.read().hits, champion_list);
+  gather_hazards(devices, projectiles, *scratch);
+  const std::vector<HitRecord>& hits = scratch->hits;
+  keep_hits(stimuli.read().hits, champion_list, scratch->hits);
   mark_knockouts(*squads, champion_list, stimuli.read().knockouts);
   mark_pings(*squads, champion_list, bot_slots, stimuli.read().pings);
 
   // Each team's squad planner appends its call-outs here, team 0 first.
-  std::vector<PingRequest> ping_requests;
+  std::vector<PingRequest>& ping_requests = scratch->ping_requests;
+  ping_requests.clear();
   for (const std::uint8_t team : {0, 1}) {
     const SquadView squad_view{*nav,
                                squads->node_owners,
@@ -245,9 +245,9 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
   }
 
   std::uint32_t path_budget = PATH_SEARCHES_PER_FRAME;
-  const BotView view{*arena,          *paint, *nav,          squads->node_owners,
-                     *mode,           *intel, champion_list, hazards.hazards,
-                     hazards.blockers};
+  const BotView view{
+      *arena,           *paint,           *nav, squads->node_owners, *mode, *intel, champion_list,
+      scratch->hazards, scratch->blockers};
   for (auto [entity, champion, intent, brain] : bots) {
     if (!brain.initialised) draw_temperament(brain, champion, *rng);
     take_hits(champion, brain, hits, *settings, *rng);
@@ -259,7 +259,7 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
     const skill::BotTuning tuning = skill::bot_tuning(*settings, champion.team, brain.skill_scale);
     const std::optional<glm::vec3> seen =
         drive_bot(champion, intent, brain, view, team, tuning, brain.aggression, brain.caution,
-                  *rng, path_budget, *stats, dt);
+                  *rng, path_budget, scratch->bot, *stats, dt);
     if (seen && !(pings.read().bot_cooldown[champion.team & 1u] > 0.0f)) {
       push_bot_ping(*pings, *bus, champion.slot, champion.team, callouts::PingKind::Enemy, *seen);
     }

@@ -10,6 +10,7 @@
 
 #include "abilities/intel.hpp"
 #include "arena/arena.hpp"
+#include "bots/bot_behaviour.hpp"
 #include "bots/bot_brain.hpp"
 #include "bots/bot_skill.hpp"
 #include "bots/bot_view.hpp"
@@ -47,6 +48,18 @@ struct HitRecord {
   glm::vec3 attacker_position{0.0f};
 };
 
+// What the tick gathers each frame and each bot's tick works in, kept between frames so a steady
+// frame allocates nothing. The tick refills every list before it reads it.
+struct BotTickScratch {
+  std::vector<const sim::Champion*> champion_list;
+  std::vector<std::uint8_t> bot_slots;
+  std::vector<Hazard> hazards;
+  std::vector<SightBlocker> blockers;
+  std::vector<HitRecord> hits;
+  std::vector<PingRequest> ping_requests;
+  BotScratch bot;
+};
+
 // Each knock-out of a known slot marks the spot for the victim's team and gives the other team
 // momentum.
 void mark_knockouts(Squads& squads, std::span<const sim::Champion* const> champions,
@@ -82,7 +95,8 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
                  eng::Query<const devices::Device&> devices,
                  eng::Query<const weapons::Projectile&> projectiles,
                  eng::Query<const sim::Champion&> champions,
-                 eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots);
+                 eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots,
+                 eng::Local<BotTickScratch> scratch);
 
 // On entering a match, after the match start: a fresh brain on every bot champion, and on the
 // local one with "--bot-pilot".

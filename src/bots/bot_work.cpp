@@ -1,6 +1,7 @@
 // The Work mode: each squad duty as a spot to go to and how long to keep it, and painting on
 // the way.
 #include <algorithm>
+#include <array>
 #include <glm/geometric.hpp>
 #include <vector>
 
@@ -150,16 +151,18 @@ std::optional<glm::vec3> work_paint_target(const ModeContext& c) {
   }
   brain.paint_timer -= c.dt;
   if (brain.paint_timer <= 0.0f) {
-    std::vector<std::uint32_t> ahead;
-    for (std::size_t i = brain.path_index; i < brain.path.size(); ++i) {
-      ahead.push_back(brain.path[i].node);
+    // Only the first PAINT_ANCHORS nodes ahead are tried.
+    std::array<std::uint32_t, PAINT_ANCHORS> ahead{};
+    std::size_t anchors = 0;
+    for (std::size_t i = brain.path_index; i < brain.path.size() && anchors < ahead.size(); ++i) {
+      ahead[anchors++] = brain.path[i].node;
     }
     PaintTargetQuery query;
     query.team = champion.team;
     query.origin = eye_point(champion);
     query.view = aim_direction(champion);
     query.previous = brain.paint_target;
-    query.anchor_nodes = ahead;
+    query.anchor_nodes = std::span<const std::uint32_t>(ahead.data(), anchors);
     query.max_distance = std::min(preferred_range(champion), PAINT_REACH);
     brain.paint_target =
         pick_paint_target(c.view.nav, c.view.arena, c.view.node_owners, query, c.rng);

@@ -90,24 +90,12 @@ glm::vec3 sector_centroid(const NavGraph& nav, std::uint32_t sector) {
   return nav.sector_centroids[sector];
 }
 
-std::span<const NavEdge> out_edges(const NavGraph& nav, std::uint32_t node) {
-  const NavNode& n = nav_node(nav, node);
-  CHECK(static_cast<std::size_t>(n.first_edge) + n.edge_count <= nav.edges.size(),
-        "nav node edges out of range");
-  return std::span<const NavEdge>(nav.edges).subspan(n.first_edge, n.edge_count);
-}
-
 bool sectors_see(const NavGraph& nav, std::uint32_t a, std::uint32_t b) {
   const std::size_t sectors = nav.sector_centroids.size();
   CHECK(a < sectors && b < sectors, "nav sector index out of range");
   const std::size_t word = a * nav.sector_words + b / 64;
   CHECK(word < nav.sector_visibility.size(), "sector visibility word out of range");
   return ((nav.sector_visibility[word] >> (b % 64)) & 1u) != 0;
-}
-
-std::uint8_t paint_value(const paint::PaintGrid& grid, std::uint32_t cell) {
-  CHECK(cell < grid.cells.size(), "paint cell index out of range");
-  return grid.cells[cell];
 }
 
 std::optional<std::uint32_t> nearest_node(const NavGraph& nav, glm::vec3 point) {

@@ -92,7 +92,7 @@ struct NavGraph {
 NavGraph build_nav_graph(const arena::Arena& arena);
 
 // Checked access: an index past its list is a broken invariant and stops the program. The
-// two the path search asks at every edge are inline.
+// ones the path search and the paint owners ask at every edge or cell are inline.
 inline const NavNode& nav_node(const NavGraph& nav, std::uint32_t node) {
   CHECK(node < nav.nodes.size(), "nav node index out of range");
   return nav.nodes[node];
@@ -104,11 +104,19 @@ inline const NavEdge& nav_edge(const NavGraph& nav, std::uint32_t edge) {
 const ClimbLink& nav_climb_link(const NavGraph& nav, std::uint32_t link);
 glm::vec3 sector_centroid(const NavGraph& nav, std::uint32_t sector);
 // The out-edges of a node, starting at edge index nav_node(nav, node).first_edge.
-std::span<const NavEdge> out_edges(const NavGraph& nav, std::uint32_t node);
+inline std::span<const NavEdge> out_edges(const NavGraph& nav, std::uint32_t node) {
+  const NavNode& n = nav_node(nav, node);
+  CHECK(static_cast<std::size_t>(n.first_edge) + n.edge_count <= nav.edges.size(),
+        "nav node edges out of range");
+  return std::span<const NavEdge>(nav.edges).subspan(n.first_edge, n.edge_count);
+}
 // Bit (a, b) of the visibility matrix.
 bool sectors_see(const NavGraph& nav, std::uint32_t a, std::uint32_t b);
 // The paint value (0 unpainted, team + 1) of an atlas cell.
-std::uint8_t paint_value(const paint::PaintGrid& grid, std::uint32_t cell);
+inline std::uint8_t paint_value(const paint::PaintGrid& grid, std::uint32_t cell) {
+  CHECK(cell < grid.cells.size(), "paint cell index out of range");
+  return grid.cells[cell];
+}
 
 // The node that best stands for a world point: within four rings of cells, the lowest of
 // horizontal distance plus a height penalty (half the drop to a node below, three times the

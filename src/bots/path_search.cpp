@@ -2,6 +2,7 @@
 #include "bots/path_search.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <limits>
@@ -45,7 +46,8 @@ inline constexpr float LONGEST_SEGMENT = 1.0e6f;
 // does for nodes beyond the owner list.
 std::uint8_t own_paint(std::uint8_t team) { return static_cast<std::uint8_t>(team + 1); }
 
-float paint_term(const PathCostContext& context, std::uint32_t node, float length) {
+[[gnu::always_inline]] inline float paint_term(const PathCostContext& context, std::uint32_t node,
+                                               float length) {
   if (node < context.owners.size()) {
     const std::uint8_t owner = context.owners[node];
     if (owner == own_paint(context.team)) return length / OWN_PAINT_DIVISOR;
@@ -67,8 +69,9 @@ float occupancy_term(const PathCostContext& context, std::uint16_t sector, float
 }
 
 // Paint, danger and occupancy of a stretch of the given length at a node.
-float ground_price(const NavGraph& nav, const PathCostContext& context, std::uint32_t node,
-                   float length) {
+[[gnu::always_inline]] inline float ground_price(const NavGraph& nav,
+                                                 const PathCostContext& context, std::uint32_t node,
+                                                 float length) {
   const std::uint16_t sector = nav_node(nav, node).sector;
   return paint_term(context, node, length) + danger_term(context, sector, length) +
          occupancy_term(context, sector, length);
@@ -91,59 +94,48 @@ std::optional<float> climb_extra(const NavGraph& nav, const NavEdge& edge,
   return std::nullopt;
 }
 
-std::optional<float> kind_extra(const NavGraph& nav, const NavEdge& edge,
-                                const PathCostContext& context) {
-  switch (edge.kind) {
-    case NavEdgeKind::Walk:
-      return 0.0f;
-    case NavEdgeKind::Drop:
-      return DROP_EXTRA;
-    case NavEdgeKind::StepUp:
-      return STEP_UP_EXTRA;
-    case NavEdgeKind::Pad:
-      return PAD_EXTRA;
-    case NavEdgeKind::Climb:
-      return climb_extra(nav, edge, context);
-  }
-  CHECK(false, "unknown nav edge kind");
-  return std::nullopt;
+// The extra of each edge kind but Climb, whose extra depends on its wall: a table lookup where a
+// switch would jump through a table on every edge priced.
+inline constexpr std::array<float, 5> KIND_EXTRAS{0.0f, DROP_EXTRA, STEP_UP_EXTRA, 0.0f, PAD_EXTRA};
+
+[[gnu::always_inline]] inline std::optional<float> kind_extra(const NavGraph& nav,
+                                                              const NavEdge& edge,
+                                                              const PathCostContext& context) {
+  if (edge.kind == NavEdgeKind::Climb) return climb_extra(nav, edge, context);
+  const auto kind = static_cast<std::size_t>(edge.kind);
+  CHECK(kind < KIND_EXTRAS.size(), "unknown nav edge kind");
+  return KIND_EXTRAS[kind];
 }
 
-struct HeapEntry {
-  float f = 0.0f;
-  std::uint32_t node = 0;
-};
+using HeapEntry = PathSearchScratch::HeapEntry;
 
 // Orders the heap by f alone, smallest on top.
 struct Later {
   bool operator()(const HeapEntry& a, const HeapEntry& b) const { return a.f > b.f; }
 };
 
-struct Parent {
-  std::uint32_t node = NO_INDEX;
-  std::uint32_t edge = NO_INDEX;
-};
-
-// The raw route from the parents, start excluded.
-std::vector<Waypoint> raw_route(const NavGraph& nav, const std::vector<Parent>& parents,
-                                std::uint32_t start, std::uint32_t goal) {
-  std::vector<Waypoint> route;
+// The raw route from the parents, start excluded, over `route`.
+void raw_route(const NavGraph& nav, const PathSearchScratch& scratch, std::uint32_t start,
+               std::uint32_t goal, std::vector<Waypoint>& route) {
+  route.clear();
   for (std::uint32_t n = goal; n != start;) {
-    const Parent& parent = parents[n];
+    const PathSearchScratch::Parent& parent = scratch.parent(n);
     const NavEdge& edge = nav_edge(nav, parent.edge);
     route.push_back({n, nav_node(nav, n).position, edge.climb_link, edge.kind});
     n = parent.node;
   }
   std::reverse(route.begin(), route.end());
-  return route;
 }
+
+bool segment_clear(const NavGraph& nav, const arena::Arena& arena, glm::vec3 a, glm::vec3 b,
+                   std::vector<arena::BoxM>& near);
 
 // String pulling: a Walk waypoint goes when the walk from the last kept point straight to the
 // next one is level, clear and no dearer than the way through it.
-std::vector<Waypoint> smooth_route(const NavGraph& nav, const arena::Arena& arena, glm::vec3 start,
-                                   const std::vector<Waypoint>& raw,
-                                   const PathCostContext& context) {
-  std::vector<Waypoint> kept;
+void smooth_route(const NavGraph& nav, const arena::Arena& arena, glm::vec3 start,
+                  const std::vector<Waypoint>& raw, const PathCostContext& context,
+                  std::vector<arena::BoxM>& near, std::vector<Waypoint>& kept) {
+  kept.clear();
   glm::vec3 anchor = start;
   glm::vec3 previous = start;
   float carried = 0.0f;
@@ -160,7 +152,7 @@ std::vector<Waypoint> smooth_route(const NavGraph& nav, const arena::Arena& aren
              straight_path_cost(nav, anchor, next.position, context) <=
                  straight_path_cost(nav, w.position, next.position, context) + carried + seg +
                      SMOOTH_SLACK &&
-             straight_segment_clear(nav, arena, anchor, next.position);
+             segment_clear(nav, arena, anchor, next.position, near);
     }
     if (drop) {
       carried += seg;
@@ -170,7 +162,6 @@ std::vector<Waypoint> smooth_route(const NavGraph& nav, const arena::Arena& aren
       carried = 0.0f;
     }
   }
-  return kept;
 }
 
 // A node of the sample's cell at height h that is not on a pad.
@@ -182,14 +173,27 @@ bool stands_at(const NavGraph& nav, float x, float h, float z) {
   return false;
 }
 
-// The price of edge `index` (= e) out of node `from`.
-std::optional<float> price_from(const NavGraph& nav, const NavNode& from, std::uint32_t index,
-                                const NavEdge& e, const PathCostContext& context) {
+// The price of edge `index` (= e) out of node `from`. It and the terms it sums are inlined into
+// the search, where the optional price then stays in registers.
+[[gnu::always_inline]] inline std::optional<float> price_from(const NavGraph& nav,
+                                                              const NavNode& from,
+                                                              std::uint32_t index, const NavEdge& e,
+                                                              const PathCostContext& context) {
   if (is_blocked(context, index)) return std::nullopt;
   const std::optional<float> extra = kind_extra(nav, e, context);
   if (!extra) return std::nullopt;
   const float price = ground_price(nav, context, e.target, e.cost) + *extra;
   return from.on_pad && e.kind != NavEdgeKind::Pad ? price + LEAVE_PAD_ON_FOOT : price;
+}
+
+// Every price is a sum of non-negative terms, the paint term at least length / 12, when the
+// lengths, weights and sector values are not negative; a NaN anywhere makes this false.
+bool prices_nonnegative(const PathSearchScratch& scratch, const PathCostContext& context) {
+  const auto nonnegative = [](float v) { return v >= 0.0f; };
+  return scratch.lengths_nonnegative() && context.danger_weight >= 0.0f &&
+         context.occupancy_weight >= 0.0f &&
+         std::all_of(context.danger.begin(), context.danger.end(), nonnegative) &&
+         std::all_of(context.occupancy.begin(), context.occupancy.end(), nonnegative);
 }
 
 }  // namespace
@@ -199,29 +203,56 @@ std::optional<float> edge_price(const NavGraph& nav, std::uint32_t from, std::ui
   return price_from(nav, nav_node(nav, from), edge, nav_edge(nav, edge), context);
 }
 
+void PathSearchScratch::begin(const NavGraph& nav) {
+  // Entries added here carry stamp 0, which no search has.
+  if (nodes_.size() < nav.nodes.size()) nodes_.resize(nav.nodes.size());
+  // A stamp left from 2^32 searches ago must not pass for this search's.
+  if (++generation_ == 0) {
+    for (NodeEntry& entry : nodes_) entry.stamp = 0;
+    generation_ = 1;
+  }
+  if (checked_ != &nav || checked_edges_ != nav.edges.size()) {
+    checked_ = &nav;
+    checked_edges_ = nav.edges.size();
+    lengths_nonnegative_ = std::all_of(nav.edges.begin(), nav.edges.end(),
+                                       [](const NavEdge& e) { return e.cost >= 0.0f; });
+  }
+  heap_.clear();
+  if (heap_.capacity() < HEAP_START) heap_.reserve(HEAP_START);
+}
+
 std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena::Arena& arena,
                                                std::uint32_t start, std::uint32_t goal,
                                                const PathCostContext& context) {
+  PathSearchScratch scratch;
+  std::vector<Waypoint> route;
+  if (!find_path(nav, arena, start, goal, context, scratch, route)) return std::nullopt;
+  return route;
+}
+
+bool find_path(const NavGraph& nav, const arena::Arena& arena, std::uint32_t start,
+               std::uint32_t goal, const PathCostContext& context, PathSearchScratch& scratch,
+               std::vector<Waypoint>& route) {
   const glm::vec3 start_position = nav_node(nav, start).position;
   const glm::vec3 goal_position = nav_node(nav, goal).position;
+  route.clear();
   if (start == goal) {
-    return std::vector<Waypoint>{{start, start_position, NO_INDEX, NavEdgeKind::Walk}};
+    route.push_back({start, start_position, NO_INDEX, NavEdgeKind::Walk});
+    return true;
   }
   const std::size_t count = nav.nodes.size();
+  scratch.begin(nav);
+  const bool skip_no_better = prices_nonnegative(scratch, context);
   // The heuristic of a node is asked at every push and pop; each is worked out once.
-  std::vector<float> heuristic(count, -1.0f);
-  const auto h = [&](std::uint32_t n) {
-    float& value = heuristic[n];
-    if (value < 0.0f)
-      value = glm::length(nav.nodes[n].position - goal_position) / HEURISTIC_DIVISOR;
-    return value;
+  const auto h = [&](PathSearchScratch::NodeEntry& entry, std::uint32_t n) {
+    if (entry.heuristic < 0.0f)
+      entry.heuristic = glm::length(nav.nodes[n].position - goal_position) / HEURISTIC_DIVISOR;
+    return entry.heuristic;
   };
-  std::vector<float> g(count, std::numeric_limits<float>::max());
-  std::vector<Parent> parents(count);
-  std::vector<HeapEntry> heap;
-  heap.reserve(HEAP_START);
-  g[start] = 0.0f;
-  heap.push_back({h(start), start});
+  std::vector<HeapEntry>& heap = scratch.heap();
+  PathSearchScratch::NodeEntry& first = scratch.node(start);
+  first.g = 0.0f;
+  heap.push_back({h(first, start), start});
   bool found = false;
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), Later{});
@@ -232,27 +263,36 @@ std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena:
       found = true;
       break;
     }
+    PathSearchScratch::NodeEntry& at = scratch.node(node);
     // Entries are never removed when a node is reached more cheaply; the old ones are stale.
-    if (entry.f > h(node) + g[node] + STALE_SLACK) continue;
+    if (entry.f > h(at, node) + at.g + STALE_SLACK) continue;
     const NavNode& from = nav.nodes[node];
     const std::span<const NavEdge> edges = out_edges(nav, node);
     for (std::uint32_t i = 0; i < edges.size(); ++i) {
+      const std::uint32_t target = edges[i].target;
+      CHECK(target < count, "nav edge target out of range");
+      PathSearchScratch::NodeEntry& reached = scratch.node(target);
+      // With no negative term a price is at least its length / 12 (the cheapest paint term),
+      // and rounding keeps that order through the sums: an edge into a node already reached
+      // for no more than g + length / 12 cannot win and is not priced.
+      if (skip_no_better && !(reached.g > at.g + edges[i].cost / OWN_PAINT_DIVISOR)) continue;
       const std::optional<float> price =
           price_from(nav, from, from.first_edge + i, edges[i], context);
       if (!price) continue;
-      const std::uint32_t target = edges[i].target;
-      CHECK(target < count, "nav edge target out of range");
-      const float candidate = g[node] + *price;
-      if (g[target] > candidate) {
-        g[target] = candidate;
-        parents[target] = {node, from.first_edge + i};
-        heap.push_back({candidate + h(target), target});
+      const float candidate = at.g + *price;
+      if (reached.g > candidate) {
+        reached.g = candidate;
+        reached.parent = {node, from.first_edge + i};
+        heap.push_back({candidate + h(reached, target), target});
         std::push_heap(heap.begin(), heap.end(), Later{});
       }
     }
   }
-  if (!found) return std::nullopt;
-  return smooth_route(nav, arena, start_position, raw_route(nav, parents, start, goal), context);
+  if (!found) return false;
+  raw_route(nav, scratch, start, goal, scratch.raw_route());
+  smooth_route(nav, arena, start_position, scratch.raw_route(), context, scratch.near_boxes(),
+               route);
+  return true;
 }
 
 float straight_path_cost(const NavGraph& nav, glm::vec3 from, glm::vec3 to,
@@ -272,6 +312,14 @@ float straight_path_cost(const NavGraph& nav, glm::vec3 from, glm::vec3 to,
 
 bool straight_segment_clear(const NavGraph& nav, const arena::Arena& arena, glm::vec3 a,
                             glm::vec3 b) {
+  std::vector<arena::BoxM> near;
+  return segment_clear(nav, arena, a, b, near);
+}
+
+namespace {
+
+bool segment_clear(const NavGraph& nav, const arena::Arena& arena, glm::vec3 a, glm::vec3 b,
+                   std::vector<arena::BoxM>& near) {
   const float h = std::max(a.y, b.y);
   const float distance = std::hypot(b.x - a.x, b.z - a.z);
   CHECK(distance < LONGEST_SEGMENT, "straight segment not finite or beyond any arena");
@@ -287,7 +335,6 @@ bool straight_segment_clear(const NavGraph& nav, const arena::Arena& arena, glm:
   // Only boxes near the segment can meet a sample's body; the margin covers the rounding of the
   // sample points.
   const glm::vec3 reach{SLIM_HALF + SEGMENT_MARGIN, 0.0f, SLIM_HALF + SEGMENT_MARGIN};
-  std::vector<arena::BoxM> near;
   arena::boxes_overlapping(
       arena, glm::vec3{std::min(a.x, b.x), h + SLIM_FOOT, std::min(a.z, b.z)} - reach,
       glm::vec3{std::max(a.x, b.x), h + SLIM_HEAD, std::max(a.z, b.z)} + reach, near);
@@ -299,6 +346,8 @@ bool straight_segment_clear(const NavGraph& nav, const arena::Arena& arena, glm:
   }
   return true;
 }
+
+}  // namespace
 
 std::optional<glm::vec3> climb_paint_target(const NavGraph& nav, std::uint32_t link,
                                             std::uint8_t team, const paint::PaintGrid& grid) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -54,6 +55,58 @@ struct Waypoint {
   bool operator==(const Waypoint&) const = default;
 };
 
+// What one search works in, kept between searches so none allocates or clears per-node arrays:
+// a node's entries count only while its stamp is the current search's.
+class PathSearchScratch {
+ public:
+  struct Parent {
+    std::uint32_t node = NO_INDEX;
+    std::uint32_t edge = NO_INDEX;
+  };
+  struct HeapEntry {
+    float f = 0.0f;
+    std::uint32_t node = 0;
+  };
+  struct NodeEntry {
+    // The search that last wrote the entry; the rest counts only when it is this one.
+    std::uint32_t stamp = 0;
+    float g = 0.0f;
+    // Negative until worked out.
+    float heuristic = -1.0f;
+    Parent parent;
+  };
+
+  // Starts a search over the graph's nodes: every node unreached, the heap empty.
+  void begin(const NavGraph& nav);
+  // The node's entry in this search, fresh (unreached) when it has none yet.
+  NodeEntry& node(std::uint32_t n) {
+    NodeEntry& entry = nodes_[n];
+    if (entry.stamp != generation_) {
+      entry = NodeEntry{generation_, std::numeric_limits<float>::max(), -1.0f, Parent{}};
+    }
+    return entry;
+  }
+  // True when no edge of the graph begun last has a negative length.
+  bool lengths_nonnegative() const { return lengths_nonnegative_; }
+  // Only nodes this search reached have a parent.
+  const Parent& parent(std::uint32_t n) const { return nodes_[n].parent; }
+  std::vector<HeapEntry>& heap() { return heap_; }
+  // The unsmoothed route and the boxes near a straight segment.
+  std::vector<Waypoint>& raw_route() { return raw_; }
+  std::vector<arena::BoxM>& near_boxes() { return near_; }
+
+ private:
+  std::vector<NodeEntry> nodes_;
+  std::vector<Waypoint> raw_;
+  std::vector<arena::BoxM> near_;
+  std::vector<HeapEntry> heap_;
+  std::uint32_t generation_ = 0;
+  // The graph the edge lengths were checked for, by address and size.
+  const NavGraph* checked_ = nullptr;
+  std::size_t checked_edges_ = 0;
+  bool lengths_nonnegative_ = false;
+};
+
 // The price of taking edge `edge` out of node `from`; none when the edge is blocked, or is a
 // climb up a wall not wholly in the team's paint while such climbs are not allowed.
 std::optional<float> edge_price(const NavGraph& nav, std::uint32_t from, std::uint32_t edge,
@@ -67,6 +120,13 @@ std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena:
 
 // The paint, danger and occupancy price of walking straight from one point to another, sampled
 // about once per metre at the nodes nearest the samples.
+// The same search writing the route over `route` (emptied when there is none) and working in
+// `scratch`; true when the goal was reached. The scratch only saves work: the route is the same
+// with any scratch.
+bool find_path(const NavGraph& nav, const arena::Arena& arena, std::uint32_t start,
+               std::uint32_t goal, const PathCostContext& context, PathSearchScratch& scratch,
+               std::vector<Waypoint>& route);
+
 float straight_path_cost(const NavGraph& nav, glm::vec3 from, glm::vec3 to,
                          const PathCostContext& context);
 

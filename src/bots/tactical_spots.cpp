@@ -17,7 +17,6 @@ namespace quillmere::bots {
 namespace {
 
 inline constexpr float LOWEST_SCORE = std::numeric_limits<float>::lowest();
-inline constexpr std::size_t PAINT_ANCHORS = 6;
 inline constexpr int PAINT_SAMPLES = 10;
 inline constexpr int NEARBY_SAMPLES = 14;
 inline constexpr float MIN_PAINT_DISTANCE = 3.0f;

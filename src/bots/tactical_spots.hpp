@@ -43,13 +43,16 @@ struct SpotQuery {
   bool within_radius = false;
 };
 
+// Route nodes a paint-target search tries before its random samples.
+inline constexpr std::size_t PAINT_ANCHORS = 6;
+
 struct PaintTargetQuery {
   std::uint8_t team = 0;
   glm::vec3 origin{0.0f};
   // Unit.
   glm::vec3 view{0.0f, 0.0f, -1.0f};
   std::optional<glm::vec3> previous;
-  // The route's nodes ahead; the first six are tried before the random samples.
+  // The route's nodes ahead; the first PAINT_ANCHORS are tried before the random samples.
   std::span<const std::uint32_t> anchor_nodes;
   float max_distance = 0.0f;
 };

@@ -3,6 +3,7 @@
 // the same frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
@@ -102,7 +103,8 @@ namespace eng::detail {
 
 template <>
 struct ParamTraits<quillmere::events::AppliedWriters> {
-  using State = NoState;
+  // One resource slot per field, in field order.
+  using State = std::array<ResourceSlotCache, 6>;
   using Params = quillmere::events::AppliedWriters;
 
   static void access(SystemAccess& a) {
@@ -115,12 +117,12 @@ struct ParamTraits<quillmere::events::AppliedWriters> {
   }
   static Params fetch(World& w, State& s, const SystemMeta& m) {
     return Params{
-        ParamTraits<decltype(Params::hits)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::knockouts)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::pings)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::crowd)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::recap)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::banners)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::hits)>::fetch(w, s[0], m),
+        ParamTraits<decltype(Params::knockouts)>::fetch(w, s[1], m),
+        ParamTraits<decltype(Params::pings)>::fetch(w, s[2], m),
+        ParamTraits<decltype(Params::crowd)>::fetch(w, s[3], m),
+        ParamTraits<decltype(Params::recap)>::fetch(w, s[4], m),
+        ParamTraits<decltype(Params::banners)>::fetch(w, s[5], m),
     };
   }
   static void apply(World&, State&) {}

@@ -31,12 +31,13 @@ inline bool is_enemy(const ChampionHitBox& box, std::uint8_t team) {
   return box.team != team && !box.knocked_out;
 }
 
-// One box per champion in query order; the champion must be the query's first term.
+// One box per champion in query order over `boxes`' contents, so a system that keeps the list
+// between frames allocates only while the roster grows; the champion must be the query's first
+// term.
 template <class ChampionQuery>
-std::vector<ChampionHitBox> collect_hit_boxes(const ChampionQuery& champions) {
-  std::vector<ChampionHitBox> boxes;
+void collect_hit_boxes(const ChampionQuery& champions, std::vector<ChampionHitBox>& boxes) {
+  boxes.clear();
   for (auto&& item : champions) boxes.push_back(hit_box_of(std::get<1>(item)));
-  return boxes;
 }
 
 }  // namespace quillmere::sim

@@ -2,6 +2,8 @@
 // combat systems declare the same access and never run side by side.
 #pragma once
 
+#include <array>
+
 #include "arena/arena.hpp"
 #include "eng/app/system_param.hpp"
 #include "shared/event_bus.hpp"
@@ -32,7 +34,8 @@ namespace eng::detail {
 
 template <>
 struct ParamTraits<quillmere::weapons::CombatParams> {
-  using State = NoState;
+  // One resource slot per field, in field order.
+  using State = std::array<ResourceSlotCache, 8>;
   using Params = quillmere::weapons::CombatParams;
 
   static void access(SystemAccess& a) {
@@ -48,14 +51,14 @@ struct ParamTraits<quillmere::weapons::CombatParams> {
   static Params fetch(World& w, State& s, const SystemMeta& m) {
     // Braced initialisation evaluates in order, so a missing resource is named in field order.
     return Params{
-        ParamTraits<decltype(Params::arena)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::clock)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::bus)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::rng)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::marker)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::sfx)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::vfx)>::fetch(w, s, m),
-        ParamTraits<decltype(Params::xp)>::fetch(w, s, m),
+        ParamTraits<decltype(Params::arena)>::fetch(w, s[0], m),
+        ParamTraits<decltype(Params::clock)>::fetch(w, s[1], m),
+        ParamTraits<decltype(Params::bus)>::fetch(w, s[2], m),
+        ParamTraits<decltype(Params::rng)>::fetch(w, s[3], m),
+        ParamTraits<decltype(Params::marker)>::fetch(w, s[4], m),
+        ParamTraits<decltype(Params::sfx)>::fetch(w, s[5], m),
+        ParamTraits<decltype(Params::vfx)>::fetch(w, s[6], m),
+        ParamTraits<decltype(Params::xp)>::fetch(w, s[7], m),
     };
   }
   static void apply(World&, State&) {}

@@ -244,9 +244,11 @@ void fire_champion(CombatContext& ctx, sim::Champion& c, const sim::Intent& inte
 }
 
 void fire_weapons(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
-                  eng::Query<sim::Champion&, const sim::Intent&> champions) {
+                  eng::Query<sim::Champion&, const sim::Intent&> champions,
+                  eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes) {
   const float dt = std::min(time->delta_secs(), MAX_COMBAT_STEP);
-  const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);
+  sim::collect_hit_boxes(champions, *hit_boxes);
+  const std::vector<sim::ChampionHitBox>& boxes = *hit_boxes;
   const bool playing = params.clock.read().phase == sim::MatchPhase::Playing;
   CombatFrame frame;
   CombatContext ctx = combat_context(params, frame);

@@ -79,6 +79,7 @@ void throw_secondary(CombatContext& ctx, const sim::Champion& champion, glm::vec
                      const catalogue::SecondaryStats& numbers, catalogue::SlotKind source);
 
 void fire_weapons(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
-                  eng::Query<sim::Champion&, const sim::Intent&> champions);
+                  eng::Query<sim::Champion&, const sim::Intent&> champions,
+                  eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes);
 
 }  // namespace quillmere::weapons

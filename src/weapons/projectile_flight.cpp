@@ -251,10 +251,12 @@ void apply_projectile_impact(CombatContext& ctx, const Projectile& p, glm::vec3 
 void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params,
                       eng::Commands commands, eng::Query<const sim::Champion&> champions,
                       eng::Query<const devices::Barrier&> barriers,
-                      eng::Query<Projectile&, eng::Transform&> projectiles) {
+                      eng::Query<Projectile&, eng::Transform&> projectiles,
+                      eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes) {
   if (projectiles.is_empty()) return;
   const float dt = std::min(time->delta_secs(), MAX_COMBAT_STEP);
-  const std::vector<sim::ChampionHitBox> boxes = sim::collect_hit_boxes(champions);
+  sim::collect_hit_boxes(champions, *hit_boxes);
+  const std::vector<sim::ChampionHitBox>& boxes = *hit_boxes;
   const LocalShooter shooter = local_shooter(champions);
   std::vector<BarrierBox> walls;
   for (auto [entity, barrier] : barriers) walls.push_back(barrier_box(barrier));

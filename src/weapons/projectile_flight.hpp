@@ -65,6 +65,7 @@ void apply_projectile_impact(CombatContext& ctx, const Projectile& projectile, g
 void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params,
                       eng::Commands commands, eng::Query<const sim::Champion&> champions,
                       eng::Query<const devices::Barrier&> barriers,
-                      eng::Query<Projectile&, eng::Transform&> projectiles);
+                      eng::Query<Projectile&, eng::Transform&> projectiles,
+                      eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes);
 
 }  // namespace quillmere::weapons

@@ -202,7 +202,7 @@ TEST(ScoreBotGoals, CandidatesAtTheirBoundaries) {
        {goal(BotMode::Work, 48.0f), goal(BotMode::Investigate, 30.0f + 16.0f - 7.0f + 12.0f, 6)}},
   };
   for (const Case& c : cases) {
-    const std::vector<BotGoal> goals = score_bot_goals(c.situation, c.current);
+    const BotGoals goals = score_bot_goals(c.situation, c.current);
     ASSERT_EQ(goals.size(), c.goals.size()) << c.name;
     for (std::size_t i = 0; i < goals.size(); ++i) {
       EXPECT_EQ(goals[i].mode, c.goals[i].mode) << c.name;

@@ -34,6 +34,7 @@ class RouteWorld : public ::testing::Test {
   abilities::Intel intel_;
   SquadTeam team_;
   BotStats stats_;
+  PathSearchScratch search_;
   GameRng rng_;
 };
 
@@ -44,12 +45,12 @@ TEST_F(RouteWorld, AnExhaustedBudgetKeepsTheOldRoute) {
   const std::vector<Waypoint> old_route{{0, real_floor_point({-19.0f, 0.0f, 0.0f})}};
   brain.path = old_route;
   std::uint32_t budget = 0;
-  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
+  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
   EXPECT_EQ(brain.path, old_route);
   EXPECT_EQ(stats_.routes, 0u);
 
   budget = 1;
-  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
+  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
   EXPECT_EQ(budget, 0u);
   EXPECT_EQ(stats_.routes, 1u);
   EXPECT_NE(brain.path, old_route);
@@ -80,7 +81,8 @@ TEST_F(RouteWorld, WaypointReachDependsOnTheNextWaypointAndHeight) {
     brain.path = {{0, at + c.offset, NO_INDEX, NavEdgeKind::Walk},
                   {0, at + glm::vec3(5.0f, 0.0f, 0.0f), NO_INDEX, c.next}};
     std::uint32_t budget = 0;
-    follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
+    follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_,
+                 0.016f);
     EXPECT_EQ(brain.path_index, c.reached ? 1u : 0u);
   }
 }
@@ -91,16 +93,16 @@ TEST_F(RouteWorld, ArrivesOnlyAtTheEndOfARouteToTheCurrentGoal) {
   brain.move_target = real_floor_point({-16.0f, 0.0f, 0.0f});
   // No budget, no route: standing still is not arriving.
   std::uint32_t budget = 0;
-  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
+  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
   EXPECT_FALSE(brain.route_done);
 
   budget = 1;
-  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
+  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
   ASSERT_FALSE(brain.path.empty());
   champion.position = brain.path.back().position;
   brain.path_index = static_cast<std::uint32_t>(brain.path.size() - 1);
   budget = 0;
-  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
+  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
   EXPECT_TRUE(brain.route_done);
 }
 
@@ -109,15 +111,15 @@ TEST_F(RouteWorld, AStuckBotJumpsThenBlocksTheEdge) {
   BotBrain brain;
   brain.move_target = real_floor_point({-10.0f, 0.0f, 0.0f});
   std::uint32_t budget = 1;
-  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.016f);
+  follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
   ASSERT_FALSE(brain.path.empty());
   brain.stuck_point = champion.position;
   std::vector<bool> jumps;
   for (int tick = 0; tick < 5 && !brain.path.empty(); ++tick) {
     budget = 0;
-    jumps.push_back(
-        follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, stats_, 0.6f)
-            .jump);
+    jumps.push_back(follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget,
+                                 search_, stats_, 0.6f)
+                        .jump);
   }
   // Checks at 1.2 s (jump) and 2.4 s (block, dropping the route).
   EXPECT_EQ(jumps, (std::vector<bool>{false, true, false, false}));

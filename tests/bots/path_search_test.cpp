@@ -286,6 +286,44 @@ TEST(FindPath, SucceedsExactlyWhenTheGoalIsReachableAndSmoothsOverClearSegments)
   EXPECT_LT(found, 300);
 }
 
+// One scratch and one route list kept across searches, as the bot tick keeps them, must give
+// what fresh searches give: found and unreachable goals, start = goal, and sector values of
+// either sign (a negative one forbids skipping edges into nodes already reached as cheaply).
+TEST(FindPath, AKeptScratchGivesTheRoutesOfFreshSearches) {
+  const arena::Arena& arena = testing::real_arena();
+  const NavGraph& nav = testing::real_nav();
+  std::mt19937 rng(47);
+  paint::PaintGrid grid = paint::paint_grid_new(arena);
+  for (std::uint8_t& cell : grid.cells) cell = static_cast<std::uint8_t>(rng() % 3);
+  std::vector<std::uint8_t> owners;
+  node_paint_owners(nav, grid, owners);
+  std::vector<BlockedEdge> blocked;
+  for (std::uint32_t e = 0; e < nav.edges.size(); ++e) {
+    if (rng() % 40 == 0) blocked.push_back({e, 8.0f});
+  }
+  std::vector<float> danger(nav.sector_centroids.size(), 0.4f);
+  std::vector<float> mixed = danger;
+  for (std::size_t s = 0; s < mixed.size(); s += 3) mixed[s] = -0.2f;
+  const std::vector<PathCostContext> contexts{
+      {owners, danger, {}, {}, grid, 1.0f, 0.0f, 0, true},
+      {owners, mixed, danger, blocked, grid, 0.5f, 0.3f, 1, false},
+      {{}, {}, {}, blocked, grid, 0.0f, 0.0f, NO_TEAM, true},
+  };
+  std::uniform_int_distribution<std::uint32_t> node(
+      0, static_cast<std::uint32_t>(nav.nodes.size() - 1));
+  PathSearchScratch scratch;
+  std::vector<Waypoint> route{{7, glm::vec3(1.0f), NO_INDEX, NavEdgeKind::Drop}};
+  for (int search = 0; search < 120; ++search) {
+    const PathCostContext& context = contexts[static_cast<std::size_t>(search) % contexts.size()];
+    const std::uint32_t start = node(rng);
+    const std::uint32_t goal = search % 17 == 0 ? start : node(rng);
+    const auto fresh = find_path(nav, arena, start, goal, context);
+    const bool found = find_path(nav, arena, start, goal, context, scratch, route);
+    ASSERT_EQ(found, fresh.has_value()) << start << " -> " << goal;
+    EXPECT_EQ(route, fresh.value_or(std::vector<Waypoint>{})) << start << " -> " << goal;
+  }
+}
+
 TEST(StraightPathCost, SamplesTheNearestNodeAboutOncePerMetre) {
   const OneEdge graph(NavEdgeKind::Walk);
   PathCostContext context = graph.context();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "eng/ecs/query.hpp"
 #include "eng/ecs/world.hpp"
 
@@ -25,7 +27,7 @@ TEST(HitBoxes, SubmergedChampionsAreHalfAMetreTallAndKnockedOutOnesAreNoEnemies)
   EXPECT_FALSE(sim::is_enemy(sim::hit_box_of(champion), 0));
 }
 
-TEST(CollectHitBoxes, OneBoxPerChampionInQueryOrderKnockedOutIncluded) {
+TEST(CollectHitBoxes, ReplacesTheListWithOneBoxPerChampionInQueryOrderKnockedOutIncluded) {
   eng::World world;
   for (std::uint8_t slot : {4, 1, 7}) {
     sim::Champion champion;
@@ -34,8 +36,9 @@ TEST(CollectHitBoxes, OneBoxPerChampionInQueryOrderKnockedOutIncluded) {
     champion.knocked_out = slot == 1;
     world.spawn(champion, sim::Intent{});
   }
-  const auto boxes =
-      sim::collect_hit_boxes(eng::Query<const sim::Champion&, const sim::Intent&>(world, {}));
+  // A list kept from an earlier frame: its old boxes must go.
+  std::vector<sim::ChampionHitBox> boxes(5, sim::ChampionHitBox{{}, {}, 9, 1, false});
+  sim::collect_hit_boxes(eng::Query<const sim::Champion&, const sim::Intent&>(world, {}), boxes);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].slot, 4);
   EXPECT_EQ(boxes[1].slot, 1);

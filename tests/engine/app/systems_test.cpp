@@ -38,18 +38,28 @@ TEST(SystemParams, ResMutWritesAndResReads) {
   EXPECT_EQ(app.world().resource<Log>()->lines, (std::vector<std::string>{"2", "3"}));
 }
 
-TEST(SystemParams, OptionalResourceIsEmptyWhenMissing) {
+// A system finds its resources once; later runs must still see each removal and re-insertion,
+// and a re-inserted resource as newly added.
+TEST(SystemParams, OptionalResourceFollowsInsertionRemovalAndReinsertion) {
   eng::App app;
   app.insert_resource(Log{});
   app.add_systems(eng::Update, eng::system(
                                    [](eng::Option<eng::Res<Score>> s, eng::ResMut<Log> log) {
-                                     log->lines.push_back(s ? std::to_string(s->value) : "none");
+                                     std::string line = s ? std::to_string(s->value) : "none";
+                                     if (s && s.res().is_added()) line += " added";
+                                     log->lines.push_back(line);
                                    },
                                    "opt"));
   app.update();
   app.insert_resource(Score{5});
   app.update();
-  EXPECT_EQ(app.world().resource<Log>()->lines, (std::vector<std::string>{"none", "5"}));
+  app.update();
+  app.world().remove_resource<Score>();
+  app.update();
+  app.insert_resource(Score{8});
+  app.update();
+  EXPECT_EQ(app.world().resource<Log>()->lines,
+            (std::vector<std::string>{"none", "5 added", "5", "none", "8 added"}));
 }
 
 TEST(SystemParams, LocalStateIsPerSystem) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -55,9 +56,9 @@ class LogEnv : public ::testing::Test {
   void SetUp() override { unsetenv("QUILLMERE_LOG"); }
   void TearDown() override {
     unsetenv("QUILLMERE_LOG");
-    spdlog::drop("logtest::a");
-    spdlog::drop("logtest::a::b");
-    spdlog::drop("logtest::c");
+    eng::log::drop("logtest::a");
+    eng::log::drop("logtest::a::b");
+    eng::log::drop("logtest::c");
   }
 };
 
@@ -76,6 +77,18 @@ TEST_F(LogEnv, LoggersFollowTheEnvironmentBeforeAndAfterInit) {
   unsetenv("QUILLMERE_LOG");
   eng::log::init_from_env();
   EXPECT_EQ(a->level(), Level::info);
+}
+
+// Each thread remembers the loggers it was given; every thread must still get the one registered
+// logger of a target, and a filter applied later must reach it.
+TEST_F(LogEnv, EveryThreadGetsTheOneLoggerOfATarget) {
+  auto here = eng::log::logger("logtest::c");
+  spdlog::logger* there = nullptr;
+  std::thread([&there] { there = eng::log::logger("logtest::c").get(); }).join();
+  EXPECT_EQ(there, here.get());
+  setenv("QUILLMERE_LOG", "error", 1);
+  eng::log::init_from_env();
+  EXPECT_EQ(eng::log::logger("logtest::c")->level(), Level::err);
 }
 
 TEST_F(LogEnv, LinesShowLevelTargetAndMessage) {
