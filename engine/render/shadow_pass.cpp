@@ -259,11 +259,12 @@ void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& cam
     upload_shadow_uniforms(sh, camera, nullptr);
     return;
   }
-  const RenderQuality* quality = world.resource<RenderQuality>();
-  const std::uint32_t map_size =
-      quality ? quality->shadow_map_size : RenderQuality{}.shadow_map_size;
-  ensure_map(sh, std::max<std::uint32_t>(map_size, 1));
-  sh.splits = cascade_splits(light->config);
+  const RenderQuality* found = world.resource<RenderQuality>();
+  const RenderQuality quality = found ? *found : RenderQuality{};
+  ensure_map(sh, std::max<std::uint32_t>(quality.shadow_map_size, 1));
+  CascadeShadowConfig config = light->config;
+  config.num_cascades = std::min(config.num_cascades, std::max(quality.shadow_cascades, 1u));
+  sh.splits = cascade_splits(config);
   const glm::mat4 camera_world = glm::inverse(camera.view);
   for (std::uint32_t c = 0; c < sh.splits.count; ++c) {
     sh.fits[c] =
