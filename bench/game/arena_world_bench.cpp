@@ -165,10 +165,10 @@ void overview_frame_720p(benchmark::State& state, eng::RenderQuality quality, bo
   state.counters["prepare_ms"] = stats.prepare_seconds * 1000.0;
   state.counters["render_ms"] = stats.frame_seconds * 1000.0;
 }
-BENCHMARK_CAPTURE(overview_frame_720p, low, eng::RenderQuality{512, false, false}, false)
+BENCHMARK_CAPTURE(overview_frame_720p, low, eng::low_render_quality(), false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(overview_frame_720p, low_dressed, eng::RenderQuality{512, false, false}, true)
+BENCHMARK_CAPTURE(overview_frame_720p, low_dressed, eng::low_render_quality(), true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(overview_frame_720p, full, eng::RenderQuality{}, false)

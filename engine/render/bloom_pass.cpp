@@ -37,7 +37,7 @@ void draw_into(GLuint fbo, glm::uvec2 size, GLuint source) {
 }  // namespace
 
 void apply_bloom(PostState& post, const Bloom& bloom, GLuint hdr_fbo, GLuint hdr_color,
-                 glm::uvec2 view, GLuint empty_vao) {
+                 glm::uvec2 view, GLuint empty_vao, bool soft_composite) {
   init_post(post);
   BloomState& b = post.bloom;
   const std::vector<glm::uvec2> sizes = bloom_mip_sizes(view, bloom.max_mip_dimension);
@@ -75,7 +75,9 @@ void apply_bloom(PostState& post, const Bloom& bloom, GLuint hdr_fbo, GLuint hdr
     glBlendColor(w, w, w, w);
     glUniform2f(b.up_radius, bloom.scale.x / float(sizes[i].x), bloom.scale.y / float(sizes[i].y));
     if (i == 0) {
+      glUniform1i(b.up_single_tap, soft_composite ? 0 : 1);
       draw_into(hdr_fbo, view, b.textures[0]);
+      glUniform1i(b.up_single_tap, 0);
     } else {
       draw_into(b.fbos[i - 1], sizes[i - 1], b.textures[i]);
     }

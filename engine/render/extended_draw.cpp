@@ -133,7 +133,7 @@ std::optional<std::uint32_t> extended_slot(RenderState& s, World& world, std::si
   if (slot.texture == 0) return std::nullopt;
   const StandardMaterial& base = *data.base;
   slot.base = &base;
-  slot.features = shader_features(base);
+  slot.features = shader_features(base, s.low_shading);
   slot.alpha_mode = base.alpha_mode;
   slot.cull_back = base.cull_mode == FaceCulling::Back;
   const std::array<std::pair<std::uint32_t, const std::optional<Handle<Image>>*>, 3> maps{{

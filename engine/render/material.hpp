@@ -40,12 +40,14 @@ enum ShaderFeature : std::uint32_t {
   FEATURE_BASE_COLOR_TEXTURE = 1u << 1,
   FEATURE_NORMAL_MAP = 1u << 2,
   FEATURE_EMISSIVE_TEXTURE = 1u << 3,
-  FEATURE_SKINNED = 1u << 4,  // set per draw, not by the material
+  FEATURE_SKINNED = 1u << 4,      // set per draw, not by the material
+  FEATURE_LOW_SHADING = 1u << 5,  // set by the render quality, not by the material
 };
-inline constexpr std::uint32_t SHADER_VARIANT_COUNT = 32;
+inline constexpr std::uint32_t SHADER_VARIANT_COUNT = 64;
 
-// Feature bits of a material: an unlit material ignores its normal map.
-std::uint32_t shader_features(const StandardMaterial& material);
+// Feature bits of a material: an unlit material ignores its normal map. With
+// `low_shading` a lit material drops its normal map and takes FEATURE_LOW_SHADING.
+std::uint32_t shader_features(const StandardMaterial& material, bool low_shading = false);
 
 // Renderable entity parts: the mesh and the material it is drawn with.
 struct Mesh3d {

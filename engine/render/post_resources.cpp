@@ -32,7 +32,10 @@ void init_bloom(PostState& post) {
     b.down_threshold = glGetUniformLocation(b.downsample_program, "u_threshold");
   }
   b.upsample_program = build_post_program(post, "bloom upsample", bloom_upsample_fragment_source());
-  if (b.upsample_program) b.up_radius = glGetUniformLocation(b.upsample_program, "u_radius");
+  if (b.upsample_program) {
+    b.up_radius = glGetUniformLocation(b.upsample_program, "u_radius");
+    b.up_single_tap = glGetUniformLocation(b.upsample_program, "u_single_tap");
+  }
 }
 
 GLuint lookup_texture(GLenum format, GLenum layout, int width, int height,

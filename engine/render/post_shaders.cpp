@@ -55,11 +55,16 @@ const char* bloom_upsample_fragment_source() {
 in vec2 v_uv;
 uniform sampler2D u_source;
 uniform vec2 u_radius;  // tent radius in uv
+uniform int u_single_tap;  // the cheap composite: the bilinear tap alone
 out vec4 frag_color;
 
 vec3 tap(float x, float y) { return texture(u_source, v_uv + vec2(x, y) * u_radius).rgb; }
 
 void main() {
+  if (u_single_tap != 0) {
+    frag_color = vec4(tap(0.0, 0.0), 1.0);
+    return;
+  }
   vec3 c = (tap(-1.0, 1.0) + tap(1.0, 1.0) + tap(-1.0, -1.0) + tap(1.0, -1.0)) +
            2.0 * (tap(0.0, 1.0) + tap(-1.0, 0.0) + tap(1.0, 0.0) + tap(0.0, -1.0)) + 4.0 * tap(0.0, 0.0);
   frag_color = vec4(c / 16.0, 1.0);

@@ -21,6 +21,7 @@ struct BloomState {
   GLint down_threshold = -1;
   GLuint upsample_program = 0;
   GLint up_radius = -1;
+  GLint up_single_tap = -1;
   std::vector<GLuint> textures;  // one RGBA16F texture per mip
   std::vector<GLuint> fbos;
   std::vector<glm::uvec2> sizes;
@@ -56,9 +57,10 @@ void init_post(PostState& post);
 void release_post(PostState& post);
 
 // Blurs `hdr_color` through the mip chain and composites the result into
-// `hdr_fbo` (same size as `view`). Leaves blending off and sampler unit 0 free.
+// `hdr_fbo` (same size as `view`); without `soft_composite` the last upsample
+// takes one bilinear tap instead of the tent. Leaves blending off and sampler unit 0 free.
 void apply_bloom(PostState& post, const Bloom& bloom, GLuint hdr_fbo, GLuint hdr_color,
-                 glm::uvec2 view, GLuint empty_vao);
+                 glm::uvec2 view, GLuint empty_vao, bool soft_composite = true);
 
 // The framebuffer the tonemapping resolve writes when SMAA follows (0 when
 // its programs did not build, so the resolve writes the window).

@@ -2,8 +2,11 @@
 #include "eng/render/quality.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <optional>
+#include <cstdlib>
+
+#include "eng/core/log.hpp"
 
 namespace eng {
 
@@ -32,8 +35,8 @@ std::optional<std::uint32_t> parse_map_size(std::string_view v) {
 }
 
 bool apply_item(std::string_view item, RenderQuality& q) {
-  if (item == "low") {
-    q = RenderQuality{512, false, false};
+  if (item == "low" || item == "full") {
+    q = item == "low" ? low_render_quality() : RenderQuality{};
     return true;
   }
   const std::size_t eq = item.find('=');
@@ -55,6 +58,21 @@ bool apply_item(std::string_view item, RenderQuality& q) {
 
 }  // namespace
 
+RenderQuality low_render_quality() {
+  RenderQuality q;
+  q.shadow_map_size = 2048;  // one cascade over the whole view: champions keep their shadows
+  q.ssao = false;
+  q.smaa = false;
+  q.shadow_cascades = 1;
+  q.detailed_shading = false;
+  q.front_to_back = true;
+  q.bloom_mip_limit = 160;
+  q.bloom_soft_composite = false;
+  q.render_scale = 0.5f;
+  q.msaa = false;
+  return q;
+}
+
 ParsedRenderQuality parse_render_quality(std::string_view text, RenderQuality base) {
   ParsedRenderQuality out{base, {}};
   while (!text.empty()) {
@@ -65,6 +83,34 @@ ParsedRenderQuality parse_render_quality(std::string_view text, RenderQuality ba
     text.remove_prefix(comma + 1);
   }
   return out;
+}
+
+std::optional<RenderQuality> render_quality_from_env() {
+  const char* text = std::getenv(RENDER_QUALITY_ENV);
+  if (text == nullptr) return std::nullopt;
+  ParsedRenderQuality parsed = parse_render_quality(text);
+  for (const std::string& item : parsed.rejected) {
+    log::logger("eng::render")->warn("{}: ignoring \"{}\"", RENDER_QUALITY_ENV, item);
+  }
+  return parsed.quality;
+}
+
+bool names_software_rasterizer(std::string_view gl_renderer) {
+  std::string lower(gl_renderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  for (const std::string_view name : {"llvmpipe", "softpipe", "swrast"}) {
+    if (lower.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+RenderQuality render_quality_for(std::string_view gl_renderer) {
+  if (!names_software_rasterizer(gl_renderer)) return RenderQuality{};
+  log::logger("eng::render")
+      ->info("render quality low: \"{}\" is a software rasterizer (set {}=full to override)",
+             gl_renderer, RENDER_QUALITY_ENV);
+  return low_render_quality();
 }
 
 }  // namespace eng

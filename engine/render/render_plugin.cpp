@@ -2,7 +2,6 @@
 #include "eng/render/render_plugin.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "eng/asset/asset_plugin.hpp"
 #include "eng/core/log.hpp"
@@ -26,20 +25,6 @@ void sync_render_surface(Option<Res<GlContext>> context, Option<Res<Window>> win
     *surface = next;
 }
 
-namespace {
-
-RenderQuality quality_from_env() {
-  const char* text = std::getenv(RENDER_QUALITY_ENV);
-  if (text == nullptr) return {};
-  ParsedRenderQuality parsed = parse_render_quality(text);
-  for (const std::string& item : parsed.rejected) {
-    log::logger("eng::render")->warn("{}: ignoring \"{}\"", RENDER_QUALITY_ENV, item);
-  }
-  return parsed.quality;
-}
-
-}  // namespace
-
 void RenderPlugin::build(App& app) {
   // The stores send their events through the asset plugin.
   init_asset<Mesh>(app);
@@ -51,7 +36,8 @@ void RenderPlugin::build(App& app) {
   app.init_resource<OverlayPasses>();
   app.init_resource<RenderSurface>();
   // A quality set before the plugin (a test's) wins over the environment.
-  if (!app.world().has_resource<RenderQuality>()) app.insert_resource(quality_from_env());
+  if (!app.world().has_resource<RenderQuality>())
+    app.insert_resource(render_quality_from_env().value_or(RenderQuality{}));
   app.insert_resource(Renderer{});
   app.add_message<ScreenshotRequest>();
   app.add_systems(

@@ -71,18 +71,19 @@ void release_gl(RenderState& s) {
   glDeleteBuffers(3, buffers);
   const GLuint vaos[] = {s.empty_vao, s.gizmo_vao};
   glDeleteVertexArrays(2, vaos);
-  const GLuint textures[] = {s.instance_texture, s.hdr_color};
-  glDeleteTextures(2, textures);
+  const GLuint textures[] = {s.instance_texture, s.hdr_color, s.ldr_color};
+  glDeleteTextures(3, textures);
   if (s.hdr_depth) glDeleteRenderbuffers(1, &s.hdr_depth);
   if (s.hdr_fbo) glDeleteFramebuffers(1, &s.hdr_fbo);
+  if (s.ldr_fbo) glDeleteFramebuffers(1, &s.ldr_fbo);
   release(s.environment);
   release_shadows(s.shadows);
   release_ssao(s.ssao);
   s = RenderState{};
 }
 
-void resize_hdr_target(RenderState& s, glm::uvec2 size) {
-  if (s.hdr_fbo != 0 && s.target_size == size) return;
+void resize_hdr_target(RenderState& s, glm::uvec2 size, bool upscaled) {
+  if (s.hdr_fbo != 0 && s.target_size == size && s.target_upscaled == upscaled) return;
   if (s.hdr_fbo == 0) {
     glGenFramebuffers(1, &s.hdr_fbo);
     glGenTextures(1, &s.hdr_color);
@@ -91,8 +92,10 @@ void resize_hdr_target(RenderState& s, glm::uvec2 size) {
   const GLsizei w = GLsizei(size.x), h = GLsizei(size.y);
   glBindTexture(GL_TEXTURE_2D, s.hdr_color);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // A scene drawn smaller than the window is stretched to it bilinearly by the resolve.
+  const GLint filter = upscaled ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -106,6 +109,27 @@ void resize_hdr_target(RenderState& s, glm::uvec2 size) {
   CHECK(status == GL_FRAMEBUFFER_COMPLETE, "the HDR render target must be complete");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   s.target_size = size;
+  s.target_upscaled = upscaled;
+}
+
+void resize_ldr_target(RenderState& s, glm::uvec2 size) {
+  if (s.ldr_fbo != 0 && s.ldr_size == size) return;
+  if (s.ldr_fbo == 0) {
+    glGenFramebuffers(1, &s.ldr_fbo);
+    glGenTextures(1, &s.ldr_color);
+  }
+  glBindTexture(GL_TEXTURE_2D, s.ldr_color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(size.x), GLsizei(size.y), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, s.ldr_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.ldr_color, 0);
+  CHECK(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
+        "the tonemapped scene's target must be complete");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  s.ldr_size = size;
 }
 
 const StandardProgram* standard_program(RenderState& s, std::uint32_t features) {
@@ -217,7 +241,7 @@ std::optional<std::uint32_t> material_slot(RenderState& s, World& world,
   if (slot.frame == s.frame) return index;
   slot.handle = handle;
   slot.frame = s.frame;
-  slot.features = shader_features(*material);
+  slot.features = shader_features(*material, s.low_shading);
   slot.alpha_mode = material->alpha_mode;
   slot.cull_back = material->cull_mode == FaceCulling::Back;
   const std::array<std::pair<std::uint32_t, const std::optional<Handle<Image>>*>, 3> maps{{

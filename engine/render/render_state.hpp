@@ -109,6 +109,11 @@ struct RenderState {
   GLuint hdr_color = 0;
   GLuint hdr_depth = 0;
   glm::uvec2 target_size{0};
+  GLuint ldr_fbo = 0;  // the tonemapped scene before its blit to the window
+  GLuint ldr_color = 0;
+  glm::uvec2 ldr_size{0};
+  bool target_upscaled = false;  // smaller than the window, so filtered when resolved
+  bool low_shading = false;      // this frame's materials take FEATURE_LOW_SHADING
   PostState post;
   EnvironmentPass environment;
 
@@ -139,7 +144,8 @@ struct RenderState {
 // GL set-up and teardown (render_resources.cpp).
 void init_gl(RenderState& state);
 void release_gl(RenderState& state);
-void resize_hdr_target(RenderState& state, glm::uvec2 size);
+void resize_hdr_target(RenderState& state, glm::uvec2 size, bool upscaled);
+void resize_ldr_target(RenderState& state, glm::uvec2 size);
 // The program for `features`, built on first use; null when it failed to build.
 const StandardProgram* standard_program(RenderState& state, std::uint32_t features);
 // Marks GPU copies dirty (or frees them) from this frame's asset events.

@@ -39,6 +39,7 @@ struct FrameUniforms {
   glm::vec4 directional_color[MAX_DIRECTIONAL_LIGHTS];
   glm::vec4 point_position[MAX_POINT_LIGHTS];
   glm::vec4 point_color[MAX_POINT_LIGHTS];
+  glm::vec4 folded_lights;
 };
 
 static_assert(sizeof(GizmoVertex) == 7 * sizeof(float),
@@ -116,7 +117,19 @@ void gather_point_lights(RenderState& s, World& world, const FrameCamera& camera
   }
 }
 
+// What a lamp adds on average across its reach: its light at half its range on a
+// surface turned 60 degrees from it, as diffuse light from everywhere.
+glm::vec3 folded_point_light(const PointCandidate& light) {
+  const float range = light.position.w;
+  const float d2 = 0.25f * range * range;
+  const float x = d2 / (range * range);
+  const float window = std::clamp(1.0f - x * x, 0.0f, 1.0f);
+  return glm::vec3(light.color) * (window * window / d2) * 0.5f / glm::pi<float>();
+}
+
 void upload_frame_uniforms(RenderState& s, World& world, const FrameCamera& camera) {
+  const RenderQuality* quality = world.resource<RenderQuality>();
+  const bool point_lights = quality == nullptr || quality->detailed_shading;
   FrameUniforms u{};
   u.view_projection = camera.view_projection;
   u.camera_position = glm::vec4(camera.position, camera.exposure);
@@ -144,8 +157,9 @@ void upload_frame_uniforms(RenderState& s, World& world, const FrameCamera& came
   for (std::size_t i = 0; i < s.points.size(); ++i) {
     u.point_position[i] = s.points[i].position;
     u.point_color[i] = s.points[i].color;
+    if (!point_lights) u.folded_lights += glm::vec4(folded_point_light(s.points[i]), 0.0f);
   }
-  u.light_counts = glm::ivec4(directional, int(s.points.size()), 0, 0);
+  u.light_counts = glm::ivec4(directional, point_lights ? int(s.points.size()) : 0, 0, 0);
   s.stats.point_lights = s.points.size();
   glBindBuffer(GL_UNIFORM_BUFFER, s.frame_ubo);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), &u, GL_DYNAMIC_DRAW);
@@ -159,7 +173,34 @@ std::uint64_t opaque_key(const MaterialSlot& m, std::uint32_t material, std::uin
          (std::uint64_t(material & 0xffffffu) << 28) | std::uint64_t(mesh & 0xfffffffu);
 }
 
+// Front to back in bands this deep, material order within a band, so runs of one mesh
+// still batch while a CPU rasterizer's early depth test drops most hidden fragments.
+constexpr float FRONT_TO_BACK_BAND = 4.0f;
+
+float bounds_depth(const GpuMesh& gpu, const glm::mat4& model, const FrameCamera& camera) {
+  const glm::vec3 centre =
+      gpu.bounds ? glm::vec3(model * glm::vec4(gpu.bounds->center(), 1.0f)) : glm::vec3(model[3]);
+  return glm::dot(centre - camera.position, camera.forward);
+}
+
+void sort_opaque(RenderState& s, bool front_to_back) {
+  if (!front_to_back) {
+    std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      return a.key != b.key ? a.key < b.key : a.depth < b.depth;
+    });
+    return;
+  }
+  const auto band = [](float depth) { return int(std::floor(depth / FRONT_TO_BACK_BAND)); };
+  std::sort(s.opaque.begin(), s.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
+    const int x = band(a.depth), y = band(b.depth);
+    if (x != y) return x < y;
+    return a.key != b.key ? a.key < b.key : a.depth < b.depth;
+  });
+}
+
 void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
+  const RenderQuality* quality = world.resource<RenderQuality>();
+  const bool front_to_back = quality != nullptr && quality->front_to_back;
   s.opaque.clear();
   s.transparent.clear();
   s.models.clear();
@@ -196,15 +237,15 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
     if (material->alpha_mode == AlphaMode::Opaque) {
       item.key = opaque_key(*material, item.material, item.mesh) |
                  (skinned ? std::uint64_t(FEATURE_SKINNED) << 56 : 0);
+      // A mesh's middle rather than its origin: the arena's meshes all sit at the origin.
+      if (front_to_back && !skinned) item.depth = bounds_depth(gpu, global.matrix, camera);
       s.opaque.push_back(item);
     } else {
       s.transparent.push_back(item);
     }
   }
   collect_extended_draws(s, world, camera);
-  std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.key != b.key ? a.key < b.key : a.depth < b.depth;
-  });
+  sort_opaque(s, front_to_back);
   // Back to front; ties keep spawn order (model indices follow it), without
   // the buffer a stable sort would allocate every frame.
   std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -360,6 +401,12 @@ void draw_gizmos(RenderState& s, World& world, const glm::mat4& view_projection)
   glDisable(GL_BLEND);
 }
 
+Bloom bloom_for(Bloom bloom, const RenderQuality* quality) {
+  if (quality != nullptr && quality->bloom_mip_limit > 0)
+    bloom.max_mip_dimension = std::min(bloom.max_mip_dimension, quality->bloom_mip_limit);
+  return bloom;
+}
+
 int curve_index(Tonemapping t) {
   switch (t) {
     case Tonemapping::None:
@@ -370,6 +417,13 @@ int curve_index(Tonemapping t) {
       return 2;
   }
   return 2;
+}
+
+// The scene's own size: the window's scaled down by the quality's render scale.
+glm::uvec2 scene_size(const RenderQuality* quality, glm::uvec2 window) {
+  const float scale = quality ? std::clamp(quality->render_scale, 0.25f, 1.0f) : 1.0f;
+  if (scale >= 1.0f) return window;
+  return glm::max(glm::uvec2(glm::round(glm::vec2(window) * scale)), glm::uvec2(1));
 }
 
 void resolve_to_window(RenderState& s, glm::uvec2 size, Tonemapping tonemapping, GLuint target) {
@@ -388,6 +442,28 @@ void resolve_to_window(RenderState& s, glm::uvec2 size, Tonemapping tonemapping,
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
+}
+
+// A scene smaller than the window is tonemapped at its own size and stretched by a
+// blit, which costs a CPU rasterizer far less per window pixel than the curve does.
+// (A blit cannot write a multisampled window, and SMAA wants the window's size.)
+void resolve_scene(RenderState& s, World& world, glm::uvec2 scene, glm::uvec2 window,
+                   Tonemapping tonemapping, GLuint smaa_target) {
+  const GlContext* context = world.resource<GlContext>();
+  const bool blit =
+      scene != window && smaa_target == 0 && (context == nullptr || context->msaa_samples() <= 1);
+  if (!blit) {
+    resolve_to_window(s, window, tonemapping, smaa_target);
+    return;
+  }
+  resize_ldr_target(s, scene);
+  resolve_to_window(s, scene, tonemapping, s.ldr_fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.ldr_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, GLint(scene.x), GLint(scene.y), 0, 0, GLint(window.x), GLint(window.y),
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, GLsizei(window.x), GLsizei(window.y));
 }
 
 void clear_window(World& world, glm::uvec2 size) {
@@ -466,9 +542,12 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
   glDisable(GL_FRAMEBUFFER_SRGB);
   if (const auto camera = find_camera(world, size)) {
     prepare_environment(s.environment, world, *camera, s.empty_vao);
-    resize_hdr_target(s, size);
+    const RenderQuality* quality = world.resource<RenderQuality>();
+    s.low_shading = quality != nullptr && !quality->detailed_shading;
+    const glm::uvec2 scene = scene_size(quality, size);
+    resize_hdr_target(s, scene, scene != size);
     glBindFramebuffer(GL_FRAMEBUFFER, s.hdr_fbo);
-    glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
+    glViewport(0, 0, GLsizei(scene.x), GLsizei(scene.y));
     glClearColor(camera->clear_color.r, camera->clear_color.g, camera->clear_color.b, 1.0f);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
@@ -492,11 +571,11 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     draw_items(s, world, s.transparent, true);
     glUseProgram(0);
     if (camera->bloom)
-      apply_bloom(s.post, *camera->bloom, s.hdr_fbo, s.hdr_color, size, s.empty_vao);
-    const RenderQuality* quality = world.resource<RenderQuality>();
+      apply_bloom(s.post, bloom_for(*camera->bloom, quality), s.hdr_fbo, s.hdr_color, scene,
+                  s.empty_vao, quality == nullptr || quality->bloom_soft_composite);
     const bool smaa = camera->smaa && (quality == nullptr || quality->smaa);
     const GLuint ldr = smaa ? smaa_input(s.post, size) : 0;
-    resolve_to_window(s, size, camera->tonemapping, ldr);
+    resolve_scene(s, world, scene, size, camera->tonemapping, ldr);
     if (ldr != 0) apply_smaa(s.post, *camera->smaa, size, s.empty_vao);
   } else {
     clear_window(world, size);

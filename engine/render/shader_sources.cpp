@@ -25,6 +25,7 @@ layout(std140) uniform Frame {
   vec4 directional_color[MAX_DIRECTIONAL_LIGHTS];      // pre-exposed illuminance
   vec4 point_position[MAX_POINT_LIGHTS];               // w: range
   vec4 point_color[MAX_POINT_LIGHTS];                  // pre-exposed candela
+  vec4 folded_lights;     // rgb: pre-exposed diffuse light standing in for unlooped point lights
 };
 )";
 
@@ -37,6 +38,7 @@ std::string header(std::uint32_t features) {
   if (features & FEATURE_NORMAL_MAP) s += "#define NORMAL_MAP\n";
   if (features & FEATURE_EMISSIVE_TEXTURE) s += "#define EMISSIVE_TEXTURE\n";
   if (features & FEATURE_SKINNED) s += "#define SKINNED\n";
+  if (features & FEATURE_LOW_SHADING) s += "#define LOW_SHADING\n";
   s += FRAME_BLOCK;
   return s;
 }
@@ -192,10 +194,18 @@ vec3 apply_fog(vec3 color, vec3 to_fragment, float distance) {
 // else the uniform ambient term.
 vec3 ambient_light(vec3 n, vec3 v, vec3 diffuse, vec3 f0, float perceptual) {
   vec3 specular = env_brdf(f0, perceptual, max(dot(n, v), 1e-4));
-  if (environment.z == 0.0) return (diffuse + specular) * ambient.rgb;
+  vec3 folded = diffuse * folded_lights.rgb;
+  if (environment.z == 0.0) return (diffuse + specular) * ambient.rgb + folded;
+#ifdef LOW_SHADING
+  // One cube lookup, at its base level (the light is smooth; no derivatives to take), for the
+  // diffuse light and the reflected sky alike.
+  vec3 irradiance = textureLod(u_irradiance_map, n, 0.0).rgb;
+  vec3 reflected = irradiance;
+#else
   vec3 irradiance = texture(u_irradiance_map, n).rgb;
   vec3 reflected = textureLod(u_specular_map, reflect(-v, n), perceptual * environment.y).rgb;
-  return (diffuse * irradiance + specular * reflected) * environment.x;
+#endif
+  return (diffuse * irradiance + specular * reflected) * environment.x + folded;
 }
 
 // The standard lit (or unlit) colour of this fragment for a base colour and
@@ -220,6 +230,7 @@ vec3 standard_color(vec4 base, vec3 emissive) {
     lit += shade(n, v, directional_direction[i].xyz, diffuse, f0, a) * directional_color[i].rgb *
            directional_shadow(i, v_world_position, v_normal);
   }
+#ifndef LOW_SHADING
   for (int i = 0; i < light_counts.y; ++i) {
     vec3 d = point_position[i].xyz - v_world_position;
     float d2 = max(dot(d, d), 1e-4);
@@ -228,6 +239,7 @@ vec3 standard_color(vec4 base, vec3 emissive) {
     vec3 l = d * inversesqrt(d2);
     lit += shade(n, v, l, diffuse, f0, a) * point_color[i].rgb * (window * window / d2);
   }
+#endif
   // Emissive light is added after exposure (lights arrive pre-exposed).
   vec3 color = lit + emissive;
 #endif

@@ -170,15 +170,16 @@ void upload_shadow_uniforms(ShadowState& sh, const FrameCamera& camera, const Sh
 
 // The depth array at `size` texels; a 1x1 one stands in when nothing casts,
 // so the lit programs always sample a complete shadow texture.
-void ensure_map(ShadowState& sh, std::uint32_t size) {
-  if (sh.texture != 0 && sh.size == size) return;
+// A layer per cascade drawn: fewer cascades also zero less memory at start-up.
+void ensure_map(ShadowState& sh, std::uint32_t size, std::uint32_t layers) {
+  if (sh.texture != 0 && sh.size == size && sh.layers == layers) return;
   if (sh.texture == 0) {
     glGenTextures(1, &sh.texture);
     glGenFramebuffers(1, &sh.fbo);
   }
   glBindTexture(GL_TEXTURE_2D_ARRAY, sh.texture);
   glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, GLsizei(size), GLsizei(size),
-               GLsizei(MAX_SHADOW_CASCADES), 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+               GLsizei(layers), 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -195,6 +196,7 @@ void ensure_map(ShadowState& sh, std::uint32_t size) {
         "the shadow map target must be complete");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   sh.size = size;
+  sh.layers = layers;
 }
 
 const ShadowProgram* shadow_program(ShadowState& sh, bool skinned) {
@@ -259,11 +261,12 @@ void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& cam
     upload_shadow_uniforms(sh, camera, nullptr);
     return;
   }
-  const RenderQuality* quality = world.resource<RenderQuality>();
-  const std::uint32_t map_size =
-      quality ? quality->shadow_map_size : RenderQuality{}.shadow_map_size;
-  ensure_map(sh, std::max<std::uint32_t>(map_size, 1));
-  sh.splits = cascade_splits(light->config);
+  const RenderQuality* found = world.resource<RenderQuality>();
+  const RenderQuality quality = found ? *found : RenderQuality{};
+  CascadeShadowConfig config = light->config;
+  config.num_cascades = std::min(config.num_cascades, std::max(quality.shadow_cascades, 1u));
+  sh.splits = cascade_splits(config);
+  ensure_map(sh, std::max<std::uint32_t>(quality.shadow_map_size, 1), sh.splits.count);
   const glm::mat4 camera_world = glm::inverse(camera.view);
   for (std::uint32_t c = 0; c < sh.splits.count; ++c) {
     sh.fits[c] =
@@ -289,7 +292,7 @@ void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& cam
 
 void draw_shadow_maps(RenderState& s) {
   ShadowState& sh = s.shadows;
-  if (sh.texture == 0) ensure_map(sh, 1);
+  if (sh.texture == 0) ensure_map(sh, 1, 1);
   if (sh.light >= 0) {
     glBindFramebuffer(GL_FRAMEBUFFER, sh.fbo);
     glViewport(0, 0, GLsizei(sh.size), GLsizei(sh.size));

@@ -51,6 +51,7 @@ struct ShadowState {
   GLuint fbo = 0;
   GLuint ubo = 0;
   std::uint32_t size = 0;
+  std::uint32_t layers = 0;
   std::array<std::optional<ShadowProgram>, 2> programs{};  // plain, skinned
   std::array<std::string, 2> program_errors{};
   int light = -1;  // the shadowed light's index in the Frame block, -1 for none

@@ -19,6 +19,24 @@ layout(std140) uniform Shadows {
 };
 uniform sampler2DArrayShadow u_shadow_map;
 
+#ifdef LOW_SHADING
+// One comparison in the nearer of the first two cascades that holds the point, without the
+// blend across their overlap. The cascade is picked by select, not by a per-fragment index:
+// a CPU rasterizer gathers indexed uniforms lane by lane.
+float directional_shadow(int light, vec3 p, vec3 normal) {
+  if (light != int(shadow_params.x)) return 1.0;
+  float depth = dot(p - camera_position.xyz, shadow_view_forward.xyz);
+  bool first = depth < shadow_cascade_far[0] || shadow_view_forward.w < 2.0;
+  if (depth >= (first ? shadow_cascade_far[0] : shadow_cascade_far[1])) return 1.0;
+  vec3 n = normalize(normal) * (gl_FrontFacing ? 1.0 : -1.0);
+  float texel = first ? shadow_cascade_texel[0] : shadow_cascade_texel[1];
+  vec3 biased = p + n * (shadow_params.z * texel) + directional_direction[light].xyz * shadow_params.y;
+  vec4 clip = (first ? shadow_cascades[0] : shadow_cascades[1]) * vec4(biased, 1.0);
+  vec3 at = clip.xyz / clip.w * 0.5 + 0.5;
+  if (at.z >= 1.0) return 1.0;
+  return texture(u_shadow_map, vec4(at.xy, first ? 0.0 : 1.0, at.z));
+}
+#else
 // 3x3 taps of 2x2 hardware comparisons: a soft 4x4 texel footprint.
 float cascade_visibility(int c, vec3 p, vec3 n, vec3 l) {
   vec3 biased = p + n * (shadow_params.z * shadow_cascade_texel[c]) + l * shadow_params.y;
@@ -53,6 +71,7 @@ float directional_shadow(int light, vec3 p, vec3 normal) {
   }
   return 1.0;
 }
+#endif
 )";
 
 }  // namespace

@@ -19,6 +19,8 @@ namespace {
 #define ENG_GL_APIENTRY
 #endif
 using GlGetIntegerv = void(ENG_GL_APIENTRY*)(unsigned int, int*);
+using GlGetString = const unsigned char*(ENG_GL_APIENTRY*)(unsigned int);
+constexpr unsigned int GL_RENDERER_ENUM = 0x1F01;
 constexpr unsigned int GL_MAJOR_VERSION_ENUM = 0x821B;
 constexpr unsigned int GL_MINOR_VERSION_ENUM = 0x821C;
 constexpr unsigned int GL_CONTEXT_PROFILE_MASK_ENUM = 0x9126;
@@ -128,6 +130,13 @@ GlVersion GlContext::version() const {
   get(GL_CONTEXT_PROFILE_MASK_ENUM, &profile);
   v.core = (profile & GL_CONTEXT_CORE_PROFILE_BIT_VALUE) != 0;
   return v;
+}
+
+std::string GlContext::renderer() const {
+  make_current();
+  auto get = reinterpret_cast<GlGetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get != nullptr ? get(GL_RENDERER_ENUM) : nullptr;
+  return name != nullptr ? std::string(reinterpret_cast<const char*>(name)) : std::string();
 }
 
 GlWindowResult create_gl_window(const WindowSettings& settings) {

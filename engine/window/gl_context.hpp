@@ -38,6 +38,8 @@ class GlContext {
   bool srgb_capable() const { return srgb_capable_; }
   // As reported by the context itself.
   GlVersion version() const;
+  // The GL_RENDERER string (empty when it cannot be read).
+  std::string renderer() const;
 
  private:
   void destroy();

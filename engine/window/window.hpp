@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "eng/app/app.hpp"
 
@@ -27,6 +29,9 @@ struct WindowSettings {
   bool focused = true;
   bool vsync = true;
   std::uint32_t msaa_samples = 4;  // falls back to none where unsupported
+  // Asked with the GL renderer's name once a multisampled window is open; false
+  // opens it again without MSAA (a CPU rasterizer pays for every sample).
+  std::function<bool(std::string_view gl_renderer)> keep_msaa;
   std::optional<float> scale_factor_override;
 };
 

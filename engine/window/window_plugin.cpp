@@ -200,6 +200,13 @@ std::optional<std::string> open_hidden_gl_window(World& world, std::uint32_t wid
 
 void WindowPlugin::build(App& app) {
   GlWindowResult result = create_gl_window(settings);
+  if (result.context && result.context->msaa_samples() > 1 && settings.keep_msaa &&
+      !settings.keep_msaa(result.context->renderer())) {
+    WindowSettings single = settings;
+    single.msaa_samples = 0;
+    result.context.reset();
+    result = create_gl_window(single);
+  }
   if (!result.context) {
     const std::string message = "failed to open the window: " + result.error;
     CHECK(false, message.c_str());

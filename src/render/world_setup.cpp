@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "assetgen/embedded_textures.hpp"
@@ -28,6 +29,7 @@ constexpr float BAND_MIN_TOP = 1.0f;
 constexpr float STRIP_MIN_TOP = 3.0f;
 constexpr float STRIP_PROUD = 0.02f;
 constexpr float MIN_STRIP_LENGTH = 0.01f;
+constexpr float GROUND_UNDER_FLOOR = 1.0f;  // metres the ground reaches in under the floor's edge
 
 struct Strip {
   float bottom;
@@ -144,7 +146,7 @@ void spawn_trims_and_ground(eng::Commands& commands, const arena::Arena& arena,
   const auto ground =
       materials.add({.base_color = eng::srgb_to_linear(glm::vec4(0.07f, 0.07f, 0.08f, 1.0f)),
                      .perceptual_roughness = 0.9f});
-  spawn_mesh(commands, meshes.add(eng::plane({600.0f, 600.0f})), ground, true,
+  spawn_mesh(commands, meshes.add(build_ground_ring(arena)), ground, true,
              eng::Transform::from_xyz(0.0f, -1.05f, 0.0f));
 }
 
@@ -228,6 +230,53 @@ void add_team_strips(std::array<ArenaMeshBuilder, 2>& strips, float x0, float x1
               {end, strip.bottom + strip.height, z1 + STRIP_PROUD}, glm::vec3(1.0f));
     }
   }
+}
+
+namespace {
+
+// The largest floor box's footprint in metres (x0, z0, x1, z1); none when there is no floor.
+std::optional<glm::vec4> floor_footprint(const arena::Arena& arena) {
+  std::optional<glm::vec4> best;
+  float best_area = 0.0f;
+  for (const arena::ArenaBox& box : arena.boxes) {
+    if (box.kind != arena::BoxKind::Floor) continue;
+    const glm::vec4 r = glm::vec4(box.min.x, box.min.z, box.max.x, box.max.z) / CM_PER_M;
+    const float area = (r.z - r.x) * (r.w - r.y);
+    if (area > best_area) {
+      best_area = area;
+      best = r;
+    }
+  }
+  return best;
+}
+
+void add_ground_quad(eng::Mesh& mesh, glm::vec2 lo, glm::vec2 hi) {
+  if (hi.x <= lo.x || hi.y <= lo.y) return;
+  const auto k = std::uint32_t(mesh.positions.size());
+  // From above, corners in the order eng::plane winds them.
+  for (const glm::vec2 c : {lo, glm::vec2(lo.x, hi.y), hi, glm::vec2(hi.x, lo.y)}) {
+    mesh.positions.emplace_back(c.x, 0.0f, c.y);
+    mesh.normals.emplace_back(0.0f, 1.0f, 0.0f);
+    mesh.uv0.push_back(c / GROUND_SIZE + 0.5f);
+  }
+  mesh.indices.insert(mesh.indices.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
+}
+
+}  // namespace
+
+eng::Mesh build_ground_ring(const arena::Arena& arena) {
+  const float h = GROUND_SIZE * 0.5f;
+  const std::optional<glm::vec4> floor = floor_footprint(arena);
+  if (!floor) return eng::plane({GROUND_SIZE, GROUND_SIZE});
+  // The hole stops short of the floor's edge: a grazing look under that edge still meets ground.
+  const glm::vec2 lo = glm::clamp(glm::vec2(floor->x, floor->y) + GROUND_UNDER_FLOOR, -h, h);
+  const glm::vec2 hi = glm::clamp(glm::vec2(floor->z, floor->w) - GROUND_UNDER_FLOOR, -h, h);
+  eng::Mesh mesh;
+  add_ground_quad(mesh, {-h, -h}, {h, lo.y});
+  add_ground_quad(mesh, {-h, hi.y}, {h, h});
+  add_ground_quad(mesh, {-h, lo.y}, {lo.x, hi.y});
+  add_ground_quad(mesh, {hi.x, lo.y}, {h, hi.y});
+  return mesh;
 }
 
 eng::Mesh build_paint_overlay(const arena::Arena& arena) {

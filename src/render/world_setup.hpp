@@ -87,6 +87,11 @@ ArenaTrimBuilders build_arena_trims(const arena::Arena& arena);
 void add_team_strips(std::array<ArenaMeshBuilder, 2>& strips, float x0, float x1, float z0,
                      float z1);
 
+// The dark ground under the props: a GROUND_SIZE square centred on the origin, without the part
+// the arena's floor box stands on (drawn there, it would only be shaded to be covered).
+inline constexpr float GROUND_SIZE = 600.0f;
+eng::Mesh build_ground_ring(const arena::Arena& arena);
+
 // One quad per placed face, 1.5 cm in front of it, with atlas texture coordinates (one coverage
 // texel per paint cell) and 32-bit indices.
 eng::Mesh build_paint_overlay(const arena::Arena& arena);

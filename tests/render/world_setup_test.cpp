@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 
@@ -198,6 +199,37 @@ TEST(StadiumProps, GrandstandsThenTheOtherPropsInTheirPlaces) {
     const glm::quat expected = glm::angleAxis(c.yaw, glm::vec3(0, 1, 0));
     EXPECT_NEAR(std::abs(glm::dot(p.transform.rotation, expected)), 1.0f, 1e-4f) << c.index;
   }
+}
+
+// The ground keeps its square outline but leaves out what the floor box covers (short of its edge),
+// facing up like the plane it replaces; a level without a floor box keeps the whole square.
+TEST(GroundRing, SurroundsTheFloorBoxWithoutShadingUnderIt) {
+  const eng::Mesh ring = build_ground_ring(level());
+  const eng::Mesh whole = build_ground_ring(arena::Arena{});
+  const auto area = [](const eng::Mesh& m) {
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+      const glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                      c = m.positions[m.indices[i + 2]];
+      const glm::vec3 n = glm::cross(b - a, c - a);
+      EXPECT_GT(n.y, 0.0f);  // counter-clockwise seen from above
+      sum += 0.5f * n.y;
+    }
+    return sum;
+  };
+  EXPECT_NEAR(area(whole), GROUND_SIZE * GROUND_SIZE, 1.0f);
+  // The level's floor box is 72 m by 48 m; the ground reaches 1 m in under its edge.
+  EXPECT_NEAR(area(ring), GROUND_SIZE * GROUND_SIZE - 70.0f * 46.0f, 1.0f);
+  for (std::size_t i = 0; i < ring.indices.size(); i += 3) {
+    const glm::vec3 middle =
+        (ring.positions[ring.indices[i]] + ring.positions[ring.indices[i + 1]] +
+         ring.positions[ring.indices[i + 2]]) /
+        3.0f;
+    EXPECT_FALSE(std::abs(middle.x) < 35.0f && std::abs(middle.z) < 23.0f) << middle.x;
+    EXPECT_LE(std::abs(middle.x), GROUND_SIZE / 2);
+  }
+  for (const glm::vec3& n : ring.normals) EXPECT_EQ(n, glm::vec3(0, 1, 0));
+  EXPECT_EQ(ring.uv0.size(), ring.positions.size());
 }
 
 // The start-up system in the smallest world that holds what it reads.

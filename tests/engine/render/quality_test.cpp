@@ -16,8 +16,10 @@ struct QualityCase {
 TEST(RenderQuality, ItemsApplyInOrderAndUnknownOnesAreRejected) {
   const QualityCase cases[] = {
       {"", 2048, true, true, 0},
-      {"low", 512, false, false, 0},
-      {"low, ssao=on", 512, true, false, 0},
+      {"low", 2048, false, false, 0},
+      {"low, ssao=on", 2048, true, false, 0},
+      {"low,full", 2048, true, true, 0},
+      {"full,shadow_map=512", 512, true, true, 0},
       {"shadow_map=1024,smaa=off", 1024, true, false, 0},
       {"shadow_map=1000", 512, true, true, 0},  // rounded down to a power of two
       {"shadow_map=16", 256, true, true, 0},    // clamped
@@ -33,6 +35,44 @@ TEST(RenderQuality, ItemsApplyInOrderAndUnknownOnesAreRejected) {
     EXPECT_EQ(parsed.quality.ssao, c.ssao);
     EXPECT_EQ(parsed.quality.smaa, c.smaa);
     EXPECT_EQ(parsed.rejected.size(), c.rejected);
+  }
+}
+
+TEST(RenderQuality, TheLowPresetTurnsDownEveryCostAndFullIsTheDefault) {
+  const eng::RenderQuality low = eng::parse_render_quality("low").quality;
+  EXPECT_FALSE(low.msaa);
+  EXPECT_FALSE(low.detailed_shading);
+  EXPECT_TRUE(low.front_to_back);
+  EXPECT_LE(low.shadow_cascades, 2u);
+  EXPECT_GT(low.bloom_mip_limit, 0u);
+  EXPECT_FALSE(low.bloom_soft_composite);
+  EXPECT_LT(low.render_scale, 1.0f);
+  const eng::RenderQuality full = eng::parse_render_quality("low,full").quality;
+  EXPECT_TRUE(full.msaa && full.detailed_shading && full.bloom_soft_composite);
+  EXPECT_FALSE(full.front_to_back);
+  EXPECT_EQ(full.shadow_cascades, 4u);
+  EXPECT_EQ(full.bloom_mip_limit, 0u);
+  EXPECT_EQ(full.render_scale, 1.0f);
+}
+
+TEST(RenderQuality, SoftwareRasterizersGetTheLowPreset) {
+  struct Case {
+    const char* renderer;
+    bool software;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer (swrast)", true},
+      {"LLVMPIPE", true},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renderer);
+    EXPECT_EQ(eng::names_software_rasterizer(c.renderer), c.software);
+    EXPECT_EQ(eng::render_quality_for(c.renderer).render_scale < 1.0f, c.software);
   }
 }
 

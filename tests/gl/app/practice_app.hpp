@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,10 +21,20 @@
 #include "eng/asset/image.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/messages.hpp"
+#include "eng/render/quality.hpp"
 #include "eng/render/screenshot.hpp"
 #include "gl/gl_shots.hpp"
 
 namespace gltest {
+
+// The render preset the program starts in while this lives, whatever the GL renderer.
+class ScopedRenderQuality {
+ public:
+  explicit ScopedRenderQuality(const char* preset) { ::setenv(eng::RENDER_QUALITY_ENV, preset, 1); }
+  ~ScopedRenderQuality() { ::unsetenv(eng::RENDER_QUALITY_ENV); }
+  ScopedRenderQuality(const ScopedRenderQuality&) = delete;
+  ScopedRenderQuality& operator=(const ScopedRenderQuality&) = delete;
+};
 
 class PracticeAppTest : public ::testing::Test {
  protected:

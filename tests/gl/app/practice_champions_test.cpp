@@ -18,6 +18,7 @@
 #include "eng/core/time.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/render/camera.hpp"
+#include "gl/app/practice_app.hpp"
 #include "gl/gl_pixels.hpp"
 #include "gl/gl_shots.hpp"
 #include "models/champion_rig.hpp"
@@ -61,6 +62,8 @@ bool rigs_bound(eng::World& world) {
 }
 
 TEST_F(PracticeChampions, EachSpawnLineShowsItsChampionsInTheirTeamsSkin) {
+  // Teal in the shade is near the colour threshold; the low preset's lighting is flatter still.
+  const gltest::ScopedRenderQuality full("full");
   std::ostringstream ignored;
   eng::App app = app::build_app(
       app::parse_launch_options({"--practice", "--duration", "60", "--window", "640x360"}, ignored),

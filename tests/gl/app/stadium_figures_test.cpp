@@ -142,6 +142,9 @@ TEST_F(StadiumFigures, TheMenuHeroHoldsTheActiveLoadoutsWeaponInTheOrangeSkin) {
 }
 
 TEST_F(StadiumFigures, TheWinnersLineUpOnThePodiumBehindTheResultsScreen) {
+  // The skin is counted between the kit's letters, finer than the low preset's half-resolution
+  // scene keeps them apart.
+  const gltest::ScopedRenderQuality full("full");
   eng::App app = start({"--window", "640x360"});
   // Team 0 won; the result lists the champions in query order, the winners among them.
   MatchResult result;
