@@ -32,13 +32,25 @@ export SDL_AUDIODRIVER=dummy
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 failed=0
+play() {
+  timeout --kill-after=10 "$limit" xvfb-run -a -s "-screen 0 1280x720x24" \
+    env LD_PRELOAD="$asan_runtime:$PWD/$keeper" \
+    "$program" --practice --mode "$1" --duration 5 --auto-exit --no-save >"$2" 2>&1
+}
 for mode in paint knockout outposts hotspot harvest; do
   log="$logs/$mode.log"
   status=0
-  timeout --kill-after=10 "$limit" xvfb-run -a -s "-screen 0 1280x720x24" \
-    env LD_PRELOAD="$asan_runtime:$PWD/$keeper" \
-    "$program" --practice --mode "$mode" --duration 5 --auto-exit --no-save >"$log" 2>&1 ||
-    status=$?
+  play "$mode" "$log" || status=$?
+  # The leak checker's own thread-stopping step sometimes crashes at exit under load ("Tracer
+  # caught signal"): that is the tool failing before it looked, not a finding, so play the
+  # mode once more. A report or any other failure counts at once.
+  if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+    ! grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer" "$log"; then
+    echo "asan match $mode: the leak checker failed to run; playing it again" >&2
+    grep -m1 "Tracer caught signal" "$log" >&2 || true
+    status=0
+    play "$mode" "$log" || status=$?
+  fi
   if [ "$status" -ne 0 ] ||
     grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer" "$log"; then
     echo "asan match $mode: failed (exit $status)" >&2
