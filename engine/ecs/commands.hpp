@@ -17,11 +17,12 @@
 namespace eng {
 
 // One deferred change; move-only so bundles may hold move-only components. Closures up to
-// INLINE_BYTES live inside the command, so the common commands (despawn, a small spawn) allocate
-// nothing once the queue has room; larger ones go to the heap.
+// INLINE_BYTES live inside the command, so the common commands (despawn, a small spawn, a
+// projectile's spawn of 152 bytes) allocate nothing once the queue has room; larger ones go to
+// the heap.
 class Command {
  public:
-  static constexpr std::size_t INLINE_BYTES = 128;
+  static constexpr std::size_t INLINE_BYTES = 160;
 
   template <class F>
   Command(F fn) {  // NOLINT: implicit by design

@@ -20,8 +20,9 @@ class Messages {
   void write(T value) { current_.push_back(Entry{next_id_++, std::move(value)}); }
 
   // Called once per frame: last frame's messages expire, this frame's age.
+  // The two lists trade places, so both keep their room and a steady frame allocates nothing.
   void update() {
-    previous_ = std::move(current_);
+    std::swap(previous_, current_);
     current_.clear();
   }
 

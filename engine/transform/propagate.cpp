@@ -46,12 +46,12 @@ void propagate_transforms(World& world) {
   Storage<Transform>* locals = world.storage<Transform>();
   if (locals == nullptr) return;
 
-  std::vector<Entity> missing;
+  // Inserting into another storage leaves the Transform slots in place, so no list of the
+  // missing ones is needed (a frame that spawns effects would allocate one).
   for (std::size_t slot = 0; slot < locals->dense_size(); ++slot) {
     const Entity e = locals->entity_at(slot);
-    if (!e.is_null() && !world.has<GlobalTransform>(e)) missing.push_back(e);
+    if (!e.is_null() && !world.has<GlobalTransform>(e)) world.insert(e, GlobalTransform{});
   }
-  for (Entity e : missing) world.insert(e, GlobalTransform{});
 
   // Roots first; the dense order is stable, so the walk is deterministic.
   const glm::mat4 identity(1.0f);

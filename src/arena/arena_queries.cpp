@@ -180,8 +180,13 @@ void boxes_overlapping(const BoxGrid& grid, glm::vec3 min, glm::vec3 max,
 }
 
 void boxes_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max, std::vector<BoxM>& out) {
+  std::vector<std::uint32_t> found;
+  boxes_overlapping(arena, min, max, found, out);
+}
+
+void boxes_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max,
+                       std::vector<std::uint32_t>& found, std::vector<BoxM>& out) {
   with_grid(arena, [&](const BoxGrid& grid) {
-    std::vector<std::uint32_t> found;
     boxes_overlapping(grid, min, max, found);
     out.clear();
     for (const std::uint32_t i : found) out.push_back(grid.boxes()[i]);

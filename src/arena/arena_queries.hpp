@@ -57,6 +57,10 @@ std::optional<std::size_t> first_box_overlapping(const Arena& arena, glm::vec3 m
 void boxes_overlapping(const BoxGrid& grid, glm::vec3 min, glm::vec3 max,
                        std::vector<std::uint32_t>& out);
 void boxes_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max, std::vector<BoxM>& out);
+// The same with the caller's list for the grid's box numbers, so a caller that keeps both lists
+// allocates nothing once they have grown.
+void boxes_overlapping(const Arena& arena, glm::vec3 min, glm::vec3 max,
+                       std::vector<std::uint32_t>& found, std::vector<BoxM>& out);
 
 // True when no arena box stands between the eye and the centre of the target box.
 bool line_of_sight_to_box(glm::vec3 eye, const Arena& arena, glm::vec3 target_min,

@@ -155,8 +155,19 @@ std::optional<glm::vec3> drive_bot(const sim::Champion& champion, sim::Intent& i
   brain.mode_timer -= dt;
 
   const AimPlan plan = plan_aim(brain, champion, tuning, rng);
-  const ModeContext context{champion, brain,       view,    team,    tuning,        rng,
-                            dt,       plan.target, friends, threats, height_weight, samples};
+  const ModeContext context{champion,
+                            brain,
+                            view,
+                            team,
+                            tuning,
+                            rng,
+                            dt,
+                            plan.target,
+                            friends,
+                            threats,
+                            height_weight,
+                            samples,
+                            scratch.threat_sectors};
   ModeWish wish = act_out_mode(context);
   std::optional<glm::vec3> paint_target;
   const bool lost_trail = brain.mode == BotMode::Investigate &&

@@ -28,6 +28,7 @@ inline constexpr float PING_SIGHT_RANGE = 40.0f;
 struct BotScratch {
   std::vector<glm::vec3> friends;
   std::vector<SpotThreat> threats;
+  std::vector<std::uint32_t> threat_sectors;
   PathSearchScratch search;
 };
 

@@ -232,8 +232,8 @@ std::optional<glm::vec3> pick_mode_spot(const ModeContext& c, glm::vec3 centre, 
   query.team = c.champion.team;
   query.kind = kind;
   query.within_radius = within_radius;
-  const std::optional<std::uint32_t> node =
-      pick_tactical_spot(c.view.nav, c.view.arena, c.view.node_owners, query, c.rng);
+  const std::optional<std::uint32_t> node = pick_tactical_spot(
+      c.view.nav, c.view.arena, c.view.node_owners, query, c.rng, c.threat_sectors);
   if (!node) return std::nullopt;
   return nav_node(c.view.nav, *node).position;
 }

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "bots/bot_brain.hpp"
 #include "bots/bot_skill.hpp"
@@ -38,6 +39,8 @@ struct ModeContext {
   std::span<const SpotThreat> threats;
   float height_weight = 0.0f;
   std::uint32_t samples = 0;
+  // The spot choices' list of the threats' sectors, kept by the caller.
+  std::vector<std::uint32_t>& threat_sectors;
 };
 
 struct ModeWish {

@@ -235,7 +235,8 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
                                bot_slots,
                                skill::squad_skill_values(*settings, team),
                                team};
-    plan_squads(squad_view, squad_team(*squads, team), *rng, dt, ping_requests);
+    plan_squads(squad_view, squad_team(*squads, team), *rng, dt, ping_requests,
+                scratch->squad_plan);
   }
   for (const PingRequest& request : ping_requests) {
     if (const sim::Champion* speaker = champion_with_slot(champion_list, request.slot)) {

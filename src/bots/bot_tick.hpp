@@ -15,6 +15,7 @@
 #include "bots/bot_skill.hpp"
 #include "bots/bot_view.hpp"
 #include "bots/nav_graph.hpp"
+#include "bots/squad_orders.hpp"
 #include "bots/squads.hpp"
 #include "bots/stimuli.hpp"
 #include "devices/device.hpp"
@@ -58,6 +59,7 @@ struct BotTickScratch {
   std::vector<HitRecord> hits;
   std::vector<PingRequest> ping_requests;
   BotScratch bot;
+  SquadPlanScratch squad_plan;
 };
 
 // Each knock-out of a known slot marks the spot for the victim's team and gives the other team

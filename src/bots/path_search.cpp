@@ -128,13 +128,13 @@ void raw_route(const NavGraph& nav, const PathSearchScratch& scratch, std::uint3
 }
 
 bool segment_clear(const NavGraph& nav, const arena::Arena& arena, glm::vec3 a, glm::vec3 b,
-                   std::vector<arena::BoxM>& near);
+                   NearBoxes& near);
 
 // String pulling: a Walk waypoint goes when the walk from the last kept point straight to the
 // next one is level, clear and no dearer than the way through it.
 void smooth_route(const NavGraph& nav, const arena::Arena& arena, glm::vec3 start,
-                  const std::vector<Waypoint>& raw, const PathCostContext& context,
-                  std::vector<arena::BoxM>& near, std::vector<Waypoint>& kept) {
+                  const std::vector<Waypoint>& raw, const PathCostContext& context, NearBoxes& near,
+                  std::vector<Waypoint>& kept) {
   kept.clear();
   glm::vec3 anchor = start;
   glm::vec3 previous = start;
@@ -312,14 +312,14 @@ float straight_path_cost(const NavGraph& nav, glm::vec3 from, glm::vec3 to,
 
 bool straight_segment_clear(const NavGraph& nav, const arena::Arena& arena, glm::vec3 a,
                             glm::vec3 b) {
-  std::vector<arena::BoxM> near;
+  NearBoxes near;
   return segment_clear(nav, arena, a, b, near);
 }
 
 namespace {
 
 bool segment_clear(const NavGraph& nav, const arena::Arena& arena, glm::vec3 a, glm::vec3 b,
-                   std::vector<arena::BoxM>& near) {
+                   NearBoxes& near) {
   const float h = std::max(a.y, b.y);
   const float distance = std::hypot(b.x - a.x, b.z - a.z);
   CHECK(distance < LONGEST_SEGMENT, "straight segment not finite or beyond any arena");
@@ -335,12 +335,13 @@ bool segment_clear(const NavGraph& nav, const arena::Arena& arena, glm::vec3 a, 
   // Only boxes near the segment can meet a sample's body; the margin covers the rounding of the
   // sample points.
   const glm::vec3 reach{SLIM_HALF + SEGMENT_MARGIN, 0.0f, SLIM_HALF + SEGMENT_MARGIN};
-  arena::boxes_overlapping(
-      arena, glm::vec3{std::min(a.x, b.x), h + SLIM_FOOT, std::min(a.z, b.z)} - reach,
-      glm::vec3{std::max(a.x, b.x), h + SLIM_HEAD, std::max(a.z, b.z)} + reach, near);
+  arena::boxes_overlapping(arena,
+                           glm::vec3{std::min(a.x, b.x), h + SLIM_FOOT, std::min(a.z, b.z)} - reach,
+                           glm::vec3{std::max(a.x, b.x), h + SLIM_HEAD, std::max(a.z, b.z)} + reach,
+                           near.found, near.boxes);
   for (int j = 0; j <= samples; ++j) {
     const glm::vec3 p = sample(j);
-    if (any_box_overlaps(near, {p.x - SLIM_HALF, h + SLIM_FOOT, p.z - SLIM_HALF},
+    if (any_box_overlaps(near.boxes, {p.x - SLIM_HALF, h + SLIM_FOOT, p.z - SLIM_HALF},
                          {p.x + SLIM_HALF, h + SLIM_HEAD, p.z + SLIM_HALF}))
       return false;
   }

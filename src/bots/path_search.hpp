@@ -55,6 +55,12 @@ struct Waypoint {
   bool operator==(const Waypoint&) const = default;
 };
 
+// The boxes near a straight segment, and the grid's box numbers they were found by.
+struct NearBoxes {
+  std::vector<std::uint32_t> found;
+  std::vector<arena::BoxM> boxes;
+};
+
 // What one search works in, kept between searches so none allocates or clears per-node arrays:
 // a node's entries count only while its stamp is the current search's.
 class PathSearchScratch {
@@ -93,12 +99,12 @@ class PathSearchScratch {
   std::vector<HeapEntry>& heap() { return heap_; }
   // The unsmoothed route and the boxes near a straight segment.
   std::vector<Waypoint>& raw_route() { return raw_; }
-  std::vector<arena::BoxM>& near_boxes() { return near_; }
+  NearBoxes& near_boxes() { return near_; }
 
  private:
   std::vector<NodeEntry> nodes_;
   std::vector<Waypoint> raw_;
-  std::vector<arena::BoxM> near_;
+  NearBoxes near_;
   std::vector<HeapEntry> heap_;
   std::uint32_t generation_ = 0;
   // The graph the edge lengths were checked for, by address and size.

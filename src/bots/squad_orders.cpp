@@ -75,20 +75,26 @@ void add_paint_orders(const SquadView& view, float progress, std::vector<SquadOr
     glm::vec3 centroid{0.0f};
     float score = 0.0f;
   };
-  std::vector<Candidate> candidates;
+  // One candidate at most per area, so a fixed list serves.
+  std::array<Candidate, arena::PLACES.size()> candidates{};
+  std::size_t found = 0;
   for (std::size_t place = 0; place < areas.size(); ++place) {
     const Area& area = areas[place];
     if (area.weight <= MIN_AREA_WEIGHT) continue;
     const glm::vec3 centroid = area.sum / area.weight;
-    candidates.push_back(
-        {place, centroid,
-         paint_area_score(area.weight, team_depth(view.team, centroid.x), progress)});
+    const Candidate candidate{
+        place, centroid,
+        paint_area_score(area.weight, team_depth(view.team, centroid.x), progress)};
+    // Best first, equal scores in place order: the order of a stable sort, without its buffer.
+    std::size_t at = found++;
+    for (; at > 0 && candidate.score > candidates[at - 1].score; --at) {
+      candidates[at] = candidates[at - 1];
+    }
+    candidates[at] = candidate;
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   const float factor =
       PAINT_ORDER_FACTORS[static_cast<std::size_t>(view.mode.mode) % PAINT_ORDER_FACTORS.size()];
-  for (std::size_t i = 0; i < std::min(candidates.size(), PAINT_ORDERS); ++i) {
+  for (std::size_t i = 0; i < std::min(found, PAINT_ORDERS); ++i) {
     const Candidate& c = candidates[i];
     orders.push_back(order(ORDER_PAINT_BASE + static_cast<std::uint32_t>(c.place), c.score * factor,
                            PaintDuty{c.centroid}));
@@ -281,11 +287,12 @@ void count_people(const SquadView& view, std::span<const SquadOrder> orders,
   }
 }
 
-// Bots that keep their orders count as manning them; the others are returned, in list order.
-std::vector<const sim::Champion*> keep_or_free(const SquadView& view, SquadTeam& team,
-                                               std::span<const SquadOrder> orders,
-                                               std::vector<std::uint32_t>& manned) {
-  std::vector<const sim::Champion*> free_bots;
+// Bots that keep their orders count as manning them; the others replace free_bots' contents, in
+// list order.
+void keep_or_free(const SquadView& view, SquadTeam& team, std::span<const SquadOrder> orders,
+                  std::vector<std::uint32_t>& manned,
+                  std::vector<const sim::Champion*>& free_bots) {
+  free_bots.clear();
   for (const sim::Champion* champion : view.champion_list) {
     if (champion->team != view.team || !is_bot_slot(view, champion->slot)) continue;
     SquadMember& member = squad_member(team, champion->slot);
@@ -301,7 +308,6 @@ std::vector<const sim::Champion*> keep_or_free(const SquadView& view, SquadTeam&
     // Its point may have moved.
     member.duty = kept->duty;
   }
-  return free_bots;
 }
 
 void take_order(SquadMember& member, const SquadOrder& taken) {
@@ -361,9 +367,9 @@ float paint_area_score(float weight, float depth, float progress) {
   return std::min(std::min(weight / 110.0f, 1.0f) * late * risk, 1.15f);
 }
 
-std::vector<SquadOrder> build_squad_orders(const SquadView& view, const SquadTeam& team,
-                                           GameRng& rng) {
-  std::vector<SquadOrder> orders;
+void build_squad_orders(const SquadView& view, const SquadTeam& team, GameRng& rng,
+                        std::vector<SquadOrder>& orders) {
+  orders.clear();
   const float progress = match_progress(view.clock);
   add_paint_orders(view, progress, orders);
   const SquadSighting* hunted = hunted_sighting(view, team);
@@ -386,7 +392,6 @@ std::vector<SquadOrder> build_squad_orders(const SquadView& view, const SquadTea
   }
   add_escort_orders(view, orders);
   for (const SquadMarker& marker : team.markers) orders.push_back(ping_answer(marker));
-  return orders;
 }
 
 float squad_order_score(const SquadOrder& order, bool manned, float manned_factor,
@@ -402,10 +407,12 @@ float squad_order_score(const SquadOrder& order, bool manned, float manned_facto
 }
 
 void assign_squad_orders(const SquadView& view, SquadTeam& team, std::span<const SquadOrder> orders,
-                         GameRng& rng) {
-  std::vector<std::uint32_t> manned(orders.size(), 0);
+                         GameRng& rng, SquadPlanScratch& scratch) {
+  std::vector<std::uint32_t>& manned = scratch.manned;
+  manned.assign(orders.size(), 0);
   count_people(view, orders, manned);
-  std::vector<const sim::Champion*> free_bots = keep_or_free(view, team, orders, manned);
+  std::vector<const sim::Champion*>& free_bots = scratch.free_bots;
+  keep_or_free(view, team, orders, manned, free_bots);
   if (orders.empty()) return;
   // Undisciplined teams crowd onto manned orders and choose more at random.
   const float discipline = view.skill.back();

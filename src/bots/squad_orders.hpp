@@ -77,11 +77,21 @@ bool is_bot_slot(const SquadView& view, std::uint8_t slot);
 // side is worth most, and late in the match any area is worth going for.
 float paint_area_score(float weight, float depth, float progress);
 
+// The lists one re-plan works in, kept from re-plan to re-plan so none allocates once they have
+// grown. Nothing in them outlives the re-plan.
+struct SquadPlanScratch {
+  std::vector<SquadOrder> orders;
+  std::vector<float> fresh_danger;
+  // Per order, the members on it; the bots still to hand out.
+  std::vector<std::uint32_t> manned;
+  std::vector<const sim::Champion*> free_bots;
+};
+
 // The orders of one re-plan, in a fixed order: paint areas, the mode's orders, escorts of the
-// team's people, answers to their pings. Draws once, only in Knockout when the team stands
-// evenly on both sides.
-std::vector<SquadOrder> build_squad_orders(const SquadView& view, const SquadTeam& team,
-                                           GameRng& rng);
+// team's people, answers to their pings; they replace orders' contents. Draws once, only in
+// Knockout when the team stands evenly on both sides.
+void build_squad_orders(const SquadView& view, const SquadTeam& team, GameRng& rng,
+                        std::vector<SquadOrder>& orders);
 
 // A free bot's score for an order before its random spread: the weight (by the manned factor
 // once the order has as many members as it wants), the role bonus, the distance and the
@@ -90,8 +100,8 @@ float squad_order_score(const SquadOrder& order, bool manned, float manned_facto
                         const sim::Champion& bot, const SquadMember& member);
 
 // Keeps members on their orders for 5 s, then hands the free bots out greedily, one draw per
-// scored (bot, order) pair and round.
+// scored (bot, order) pair and round. Works in the scratch's manned and free_bots.
 void assign_squad_orders(const SquadView& view, SquadTeam& team, std::span<const SquadOrder> orders,
-                         GameRng& rng);
+                         GameRng& rng, SquadPlanScratch& scratch);
 
 }  // namespace quillmere::bots

@@ -44,9 +44,9 @@ void age_team(SquadTeam& team, float dt) {
 
 // Fresh danger from sightings (projected forward by up to a second) and knock-out spots, blended
 // half and half with the old map, so a threat that is gone halves every re-plan.
-void rebuild_danger(const SquadView& view, SquadTeam& team) {
+void rebuild_danger(const SquadView& view, SquadTeam& team, std::vector<float>& fresh) {
   const std::size_t sectors = view.nav.sector_centroids.size();
-  std::vector<float> fresh(sectors, 0.0f);
+  fresh.assign(sectors, 0.0f);
   for (const SquadSighting& s : team.sightings) {
     const float amount = std::max(0.0f, 1.0f - s.age / SIGHTING_SECONDS);
     spread_sector_influence(view.nav, fresh, s.point + s.velocity * std::min(s.age, 1.0f), amount);
@@ -162,20 +162,21 @@ void call_push(const SquadView& view, glm::vec3 point, std::vector<PingRequest>&
 }  // namespace
 
 void plan_squads(const SquadView& view, SquadTeam& team, GameRng& rng, float dt,
-                 std::vector<PingRequest>& requests) {
+                 std::vector<PingRequest>& requests, SquadPlanScratch& scratch) {
   age_team(team, dt);
   team.replan_timer -= dt;
   if (team.replan_timer > 0.0f) return;
   team.replan_timer = SQUAD_REPLAN_SECONDS;
 
-  rebuild_danger(view, team);
+  rebuild_danger(view, team, scratch.fresh_danger);
   rebuild_occupancy(view, team);
-  const std::vector<SquadOrder> orders = build_squad_orders(view, team, rng);
+  std::vector<SquadOrder>& orders = scratch.orders;
+  build_squad_orders(view, team, rng, orders);
   std::array<Snapshot, SQUAD_MEMBER_ENTRIES> before{};
   for (std::size_t i = 0; i < before.size(); ++i) {
     before[i] = {team.members[i].state != SquadMemberState::Unassigned, team.members[i].order_id};
   }
-  assign_squad_orders(view, team, orders, rng);
+  assign_squad_orders(view, team, orders, rng, scratch);
 
   std::optional<glm::vec3> push;
   if (view.skill.back() >= RALLY_DISCIPLINE) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bots/bot_view.hpp"
+#include "bots/squad_orders.hpp"
 #include "bots/squads.hpp"
 #include "shared/game_rng.hpp"
 
@@ -14,8 +15,8 @@ namespace quillmere::bots {
 inline constexpr float SQUAD_REPLAN_SECONDS = 1.0f;
 
 // Once per team per playing frame, team 0 first. Appends at most one push request and a moving
-// request for every bot that has newly taken up a team-mate's ping.
+// request for every bot that has newly taken up a team-mate's ping. Works in the scratch.
 void plan_squads(const SquadView& view, SquadTeam& team, GameRng& rng, float dt,
-                 std::vector<PingRequest>& requests);
+                 std::vector<PingRequest>& requests, SquadPlanScratch& scratch);
 
 }  // namespace quillmere::bots

@@ -190,10 +190,17 @@ glm::vec3 pick_nearby_spot(const NavGraph& nav, const arena::Arena& arena, glm::
 std::optional<std::uint32_t> pick_tactical_spot(const NavGraph& nav, const arena::Arena& arena,
                                                 std::span<const std::uint8_t> owners,
                                                 const SpotQuery& query, GameRng& rng) {
+  std::vector<std::uint32_t> threat_sectors;
+  return pick_tactical_spot(nav, arena, owners, query, rng, threat_sectors);
+}
+
+std::optional<std::uint32_t> pick_tactical_spot(const NavGraph& nav, const arena::Arena& arena,
+                                                std::span<const std::uint8_t> owners,
+                                                const SpotQuery& query, GameRng& rng,
+                                                std::vector<std::uint32_t>& threat_sectors) {
   if (query.samples == 0) return std::nullopt;
   // The threats' sectors do not depend on the candidate: look them up once.
-  std::vector<std::uint32_t> threat_sectors;
-  threat_sectors.reserve(query.threats.size());
+  threat_sectors.clear();
   for (const SpotThreat& threat : query.threats) {
     const std::optional<std::uint32_t> near = nearest_node(nav, threat.position);
     threat_sectors.push_back(near ? nav_node(nav, *near).sector : NO_INDEX);

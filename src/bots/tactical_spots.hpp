@@ -94,5 +94,11 @@ glm::vec3 pick_nearby_spot(const NavGraph& nav, const arena::Arena& arena, glm::
 std::optional<std::uint32_t> pick_tactical_spot(const NavGraph& nav, const arena::Arena& arena,
                                                 std::span<const std::uint8_t> owners,
                                                 const SpotQuery& query, GameRng& rng);
+// The same, looking the threats' sectors up into the caller's list, kept so a pick allocates
+// nothing once it has grown.
+std::optional<std::uint32_t> pick_tactical_spot(const NavGraph& nav, const arena::Arena& arena,
+                                                std::span<const std::uint8_t> owners,
+                                                const SpotQuery& query, GameRng& rng,
+                                                std::vector<std::uint32_t>& threat_sectors);
 
 }  // namespace quillmere::bots

@@ -13,10 +13,13 @@ void handle_ping_input(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock
                        eng::Query<const sim::Champion&, const sim::Intent&> champions,
                        eng::Res<deathcam::DeathRecap> recap, eng::Res<arena::Arena> arena,
                        eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
-                       eng::ResMut<Pings> pings, eng::ResMut<net::EventBus> bus) {
+                       eng::ResMut<Pings> pings, eng::ResMut<net::EventBus> bus,
+                       eng::Local<std::vector<const sim::Champion*>> kept_champions) {
   const float dt = time->delta_secs();
   age_pings(*pings, dt);
-  std::vector<const sim::Champion*> all;
+  // Kept between frames so a steady frame allocates nothing; refilled before any use.
+  std::vector<const sim::Champion*>& all = *kept_champions;
+  all.clear();
   const sim::Champion* local = nullptr;
   const sim::Intent* intent = nullptr;
   for (auto [entity, champion, wish] : champions) {

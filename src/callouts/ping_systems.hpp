@@ -2,6 +2,8 @@
 // on show, and each match starting with none.
 #pragma once
 
+#include <vector>
+
 #include "arena/arena.hpp"
 #include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
@@ -23,7 +25,8 @@ void handle_ping_input(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock
                        eng::Query<const sim::Champion&, const sim::Intent&> champions,
                        eng::Res<deathcam::DeathRecap> recap, eng::Res<arena::Arena> arena,
                        eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
-                       eng::ResMut<Pings> pings, eng::ResMut<net::EventBus> bus);
+                       eng::ResMut<Pings> pings, eng::ResMut<net::EventBus> bus,
+                       eng::Local<std::vector<const sim::Champion*>> kept_champions);
 
 // Places every ping shown to this machine's team, named after its sender.
 void read_applied_pings(eng::MessageReader<events::PingApplied> applied,

@@ -14,6 +14,7 @@
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 #include "spawns/spawn_memory.hpp"
+#include "spawns/spawn_points.hpp"
 
 namespace quillmere::spawns {
 
@@ -30,6 +31,7 @@ void respawn_champion(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options,
                       eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
                       eng::ResMut<SpawnMemory> memory, eng::ResMut<GameRng> rng,
                       eng::ResMut<sim::MatchClock> clock, eng::ResMut<net::EventBus> bus,
-                      eng::Query<sim::Champion&, sim::Intent&> champions);
+                      eng::Query<sim::Champion&, sim::Intent&> champions,
+                      eng::Local<std::vector<ChampionView>> kept_views);
 
 }  // namespace quillmere::spawns

@@ -28,12 +28,14 @@ void respawn_champion(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options,
                       eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
                       eng::ResMut<SpawnMemory> memory, eng::ResMut<GameRng> rng,
                       eng::ResMut<sim::MatchClock> clock, eng::ResMut<net::EventBus> bus,
-                      eng::Query<sim::Champion&, sim::Intent&> champions) {
+                      eng::Query<sim::Champion&, sim::Intent&> champions,
+                      eng::Local<std::vector<ChampionView>> kept_views) {
   // Once the match is over, timers stand still and the memory keeps its ages.
   if (clock.read().phase == sim::MatchPhase::Over) return;
   const float dt = time->delta_secs();
   age_spawn_memory(*memory, dt);
-  std::vector<ChampionView> views = collect_champion_views(champions);
+  std::vector<ChampionView>& views = *kept_views;
+  collect_champion_views(champions, views);
   for (auto [entity, champion, intent] : champions) {
     // Each peer respawns only the champions it simulates.
     if (champion.controller.is_remote() || !champion.knocked_out) continue;

@@ -55,13 +55,13 @@ inline constexpr float SPAWN_SPLAT_RADIUS = 2.6f;
 glm::vec3 facing_of(float yaw, float pitch);
 ChampionView champion_view(const sim::Champion& champion);
 
-// One view per champion in query order, knocked-out and remote ones included. The champion
+// One view per champion in query order, knocked-out and remote ones included, over what the
+// caller's list held (kept between frames so a steady frame allocates nothing). The champion
 // must be the query's first term.
 template <class ChampionQuery>
-std::vector<ChampionView> collect_champion_views(const ChampionQuery& champions) {
-  std::vector<ChampionView> views;
+void collect_champion_views(const ChampionQuery& champions, std::vector<ChampionView>& views) {
+  views.clear();
   for (auto&& item : champions) views.push_back(champion_view(std::get<1>(item)));
-  return views;
 }
 
 // None when a standing champion other than the spawning one is within 1.3 m of the point.

@@ -54,11 +54,12 @@ void emit_requests(EmitTimer& timer, float dt, float interval,
 void spawn_queued_effects(eng::Commands commands, eng::ResMut<VfxQueue> queue,
                           eng::Res<render::SceneAssets> assets, eng::ResMut<GameRng> rng,
                           eng::Query<eng::With<Flash>> flashes,
-                          eng::Query<eng::With<Droplet>> droplets) {
+                          eng::Query<eng::With<Droplet>> droplets,
+                          eng::Local<EffectSpawns> kept_spawns) {
   const VfxQueue& waiting = queue.read();
   if (waiting.flashes.empty() && waiting.sprays.empty() && waiting.bursts.empty()) return;
-  const EffectSpawns spawns =
-      take_queued_effects(*queue, *rng, LiveEffects{flashes.count(), droplets.count()});
+  EffectSpawns& spawns = *kept_spawns;
+  take_queued_effects(*queue, *rng, LiveEffects{flashes.count(), droplets.count()}, spawns);
   for (const FlashSpawn& flash : spawns.flashes) spawn_flash(commands, *assets, flash);
   for (const DropletSpawn& droplet : spawns.droplets) spawn_droplet(commands, *assets, droplet);
 }

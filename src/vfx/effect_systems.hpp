@@ -20,7 +20,8 @@ namespace quillmere::vfx {
 void spawn_queued_effects(eng::Commands commands, eng::ResMut<VfxQueue> queue,
                           eng::Res<render::SceneAssets> assets, eng::ResMut<GameRng> rng,
                           eng::Query<eng::With<Flash>> flashes,
-                          eng::Query<eng::With<Droplet>> droplets);
+                          eng::Query<eng::With<Droplet>> droplets,
+                          eng::Local<EffectSpawns> kept_spawns);
 
 void update_flashes(eng::Commands commands, eng::Res<eng::Time> time, eng::Query<Flash&> flashes);
 

@@ -48,9 +48,8 @@ DropletSpawn burst_droplet(const DropletBurst& burst, GameRng& rng) {
   return {burst.position, droplet, burst.team};
 }
 
-// The budgets' cut of the queued requests; the caller empties the lists.
-EffectSpawns plan_effects(const VfxQueue& queue, GameRng& rng, LiveEffects live) {
-  EffectSpawns out;
+// The budgets' cut of the queued requests, added to out; the caller empties the lists.
+void plan_effects(const VfxQueue& queue, GameRng& rng, LiveEffects live, EffectSpawns& out) {
   // Every live flash counts against the light budget, lit or not.
   std::size_t lights = live.flashes;
   std::size_t flashes = live.flashes;
@@ -73,22 +72,22 @@ EffectSpawns plan_effects(const VfxQueue& queue, GameRng& rng, LiveEffects live)
   for (const DropletBurst& burst : queue.bursts) {
     for (std::uint32_t i = 0; i < burst.count; ++i) {
       // A full budget ends the whole run: the rest of this burst and every later one go.
-      if (droplets >= MAX_LIVE_DROPLETS) return out;
+      if (droplets >= MAX_LIVE_DROPLETS) return;
       out.droplets.push_back(burst_droplet(burst, rng));
       ++droplets;
     }
   }
-  return out;
 }
 
 }  // namespace
 
-EffectSpawns take_queued_effects(VfxQueue& queue, GameRng& rng, LiveEffects live) {
-  EffectSpawns out = plan_effects(queue, rng, live);
+void take_queued_effects(VfxQueue& queue, GameRng& rng, LiveEffects live, EffectSpawns& out) {
+  out.flashes.clear();
+  out.droplets.clear();
+  plan_effects(queue, rng, live, out);
   queue.flashes.clear();
   queue.sprays.clear();
   queue.bursts.clear();
-  return out;
 }
 
 bool step_droplet(Droplet& droplet, eng::Transform& transform, float dt) {

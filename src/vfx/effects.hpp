@@ -70,8 +70,9 @@ struct EffectSpawns {
 
 // Takes the three lists out of the queue (always left empty, whatever the budgets drop) and
 // draws each effect's shape from the generator: one draw per flash, three per spray droplet, six
-// per burst droplet, in that order.
-EffectSpawns take_queued_effects(VfxQueue& queue, GameRng& rng, LiveEffects live);
+// per burst droplet, in that order. The spawns replace what out held; the caller keeps it so a
+// frame allocates nothing once its lists have grown.
+void take_queued_effects(VfxQueue& queue, GameRng& rng, LiveEffects live, EffectSpawns& out);
 
 // One frame of a droplet's fall: ages it, adds gravity, moves it, shrinks it in its last half
 // second and stretches it along its flight. False when it is done (its life ran out or it was

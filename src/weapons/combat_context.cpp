@@ -78,7 +78,12 @@ std::optional<float> drop_distance(const arena::BoxGrid& boxes, glm::vec3 point,
 
 CombatContext combat_context(weapons::CombatParams& params, CombatFrame& frame) {
   const arena::Arena& arena = *params.arena;
-  if (!arena::has_box_grid(arena)) frame.own_boxes.emplace(arena::boxes_in_metres(arena.boxes));
+  // A kept frame must not carry the grid of an arena it was last used with.
+  if (arena::has_box_grid(arena)) {
+    frame.own_boxes.reset();
+  } else {
+    frame.own_boxes.emplace(arena::boxes_in_metres(arena.boxes));
+  }
   const arena::BoxGrid& boxes = frame.own_boxes ? *frame.own_boxes : arena.box_grid;
   return CombatContext{boxes,      params.clock, params.bus, params.rng,  params.marker,
                        params.sfx, params.vfx,   params.xp,  frame.spawns};

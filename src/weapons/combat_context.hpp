@@ -87,7 +87,8 @@ struct CombatContext {
   CombatSpawns& spawns;
 };
 
-// Holds what a system needs to build a context from its parameters.
+// Holds what a system needs to build a context from its parameters; a system may keep one
+// between runs, as each context rebuilds or drops the grid and a flush empties the spawns.
 struct CombatFrame {
   // A grid of the arena's boxes, only for an arena whose boxes were set by hand.
   std::optional<arena::BoxGrid> own_boxes;

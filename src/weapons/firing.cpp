@@ -245,12 +245,14 @@ void fire_champion(CombatContext& ctx, sim::Champion& c, const sim::Intent& inte
 
 void fire_weapons(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
                   eng::Query<sim::Champion&, const sim::Intent&> champions,
-                  eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes) {
+                  eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes,
+                  eng::Local<CombatFrame> kept_frame) {
   const float dt = std::min(time->delta_secs(), MAX_COMBAT_STEP);
   sim::collect_hit_boxes(champions, *hit_boxes);
   const std::vector<sim::ChampionHitBox>& boxes = *hit_boxes;
   const bool playing = params.clock.read().phase == sim::MatchPhase::Playing;
-  CombatFrame frame;
+  // Kept so the shots' spawn list does not grow anew every frame; flushing empties it.
+  CombatFrame& frame = *kept_frame;
   CombatContext ctx = combat_context(params, frame);
   for (auto [entity, champion, intent] : champions) {
     if (champion.controller.is_remote()) continue;

@@ -80,6 +80,7 @@ void throw_secondary(CombatContext& ctx, const sim::Champion& champion, glm::vec
 
 void fire_weapons(eng::Res<eng::Time> time, weapons::CombatParams params, eng::Commands commands,
                   eng::Query<sim::Champion&, const sim::Intent&> champions,
-                  eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes);
+                  eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes,
+                  eng::Local<CombatFrame> kept_frame);
 
 }  // namespace quillmere::weapons

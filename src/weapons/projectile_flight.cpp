@@ -252,15 +252,19 @@ void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params,
                       eng::Commands commands, eng::Query<const sim::Champion&> champions,
                       eng::Query<const devices::Barrier&> barriers,
                       eng::Query<Projectile&, eng::Transform&> projectiles,
-                      eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes) {
+                      eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes,
+                      eng::Local<std::vector<BarrierBox>> kept_walls,
+                      eng::Local<CombatFrame> kept_frame) {
   if (projectiles.is_empty()) return;
   const float dt = std::min(time->delta_secs(), MAX_COMBAT_STEP);
   sim::collect_hit_boxes(champions, *hit_boxes);
   const std::vector<sim::ChampionHitBox>& boxes = *hit_boxes;
   const LocalShooter shooter = local_shooter(champions);
-  std::vector<BarrierBox> walls;
+  // Kept between frames, as the hit boxes are, so a steady frame allocates nothing.
+  std::vector<BarrierBox>& walls = *kept_walls;
+  walls.clear();
   for (auto [entity, barrier] : barriers) walls.push_back(barrier_box(barrier));
-  CombatFrame frame;
+  CombatFrame& frame = *kept_frame;
   CombatContext ctx = combat_context(params, frame);
   for (auto [entity, projectile, transform] : projectiles) {
     const bool alive =

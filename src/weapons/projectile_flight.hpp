@@ -66,6 +66,8 @@ void move_projectiles(eng::Res<eng::Time> time, weapons::CombatParams params,
                       eng::Commands commands, eng::Query<const sim::Champion&> champions,
                       eng::Query<const devices::Barrier&> barriers,
                       eng::Query<Projectile&, eng::Transform&> projectiles,
-                      eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes);
+                      eng::Local<std::vector<sim::ChampionHitBox>> hit_boxes,
+                      eng::Local<std::vector<BarrierBox>> kept_walls,
+                      eng::Local<CombatFrame> kept_frame);
 
 }  // namespace quillmere::weapons

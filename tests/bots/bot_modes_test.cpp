@@ -28,8 +28,8 @@ class ModeWorld : public ::testing::Test {
                const std::optional<EnemyMemory>& target = std::nullopt) {
     const BotView view{real_arena(), paint_, real_nav(), {}, mode_, intel_, {}, {}, {}};
     const skill::BotTuning tuning = tuning_at(3);
-    const ModeContext context{champion, brain,  view, team_, tuning, rng_,
-                              0.016f,   target, {},   {},    0.05f,  20};
+    const ModeContext context{champion, brain, view, team_, tuning, rng_,           0.016f,
+                              target,   {},    {},   0.05f, 20,     threat_sectors_};
     return act_out_mode(context);
   }
 
@@ -38,6 +38,7 @@ class ModeWorld : public ::testing::Test {
   abilities::Intel intel_;
   SquadTeam team_;
   GameRng rng_;
+  std::vector<std::uint32_t> threat_sectors_;
 };
 
 TEST_F(ModeWorld, AnEvadingBotOnTheHazardsCentreMovesBackwards) {

@@ -23,13 +23,17 @@ const SquadOrder* find_order(const std::vector<SquadOrder>& orders, std::uint32_
 
 std::vector<SquadOrder> orders_of(SquadWorld& world, GameRng rng = GameRng{0}) {
   const SquadView view = world.view();
-  return build_squad_orders(view, squad_team(Squads{}, 0), rng);
+  std::vector<SquadOrder> orders;
+  build_squad_orders(view, squad_team(Squads{}, 0), rng, orders);
+  return orders;
 }
 
 std::vector<SquadOrder> orders_of(SquadWorld& world, const SquadTeam& team,
                                   GameRng rng = GameRng{0}) {
   const SquadView view = world.view();
-  return build_squad_orders(view, team, rng);
+  std::vector<SquadOrder> orders;
+  build_squad_orders(view, team, rng, orders);
+  return orders;
 }
 
 // The nodes of one place row of the real graph.
@@ -215,7 +219,8 @@ TEST(BuildSquadOrders, KnockoutFlanksOnTheSideWithFewerTeamMates) {
     GameRng rng{c.seed};
     const GameRng before = rng;
     const SquadView view = world.view();
-    const std::vector<SquadOrder> orders = build_squad_orders(view, SquadTeam{}, rng);
+    std::vector<SquadOrder> orders;
+    build_squad_orders(view, SquadTeam{}, rng, orders);
     EXPECT_EQ(testing::draws_between(before, rng), c.draws) << c.name;
     const SquadOrder* flank = find_order(orders, ORDER_FLANK);
     ASSERT_NE(flank, nullptr) << c.name;
@@ -489,10 +494,12 @@ TEST(SquadOrderScore, WeighsImportanceManningRoleDistanceAndContinuity) {
 
 struct AssignWorld : SquadWorld {
   SquadTeam team;
+  // Kept from assignment to assignment, as the bot tick keeps it.
+  SquadPlanScratch scratch;
 
   void assign(const std::vector<SquadOrder>& orders, GameRng rng = GameRng{0}) {
     const SquadView v = view();
-    assign_squad_orders(v, team, orders, rng);
+    assign_squad_orders(v, team, orders, rng, scratch);
   }
   SquadMember& member(std::uint8_t slot) { return squad_member(team, slot); }
 };
@@ -589,7 +596,7 @@ TEST(AssignSquadOrders, GivesEveryBotOfTheTeamAnOrderDownOrNotWithOneDrawPerPair
   GameRng rng{7};
   const GameRng before = rng;
   const SquadView v = world.view();
-  assign_squad_orders(v, world.team, orders, rng);
+  assign_squad_orders(v, world.team, orders, rng, world.scratch);
   EXPECT_EQ(testing::draws_between(before, rng), 9) << "2 bots x 3 orders, then 1 x 3";
   EXPECT_NE(world.member(0).state, SquadMemberState::Unassigned);
   EXPECT_NE(world.member(2).state, SquadMemberState::Unassigned);
@@ -598,7 +605,7 @@ TEST(AssignSquadOrders, GivesEveryBotOfTheTeamAnOrderDownOrNotWithOneDrawPerPair
     EXPECT_EQ(world.member(i).state, SquadMemberState::Unassigned);
 
   GameRng untouched{7};
-  assign_squad_orders(v, world.team, {}, untouched);
+  assign_squad_orders(v, world.team, {}, untouched, world.scratch);
   EXPECT_EQ(untouched.state, 7u) << "no orders, no draws";
 }
 

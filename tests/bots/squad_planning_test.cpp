@@ -17,12 +17,13 @@ namespace {
 struct PlanWorld : testing::SquadWorld {
   SquadTeam team;
   std::vector<PingRequest> requests;
+  SquadPlanScratch scratch;
   // Every draw of state 0 is 0, so scores carry no random spread.
   GameRng rng{0};
 
   void plan(float dt) {
     const SquadView v = view();
-    plan_squads(v, team, rng, dt, requests);
+    plan_squads(v, team, rng, dt, requests, scratch);
   }
   std::size_t sectors() const { return nav.sector_centroids.size(); }
 };

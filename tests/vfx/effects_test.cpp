@@ -66,10 +66,12 @@ TEST(TakeQueuedEffects, BudgetsCutTheFrameAndTheListsAreAlwaysEmptied) {
        5,
        3 * 3 + 2 * 6},
   };
+  // One kept list through every case, as the system keeps it: each take replaces what it held.
+  EffectSpawns spawns;
   for (const Case& c : cases) {
     VfxQueue queue = c.queue;
     GameRng rng{SEED};
-    const EffectSpawns spawns = take_queued_effects(queue, rng, c.live);
+    take_queued_effects(queue, rng, c.live, spawns);
     EXPECT_EQ(spawns.flashes.size(), c.flashes) << c.name;
     std::size_t lit = 0;
     for (const FlashSpawn& f : spawns.flashes) lit += f.lit ? 1 : 0;
@@ -86,7 +88,8 @@ TEST(TakeQueuedEffects, ShapesComeFromTheDrawsInOrder) {
   queue.sprays.push_back({{2, 1.2f, 0}, 0});
   queue.bursts.push_back(burst(1, 5.0f, 0.2f));
   GameRng rng{SEED};
-  const EffectSpawns spawns = take_queued_effects(queue, rng, {});
+  EffectSpawns spawns;
+  take_queued_effects(queue, rng, {}, spawns);
   GameRng draws{SEED};
   EXPECT_FLOAT_EQ(spawns.flashes.at(0).scale, 0.07f + 0.06f * draws.uniform());
   EXPECT_EQ(spawns.flashes[0].team, 1);
