@@ -48,6 +48,13 @@ bool apply_item(std::string_view item, RenderQuality& q) {
     if (size) q.shadow_map_size = *size;
     return size.has_value();
   }
+  if (key == "shadow_distance") {
+    float metres = 0.0f;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), metres);
+    const bool ok = ec == std::errc{} && end == value.data() + value.size() && metres >= 0.0f;
+    if (ok) q.shadow_distance = metres;
+    return ok;
+  }
   if (key == "ssao" || key == "smaa") {
     const auto on = parse_switch(value);
     if (on) (key == "ssao" ? q.ssao : q.smaa) = *on;
@@ -70,6 +77,7 @@ RenderQuality low_render_quality() {
   q.bloom_soft_composite = false;
   q.render_scale = 0.5f;
   q.msaa = false;
+  q.gpu_mipmaps = false;
   return q;
 }
 

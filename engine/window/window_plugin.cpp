@@ -204,7 +204,8 @@ void WindowPlugin::build(App& app) {
       !settings.keep_msaa(result.context->renderer())) {
     WindowSettings single = settings;
     single.msaa_samples = 0;
-    result.context.reset();
+    // Opened before the first one closes: the video subsystem and the driver's screen stay up
+    // rather than being torn down and set up again.
     result = create_gl_window(single);
   }
   if (!result.context) {
