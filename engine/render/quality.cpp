@@ -67,7 +67,10 @@ bool apply_item(std::string_view item, RenderQuality& q) {
 
 RenderQuality low_render_quality() {
   RenderQuality q;
-  q.shadow_map_size = 2048;  // one cascade over the whole view: champions keep their shadows
+  // One cascade over the nearest 40 m: what the player reads (champions, cover) keeps its
+  // shadow at under 10 cm a texel, and the far arena and the crowd are not drawn a second time.
+  q.shadow_map_size = 1024;
+  q.shadow_distance = 40.0f;
   q.ssao = false;
   q.smaa = false;
   q.shadow_cascades = 1;
