@@ -45,11 +45,9 @@ TEST(RenderQuality, ShadowDistanceTakesMetresFromZeroUp) {
     std::size_t rejected;
   };
   const Case cases[] = {
-      {"shadow_distance=40", 40.0f, 0},
-      {"shadow_distance=12.5", 12.5f, 0},
+      {"shadow_distance=40", 40.0f, 0},   {"shadow_distance=12.5", 12.5f, 0},
       {"low,shadow_distance=0", 0.0f, 0},  // no cap
-      {"shadow_distance=-1", 0.0f, 1},
-      {"shadow_distance=far", 0.0f, 1},
+      {"shadow_distance=-1", 0.0f, 1},    {"shadow_distance=far", 0.0f, 1},
       {"shadow_distance=nan", 0.0f, 1},
   };
   for (const Case& c : cases) {
@@ -72,8 +70,7 @@ TEST(RenderQuality, TheLowPresetTurnsDownEveryCostAndFullIsTheDefault) {
   EXPECT_FALSE(low.gpu_mipmaps);
   EXPECT_GT(low.shadow_distance, 0.0f);
   const eng::RenderQuality full = eng::parse_render_quality("low,full").quality;
-  EXPECT_TRUE(full.msaa && full.detailed_shading && full.bloom_soft_composite &&
-              full.gpu_mipmaps);
+  EXPECT_TRUE(full.msaa && full.detailed_shading && full.bloom_soft_composite && full.gpu_mipmaps);
   EXPECT_EQ(full.shadow_distance, 0.0f);
   EXPECT_FALSE(full.front_to_back);
   EXPECT_EQ(full.shadow_cascades, 4u);
