@@ -22,7 +22,7 @@ void DefaultPlugins::build(App& app) {
   WindowSettings settings = window;
   if (chosen && !chosen->msaa) settings.msaa_samples = 0;
   if (!chosen) {
-    settings.keep_msaa = [](std::string_view gl_renderer) {
+    settings.wants_msaa = [](std::string_view gl_renderer) {
       return !names_software_rasterizer(gl_renderer);
     };
   }

@@ -12,6 +12,8 @@
 #include "eng/render/environment.hpp"
 #include "eng/render/environment_shaders.hpp"
 #include "eng/render/gl_program.hpp"
+#include "eng/render/image_data.hpp"
+#include "eng/render/quality.hpp"
 #include "eng/render/render_state.hpp"
 #include "eng/render/shader_sources.hpp"
 
@@ -79,7 +81,13 @@ const EnvironmentSource* source_for(EnvironmentPass& p, World& world, Handle<Ima
     it->dirty = false;
     // A GPU-only image touched without new pixels keeps the texture it has.
     const bool cube = image_view(*image) == ImageView::Cube;
-    if (!cube || update_image(*image, it->gpu) || it->gpu.target != GL_TEXTURE_CUBE_MAP) {
+    const RenderQuality* quality = world.resource<RenderQuality>();
+    const bool chain_on_cpu = cube && quality != nullptr && !quality->gpu_mipmaps &&
+                              image->mip_levels == 1 && !validate_image(*image);
+    std::optional<Image> chained;
+    if (chain_on_cpu) chained = with_mip_chain(*image);
+    const Image& upload = chained ? *chained : *image;
+    if (!cube || update_image(upload, it->gpu) || it->gpu.target != GL_TEXTURE_CUBE_MAP) {
       release(it->gpu);
       if (!it->warned) {
         log::logger("eng::render")
@@ -96,7 +104,7 @@ const EnvironmentSource* source_for(EnvironmentPass& p, World& world, Handle<Ima
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 1000);
     glTexParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_LOD, -1000.0f);
     glTexParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LOD, 1000.0f);
-    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    if (!chain_on_cpu) glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     ++it->version;
     forget_uploaded_pixels(world, handle, true);

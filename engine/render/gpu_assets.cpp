@@ -177,10 +177,14 @@ void draw_mesh_instanced(const GpuMesh& gpu, GLsizei count) {
   }
 }
 
-std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu) {
+std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu, bool cpu_mipmaps) {
   if (const auto error = validate_image(image)) {
     release(gpu);
     return error;
+  }
+  if (cpu_mipmaps && image.sampler.mipmaps && image.mip_levels == 1 &&
+      Image::full_mip_count(image.width, image.height) > 1) {
+    return upload_image(with_mip_chain(image), gpu);
   }
   const bool cube = image_view(image) == ImageView::Cube;
   const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -214,13 +218,13 @@ std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu) {
   return std::nullopt;
 }
 
-std::optional<ImageError> update_image(const Image& image, GpuImage& gpu) {
+std::optional<ImageError> update_image(const Image& image, GpuImage& gpu, bool cpu_mipmaps) {
   if (!image.keep_cpu_copy && image.data.empty() && gpu.texture != 0) return std::nullopt;
   const bool in_place =
       !image.dirty_rects.empty() && gpu.texture != 0 && gpu.target == GL_TEXTURE_2D &&
       image.layers == 1 && gpu.width == image.width && gpu.height == image.height &&
       gpu.format == image.format && image.mip_levels == 1 && !image.sampler.mipmaps;
-  if (!in_place || validate_image(image)) return upload_image(image, gpu);
+  if (!in_place || validate_image(image)) return upload_image(image, gpu, cpu_mipmaps);
   const GlPixelFormat f = gl_pixel_format(image.format);
   glBindTexture(GL_TEXTURE_2D, gpu.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

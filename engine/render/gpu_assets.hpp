@@ -47,11 +47,12 @@ struct GpuImage {
 
 // Uploads into `gpu` (2-D or cube texture with the image's sampler). Returns
 // the validation error and leaves `gpu` empty when the data does not fit.
-std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu);
+// `cpu_mipmaps`: a lone level 0 gets its chain from with_mip_chain rather than the driver.
+std::optional<ImageError> upload_image(const Image& image, GpuImage& gpu, bool cpu_mipmaps = false);
 void release(GpuImage& gpu);
 // Re-uploads a modified image: only its dirty rectangles when it has some and
 // the texture already has its size and format (2-D, no mips), else all of it.
 // A GPU-only image whose pixels were freed keeps its texture.
-std::optional<ImageError> update_image(const Image& image, GpuImage& gpu);
+std::optional<ImageError> update_image(const Image& image, GpuImage& gpu, bool cpu_mipmaps = false);
 
 }  // namespace eng

@@ -1,5 +1,5 @@
 // Checks and conversions of CPU image data for the GPU: what an image can be
-// uploaded as, float pixels to half floats, and row order for read-backs.
+// uploaded as, float pixels to half floats, mip chains, and row order for read-backs.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,12 @@ std::optional<Image> image_from_rgba_f32(std::uint32_t width, std::uint32_t heig
 // Linear RGBA of one pixel, whatever the format (for tests and tools).
 glm::vec4 pixel_linear(const Image& image, std::uint32_t x, std::uint32_t y,
                        std::uint32_t layer = 0);
+
+// The image with its full mip chain, each level the mean of 2x2 texels of the one above
+// (sRGB colour averaged as linear light), for every layer. A CPU rasterizer builds these far
+// faster than it compiles the programs its own mipmap generation draws with.
+// Precondition: the image holds one level and passes validate_image.
+Image with_mip_chain(const Image& image);
 
 // Reverses the row order in place (GL reads framebuffers bottom row first).
 void flip_rows(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,

@@ -48,6 +48,13 @@ bool apply_item(std::string_view item, RenderQuality& q) {
     if (size) q.shadow_map_size = *size;
     return size.has_value();
   }
+  if (key == "shadow_distance") {
+    float metres = 0.0f;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), metres);
+    const bool ok = ec == std::errc{} && end == value.data() + value.size() && metres >= 0.0f;
+    if (ok) q.shadow_distance = metres;
+    return ok;
+  }
   if (key == "ssao" || key == "smaa") {
     const auto on = parse_switch(value);
     if (on) (key == "ssao" ? q.ssao : q.smaa) = *on;
@@ -60,7 +67,10 @@ bool apply_item(std::string_view item, RenderQuality& q) {
 
 RenderQuality low_render_quality() {
   RenderQuality q;
-  q.shadow_map_size = 2048;  // one cascade over the whole view: champions keep their shadows
+  // One cascade over the nearest 40 m: what the player reads (champions, cover) keeps its
+  // shadow at under 10 cm a texel, and the far arena and the crowd are not drawn a second time.
+  q.shadow_map_size = 1024;
+  q.shadow_distance = 40.0f;
   q.ssao = false;
   q.smaa = false;
   q.shadow_cascades = 1;
@@ -70,6 +80,7 @@ RenderQuality low_render_quality() {
   q.bloom_soft_composite = false;
   q.render_scale = 0.5f;
   q.msaa = false;
+  q.gpu_mipmaps = false;
   return q;
 }
 

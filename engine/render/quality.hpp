@@ -18,6 +18,7 @@ struct RenderQuality {
   bool ssao = true;
   bool smaa = true;
   std::uint32_t shadow_cascades = 4;  // at most this many of the light's cascades
+  float shadow_distance = 0.0f;       // metres: caps the light's own shadow reach (0: no cap)
   // Normal maps, the environment's reflections, point lights per fragment and 3x3 shadow
   // taps. Off (FEATURE_LOW_SHADING): vertex normals, the diffuse environment light for both,
   // the point lights folded into one term for every surface, and one shadow tap in the
@@ -28,6 +29,8 @@ struct RenderQuality {
   bool bloom_soft_composite = true;   // the 3x3 tent when the bloom goes back; off: one tap
   float render_scale = 1.0f;          // scene resolution over the window's, upscaled at resolve
   bool msaa = true;                   // the window's own samples
+  // Off: textures' mip chains are built on the CPU at upload (with_mip_chain).
+  bool gpu_mipmaps = true;
 };
 
 // The cheapest settings that still show the whole match.

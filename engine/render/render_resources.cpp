@@ -189,7 +189,7 @@ GLuint image_texture(RenderState& s, World& world, const std::optional<Handle<Im
   ImageSlot& slot = s.images[slot_for(s.image_index, s.images, handle->id.value)];
   if (slot.dirty) {
     slot.dirty = false;
-    const auto error = update_image(*image, slot.gpu);
+    const auto error = update_image(*image, slot.gpu, s.cpu_mipmaps);
     if (error && !slot.warned) {
       log::logger("eng::render")
           ->warn("image {} not uploaded: {}", handle->id.value, image_error_text(*error));

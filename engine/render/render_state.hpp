@@ -114,6 +114,7 @@ struct RenderState {
   glm::uvec2 ldr_size{0};
   bool target_upscaled = false;  // smaller than the window, so filtered when resolved
   bool low_shading = false;      // this frame's materials take FEATURE_LOW_SHADING
+  bool cpu_mipmaps = false;      // this frame's uploads build their mip chains on the CPU
   PostState post;
   EnvironmentPass environment;
 

@@ -544,6 +544,7 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     prepare_environment(s.environment, world, *camera, s.empty_vao);
     const RenderQuality* quality = world.resource<RenderQuality>();
     s.low_shading = quality != nullptr && !quality->detailed_shading;
+    s.cpu_mipmaps = quality != nullptr && !quality->gpu_mipmaps;
     const glm::uvec2 scene = scene_size(quality, size);
     resize_hdr_target(s, scene, scene != size);
     glBindFramebuffer(GL_FRAMEBUFFER, s.hdr_fbo);

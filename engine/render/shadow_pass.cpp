@@ -265,6 +265,8 @@ void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& cam
   const RenderQuality quality = found ? *found : RenderQuality{};
   CascadeShadowConfig config = light->config;
   config.num_cascades = std::min(config.num_cascades, std::max(quality.shadow_cascades, 1u));
+  if (quality.shadow_distance > 0.0f)
+    config.maximum_distance = std::min(config.maximum_distance, quality.shadow_distance);
   sh.splits = cascade_splits(config);
   ensure_map(sh, std::max<std::uint32_t>(quality.shadow_map_size, 1), sh.splits.count);
   const glm::mat4 camera_world = glm::inverse(camera.view);

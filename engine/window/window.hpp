@@ -29,9 +29,10 @@ struct WindowSettings {
   bool focused = true;
   bool vsync = true;
   std::uint32_t msaa_samples = 4;  // falls back to none where unsupported
-  // Asked with the GL renderer's name once a multisampled window is open; false
-  // opens it again without MSAA (a CPU rasterizer pays for every sample).
-  std::function<bool(std::string_view gl_renderer)> keep_msaa;
+  // Where set, a hidden window without MSAA opens first and this is asked with its GL
+  // renderer's name: true opens the multisampled one asked for, false shows the first (a CPU
+  // rasterizer pays for every sample, and opening a window there costs it far more).
+  std::function<bool(std::string_view gl_renderer)> wants_msaa;
   std::optional<float> scale_factor_override;
 };
 

@@ -182,6 +182,26 @@ int run_window_loop(App& app) {
   }
 }
 
+// The window as asked for, or first a hidden one without MSAA that the renderer's name may keep.
+GlWindowResult open_window(const WindowSettings& settings) {
+  if (!settings.wants_msaa || settings.msaa_samples <= 1) return create_gl_window(settings);
+  WindowSettings single = settings;
+  single.msaa_samples = 0;
+  single.visible = false;
+  GlWindowResult first = create_gl_window(single);
+  if (!first.context) return create_gl_window(settings);
+  if (settings.wants_msaa(first.context->renderer())) {
+    // Opened before the first one closes, so the video subsystem stays up.
+    GlWindowResult multisampled = create_gl_window(settings);
+    if (multisampled.context) return multisampled;
+  }
+  if (settings.visible) {
+    SDL_ShowWindow(first.context->sdl_window());
+    if (settings.focused) SDL_RaiseWindow(first.context->sdl_window());
+  }
+  return first;
+}
+
 }  // namespace
 
 std::optional<std::string> open_hidden_gl_window(World& world, std::uint32_t width,
@@ -199,14 +219,7 @@ std::optional<std::string> open_hidden_gl_window(World& world, std::uint32_t wid
 }
 
 void WindowPlugin::build(App& app) {
-  GlWindowResult result = create_gl_window(settings);
-  if (result.context && result.context->msaa_samples() > 1 && settings.keep_msaa &&
-      !settings.keep_msaa(result.context->renderer())) {
-    WindowSettings single = settings;
-    single.msaa_samples = 0;
-    result.context.reset();
-    result = create_gl_window(single);
-  }
+  GlWindowResult result = open_window(settings);
   if (!result.context) {
     const std::string message = "failed to open the window: " + result.error;
     CHECK(false, message.c_str());

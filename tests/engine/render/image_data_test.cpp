@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -178,3 +179,88 @@ TEST(Screenshot, FormatFollowsTheExtension) {
 }
 
 }  // namespace
+
+namespace mips {
+
+struct MipCase {
+  const char* name;
+  eng::ImageFormat format;
+  std::uint32_t width, height, layers;
+  std::vector<std::uint8_t> level0;
+  std::uint32_t levels;
+  std::vector<std::uint8_t> last_level;  // every layer of the smallest level
+};
+
+TEST(WithMipChain, EachLevelIsTheMeanOfTheTexelsAbove) {
+  const std::vector<MipCase> cases{
+      {"linear rounds to nearest",
+       eng::ImageFormat::Rgba8Linear,
+       2,
+       2,
+       1,
+       {0, 10, 255, 255, 1, 10, 255, 255, 0, 10, 0, 255, 0, 11, 0, 255},
+       2,
+       {0, 10, 128, 255}},
+      // Black and white make 50 % of the light, code 188, not the code halfway (128).
+      {"srgb averages light",
+       eng::ImageFormat::Rgba8Srgb,
+       2,
+       1,
+       1,
+       {0, 0, 0, 0, 255, 255, 255, 255},
+       2,
+       {188, 188, 188, 128}},
+      {"a side of one repeats its texel",
+       eng::ImageFormat::Rgba8Linear,
+       1,
+       2,
+       1,
+       {0, 0, 0, 0, 100, 100, 100, 100},
+       2,
+       {50, 50, 50, 50}},
+      {"layers of a cube",
+       eng::ImageFormat::Rgba8Linear,
+       2,
+       2,
+       6,
+       [] {
+         std::vector<std::uint8_t> v;
+         for (std::uint8_t layer = 0; layer < 6; ++layer)
+           v.insert(v.end(), 16, std::uint8_t(layer * 10));
+         return v;
+       }(),
+       2,
+       {0,  0,  0,  0,  10, 10, 10, 10, 20, 20, 20, 20,
+        30, 30, 30, 30, 40, 40, 40, 40, 50, 50, 50, 50}},
+  };
+  for (const MipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = eng::Image::from_pixels(c.width, c.height, c.format, c.level0, c.layers);
+    ASSERT_TRUE(image.has_value());
+    const eng::Image chained = eng::with_mip_chain(*image);
+    EXPECT_EQ(chained.mip_levels, c.levels);
+    EXPECT_FALSE(eng::validate_image(chained).has_value());
+    const std::size_t last = chained.level_offset(c.levels - 1);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(chained.data.begin() + std::ptrdiff_t(last), chained.data.end()),
+        c.last_level);
+  }
+}
+
+TEST(WithMipChain, HalfFloatLevelsAverageInFloat) {
+  const std::vector<float> pixels{0.0f, 1.0f, 2.0f, 1.0f, 4.0f, 1.0f, 8.0f, 1.0f,
+                                  0.0f, 1.0f, 2.0f, 1.0f, 4.0f, 1.0f, 8.0f, 1.0f};
+  auto image = eng::image_from_rgba_f32(2, 2, 1, pixels);
+  ASSERT_TRUE(image.has_value());
+  const eng::Image chained = eng::with_mip_chain(*image);
+  ASSERT_EQ(chained.mip_levels, 2u);
+  std::vector<float> last;
+  for (std::size_t i = chained.level_offset(1); i < chained.data.size(); i += 2) {
+    std::uint16_t half = 0;
+    std::memcpy(&half, &chained.data[i], 2);
+    last.push_back(eng::half_to_float(half));
+  }
+  EXPECT_EQ(last, (std::vector<float>{2.0f, 1.0f, 5.0f, 1.0f}));
+}
+
+}  // namespace mips

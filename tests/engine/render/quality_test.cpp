@@ -16,8 +16,8 @@ struct QualityCase {
 TEST(RenderQuality, ItemsApplyInOrderAndUnknownOnesAreRejected) {
   const QualityCase cases[] = {
       {"", 2048, true, true, 0},
-      {"low", 2048, false, false, 0},
-      {"low, ssao=on", 2048, true, false, 0},
+      {"low", 1024, false, false, 0},
+      {"low, ssao=on", 1024, true, false, 0},
       {"low,full", 2048, true, true, 0},
       {"full,shadow_map=512", 512, true, true, 0},
       {"shadow_map=1024,smaa=off", 1024, true, false, 0},
@@ -38,6 +38,26 @@ TEST(RenderQuality, ItemsApplyInOrderAndUnknownOnesAreRejected) {
   }
 }
 
+TEST(RenderQuality, ShadowDistanceTakesMetresFromZeroUp) {
+  struct Case {
+    const char* text;
+    float metres;
+    std::size_t rejected;
+  };
+  const Case cases[] = {
+      {"shadow_distance=40", 40.0f, 0},   {"shadow_distance=12.5", 12.5f, 0},
+      {"low,shadow_distance=0", 0.0f, 0},  // no cap
+      {"shadow_distance=-1", 0.0f, 1},    {"shadow_distance=far", 0.0f, 1},
+      {"shadow_distance=nan", 0.0f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const eng::ParsedRenderQuality parsed = eng::parse_render_quality(c.text);
+    EXPECT_EQ(parsed.quality.shadow_distance, c.metres);
+    EXPECT_EQ(parsed.rejected.size(), c.rejected);
+  }
+}
+
 TEST(RenderQuality, TheLowPresetTurnsDownEveryCostAndFullIsTheDefault) {
   const eng::RenderQuality low = eng::parse_render_quality("low").quality;
   EXPECT_FALSE(low.msaa);
@@ -47,8 +67,11 @@ TEST(RenderQuality, TheLowPresetTurnsDownEveryCostAndFullIsTheDefault) {
   EXPECT_GT(low.bloom_mip_limit, 0u);
   EXPECT_FALSE(low.bloom_soft_composite);
   EXPECT_LT(low.render_scale, 1.0f);
+  EXPECT_FALSE(low.gpu_mipmaps);
+  EXPECT_GT(low.shadow_distance, 0.0f);
   const eng::RenderQuality full = eng::parse_render_quality("low,full").quality;
-  EXPECT_TRUE(full.msaa && full.detailed_shading && full.bloom_soft_composite);
+  EXPECT_TRUE(full.msaa && full.detailed_shading && full.bloom_soft_composite && full.gpu_mipmaps);
+  EXPECT_EQ(full.shadow_distance, 0.0f);
   EXPECT_FALSE(full.front_to_back);
   EXPECT_EQ(full.shadow_cascades, 4u);
   EXPECT_EQ(full.bloom_mip_limit, 0u);
