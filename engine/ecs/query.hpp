@@ -5,6 +5,7 @@
 //   for (auto [entity, champion, transform, shield] : q) { ... }
 //
 // Terms: `T&` (write: marks the component changed as it is handed out),
+// `Mut<T>` (write: marks it only when written through the handle, see mut.hpp),
 // `const T&` (read), `Option<T&>` / `Option<const T&>` (a pointer, null when
 // absent); filters contribute no item. Iteration follows the insertion order
 // of the first required term's components. A query reads raw storage arrays
@@ -18,6 +19,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "eng/ecs/mut.hpp"
 #include "eng/ecs/storage.hpp"
 #include "eng/ecs/world.hpp"
 
@@ -67,6 +69,18 @@ struct TermTraits<T&> {
   static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick now) {
     v.changed[slot] = now;
     return detail::unwrap<T>(v.values[slot]);
+  }
+};
+
+template <class T>
+struct TermTraits<Mut<T>> {
+  using Component = T;
+  using Item = Mut<T>;
+  static constexpr Presence presence = Presence::Required;
+  static constexpr Check check = Check::None;
+  static constexpr bool is_data = true, writes = true;
+  static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick now) {
+    return Item(detail::unwrap<T>(v.values[slot]), v.changed[slot], now);
   }
 };
 
