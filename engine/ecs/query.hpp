@@ -199,29 +199,36 @@ class Query {
       : views_{detail::view_of<typename detail::TermTraits<Terms>::Component>(world)...},
         window_(window) {}
 
+  // The end of the matches. Comparing an iterator with it first moves the iterator on to the
+  // next match, so a range-for tests each slot once, as for_each does (searching on increment
+  // made the loop test the end twice per entity); dereference an iterator only after such a
+  // comparison said it is not at the end.
+  struct Sentinel {};
+
   class Iterator {
    public:
-    Iterator(const Query* q, std::size_t slot) : q_(q), slot_(slot) { skip(); }
+    Iterator(const Query* q, std::size_t slot) : q_(q), slot_(slot), end_(q->end_slot()) {}
     Item operator*() const { return q_->item(slots_); }
     Iterator& operator++() {
       ++slot_;
-      skip();
       return *this;
     }
-    bool operator==(const Iterator& other) const { return slot_ == other.slot_; }
+    bool operator==(Sentinel) const {
+      for (; slot_ != end_; ++slot_) {
+        if (q_->match(slot_, slots_)) return false;
+      }
+      return true;
+    }
 
    private:
-    void skip() {
-      const std::size_t end = q_->end_slot();
-      while (slot_ < end && !q_->match(slot_, slots_)) ++slot_;
-    }
     const Query* q_;
-    std::size_t slot_;
-    Slots slots_{};
+    mutable std::size_t slot_;
+    std::size_t end_;
+    mutable Slots slots_{};
   };
 
   Iterator begin() const { return Iterator(this, 0); }
-  Iterator end() const { return Iterator(this, end_slot()); }
+  Sentinel end() const { return {}; }
 
   // fn(entity, items...) for every match: the tightest loop, for hot paths.
   template <class F>
@@ -279,7 +286,8 @@ class Query {
     } else if constexpr (Traits::presence == detail::Presence::Optional) {
       return true;
     } else {
-      if (slot == detail::npos) return false;
+      // The driver's slot is the one being visited, never npos.
+      if (I != driver && slot == detail::npos) return false;
       if constexpr (Traits::check == detail::Check::Added) return window_.is_new(v.added[slot]);
       if constexpr (Traits::check == detail::Check::Changed) return window_.is_new(v.changed[slot]);
       return true;
