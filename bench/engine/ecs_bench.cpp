@@ -35,6 +35,24 @@ void query_two_components(benchmark::State& state) {
 }
 BENCHMARK(query_two_components)->Arg(100000)->Arg(10000);
 
+// The same work through a Mut term, which marks each component as it is written.
+void query_two_components_mut(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  eng::World world;
+  for (int i = 0; i < n; ++i) world.spawn(Position{}, Velocity{float(i), 0, 0});
+  for (auto _ : state) {
+    const eng::Tick now = world.increment_change_tick();
+    for (auto [e, p, v] : eng::Query<eng::Mut<Position>, const Velocity&>(world, {now - 1, now})) {
+      Position& written = *p;
+      written.x += v.x * 0.016f;
+      written.y += v.y * 0.016f;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(query_two_components_mut)->Arg(100000)->Arg(10000);
+
 void query_with_filter(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   struct Dead {};

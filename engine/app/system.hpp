@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "eng/app/param_bundle.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/world.hpp"
 

@@ -18,6 +18,7 @@
 #include "eng/core/check.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/messages.hpp"
+#include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/ecs/type_key.hpp"
 #include "eng/ecs/world.hpp"
@@ -60,7 +61,8 @@ class Res {
 };
 
 // Write access to a resource. Dereferencing marks it changed; read() does not,
-// so a system that only sometimes writes marks it only when it does.
+// and set_if_changed marks only when the value differs, so a system that only
+// sometimes writes marks it only when it does.
 template <class T>
 class ResMut {
  public:
@@ -75,6 +77,12 @@ class ResMut {
     return value_;
   }
   const T& read() const { return *value_; }
+  // Writes value only when it differs from the current one; true when it wrote.
+  bool set_if_changed(T value) {
+    if (!detail::assign_if_different(*value_, std::move(value))) return false;
+    mark();
+    return true;
+  }
   bool is_added() const { return window_.is_new(ticks_->added); }
   bool is_changed() const { return window_.is_new(ticks_->changed); }
 

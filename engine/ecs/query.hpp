@@ -5,6 +5,7 @@
 //   for (auto [entity, champion, transform, shield] : q) { ... }
 //
 // Terms: `T&` (write: marks the component changed as it is handed out),
+// `Mut<T>` (write: marks it only when written through the handle, see mut.hpp),
 // `const T&` (read), `Option<T&>` / `Option<const T&>` (a pointer, null when
 // absent); filters contribute no item. Iteration follows the insertion order
 // of the first required term's components. A query reads raw storage arrays
@@ -18,6 +19,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "eng/ecs/mut.hpp"
 #include "eng/ecs/storage.hpp"
 #include "eng/ecs/world.hpp"
 
@@ -67,6 +69,18 @@ struct TermTraits<T&> {
   static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick now) {
     v.changed[slot] = now;
     return detail::unwrap<T>(v.values[slot]);
+  }
+};
+
+template <class T>
+struct TermTraits<Mut<T>> {
+  using Component = T;
+  using Item = Mut<T>;
+  static constexpr Presence presence = Presence::Required;
+  static constexpr Check check = Check::None;
+  static constexpr bool is_data = true, writes = true;
+  static Item fetch(const typename Storage<T>::View& v, std::size_t slot, Tick now) {
+    return Item(detail::unwrap<T>(v.values[slot]), v.changed[slot], now);
   }
 };
 
@@ -185,29 +199,36 @@ class Query {
       : views_{detail::view_of<typename detail::TermTraits<Terms>::Component>(world)...},
         window_(window) {}
 
+  // The end of the matches. Comparing an iterator with it first moves the iterator on to the
+  // next match, so a range-for tests each slot once, as for_each does (searching on increment
+  // made the loop test the end twice per entity); dereference an iterator only after such a
+  // comparison said it is not at the end.
+  struct Sentinel {};
+
   class Iterator {
    public:
-    Iterator(const Query* q, std::size_t slot) : q_(q), slot_(slot) { skip(); }
+    Iterator(const Query* q, std::size_t slot) : q_(q), slot_(slot), end_(q->end_slot()) {}
     Item operator*() const { return q_->item(slots_); }
     Iterator& operator++() {
       ++slot_;
-      skip();
       return *this;
     }
-    bool operator==(const Iterator& other) const { return slot_ == other.slot_; }
+    bool operator==(Sentinel) const {
+      for (; slot_ != end_; ++slot_) {
+        if (q_->match(slot_, slots_)) return false;
+      }
+      return true;
+    }
 
    private:
-    void skip() {
-      const std::size_t end = q_->end_slot();
-      while (slot_ < end && !q_->match(slot_, slots_)) ++slot_;
-    }
     const Query* q_;
-    std::size_t slot_;
-    Slots slots_{};
+    mutable std::size_t slot_;
+    std::size_t end_;
+    mutable Slots slots_{};
   };
 
   Iterator begin() const { return Iterator(this, 0); }
-  Iterator end() const { return Iterator(this, end_slot()); }
+  Sentinel end() const { return {}; }
 
   // fn(entity, items...) for every match: the tightest loop, for hot paths.
   template <class F>
@@ -265,7 +286,8 @@ class Query {
     } else if constexpr (Traits::presence == detail::Presence::Optional) {
       return true;
     } else {
-      if (slot == detail::npos) return false;
+      // The driver's slot is the one being visited, never npos.
+      if (I != driver && slot == detail::npos) return false;
       if constexpr (Traits::check == detail::Check::Added) return window_.is_new(v.added[slot]);
       if constexpr (Traits::check == detail::Check::Changed) return window_.is_new(v.changed[slot]);
       return true;

@@ -172,6 +172,14 @@ class Solver {
   void add_item(std::uint32_t c, bool row, float main_size, float cross_size, glm::vec2 child_cb,
                 float avail_inner_w, AlignItems align);
   void resolve_flexible(const Line& line, float main_size, float gap, bool row, glm::vec2 child_cb);
+  // Pushes the lines of items_[base, base + n) onto lines_; wrapping only in a definite main size.
+  void break_lines(std::size_t base, std::size_t n, bool wrap, float main_size, float gap_main);
+  // Sets each line's cross size from its items and returns the lines' extent as (main, cross).
+  glm::vec2 measure_lines(std::size_t line_base, std::size_t line_count, float gap_main,
+                          float gap_cross);
+  // Gives a definite cross size to the lines, then stretches the items that stretch.
+  void fit_lines_cross(std::size_t line_base, std::size_t line_count, bool single_line,
+                       float cross_size, float cross_extent);
   // By value: measuring the content lays out the subtree, which grows items_ and may move it.
   float min_auto(Item item, bool row, glm::vec2 child_cb);
   void size_cross(std::size_t base, std::size_t n, bool row, float cross_size, glm::vec2 child_cb,
@@ -505,25 +513,7 @@ glm::vec2 Solver::flex(std::uint32_t i, glm::vec2 inner, glm::vec2 child_cb, flo
   if (n == 0) return {0.0f, 0.0f};
 
   const std::size_t line_base = lines_.size();
-  if (s.flex_wrap == FlexWrap::Wrap && known(main_size)) {
-    Line line{base, base, 0.0f};
-    float used = 0.0f;
-    for (std::size_t k = base; k < base + n; ++k) {
-      const float outer = items_[k].hypo + items_[k].ms + items_[k].me;
-      const float next = line.end == line.begin ? outer : used + gap_main + outer;
-      if (line.end != line.begin && next > main_size + 1e-3f) {
-        lines_.push_back(line);
-        line = Line{k, k, 0.0f};
-        used = outer;
-      } else {
-        used = next;
-      }
-      line.end = k + 1;
-    }
-    lines_.push_back(line);
-  } else {
-    lines_.push_back(Line{base, base + n, 0.0f});
-  }
+  break_lines(base, n, s.flex_wrap == FlexWrap::Wrap, main_size, gap_main);
   const std::size_t line_count = lines_.size() - line_base;
 
   if (known(main_size)) {
@@ -534,6 +524,47 @@ glm::vec2 Solver::flex(std::uint32_t i, glm::vec2 inner, glm::vec2 child_cb, flo
   }
   size_cross(base, n, row, cross_size, child_cb, avail_inner_w);
 
+  const glm::vec2 extent = measure_lines(line_base, line_count, gap_main, gap_cross);
+  fit_lines_cross(line_base, line_count, s.flex_wrap == FlexWrap::NoWrap, cross_size, extent.y);
+
+  if (place) {
+    float cross_pos = 0.0f;
+    for (std::size_t l = line_base; l < line_base + line_count; ++l) {
+      const Line line = lines_[l];
+      place_items(i, line, main_size, gap_main, cross_pos, row, child_cb, origin);
+      cross_pos += line.cross + gap_cross;
+    }
+  }
+  items_.resize(base);
+  lines_.resize(line_base);
+  return row ? extent : glm::vec2(extent.y, extent.x);
+}
+
+void Solver::break_lines(std::size_t base, std::size_t n, bool wrap, float main_size,
+                         float gap_main) {
+  if (!wrap || !known(main_size)) {
+    lines_.push_back(Line{base, base + n, 0.0f});
+    return;
+  }
+  Line line{base, base, 0.0f};
+  float used = 0.0f;
+  for (std::size_t k = base; k < base + n; ++k) {
+    const float outer = items_[k].hypo + items_[k].ms + items_[k].me;
+    const float next = line.end == line.begin ? outer : used + gap_main + outer;
+    if (line.end != line.begin && next > main_size + 1e-3f) {
+      lines_.push_back(line);
+      line = Line{k, k, 0.0f};
+      used = outer;
+    } else {
+      used = next;
+    }
+    line.end = k + 1;
+  }
+  lines_.push_back(line);
+}
+
+glm::vec2 Solver::measure_lines(std::size_t line_base, std::size_t line_count, float gap_main,
+                                float gap_cross) {
   float main_extent = 0.0f;
   float cross_extent = gap_cross * static_cast<float>(line_count - 1);
   for (std::size_t l = line_base; l < line_base + line_count; ++l) {
@@ -546,8 +577,13 @@ glm::vec2 Solver::flex(std::uint32_t i, glm::vec2 inner, glm::vec2 child_cb, flo
     main_extent = std::max(main_extent, line_main);
     cross_extent += line.cross;
   }
+  return {main_extent, cross_extent};
+}
+
+void Solver::fit_lines_cross(std::size_t line_base, std::size_t line_count, bool single_line,
+                             float cross_size, float cross_extent) {
   if (known(cross_size)) {
-    if (s.flex_wrap == FlexWrap::NoWrap) {
+    if (single_line) {
       lines_[line_base].cross = cross_size;
     } else if (const float extra = cross_size - cross_extent; extra > 0.0f) {
       for (std::size_t l = line_base; l < line_base + line_count; ++l) {
@@ -563,18 +599,6 @@ glm::vec2 Solver::flex(std::uint32_t i, glm::vec2 inner, glm::vec2 child_cb, flo
                             std::max(it.min_cross, it.max_cross));
     }
   }
-
-  if (place) {
-    float cross_pos = 0.0f;
-    for (std::size_t l = line_base; l < line_base + line_count; ++l) {
-      const Line line = lines_[l];
-      place_items(i, line, main_size, gap_main, cross_pos, row, child_cb, origin);
-      cross_pos += line.cross + gap_cross;
-    }
-  }
-  items_.resize(base);
-  lines_.resize(line_base);
-  return row ? glm::vec2(main_extent, cross_extent) : glm::vec2(cross_extent, main_extent);
 }
 
 void Solver::place_absolute(std::uint32_t c, glm::vec2 origin, glm::vec2 cb) {

@@ -52,7 +52,7 @@ glm::quat yaw_rotation(float angle) { return glm::angleAxis(angle, glm::vec3(0.0
 void burst(weapons::CombatContext& ctx, vfx::DropletBurst drops, glm::vec3 at, std::uint8_t team) {
   drops.position = at;
   drops.team = team;
-  ctx.vfx.write().bursts.push_back(drops);
+  ctx.vfx->bursts.push_back(drops);
 }
 
 // The device's blast of its own damage and radius, only where it was deployed.
@@ -151,8 +151,8 @@ bool run_sprinkler(weapons::CombatContext& ctx, devices::Device& d, eng::Transfo
   if (d.timer <= 0.0f) {
     d.timer = SPRINKLER_SECONDS;
     if (d.live) {
-      const float u1 = ctx.rng.write().uniform();
-      const float u2 = ctx.rng.write().uniform();
+      const float u1 = ctx.rng->uniform();
+      const float u2 = ctx.rng->uniform();
       const glm::vec3 point = around(d.position, TWO_PI * u1, d.radius * u2, 1.0f);
       weapons::paint_at(ctx, drop_to_floor(ctx.boxes, point), SPRINKLER_PAINT, d.team, d.slot);
     }
@@ -178,8 +178,8 @@ bool run_cloud(weapons::CombatContext& ctx, devices::Device& d, eng::Transform& 
   if (d.kind == static_cast<std::uint8_t>(devices::DeviceKind::RainCloud)) {
     d.timer = RAIN_SECONDS;
     pulse = RAIN_PULSE;
-    const float u1 = ctx.rng.write().uniform();
-    const float u2 = ctx.rng.write().uniform();
+    const float u1 = ctx.rng->uniform();
+    const float u2 = ctx.rng->uniform();
     const glm::vec3 drop_point =
         around(d.position, TWO_PI * u1, d.radius * std::sqrt(u2), RAIN_HEIGHT);
     burst(ctx, RAIN_DROPS, drop_point, d.team);
@@ -220,8 +220,8 @@ const sim::ChampionHitBox* sentry_target(const DeviceFrame& frame, std::uint8_t 
 void sentry_shot(weapons::CombatContext& ctx, const devices::Device& d, glm::vec3 eye,
                  glm::vec3 toward) {
   // One shared step, then draws from a copy, so the turret's jitter costs the match one step.
-  ctx.rng.write().next();
-  GameRng jitter{ctx.rng.write().state | 1u};
+  ctx.rng->next();
+  GameRng jitter{ctx.rng->state | 1u};
   const glm::vec3 direction =
       weapons::spread_direction(jitter, glm::normalize(toward), SENTRY_SPREAD);
   weapons::play_sound(ctx, audio::SoundCue::Shot, eye);

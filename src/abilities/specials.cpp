@@ -56,7 +56,7 @@ devices::Device special_device(const sim::Champion& c, devices::DeviceKind kind,
 
 void team_effect(weapons::CombatContext& ctx, std::uint8_t team, net::TeamEffectKind effect,
                  float duration, float power) {
-  net::push_sim_event(ctx.bus.write(), net::TeamEffect{team, effect, duration, power});
+  net::push_sim_event(*ctx.bus, net::TeamEffect{team, effect, duration, power});
 }
 
 void run_special(sim::Champion& c, SpecialKind kind, float left, std::uint8_t charges) {
@@ -122,7 +122,7 @@ bool can_activate_special(const sim::Champion& c, const sim::Intent& intent,
 void activate_special(weapons::CombatContext& ctx, sim::Champion& c, const sim::Intent& intent,
                       const std::vector<sim::ChampionHitBox>& boxes) {
   c.meter = 0.0f;
-  if (c.controller.is_local()) ++ctx.xp.write().special_uses;
+  if (c.controller.is_local()) ++ctx.xp->special_uses;
   const SpecialKind kind = c.stats.special_kind;
   eng::log::logger("quillmere::abilities")
       ->debug("special {} by slot {}", special_kind_name(kind), c.slot);
@@ -158,7 +158,7 @@ void activate_special(weapons::CombatContext& ctx, sim::Champion& c, const sim::
     case SpecialKind::Barrage:
       return barrage(ctx, c, target);
     case SpecialKind::Cataclysm:
-      net::push_sim_event(ctx.bus.write(), net::Cataclysm{c.team});
+      net::push_sim_event(*ctx.bus, net::Cataclysm{c.team});
       return deploy_device(
           ctx, special_device(c, devices::DeviceKind::CataclysmCharge, c.position, duration));
     case SpecialKind::Lance:
@@ -191,12 +191,12 @@ void fire_lance(weapons::CombatContext& ctx, const sim::Champion& c, glm::vec3 m
   weapons::paint_floor_along(ctx, muzzle, aim, length, LANCE_MIN_PAINT_LENGTH, LANCE_PAINT_STEP,
                              LANCE_PAINT_DROP, LANCE_PAINT, c.team, c.slot);
   weapons::play_sound(ctx, audio::SoundCue::Beam, muzzle);
-  ctx.bus.write().outgoing_combat.push_back(net::BeamRecord{muzzle, end, c.team});
+  ctx.bus->outgoing_combat.push_back(net::BeamRecord{muzzle, end, c.team});
   ctx.spawns.beams.push_back({muzzle, end, c.team});
 }
 
 void deploy_device(weapons::CombatContext& ctx, const devices::Device& d) {
-  ctx.bus.write().outgoing_combat.push_back(
+  ctx.bus->outgoing_combat.push_back(
       net::DeviceRecord{d.kind, d.position, d.velocity, d.team, d.life, d.radius});
   ctx.spawns.devices.push_back({d, true});
 }

@@ -3,13 +3,13 @@
 // the same frame.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <variant>
 #include <vector>
 
+#include "eng/app/param_bundle.hpp"
 #include "eng/app/system_param.hpp"
 #include "shared/banner_request.hpp"
 #include "shared/ping_kind.hpp"
@@ -88,7 +88,7 @@ constexpr std::uint32_t pack_recap_loadout(std::uint8_t slot, std::uint8_t prima
 using RecapEntry = std::variant<DamageTaken, DamageDealt, std::shared_ptr<const LocalKnockedOut>>;
 
 // The consumer's writers, fetched as one system parameter.
-struct AppliedWriters {
+struct AppliedWriters : eng::ParamBundle {
   eng::MessageWriter<HitApplied> hits;
   eng::MessageWriter<KnockoutApplied> knockouts;
   eng::MessageWriter<PingApplied> pings;
@@ -98,34 +98,3 @@ struct AppliedWriters {
 };
 
 }  // namespace quillmere::events
-
-namespace eng::detail {
-
-template <>
-struct ParamTraits<quillmere::events::AppliedWriters> {
-  // One resource slot per field, in field order.
-  using State = std::array<ResourceSlotCache, 6>;
-  using Params = quillmere::events::AppliedWriters;
-
-  static void access(SystemAccess& a) {
-    ParamTraits<decltype(Params::hits)>::access(a);
-    ParamTraits<decltype(Params::knockouts)>::access(a);
-    ParamTraits<decltype(Params::pings)>::access(a);
-    ParamTraits<decltype(Params::crowd)>::access(a);
-    ParamTraits<decltype(Params::recap)>::access(a);
-    ParamTraits<decltype(Params::banners)>::access(a);
-  }
-  static Params fetch(World& w, State& s, const SystemMeta& m) {
-    return Params{
-        ParamTraits<decltype(Params::hits)>::fetch(w, s[0], m),
-        ParamTraits<decltype(Params::knockouts)>::fetch(w, s[1], m),
-        ParamTraits<decltype(Params::pings)>::fetch(w, s[2], m),
-        ParamTraits<decltype(Params::crowd)>::fetch(w, s[3], m),
-        ParamTraits<decltype(Params::recap)>::fetch(w, s[4], m),
-        ParamTraits<decltype(Params::banners)>::fetch(w, s[5], m),
-    };
-  }
-  static void apply(World&, State&) {}
-};
-
-}  // namespace eng::detail

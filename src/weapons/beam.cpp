@@ -55,7 +55,7 @@ glm::vec3 fire_hitscan(CombatContext& ctx, const HitscanShot& shot,
   paint_at(ctx, end, shot.end_paint_radius, shot.team, shot.slot);
   play_sound(ctx, audio::SoundCue::Beam, m);
   flash(ctx, m, shot.team);
-  ctx.bus.write().outgoing_combat.push_back(net::BeamRecord{m, end, shot.team});
+  ctx.bus->outgoing_combat.push_back(net::BeamRecord{m, end, shot.team});
   ctx.spawns.beams.push_back({m, end, shot.team});
   return end;
 }

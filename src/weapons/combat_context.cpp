@@ -100,16 +100,16 @@ void flush_spawns(eng::Commands& commands, CombatSpawns& spawns) {
 }
 
 void play_sound(CombatContext& ctx, audio::SoundCue cue, glm::vec3 position) {
-  ctx.sfx.write().requests.push_back({cue, true, position});
+  ctx.sfx->requests.push_back({cue, true, position});
 }
 
 void flash(CombatContext& ctx, glm::vec3 position, std::uint8_t team) {
-  ctx.vfx.write().flashes.push_back({position, team});
+  ctx.vfx->flashes.push_back({position, team});
 }
 
 void paint_at(CombatContext& ctx, glm::vec3 position, float radius, std::uint8_t team,
               std::uint8_t slot) {
-  sim::emit_paint_event(ctx.clock.write(), ctx.bus.write(), position, radius, team, slot);
+  sim::emit_paint_event(*ctx.clock, *ctx.bus, position, radius, team, slot);
 }
 
 void paint_floor_along(CombatContext& ctx, glm::vec3 start, glm::vec3 direction, float length,
@@ -131,21 +131,21 @@ void blast_at(CombatContext& ctx, glm::vec3 position, float damage, float radius
               const std::vector<sim::ChampionHitBox>& boxes, bool local) {
   const Blast blast{
       position, damage, radius, paint_radius, team, slot, static_cast<catalogue::SlotKind>(source)};
-  emit_blast(ctx.clock.write(), ctx.bus.write(), ctx.marker.write(), blast, boxes, local);
+  emit_blast(*ctx.clock, *ctx.bus, *ctx.marker, blast, boxes, local);
 }
 
 void emit_projectile_record(CombatContext& ctx, const Projectile& projectile) {
   if (projectile.model == THROWN_MODEL) return;
-  ctx.bus.write().outgoing_combat.push_back(
+  ctx.bus->outgoing_combat.push_back(
       net::ShotRecord{projectile.pos, projectile.vel, projectile.team, projectile.model});
   ctx.spawns.projectiles.push_back(projectile);
 }
 
 void hit_champion(CombatContext& ctx, std::uint8_t victim, std::uint8_t attacker, float damage,
                   std::uint8_t source, bool local) {
-  net::push_sim_event(ctx.bus.write(), net::Hit{victim, attacker, damage,
-                                                static_cast<catalogue::SlotKind>(source), false});
-  if (local) mark_hit(ctx.marker.write(), damage);
+  net::push_sim_event(*ctx.bus, net::Hit{victim, attacker, damage,
+                                         static_cast<catalogue::SlotKind>(source), false});
+  if (local) mark_hit(*ctx.marker, damage);
 }
 
 }  // namespace quillmere::weapons

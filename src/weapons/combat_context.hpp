@@ -60,30 +60,17 @@ std::optional<SegmentHit> nearest_segment_hit(const arena::BoxGrid& boxes, glm::
 // Distance straight down from a point to the nearest box top within max_drop.
 std::optional<float> drop_distance(const arena::BoxGrid& boxes, glm::vec3 point, float max_drop);
 
-// A resource a combat rule may write. A system's ResMut is dereferenced, and so marked changed,
-// only when a rule writes to it, never when the context is built: an idle frame leaves every
-// resource unchanged for the readers that react to changes. Tests hand plain objects.
-template <class T>
-class Writable {
- public:
-  Writable(eng::ResMut<T>& resource) : resource_(&resource) {}
-  Writable(T& plain) : plain_(&plain) {}
-  T& write() { return plain_ != nullptr ? *plain_ : **resource_; }
-
- private:
-  eng::ResMut<T>* resource_ = nullptr;
-  T* plain_ = nullptr;
-};
-
+// The resources are marked changed only when a rule writes to them, never when the context is
+// built: an idle frame leaves every resource unchanged for the readers that react to changes.
 struct CombatContext {
   const arena::BoxGrid& boxes;
-  Writable<sim::MatchClock> clock;
-  Writable<net::EventBus> bus;
-  Writable<GameRng> rng;
-  Writable<HitMarker> marker;
-  Writable<audio::SfxQueue> sfx;
-  Writable<vfx::VfxQueue> vfx;
-  Writable<sim::MatchXp> xp;
+  eng::ResMut<sim::MatchClock> clock;
+  eng::ResMut<net::EventBus> bus;
+  eng::ResMut<GameRng> rng;
+  eng::ResMut<HitMarker> marker;
+  eng::ResMut<audio::SfxQueue> sfx;
+  eng::ResMut<vfx::VfxQueue> vfx;
+  eng::ResMut<sim::MatchXp> xp;
   CombatSpawns& spawns;
 };
 

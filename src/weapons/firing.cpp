@@ -37,8 +37,7 @@ bool throw_record_keeps_fuse(SecondaryKind kind) {
 void stim(CombatContext& ctx, sim::Champion& c) {
   c.health = std::min(c.health + c.stats.secondary.damage, 100.0f);
   play_sound(ctx, audio::SoundCue::Surface, c.position);
-  ctx.vfx.write().bursts.push_back(
-      {c.position + glm::vec3(0.0f, 1.0f, 0.0f), 10, 2.5f, 0.06f, c.team});
+  ctx.vfx->bursts.push_back({c.position + glm::vec3(0.0f, 1.0f, 0.0f), 10, 2.5f, 0.06f, c.team});
 }
 
 void throw_knife(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
@@ -52,7 +51,7 @@ void throw_knife(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, g
 
 void fire_pistol(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim) {
   const catalogue::SecondaryStats& s = c.stats.secondary;
-  const glm::vec3 direction = spread_direction(ctx.rng.write(), aim, PISTOL_SPREAD);
+  const glm::vec3 direction = spread_direction(*ctx.rng, aim, PISTOL_SPREAD);
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
   Projectile bullet = projectile_from(c, muzzle, direction * s.throw_speed, SlotKind::Secondary, 0);
@@ -66,7 +65,7 @@ bool pay_secondary(CombatContext& ctx, sim::Champion& c, bool local) {
   if (c.secondary_cooldown > 0.0f || c.ink < s.ink_cost) return false;
   c.ink -= s.ink_cost;
   c.secondary_cooldown = s.reuse_delay;
-  if (local) ++ctx.xp.write().secondary_uses;
+  if (local) ++ctx.xp->secondary_uses;
   return true;
 }
 
@@ -181,7 +180,7 @@ Projectile projectile_from(const sim::Champion& c, glm::vec3 muzzle, glm::vec3 v
 
 void fire_bullet(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, glm::vec3 aim,
                  float spread) {
-  const glm::vec3 direction = spread_direction(ctx.rng.write(), aim, spread);
+  const glm::vec3 direction = spread_direction(*ctx.rng, aim, spread);
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
   Projectile bullet =
@@ -210,7 +209,7 @@ void throw_secondary(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzl
   const glm::vec3 velocity =
       glm::normalize(aim + glm::vec3(0.0f, THROW_LIFT, 0.0f)) * numbers.throw_speed;
   const float fuse = throw_record_keeps_fuse(kind) ? numbers.fuse : 0.0f;
-  ctx.bus.write().outgoing_combat.push_back(net::ThrowRecord{muzzle, velocity, c.team, fuse});
+  ctx.bus->outgoing_combat.push_back(net::ThrowRecord{muzzle, velocity, c.team, fuse});
   Projectile grenade = projectile_from(c, muzzle, velocity, source, THROWN_MODEL);
   grenade.secondary_kind = static_cast<std::uint8_t>(kind);
   grenade.secondary = numbers;

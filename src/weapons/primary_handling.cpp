@@ -56,8 +56,8 @@ void fire_pellets(CombatContext& ctx, sim::Champion& c, glm::vec3 muzzle, glm::v
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
   for (std::uint32_t i = 0; i < s.shots; ++i) {
-    const glm::vec3 direction = spread_direction(ctx.rng.write(), aim, s.spread);
-    const float speed_factor = 0.9f + 0.2f * ctx.rng.write().uniform();
+    const glm::vec3 direction = spread_direction(*ctx.rng, aim, s.spread);
+    const float speed_factor = 0.9f + 0.2f * ctx.rng->uniform();
     Projectile pellet =
         projectile_from(c, muzzle, direction * (s.shot_speed * speed_factor), SlotKind::Primary, 0);
     pellet.damage = s.damage;
@@ -71,7 +71,7 @@ void fire_shell(CombatContext& ctx, const sim::Champion& c, glm::vec3 muzzle, gl
   const catalogue::PrimaryStats& s = c.stats.primary;
   play_sound(ctx, audio::SoundCue::Shot, muzzle);
   flash(ctx, muzzle, c.team);
-  const glm::vec3 direction = spread_direction(ctx.rng.write(), aim, s.spread);
+  const glm::vec3 direction = spread_direction(*ctx.rng, aim, s.spread);
   Projectile shell = projectile_from(c, muzzle, direction * s.shot_speed, SlotKind::Primary, 1);
   shell.damage = s.damage;
   shell.paint_radius = s.paint_radius;

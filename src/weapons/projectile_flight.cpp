@@ -156,7 +156,7 @@ void status_burst(CombatContext& ctx, const Projectile& p, glm::vec3 point, net:
   for (const sim::ChampionHitBox& box : boxes) {
     if (!sim::is_enemy(box, p.team)) continue;
     if (glm::length(sim::hit_box_centre(box) - point) < radius + STATUS_REACH_MARGIN) {
-      net::push_sim_event(ctx.bus.write(), net::Status{box.slot, status, duration});
+      net::push_sim_event(*ctx.bus, net::Status{box.slot, status, duration});
     }
   }
 }
@@ -194,7 +194,7 @@ void place_device(CombatContext& ctx, const Projectile& p, glm::vec3 point,
   device.slot = p.slot;
   device.kind = static_cast<std::uint8_t>(kind);
   device.source = p.source;
-  ctx.bus.write().outgoing_combat.push_back(net::DeviceRecord{
+  ctx.bus->outgoing_combat.push_back(net::DeviceRecord{
       device.kind, device.position, device.velocity, device.team, device.life, device.radius});
   ctx.spawns.devices.push_back({device, true});
 }
@@ -206,7 +206,7 @@ void raise_barrier(CombatContext& ctx, const Projectile& p, glm::vec3 point) {
   wall.team = p.team;
   wall.life = p.secondary.fuse;
   wall.length = 2.0f * p.secondary.radius;
-  net::push_sim_event(ctx.bus.write(), wall);
+  net::push_sim_event(*ctx.bus, wall);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ struct CombatFixture {
   sim::MatchXp xp;
   weapons::CombatSpawns spawns;
   std::vector<sim::ChampionHitBox> hit_boxes;
+  // Nothing here reads change ticks, so every resource shares one set.
+  eng::ResourceTicks ticks;
 
   CombatFixture() { clock.phase = sim::MatchPhase::Playing; }
 
@@ -46,7 +48,12 @@ struct CombatFixture {
     return grid;
   }
   weapons::CombatContext ctx() {
-    return {box_grid(), clock, bus, rng, marker, sfx, vfx, xp, spawns};
+    return {box_grid(),  writes(clock), writes(bus), writes(rng), writes(marker),
+            writes(sfx), writes(vfx),   writes(xp),  spawns};
+  }
+  template <class T>
+  eng::ResMut<T> writes(T& value) {
+    return eng::ResMut<T>(&value, &ticks, eng::ChangeWindow{});
   }
 
   // One tick of dt for a champion, the local player's unless said otherwise.

@@ -100,6 +100,40 @@ TEST(ChangeDetection, ResourceChangeIsSeenOncePerSystem) {
   EXPECT_EQ(app.world().resource<Log>()->lines, (std::vector<std::string>{"frame 1", "frame 3"}));
 }
 
+// A refresher that writes its value every frame through set_if_changed shows a change to the
+// systems after it only on the frames where the value differs.
+TEST(ChangeDetection, SetIfChangedMarksOnlyWhenTheValueDiffers) {
+  struct Wanted {
+    int value = 0;
+  };
+  struct Shown {
+    int value = 0;
+    bool operator==(const Shown&) const = default;
+  };
+  eng::App app;
+  app.insert_resource(Wanted{}).insert_resource(Shown{}).insert_resource(Log{});
+  app.world().spawn(Shown{});
+  auto refresh = [](eng::Res<Wanted> wanted, eng::ResMut<Shown> shown,
+                    eng::Query<eng::Mut<Shown>> items) {
+    shown.set_if_changed(Shown{wanted->value});
+    for (auto [entity, item] : items) item.set_if_changed(Shown{wanted->value});
+  };
+  auto watch = [](eng::Res<Shown> shown, eng::Query<const Shown&, eng::Changed<Shown>> changed,
+                  eng::ResMut<Log> log, eng::Local<int> frame) {
+    ++*frame;
+    if (shown.is_changed()) log->lines.push_back("resource " + std::to_string(*frame));
+    if (!changed.is_empty()) log->lines.push_back("component " + std::to_string(*frame));
+  };
+  app.add_systems(eng::Update, {eng::system(refresh, "refresh"), eng::system(watch, "watch")});
+  app.update();  // first run: everything is new to the watcher
+  app.update();
+  app.world().resource_mut<Wanted>()->value = 4;
+  app.update();
+  app.update();
+  EXPECT_EQ(app.world().resource<Log>()->lines,
+            (std::vector<std::string>{"resource 1", "component 1", "resource 3", "component 3"}));
+}
+
 TEST(ChangeDetection, AddedComponentIsSeenOnceByEachSystemWhenItRuns) {
   eng::App app;
   struct Seen {

@@ -11,6 +11,7 @@ namespace {
 
 struct A {
   int v = 0;
+  bool operator==(const A&) const = default;
 };
 struct B {
   int v = 0;
@@ -102,6 +103,35 @@ TEST(Query, WriteTermsMarkChangedReadTermsDoNot) {
   for (auto [entity, a, b] : eng::Query<A&, const B&>(w, {spawned, now})) a.v = 2;
   EXPECT_EQ(w.storage<A>()->changed_at(w.storage<A>()->slot_of(e)), now);
   EXPECT_EQ(w.storage<B>()->changed_at(w.storage<B>()->slot_of(e)), spawned);
+}
+
+// A Mut term leaves the change tick alone until something is written through it.
+TEST(Query, MutTermMarksChangedOnlyWhenWrittenThroughIt) {
+  struct Case {
+    const char* name;
+    void (*use)(const eng::Mut<A>&);
+    int value;
+    bool marks;
+  };
+  const Case cases[] = {
+      {"untouched", [](const eng::Mut<A>&) {}, 1, false},
+      {"read", [](const eng::Mut<A>& a) { (void)a.read().v; }, 1, false},
+      {"set to the same value", [](const eng::Mut<A>& a) { a.set_if_changed(A{1}); }, 1, false},
+      {"set to another value", [](const eng::Mut<A>& a) { a.set_if_changed(A{2}); }, 2, true},
+      {"written through ->", [](const eng::Mut<A>& a) { a->v = 3; }, 3, true},
+      {"written through *", [](const eng::Mut<A>& a) { (*a).v = 1; }, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::World w;
+    const eng::Entity e = w.spawn(A{1}, B{1});
+    const eng::Tick spawned = w.increment_change_tick();
+    const eng::Tick now = w.increment_change_tick();
+    for (auto [entity, a, b] : eng::Query<eng::Mut<A>, const B&>(w, {spawned, now})) c.use(a);
+    const eng::Storage<A>& storage = *w.storage<A>();
+    EXPECT_EQ(storage.value_at(storage.slot_of(e)).v, c.value);
+    EXPECT_EQ(storage.changed_at(storage.slot_of(e)), c.marks ? now : spawned);
+  }
 }
 
 TEST(Query, AddedAndChangedSeeOnlyWhatIsNewSinceLastRun) {
