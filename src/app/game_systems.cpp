@@ -207,6 +207,7 @@ void register_input_systems(eng::App& app) {
                       system<ui::toggle_pause_menu>(),
                       system<input::read_player_input>(),
                       system<callouts::handle_ping_input>(),
+                      system<bots::cool_bot_pings>(),
                   })
       .in_set(sets::INPUT)
       .run_if(eng::in_state(AppState::Match));

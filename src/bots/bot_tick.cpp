@@ -150,9 +150,9 @@ void mark_pings(Squads& squads, std::span<const sim::Champion* const> champions,
   }
 }
 
-bool push_bot_ping(callouts::Pings& pings, net::EventBus& bus, std::uint8_t slot, std::uint8_t team,
+bool push_bot_ping(Squads& squads, net::EventBus& bus, std::uint8_t slot, std::uint8_t team,
                    callouts::PingKind kind, glm::vec3 point) {
-  float& cooldown = pings.bot_cooldown[team & 1u];
+  float& cooldown = squad_team(squads, team).ping_cooldown;
   if (cooldown > 0.0f) return false;
   cooldown = BOT_PING_COOLDOWN;
   net::push_sim_event(bus, net::Ping{slot, team, kind, point});
@@ -196,10 +196,9 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
                  eng::Res<sim::MatchClock> clock, eng::Res<modes::ModeState> mode,
                  eng::Res<abilities::Intel> intel, eng::Res<NavGraph> nav,
                  eng::Res<skill::BotSettings> settings, eng::ResMut<GameRng> rng,
-                 eng::ResMut<callouts::Pings> pings, eng::ResMut<net::EventBus> bus,
-                 eng::ResMut<Stimuli> stimuli, eng::Res<arena::Arena> arena,
-                 eng::ResMut<Squads> squads, eng::ResMut<BotStats> stats,
-                 eng::Query<const devices::Device&> devices,
+                 eng::ResMut<net::EventBus> bus, eng::ResMut<Stimuli> stimuli,
+                 eng::Res<arena::Arena> arena, eng::ResMut<Squads> squads,
+                 eng::ResMut<BotStats> stats, eng::Query<const devices::Device&> devices,
                  eng::Query<const weapons::Projectile&> projectiles,
                  eng::Query<const sim::Champion&> champions,
                  eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots,
@@ -239,8 +238,7 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
   }
   for (const PingRequest& request : ping_requests) {
     if (const sim::Champion* speaker = champion_with_slot(champion_list, request.slot)) {
-      if (pings.read().bot_cooldown[speaker->team & 1u] > 0.0f) continue;
-      push_bot_ping(*pings, *bus, request.slot, speaker->team, request.kind, request.point);
+      push_bot_ping(*squads, *bus, request.slot, speaker->team, request.kind, request.point);
     }
   }
 
@@ -260,8 +258,8 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
     const std::optional<glm::vec3> seen =
         drive_bot(champion, intent, brain, view, team, tuning, brain.aggression, brain.caution,
                   *rng, path_budget, scratch->bot, *stats, dt);
-    if (seen && !(pings.read().bot_cooldown[champion.team & 1u] > 0.0f)) {
-      push_bot_ping(*pings, *bus, champion.slot, champion.team, callouts::PingKind::Enemy, *seen);
+    if (seen) {
+      push_bot_ping(*squads, *bus, champion.slot, champion.team, callouts::PingKind::Enemy, *seen);
     }
   }
   empty_stimuli(stimuli);
