@@ -1,7 +1,6 @@
 // The menu screens' colours, in sRGB as they were picked.
 #pragma once
 
-
 #include "eng/ui/color.hpp"
 
 namespace quillmere::ui {
