@@ -9,10 +9,9 @@
 
 namespace quillmere::ui {
 
-// Team & 1: the decoders have already refused other teams.
 constexpr eng::Color team_colour(std::uint8_t team, float alpha = 1.0f) {
-  const glm::u8vec3 c = render::TEAM_SRGB[team & 1u];
-  return eng::Color::srgb_u8(c.r, c.g, c.b, alpha);
+  const glm::vec4 c = render::team_srgb(team);
+  return eng::Color::srgb(c.r, c.g, c.b, alpha);
 }
 
 }  // namespace quillmere::ui
