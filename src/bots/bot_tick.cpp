@@ -17,7 +17,6 @@ namespace {
 inline constexpr float MAX_BOT_DT = 0.05f;
 inline constexpr float NODE_OWNER_PERIOD = 0.25f;
 inline constexpr float FLINCH = 1.2f;
-inline constexpr std::size_t AIM_ERROR_ROW = 3;
 
 // Still, facing as it faces, no button.
 void hold_still(const sim::Champion& champion, sim::Intent& intent) {
@@ -87,9 +86,7 @@ void keep_hits(std::span<const SlotPair> hits, std::span<const sim::Champion* co
 // The hits on this bot shake its aim and tell it who shot, down or not.
 void take_hits(const sim::Champion& champion, BotBrain& brain, std::span<const HitRecord> hits,
                const skill::BotSettings& settings, GameRng& rng) {
-  const float error =
-      skill::skill_value(AIM_ERROR_ROW, skill::team_level(settings, champion.team)) /
-      brain.skill_scale;
+  const float error = skill::team_skill(settings, champion.team).aim_error / brain.skill_scale;
   for (const HitRecord& hit : hits) {
     if (hit.victim != champion.slot) continue;
     const float a = TWO_PI * rng.uniform();
@@ -232,7 +229,7 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
                                *clock,
                                champion_list,
                                bot_slots,
-                               skill::squad_skill_values(*settings, team),
+                               skill::team_skill(*settings, team).discipline,
                                team};
     plan_squads(squad_view, squad_team(*squads, team), *rng, dt, ping_requests);
   }
