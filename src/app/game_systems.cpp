@@ -45,7 +45,7 @@
 #include "models/podium.hpp"
 #include "models/rig_posing.hpp"
 #include "modes/match_end.hpp"
-#include "modes/objective_visuals.hpp"
+#include "modes/mode_start.hpp"
 #include "modes/zone_status.hpp"
 #include "net/lobby_systems.hpp"
 #include "net/match_sync_systems.hpp"
@@ -54,6 +54,7 @@
 #include "profile/profile_storage_systems.hpp"
 #include "render/camera_views.hpp"
 #include "render/object_looks.hpp"
+#include "render/objective_visuals.hpp"
 #include "render/paint_material.hpp"
 #include "render/world_setup.hpp"
 #include "shared/app_state.hpp"
@@ -126,7 +127,8 @@ void register_screen_entry_systems(eng::App& app) {
 void register_match_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match),
                   {
-                      system<modes::spawn_objective_visuals>(),
+                      system<modes::start_mode>(),
+                      system<render::spawn_objective_visuals>().after<modes::start_mode>(),
                       system<bots::reset_squads>(),
                       system<spawns::reset_spawn_memory>(),
                       system<sim::start_match>(),
@@ -140,8 +142,8 @@ void register_match_entry_systems(eng::App& app) {
                       system<ui::spawn_hud>(),
                       system<deathcam::spawn_deathcam_hud>(),
                       system<callouts::spawn_callout_hud>(),
-                      system<ui::spawn_mode_hud>().after<modes::spawn_objective_visuals>(),
-                      system<minimap::spawn_minimap_hud>().after<modes::spawn_objective_visuals>(),
+                      system<ui::spawn_mode_hud>().after<modes::start_mode>(),
+                      system<minimap::spawn_minimap_hud>().after<modes::start_mode>(),
                   });
 }
 
@@ -207,6 +209,7 @@ void register_input_systems(eng::App& app) {
                       system<ui::toggle_pause_menu>(),
                       system<input::read_player_input>(),
                       system<callouts::handle_ping_input>(),
+                      system<bots::cool_bot_pings>(),
                   })
       .in_set(sets::INPUT)
       .run_if(eng::in_state(AppState::Match));
@@ -259,7 +262,8 @@ void register_score_systems(eng::App& app) {
                       system<minimap::refresh_minimap_paint>(),
                       system<deathcam::deathcam_loadout_input>(),
                       system<modes::update_zone_status>(),
-                      system<modes::animate_objectives>(),
+                      system<render::spawn_core_visuals>(),
+                      system<render::animate_objectives>(),
                       system<modes::finish_match>(),
                   })
       .in_set(sets::SCORE)

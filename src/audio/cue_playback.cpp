@@ -6,6 +6,7 @@
 
 #include "audio/local_cues.hpp"
 #include "eng/audio/audio.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::audio {
 
@@ -38,7 +39,7 @@ void play_sound_cues(eng::Commands commands, eng::Res<SfxLibrary> library,
                      eng::Query<const sim::Champion&> champions, eng::ResMut<SfxQueue> queue,
                      eng::ResMut<GameRng> rng) {
   if (queue.read().requests.empty()) return;
-  const sim::Champion* local = local_champion(champions);
+  const sim::Champion* local = sim::local_champion(champions);
   std::vector<SoundStart> sounds =
       audible_sounds(queue.read().requests, *library,
                      local != nullptr ? std::optional<glm::vec3>(local->position) : std::nullopt);

@@ -4,14 +4,9 @@
 #include <cmath>
 #include <limits>
 
-namespace quillmere::audio {
+#include "sim/local_champion.hpp"
 
-const sim::Champion* local_champion(const eng::Query<const sim::Champion&>& champions) {
-  for (auto [entity, champion] : champions) {
-    if (champion.controller.is_local()) return &champion;
-  }
-  return nullptr;
-}
+namespace quillmere::audio {
 
 std::int32_t countdown_second(float countdown) {
   if (std::isnan(countdown)) return 0;
@@ -64,7 +59,7 @@ void play_local_cues(eng::Local<LocalCueState> state, eng::Query<const sim::Cham
                      eng::Res<sim::MatchClock> clock, eng::Res<weapons::HitMarker> marker,
                      eng::ResMut<SfxQueue> queue) {
   const std::vector<SoundCue> cues =
-      local_cues(*state, local_champion(champions), marker->timer, *clock);
+      local_cues(*state, sim::local_champion(champions), marker->timer, *clock);
   if (cues.empty()) return;
   for (const SoundCue cue : cues)
     queue->requests.push_back(SfxRequest{cue, false, glm::vec3{0.0f}});

@@ -33,9 +33,6 @@ struct LocalCueState {
   float last_ink = 0.0f;
 };
 
-// The first champion the local player controls: the listener and the one whose state is cued.
-const sim::Champion* local_champion(const eng::Query<const sim::Champion&>& champions);
-
 // The countdown's whole second, rounded up; NaN gives 0 and values past the range saturate.
 std::int32_t countdown_second(float countdown);
 

@@ -14,26 +14,31 @@ namespace quillmere::bots::skill {
 
 // Recruit 0, Regular 1, Veteran 2, Elite 3: the order of profile::BotDifficulty.
 inline constexpr std::size_t SKILL_LEVELS = 4;
-inline constexpr std::size_t SKILL_ROWS = 10;
 
-// Row by row, one column per level: reaction (s), turn limit (rad/s), tracking gain (1/s), aim
-// error (rad), aim decay (1/s), view half angle (rad), sight range (m), hearing factor, memory
-// time (s), discipline (0..1).
-inline constexpr std::array<float, SKILL_ROWS * SKILL_LEVELS> BOT_SKILL_TABLE{
-    0.62f,  0.43f, 0.32f, 0.25f,   //
-    3.2f,   5.0f,  7.5f,  10.0f,   //
-    5.0f,   8.0f,  11.0f, 14.0f,   //
-    0.115f, 0.09f, 0.08f, 0.056f,  //
-    0.9f,   1.3f,  1.8f,  2.4f,    //
-    0.95f,  1.13f, 1.3f,  1.48f,   //
-    24.0f,  30.0f, 38.0f, 46.0f,   //
-    0.6f,   0.8f,  1.0f,  1.1f,    //
-    4.0f,   7.0f,  10.0f, 14.0f,   //
-    0.25f,  0.55f, 0.8f,  1.0f,    //
+// The tuning values of one skill level.
+struct SkillLevel {
+  float reaction = 0.0f;         // s
+  float turn_limit = 0.0f;       // rad/s
+  float tracking_gain = 0.0f;    // 1/s
+  float aim_error = 0.0f;        // rad
+  float aim_decay = 0.0f;        // 1/s
+  float view_half_angle = 0.0f;  // rad
+  float sight_range = 0.0f;      // m
+  float hearing = 0.0f;          // factor
+  float memory_time = 0.0f;      // s
+  float discipline = 0.0f;       // 0..1
 };
 
-// The table value of a row at a level; a row or level past the table stops the program.
-float skill_value(std::size_t row, std::uint8_t level);
+// One row per level, Recruit first.
+inline constexpr std::array<SkillLevel, SKILL_LEVELS> BOT_SKILL_LEVELS{{
+    {0.62f, 3.2f, 5.0f, 0.115f, 0.9f, 0.95f, 24.0f, 0.6f, 4.0f, 0.25f},
+    {0.43f, 5.0f, 8.0f, 0.09f, 1.3f, 1.13f, 30.0f, 0.8f, 7.0f, 0.55f},
+    {0.32f, 7.5f, 11.0f, 0.08f, 1.8f, 1.3f, 38.0f, 1.0f, 10.0f, 0.8f},
+    {0.25f, 10.0f, 14.0f, 0.056f, 2.4f, 1.48f, 46.0f, 1.1f, 14.0f, 1.0f},
+}};
+
+// The row of a level; a level past the table stops the program.
+const SkillLevel& skill_level(std::uint8_t level);
 
 struct BotSettings {
   // By team & 1.
@@ -44,7 +49,10 @@ struct BotSettings {
 
 std::uint8_t team_level(const BotSettings& settings, std::uint8_t team);
 
-// One bot's tuning for a tick: its team's column, with reaction and aim error divided and the
+// The row of the team's level.
+const SkillLevel& team_skill(const BotSettings& settings, std::uint8_t team);
+
+// One bot's tuning for a tick: its team's row, with reaction and aim error divided and the
 // turn limit multiplied by the bot's skill scale.
 struct BotTuning {
   float reaction = 0.0f;
@@ -63,10 +71,6 @@ struct BotTuning {
 };
 
 BotTuning bot_tuning(const BotSettings& settings, std::uint8_t team, float skill_scale);
-
-// The ten rows of the team's column, then the discipline row again.
-std::array<float, SKILL_ROWS + 1> squad_skill_values(const BotSettings& settings,
-                                                     std::uint8_t team);
 
 // Team 0 plays at "--bot-skill", else at the profile's bot difficulty; team 1 at
 // "--bot-skill-enemy", else at team 0's level.

@@ -17,7 +17,6 @@ namespace {
 inline constexpr float MAX_BOT_DT = 0.05f;
 inline constexpr float NODE_OWNER_PERIOD = 0.25f;
 inline constexpr float FLINCH = 1.2f;
-inline constexpr std::size_t AIM_ERROR_ROW = 3;
 
 // Still, facing as it faces, no button.
 void hold_still(const sim::Champion& champion, sim::Intent& intent) {
@@ -87,9 +86,7 @@ void keep_hits(std::span<const SlotPair> hits, std::span<const sim::Champion* co
 // The hits on this bot shake its aim and tell it who shot, down or not.
 void take_hits(const sim::Champion& champion, BotBrain& brain, std::span<const HitRecord> hits,
                const skill::BotSettings& settings, GameRng& rng) {
-  const float error =
-      skill::skill_value(AIM_ERROR_ROW, skill::team_level(settings, champion.team)) /
-      brain.skill_scale;
+  const float error = skill::team_skill(settings, champion.team).aim_error / brain.skill_scale;
   for (const HitRecord& hit : hits) {
     if (hit.victim != champion.slot) continue;
     const float a = TWO_PI * rng.uniform();
@@ -150,9 +147,9 @@ void mark_pings(Squads& squads, std::span<const sim::Champion* const> champions,
   }
 }
 
-bool push_bot_ping(callouts::Pings& pings, net::EventBus& bus, std::uint8_t slot, std::uint8_t team,
+bool push_bot_ping(Squads& squads, net::EventBus& bus, std::uint8_t slot, std::uint8_t team,
                    callouts::PingKind kind, glm::vec3 point) {
-  float& cooldown = pings.bot_cooldown[team & 1u];
+  float& cooldown = squad_team(squads, team).ping_cooldown;
   if (cooldown > 0.0f) return false;
   cooldown = BOT_PING_COOLDOWN;
   net::push_sim_event(bus, net::Ping{slot, team, kind, point});
@@ -196,10 +193,9 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
                  eng::Res<sim::MatchClock> clock, eng::Res<modes::ModeState> mode,
                  eng::Res<abilities::Intel> intel, eng::Res<NavGraph> nav,
                  eng::Res<skill::BotSettings> settings, eng::ResMut<GameRng> rng,
-                 eng::ResMut<callouts::Pings> pings, eng::ResMut<net::EventBus> bus,
-                 eng::ResMut<Stimuli> stimuli, eng::Res<arena::Arena> arena,
-                 eng::ResMut<Squads> squads, eng::ResMut<BotStats> stats,
-                 eng::Query<const devices::Device&> devices,
+                 eng::ResMut<net::EventBus> bus, eng::ResMut<Stimuli> stimuli,
+                 eng::Res<arena::Arena> arena, eng::ResMut<Squads> squads,
+                 eng::ResMut<BotStats> stats, eng::Query<const devices::Device&> devices,
                  eng::Query<const weapons::Projectile&> projectiles,
                  eng::Query<const sim::Champion&> champions,
                  eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots,
@@ -233,15 +229,14 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
                                *clock,
                                champion_list,
                                bot_slots,
-                               skill::squad_skill_values(*settings, team),
+                               skill::team_skill(*settings, team).discipline,
                                team};
     plan_squads(squad_view, squad_team(*squads, team), *rng, dt, ping_requests,
                 scratch->squad_plan);
   }
   for (const PingRequest& request : ping_requests) {
     if (const sim::Champion* speaker = champion_with_slot(champion_list, request.slot)) {
-      if (pings.read().bot_cooldown[speaker->team & 1u] > 0.0f) continue;
-      push_bot_ping(*pings, *bus, request.slot, speaker->team, request.kind, request.point);
+      push_bot_ping(*squads, *bus, request.slot, speaker->team, request.kind, request.point);
     }
   }
 
@@ -261,8 +256,8 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
     const std::optional<glm::vec3> seen =
         drive_bot(champion, intent, brain, view, team, tuning, brain.aggression, brain.caution,
                   *rng, path_budget, scratch->bot, *stats, dt);
-    if (seen && !(pings.read().bot_cooldown[champion.team & 1u] > 0.0f)) {
-      push_bot_ping(*pings, *bus, champion.slot, champion.team, callouts::PingKind::Enemy, *seen);
+    if (seen) {
+      push_bot_ping(*squads, *bus, champion.slot, champion.team, callouts::PingKind::Enemy, *seen);
     }
   }
   empty_stimuli(stimuli);

@@ -28,7 +28,7 @@
 #include "shared/event_bus.hpp"
 #include "shared/game_rng.hpp"
 #include "shared/launch_options.hpp"
-#include "shared/pings.hpp"
+#include "shared/ping_kind.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 #include "weapons/projectile.hpp"
@@ -74,7 +74,7 @@ void mark_pings(Squads& squads, std::span<const sim::Champion* const> champions,
 
 // Pushes a bot's ping when its team's cooldown has run out, and restarts the cooldown. Returns
 // whether it went out.
-bool push_bot_ping(callouts::Pings& pings, net::EventBus& bus, std::uint8_t slot, std::uint8_t team,
+bool push_bot_ping(Squads& squads, net::EventBus& bus, std::uint8_t slot, std::uint8_t team,
                    callouts::PingKind kind, glm::vec3 point);
 
 // The first playing tick of a brain: its temperament and first timers. Five draws.
@@ -91,10 +91,9 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
                  eng::Res<sim::MatchClock> clock, eng::Res<modes::ModeState> mode,
                  eng::Res<abilities::Intel> intel, eng::Res<NavGraph> nav,
                  eng::Res<skill::BotSettings> settings, eng::ResMut<GameRng> rng,
-                 eng::ResMut<callouts::Pings> pings, eng::ResMut<net::EventBus> bus,
-                 eng::ResMut<Stimuli> stimuli, eng::Res<arena::Arena> arena,
-                 eng::ResMut<Squads> squads, eng::ResMut<BotStats> stats,
-                 eng::Query<const devices::Device&> devices,
+                 eng::ResMut<net::EventBus> bus, eng::ResMut<Stimuli> stimuli,
+                 eng::Res<arena::Arena> arena, eng::ResMut<Squads> squads,
+                 eng::ResMut<BotStats> stats, eng::Query<const devices::Device&> devices,
                  eng::Query<const weapons::Projectile&> projectiles,
                  eng::Query<const sim::Champion&> champions,
                  eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots,

@@ -66,8 +66,8 @@ struct SquadView {
   std::span<const sim::Champion* const> champion_list;
   // Slots of every champion with a bot brain, in query order, both teams.
   std::span<const std::uint8_t> bot_slots;
-  // The team's squad skill values; the last is its discipline.
-  std::array<float, 11> skill{};
+  // The team's skill discipline, 0..1.
+  float discipline = 0.0f;
   std::uint8_t team = 0;
 };
 

@@ -204,7 +204,7 @@ void add_hotspot_orders(const SquadView& view, std::vector<SquadOrder>& orders) 
   orders.push_back(order(ORDER_ZONE_BASE + 1, 0.75f, PaintDuty{spot}));
   orders.push_back(order(ORDER_ZONE_BASE + 2, 0.7f, HoldDuty{spot}));
   const float until_move = HOTSPOT_PERIOD - std::fmod(view.clock.elapsed, HOTSPOT_PERIOD);
-  if (until_move >= HOTSPOT_LEAD || view.skill.back() < PREPOSITION_DISCIPLINE) return;
+  if (until_move >= HOTSPOT_LEAD || view.discipline < PREPOSITION_DISCIPLINE) return;
   const modes::ZonePoint& next =
       modes::HOTSPOT_STOPS[(view.mode.hotspot_stop + 1) % modes::HOTSPOT_STOPS.size()];
   const std::span<const std::uint32_t> cell = nodes_in_cell(view.nav, next.x, next.z);
@@ -415,7 +415,7 @@ void assign_squad_orders(const SquadView& view, SquadTeam& team, std::span<const
   keep_or_free(view, team, orders, manned, free_bots);
   if (orders.empty()) return;
   // Undisciplined teams crowd onto manned orders and choose more at random.
-  const float discipline = view.skill.back();
+  const float discipline = view.discipline;
   const float manned_factor = 0.22f + 0.45f * (1.0f - discipline);
   const float spread = 0.08f + 0.5f * (1.0f - discipline);
   while (!free_bots.empty()) {

@@ -179,7 +179,7 @@ void plan_squads(const SquadView& view, SquadTeam& team, GameRng& rng, float dt,
   assign_squad_orders(view, team, orders, rng, scratch);
 
   std::optional<glm::vec3> push;
-  if (view.skill.back() >= RALLY_DISCIPLINE) {
+  if (view.discipline >= RALLY_DISCIPLINE) {
     for (const SquadOrder& order : orders) {
       const std::optional<glm::vec3> target = duty_point(order.duty);
       if (!order.regroup || !target) continue;

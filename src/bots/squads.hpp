@@ -10,6 +10,7 @@
 
 #include "bots/stimuli.hpp"
 #include "eng/app/system_param.hpp"
+#include "eng/core/time.hpp"
 #include "shared/bot_stats.hpp"
 #include "shared/ping_kind.hpp"
 
@@ -141,6 +142,8 @@ struct SquadTeam {
   float replan_timer = 0.0f;
   // Grows with enemy knock-outs, fades over time, never below 0.
   float momentum = 0.0f;
+  // The team's bots do not ping while it is above 0 seconds.
+  float ping_cooldown = 0.0f;
 
   bool operator==(const SquadTeam&) const = default;
 };
@@ -163,6 +166,12 @@ SquadTeam& squad_team(Squads& squads, std::uint8_t team);
 const SquadTeam& squad_team(const Squads& squads, std::uint8_t team);
 SquadMember& squad_member(SquadTeam& team, std::uint8_t slot);
 const SquadMember& squad_member(const SquadTeam& team, std::uint8_t slot);
+
+// Counts both teams' ping cooldowns down by dt, never below 0.
+void count_down_ping_cooldowns(Squads& squads, float dt);
+
+// Every match frame, playing or not, beside the ping button's own timers.
+void cool_bot_pings(eng::Res<eng::Time> time, eng::ResMut<Squads> squads);
 
 // On entering a match: fresh squads, empty inboxes and zero statistics, whatever the last
 // match left.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/pings.hpp"
+#include "callouts/pings.hpp"
 
 namespace quillmere::callouts {
 

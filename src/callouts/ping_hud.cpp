@@ -11,6 +11,7 @@
 #include "callouts/ping_callouts.hpp"
 #include "eng/app/state.hpp"
 #include "shared/app_state.hpp"
+#include "sim/local_champion.hpp"
 #include "ui/edge_pin.hpp"
 
 namespace quillmere::callouts {
@@ -97,7 +98,7 @@ void update_ping_labels(
     eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
   const eng::Window* screen = window ? &*window : nullptr;
   const auto camera = cameras.single();
-  const sim::Champion* local = ui::local_champion(champions);
+  const sim::Champion* local = sim::local_champion(champions);
   std::optional<glm::vec3> reference;
   if (local != nullptr)
     reference = local->position;

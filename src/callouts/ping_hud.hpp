@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 #include <string>
 
+#include "callouts/pings.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/render/camera.hpp"
@@ -16,7 +17,6 @@
 #include "eng/ui/text.hpp"
 #include "eng/window/window.hpp"
 #include "shared/main_camera.hpp"
-#include "shared/pings.hpp"
 #include "sim/champion.hpp"
 #include "ui/hud_common.hpp"
 

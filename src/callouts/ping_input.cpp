@@ -68,7 +68,6 @@ void age_pings(Pings& pings, float dt) {
   age_and_drop<CalloutLine>(pings.lines, dt,
                             [](CalloutLine& l) -> float& { return l.seconds_left; });
   age_and_drop<float>(pings.recent, dt, [](float& t) -> float& { return t; });
-  for (float& cooldown : pings.bot_cooldown) cooldown = std::max(cooldown - dt, 0.0f);
 }
 
 PingPress step_ping_press(float& double_press, bool pressed, float dt) {

@@ -9,9 +9,9 @@
 #include <span>
 
 #include "arena/arena.hpp"
+#include "callouts/pings.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
-#include "shared/pings.hpp"
 #include "sim/champion.hpp"
 
 namespace quillmere::callouts {
@@ -26,8 +26,8 @@ inline constexpr float ENEMY_CONE_COS = 0.992f;
 // Metres from the aim point: a zone counts at this distance, a core only nearer.
 inline constexpr float AIM_REACH = 4.0f;
 
-// Ages every active ping, callout line, recent-ping timer and bot cooldown by dt; what runs out
-// is dropped, the rest keep their order.
+// Ages every active ping, callout line and recent-ping timer by dt; what runs out is dropped, the
+// rest keep their order.
 void age_pings(Pings& pings, float dt);
 
 enum class PingPress : std::uint8_t { None, Single, Double };

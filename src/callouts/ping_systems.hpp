@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arena/arena.hpp"
+#include "callouts/pings.hpp"
 #include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
@@ -13,7 +14,6 @@
 #include "paint/paint_grid.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/match_setup.hpp"
-#include "shared/pings.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
 

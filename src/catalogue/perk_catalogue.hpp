@@ -99,8 +99,30 @@ constexpr UpgradeGroups upgrade_groups(std::initializer_list<std::uint8_t> group
   return result;
 }
 
-// Factors m0..m11; what each scales depends on the table (see the *_multipliers helpers).
-using UpgradeMultipliers = std::array<float, 12>;
+// An upgrade's factors. The three tables share the fields; the *_multipliers helpers say which
+// stat of each table a field scales, and leave the others at 1.
+struct UpgradeMultipliers {
+  // A special's power.
+  float damage = 1.0f;
+  float fire_interval = 1.0f;
+  float spread = 1.0f;
+  // A shot's or a throw's.
+  float speed = 1.0f;
+  // Per shot or per throw.
+  float ink_cost = 1.0f;
+  float paint_radius = 1.0f;
+  float charge_time = 1.0f;
+  float reach = 1.0f;
+  float mobility = 1.0f;
+  // A primary's blast, a secondary's or a special's radius.
+  float radius = 1.0f;
+  // A secondary's fuse or a special's duration.
+  float duration = 1.0f;
+  // A secondary's reuse delay or a special's meter cost.
+  float cost = 1.0f;
+
+  bool operator==(const UpgradeMultipliers&) const = default;
+};
 
 struct PrimaryScales {
   float damage = 1.0f;
@@ -131,21 +153,31 @@ struct SpecialScales {
   float meter_cost = 1.0f;
 };
 
-// Primary upgrades use m0..m9; a primary's mobility_firing is never scaled.
+// A primary's mobility_firing is never scaled.
 constexpr UpgradeMultipliers primary_multipliers(const PrimaryScales& s) {
-  return {s.damage,       s.fire_interval, s.spread,      s.shot_speed,
-          s.ink_per_shot, s.paint_radius,  s.charge_time, s.reach,
-          s.mobility,     s.blast_radius,  1.0f,          1.0f};
+  return {.damage = s.damage,
+          .fire_interval = s.fire_interval,
+          .spread = s.spread,
+          .speed = s.shot_speed,
+          .ink_cost = s.ink_per_shot,
+          .paint_radius = s.paint_radius,
+          .charge_time = s.charge_time,
+          .reach = s.reach,
+          .mobility = s.mobility,
+          .radius = s.blast_radius};
 }
 
 constexpr UpgradeMultipliers secondary_multipliers(const SecondaryScales& s) {
-  return {s.damage, 1.0f, 1.0f, s.throw_speed, s.ink_cost, 1.0f,
-          1.0f,     1.0f, 1.0f, s.radius,      s.fuse,     s.reuse_delay};
+  return {.damage = s.damage,
+          .speed = s.throw_speed,
+          .ink_cost = s.ink_cost,
+          .radius = s.radius,
+          .duration = s.fuse,
+          .cost = s.reuse_delay};
 }
 
 constexpr UpgradeMultipliers special_multipliers(const SpecialScales& s) {
-  return {s.power, 1.0f, 1.0f, 1.0f,     1.0f,       1.0f,
-          1.0f,    1.0f, 1.0f, s.radius, s.duration, s.meter_cost};
+  return {.damage = s.power, .radius = s.radius, .duration = s.duration, .cost = s.meter_cost};
 }
 
 struct UpgradeDef {

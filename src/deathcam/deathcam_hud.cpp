@@ -10,8 +10,9 @@
 #include "eng/app/state.hpp"
 #include "profile/loadout_resolution.hpp"
 #include "shared/app_state.hpp"
-#include "shared/team_colours.hpp"
+#include "sim/local_champion.hpp"
 #include "ui/edge_pin.hpp"
+#include "ui/team_colour.hpp"
 
 namespace quillmere::deathcam {
 namespace {
@@ -38,11 +39,6 @@ DeviceWords device_words(input::InputDevice device) {
       break;
   }
   return {"Tap PING", "Change it in Pause"};
-}
-
-eng::Color team_colour(std::uint8_t team) {
-  const glm::u8vec3 c = render::TEAM_SRGB[team & 1u];
-  return eng::Color::srgb_u8(c.r, c.g, c.b);
 }
 
 eng::Entity text_child(eng::Commands& cmd, eng::Entity parent, std::string text, float size,
@@ -194,7 +190,7 @@ void update_deathcam_hud(
     eng::Query<eng::Text&> texts, eng::Query<eng::TextColor&> text_colours,
     eng::Query<eng::Style&> styles, eng::Query<eng::BackgroundColor&> backgrounds,
     eng::Query<eng::Visibility&> visibilities, eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
-  const sim::Champion* local = ui::local_champion(champions);
+  const sim::Champion* local = sim::local_champion(champions);
   if (local == nullptr) return;
   const bool down = local->knocked_out;
   ui::show_visible(crosshair, visibilities, !down);
@@ -207,7 +203,7 @@ void update_deathcam_hud(
 
   std::optional<KillerMarker> marker;
   if (r.recap) {
-    const eng::Color colour = team_colour(r.killer_team);
+    const eng::Color colour = ui::team_colour(r.killer_team);
     show_headline(headline, texts, text_colours, r.recap->headline, colour);
     ui::show_text(detail, texts, r.recap->detail);
     ui::show_text(hint, texts, deathcam_hint(*device, profile::active_loadout(*profile).name));

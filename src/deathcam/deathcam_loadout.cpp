@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "profile/loadouts.hpp"
+#include "sim/local_champion.hpp"
 #include "ui/hud_common.hpp"
 
 namespace quillmere::deathcam {
@@ -33,7 +34,7 @@ void deathcam_loadout_input(eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
                             eng::Query<const sim::Champion&> champions,
                             eng::Res<LaunchOptions> options, eng::Res<DeathRecap> recap,
                             eng::ResMut<profile::Profile> profile, eng::Local<bool> recap_seen) {
-  const sim::Champion* local = ui::local_champion(champions);
+  const sim::Champion* local = sim::local_champion(champions);
   if (local == nullptr) return;
   const bool pressed =
       keys->just_pressed(eng::KeyCode::KeyC) ||

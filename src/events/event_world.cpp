@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "profile/loadouts.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::events {
 
@@ -15,10 +16,7 @@ sim::Champion* champion_in_slot(const EventWorld& world, std::uint8_t slot) {
 }
 
 sim::Champion* local_champion(const EventWorld& world) {
-  for (sim::Champion* champion : world.champions) {
-    if (champion->controller.is_local()) return champion;
-  }
-  return nullptr;
+  return sim::local_champion(world.champions);
 }
 
 void queue_cue(EventWorld& world, audio::SoundCue cue) {

@@ -12,9 +12,9 @@
 #include "catalogue/perk_catalogue.hpp"
 #include "eng/app/state.hpp"
 #include "shared/app_state.hpp"
-#include "shared/team_colours.hpp"
 #include "ui/hud_common.hpp"
 #include "ui/screen_pieces.hpp"
+#include "ui/team_colour.hpp"
 
 namespace quillmere::minimap {
 namespace {
@@ -33,11 +33,6 @@ constexpr eng::Color FRAME_BORDER = eng::Color::srgb(1.0f, 1.0f, 1.0f, 0.35f);
 constexpr eng::Color ZONE_UNOWNED = eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.7f);
 constexpr eng::Color HIGHLIGHT = eng::Color::srgb(1.0f, 0.86f, 0.3f);
 constexpr float ZONE_OWNED_ALPHA = 0.9f;
-
-eng::Color team_colour(std::uint8_t team, float alpha = 1.0f) {
-  const glm::u8vec3 c = render::TEAM_SRGB[team & 1];
-  return eng::Color::srgb_u8(c.r, c.g, c.b, alpha);
-}
 
 float unit_or_zero(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
@@ -268,8 +263,9 @@ void update_minimap_markers(
     const bool own = who.entity == *local_entity;
     const float side = dot_size(own, big);
     ui::write_component(styles, entity, style, placed(marker_style(side), who.champion->position));
-    ui::write_component(backgrounds, entity, background,
-                        eng::BackgroundColor{own ? eng::WHITE : team_colour(who.champion->team)});
+    ui::write_component(
+        backgrounds, entity, background,
+        eng::BackgroundColor{own ? eng::WHITE : ui::team_colour(who.champion->team)});
     const eng::BorderRadius round = eng::BorderRadius::all(eng::px(side * 0.5f));
     if (!same_radius(radius, round)) {
       if (auto item = radii.get(entity)) std::get<1>(*item) = round;
@@ -290,7 +286,7 @@ void update_minimap_markers(
     if (zone.index >= mode->zones.size()) continue;
     const modes::Zone& z = mode->zones[zone.index];
     ui::write_component(styles, entity, style, placed(style, z.position));
-    const eng::Color fill = z.owner ? team_colour(*z.owner, ZONE_OWNED_ALPHA) : ZONE_UNOWNED;
+    const eng::Color fill = z.owner ? ui::team_colour(*z.owner, ZONE_OWNED_ALPHA) : ZONE_UNOWNED;
     ui::write_component(backgrounds, entity, background, eng::BackgroundColor{fill});
   }
 
@@ -303,7 +299,8 @@ void update_minimap_markers(
     if (!drawn) continue;
     const modes::Core& c = *loose[core.index];
     ui::write_component(styles, entity, style, placed(marker_style(CORE), c.position));
-    ui::write_component(backgrounds, entity, background, eng::BackgroundColor{team_colour(c.team)});
+    ui::write_component(backgrounds, entity, background,
+                        eng::BackgroundColor{ui::team_colour(c.team)});
   }
 
   for (auto [entity, mark, style, border, visibility] : ping_marks) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "abilities/intel.hpp"
+#include "callouts/pings.hpp"
 #include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
@@ -23,7 +24,6 @@
 #include "minimap/minimap_image.hpp"
 #include "modes/mode_state.hpp"
 #include "shared/map_view.hpp"
-#include "shared/pings.hpp"
 #include "sim/champion.hpp"
 
 namespace quillmere::minimap {

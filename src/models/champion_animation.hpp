@@ -82,8 +82,8 @@ struct RigCues {
   std::optional<float> dip;
 };
 
-// Steps 2 to 9 of a champion's frame on its rig: down time, dive change, footsteps, landing,
-// dive blend and body yaw, plus the still time of a swimmer.
+// A champion's frame on its rig: down time, dive change, footsteps, landing, dive blend and body
+// yaw, plus the still time of a swimmer.
 RigCues advance_rig(ChampionRig& rig, const sim::Champion& champion, bool local,
                     const FrameFactors& factors, float dt);
 

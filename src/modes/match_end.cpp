@@ -10,6 +10,7 @@
 #include "paint/paint_grid.hpp"
 #include "profile/loadout_resolution.hpp"
 #include "profile/progression.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::modes {
 namespace {
@@ -18,13 +19,6 @@ constexpr std::uint32_t WIN_BASE = 500;
 constexpr std::uint32_t LOSS_BASE = 200;
 constexpr std::uint32_t CELLS_PER_XP = 96;
 constexpr std::uint32_t SECONDARY_USES_COUNTED = 40;
-
-const sim::Champion* local_champion(std::span<const sim::Champion> champions) {
-  for (const sim::Champion& champion : champions) {
-    if (champion.controller.is_local()) return &champion;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -99,7 +93,7 @@ MatchResult close_match(const paint::PaintGrid& grid, const modes::ModeState& st
                         profile::Profile& profile) {
   MatchResult result;
   result.coverage = {paint::floor_coverage(grid, 0), paint::floor_coverage(grid, 1)};
-  const sim::Champion* local = local_champion(champions);
+  const sim::Champion* local = sim::local_champion(champions);
   if (local != nullptr) result.local_team = local->team;
   result.rows = collect_result_rows(champions);
   result.loadouts = collect_podium_loadouts(champions);

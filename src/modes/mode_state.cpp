@@ -110,4 +110,11 @@ std::optional<std::uint8_t> step_capture_progress(Zone& zone, float presence0, f
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> core_team(const ModeState& state, std::uint32_t id) {
+  for (const Core& core : state.cores) {
+    if (core.id == id) return core.team;
+  }
+  return std::nullopt;
+}
+
 }  // namespace quillmere::modes

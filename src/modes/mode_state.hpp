@@ -56,7 +56,7 @@ struct Core {
   // Team of the knocked-out champion.
   std::uint8_t team = 0;
   bool taken = false;
-  // Its visual exists and it has settled on the floor.
+  // It has settled on the floor; presentation shows it from then on.
   bool spawned = false;
 };
 
@@ -86,6 +86,9 @@ std::uint32_t whole_score(float score);
 
 // Adds a Harvest core unless the mode is another or the id was already picked up.
 void drop_core(ModeState& state, std::uint32_t id, glm::vec3 position, std::uint8_t team);
+
+// The team of the core with this id, when it is still in the state.
+std::optional<std::uint8_t> core_team(const ModeState& state, std::uint32_t id);
 
 // Steps one zone's capture by dt seconds for the weighted presences of both teams; returns the
 // team that has just taken the zone.

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "eng/core/check.hpp"
+#include "shared/team_colours.hpp"
 
 namespace quillmere::modes {
 namespace {
@@ -63,7 +64,7 @@ void step_zone(modes::ModeState& state, modes::Zone& zone, std::span<const ZoneC
   const ZoneChampion* local = local_champion(champions);
   const bool ours = local != nullptr && local->team == *taken;
   effects.banner = ui::BannerRequest{capture_banner_text(ours, hotspot, zone.name),
-                                     team_banner_colour(*taken), CAPTURE_BANNER_SECONDS};
+                                     render::team_srgb(*taken), CAPTURE_BANNER_SECONDS};
   ++effects.beeps;
   // Being in the zone is enough, knocked out or not.
   if (ours && in_zone(zone, local->position)) ++effects.objectives;
@@ -99,7 +100,6 @@ void step_cores(modes::ModeState& state, std::span<const ZoneChampion> champions
       core.spawned = true;
       const glm::vec3 from{core.position.x, core.position.y + CORE_SETTLE_LIFT, core.position.z};
       core.position.y = modes::floor_probe(arena, from, CORE_SETTLE_REACH, core.position.y);
-      effects.shown_cores.push_back(core.id);
     }
     if (core.taken) continue;
     if (const ZoneChampion* picker = core_picker(core, champions)) {
@@ -177,11 +177,6 @@ std::array<float, 2> weighted_presence(std::array<std::uint32_t, 2> presence,
 std::string capture_banner_text(bool captured, bool hotspot, std::string_view zone_name) {
   return fmt::format("{} {} {}", captured ? "CAPTURED" : "LOST",
                      hotspot ? "THE HOTSPOT" : "OUTPOST", hotspot ? std::string_view{} : zone_name);
-}
-
-glm::vec4 team_banner_colour(std::uint8_t team) {
-  if (team == 0) return {255.0f / 255.0f, 92.0f / 255.0f, 8.0f / 255.0f, 1.0f};
-  return {0.0f, 196.0f / 255.0f, 212.0f / 255.0f, 1.0f};
 }
 
 ZoneStepEffects step_zone_status(modes::ModeState& state, std::span<const ZoneChampion> champions,

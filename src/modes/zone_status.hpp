@@ -14,10 +14,8 @@
 #include "arena/arena.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
-#include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
 #include "modes/mode_state.hpp"
-#include "modes/objective_visuals.hpp"
 #include "paint/paint_grid.hpp"
 #include "shared/banner_request.hpp"
 #include "shared/event_bus.hpp"
@@ -65,8 +63,6 @@ struct ZoneStepEffects {
   std::uint32_t objectives = 0;
   // One core event per pick-up, in core order.
   std::vector<net::Core> pickups;
-  // Cores settled on the floor this step, whose visuals are due.
-  std::vector<std::uint32_t> shown_cores;
 };
 
 ZoneChampion zone_champion(const sim::Champion& champion);
@@ -92,9 +88,6 @@ std::array<float, 2> weighted_presence(std::array<std::uint32_t, 2> presence,
 // "CAPTURED OUTPOST A", "LOST THE HOTSPOT " and so on.
 std::string capture_banner_text(bool captured, bool hotspot, std::string_view zone_name);
 
-// sRGB bytes / 255 with full opacity.
-glm::vec4 team_banner_colour(std::uint8_t team);
-
 // One playing frame of dt seconds at `elapsed` seconds of play: hot spot move, zone presence and
 // capture, holding points, core ageing, settling, pick-up and removal. Without an arena nothing
 // is probed or sampled; without a grid no paint counts.
@@ -105,12 +98,9 @@ ZoneStepEffects step_zone_status(modes::ModeState& state, std::span<const ZoneCh
 // A team has reached the winning score and this peer may end the match on it (never a follower).
 bool reaches_score_target(const modes::ModeState& state, const sim::MatchClock& clock);
 
-// Runs the modes while the clock plays and no end is forced; a core settled this frame gets its
-// visual.
-void update_zone_status(eng::Commands commands, eng::Res<eng::Time> time,
-                        eng::Res<arena::Arena> arena, eng::Res<paint::PaintGrid> grid,
-                        eng::Res<modes::CoreMesh> core_mesh,
-                        eng::Query<const sim::Champion&> champions,
+// Runs the modes while the clock plays and no end is forced.
+void update_zone_status(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
+                        eng::Res<paint::PaintGrid> grid, eng::Query<const sim::Champion&> champions,
                         eng::ResMut<modes::ModeState> state, eng::ResMut<sim::MatchClock> clock,
                         eng::ResMut<sim::MatchXp> xp, eng::MessageWriter<ui::BannerRequest> banners,
                         eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<net::EventBus> bus);

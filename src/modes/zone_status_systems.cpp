@@ -1,15 +1,12 @@
 // The zone status system: fetches the champions and resources, runs the step, hands on its effects.
-#include <algorithm>
 #include <vector>
 
 #include "modes/zone_status.hpp"
 
 namespace quillmere::modes {
 
-void update_zone_status(eng::Commands commands, eng::Res<eng::Time> time,
-                        eng::Res<arena::Arena> arena, eng::Res<paint::PaintGrid> grid,
-                        eng::Res<modes::CoreMesh> core_mesh,
-                        eng::Query<const sim::Champion&> champions,
+void update_zone_status(eng::Res<eng::Time> time, eng::Res<arena::Arena> arena,
+                        eng::Res<paint::PaintGrid> grid, eng::Query<const sim::Champion&> champions,
                         eng::ResMut<modes::ModeState> state, eng::ResMut<sim::MatchClock> clock,
                         eng::ResMut<sim::MatchXp> xp, eng::MessageWriter<ui::BannerRequest> banners,
                         eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<net::EventBus> bus) {
@@ -29,13 +26,6 @@ void update_zone_status(eng::Commands commands, eng::Res<eng::Time> time,
       sfx->requests.push_back({audio::SoundCue::Beep, false, {}});
     if (effects.objectives != 0) xp->objectives += effects.objectives;
     for (const net::Core& pickup : effects.pickups) net::push_sim_event(*bus, pickup);
-    for (const std::uint32_t id : effects.shown_cores) {
-      const auto& cores = state.read().cores;
-      const auto core = std::find_if(cores.begin(), cores.end(),
-                                     [id](const modes::Core& c) { return c.id == id; });
-      // Settled this step, so still there unless a step of 30 s aged it out at once.
-      if (core != cores.end()) spawn_core_visual(commands, *core_mesh, *core);
-    }
   }
   if (reaches_score_target(state.read(), clock.read())) clock->force_end = true;
 }

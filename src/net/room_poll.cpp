@@ -15,7 +15,6 @@
 #include "net/room_send.hpp"
 #include "net/room_state.hpp"
 #include "net/slot_takeover.hpp"
-#include "ui/banner.hpp"
 #include "weapons/remote_combat.hpp"
 
 namespace quillmere::net {
@@ -176,8 +175,8 @@ void peer_connected(RoomPoll& poll, const PeerId& peer) {
 
 void take_over_slots(RoomPoll& poll, const std::optional<PeerId>& dropped,
                      const PeerId& new_owner) {
-  if (!poll.champions || !poll.feed || !poll.names) return;
-  handle_slot_takeover(poll.commands, *poll.champions, **poll.feed, *poll.names, dropped,
+  if (!poll.champions || !poll.names) return;
+  handle_slot_takeover(poll.commands, *poll.champions, *poll.banners, *poll.names, dropped,
                        *poll.lobby.own_id, new_owner);
 }
 
@@ -198,9 +197,8 @@ void discard_outgoing(EventBus& bus) {
 void room_lost(RoomPoll& poll) {
   eng::log::logger("quillmere::net")
       ->warn("lost the room: the other peers dropped this one; the match goes on here with bots");
-  if (poll.feed)
-    ui::set_banner(**poll.feed, std::string(ROOM_LOST_TEXT), TAKEOVER_BANNER_COLOUR,
-                   ROOM_LOST_BANNER_SECONDS);
+  poll.banners->write(ui::BannerRequest{std::string(ROOM_LOST_TEXT), TAKEOVER_BANNER_COLOUR,
+                                        ROOM_LOST_BANNER_SECONDS});
 }
 
 void signalling_lost(RoomPoll& poll, bool dropped) {
@@ -293,14 +291,14 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::Res<eng::State<AppState>> state,
                      eng::ResMut<eng::NextState<AppState>> next, eng::ResMut<sim::MatchClock> clock,
                      eng::ResMut<modes::ModeState> mode_state, eng::ResMut<audio::SfxQueue> sfx,
-                     eng::ResMut<vfx::VfxQueue> vfx, eng::Option<eng::ResMut<ui::KillFeed>> feed,
+                     eng::ResMut<vfx::VfxQueue> vfx, eng::MessageWriter<ui::BannerRequest> banners,
                      eng::Option<eng::Res<ChampionNames>> names,
                      eng::Query<sim::Champion&> champions, eng::Commands commands) {
   RoomPoll poll{*socket,     *lobby,   *setup, *bus, state->current, *next, *clock,
                 *mode_state, commands, *sfx,   *vfx};
   poll.champions = &champions;
-  poll.feed = feed ? &feed.res() : nullptr;
   poll.names = names ? &*names : nullptr;
+  poll.banners = &banners;
   if (!poll.lobby.own_id) {
     if (const auto id = poll.socket.link->own_id()) poll.lobby.own_id = peer_from_socket(*id);
   }

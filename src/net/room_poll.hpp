@@ -13,6 +13,7 @@
 #include "net/room_socket.hpp"
 #include "net/sender_checks.hpp"
 #include "shared/app_state.hpp"
+#include "shared/banner_request.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/lobby.hpp"
 #include "shared/match_setup.hpp"
@@ -20,7 +21,6 @@
 #include "shared/vfx_queue.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
-#include "ui/kill_feed.hpp"
 
 namespace quillmere::net {
 
@@ -40,11 +40,12 @@ struct RoomPoll {
   eng::Commands& commands;
   audio::SfxQueue& sfx;
   vfx::VfxQueue& vfx;
-  // The match's champions, which snapshots move and a take-over hands on, with the banner it
-  // raises and the names it shows; without them snapshots and take-overs change nothing.
+  // The match's champions, which snapshots move and a take-over hands on, and the names its
+  // banner shows; without them snapshots and take-overs change nothing.
   eng::Query<sim::Champion&>* champions = nullptr;
-  eng::ResMut<ui::KillFeed>* feed = nullptr;
   const ChampionNames* names = nullptr;
+  // Take-overs and the room's loss announce themselves here; the kill feed shows the newest.
+  eng::MessageWriter<ui::BannerRequest>* banners = nullptr;
   // What each sender's messages have cost in this poll.
   FrameLedger ledger{};
 };
@@ -62,7 +63,7 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::Res<eng::State<AppState>> state,
                      eng::ResMut<eng::NextState<AppState>> next, eng::ResMut<sim::MatchClock> clock,
                      eng::ResMut<modes::ModeState> mode_state, eng::ResMut<audio::SfxQueue> sfx,
-                     eng::ResMut<vfx::VfxQueue> vfx, eng::Option<eng::ResMut<ui::KillFeed>> feed,
+                     eng::ResMut<vfx::VfxQueue> vfx, eng::MessageWriter<ui::BannerRequest> banners,
                      eng::Option<eng::Res<ChampionNames>> names,
                      eng::Query<sim::Champion&> champions, eng::Commands commands);
 

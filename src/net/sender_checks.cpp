@@ -16,9 +16,6 @@ namespace {
 
 using catalogue::SlotKind;
 
-// Where a table's radius sits in an upgrade's factors.
-constexpr std::size_t PRIMARY_PAINT_RADIUS_FACTOR = 5;
-constexpr std::size_t RADIUS_FACTOR = 9;
 // A full charge widens a charger's end splat by 55 %, the most any primary emitter widens the
 // item's paint radius (a roller's stroke adds 19 %).
 constexpr float PRIMARY_SPLAT_GROWTH = 1.55f;
@@ -31,10 +28,11 @@ constexpr std::array<std::string_view, 4> RECORD_KIND_NAMES{"Shot", "Throw", "Be
 
 // Every upgrade an item is offered, as if all were fitted at once: never below what the
 // Armory's one-per-type rule allows, nor below what a hand-edited profile resolves to.
-float upgrade_growth(SlotKind kind, std::size_t index, std::size_t factor) {
+float upgrade_growth(SlotKind kind, std::size_t index,
+                     float catalogue::UpgradeMultipliers::*factor) {
   float growth = 1.0f;
   for (const catalogue::UpgradeDef* upgrade : catalogue::upgrade_choices(kind, index))
-    growth *= std::max(upgrade->multipliers[factor], 1.0f);
+    growth *= std::max(upgrade->multipliers.*factor, 1.0f);
   return growth;
 }
 
@@ -56,21 +54,23 @@ bool special_radius_paints(catalogue::SpecialKind kind) {
 float largest_splat_radius_m() {
   float largest = 0.0f;
   for (std::size_t i = 0; i < catalogue::PRIMARIES.size(); ++i) {
-    const float r = catalogue::PRIMARIES[i].stats.paint_radius *
-                    upgrade_growth(SlotKind::Primary, i, PRIMARY_PAINT_RADIUS_FACTOR) *
-                    PRIMARY_SPLAT_GROWTH;
+    const float r =
+        catalogue::PRIMARIES[i].stats.paint_radius *
+        upgrade_growth(SlotKind::Primary, i, &catalogue::UpgradeMultipliers::paint_radius) *
+        PRIMARY_SPLAT_GROWTH;
     largest = std::max(largest, r);
   }
   const float perks = secondary_perk_growth();
   for (std::size_t i = 0; i < catalogue::SECONDARIES.size(); ++i) {
     const float r = catalogue::SECONDARIES[i].stats.radius *
-                    upgrade_growth(SlotKind::Secondary, i, RADIUS_FACTOR) * perks;
+                    upgrade_growth(SlotKind::Secondary, i, &catalogue::UpgradeMultipliers::radius) *
+                    perks;
     largest = std::max(largest, r);
   }
   for (std::size_t i = 0; i < catalogue::SPECIALS.size(); ++i) {
     if (!special_radius_paints(catalogue::SPECIALS[i].kind)) continue;
-    const float r =
-        catalogue::SPECIALS[i].stats.radius * upgrade_growth(SlotKind::Special, i, RADIUS_FACTOR);
+    const float r = catalogue::SPECIALS[i].stats.radius *
+                    upgrade_growth(SlotKind::Special, i, &catalogue::UpgradeMultipliers::radius);
     largest = std::max(largest, r);
   }
   return largest;

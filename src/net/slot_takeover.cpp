@@ -9,7 +9,6 @@
 #include "catalogue/loadout_stats.hpp"
 #include "eng/core/log.hpp"
 #include "profile/loadouts.hpp"
-#include "ui/banner.hpp"
 
 namespace quillmere::net {
 
@@ -30,14 +29,14 @@ bool takeover_candidate(const sim::Champion& champion, const std::optional<PeerI
   return !dropped || champion.controller.peer == *dropped;
 }
 
-bool take_over_slot(sim::Champion& champion, ui::KillFeed& feed, const ChampionNames& names,
-                    const PeerId& own_id, const PeerId& new_owner) {
+bool take_over_slot(sim::Champion& champion, eng::MessageWriter<ui::BannerRequest>& banners,
+                    const ChampionNames& names, const PeerId& own_id, const PeerId& new_owner) {
   const bool ours = new_owner == own_id;
   eng::log::logger("quillmere::net")
       ->info("slot {} now owned by {}", champion.slot, ours ? "this peer" : "another peer");
-  ui::set_banner(feed,
-                 takeover_banner_text(champion.slot, names.reforges[champion.slot % NAMED_SLOTS]),
-                 TAKEOVER_BANNER_COLOUR, TAKEOVER_BANNER_SECONDS);
+  banners.write(ui::BannerRequest{
+      takeover_banner_text(champion.slot, names.reforges[champion.slot % NAMED_SLOTS]),
+      TAKEOVER_BANNER_COLOUR, TAKEOVER_BANNER_SECONDS});
   champion.snapshot_age = 0.0f;
   if (!ours) {
     champion.controller = Controller::remote(new_owner);

@@ -10,11 +10,11 @@
 
 #include "bots/bot_brain.hpp"
 #include "eng/app/system_param.hpp"
+#include "shared/banner_request.hpp"
 #include "shared/lobby.hpp"
 #include "shared/match_setup.hpp"
 #include "shared/peer_id.hpp"
 #include "sim/champion.hpp"
-#include "ui/kill_feed.hpp"
 
 namespace quillmere::net {
 
@@ -38,19 +38,20 @@ bool takeover_candidate(const sim::Champion& champion, const std::optional<PeerI
 // this peer, the slot becomes a bot with the plain numbers of its items, gliding nowhere; the
 // caller then gives it a fresh brain. Otherwise it follows the new owner's snapshots. Health,
 // ink, position, team and slot stay. Returns whether this peer took the slot.
-bool take_over_slot(sim::Champion& champion, ui::KillFeed& feed, const ChampionNames& names,
-                    const PeerId& own_id, const PeerId& new_owner);
+bool take_over_slot(sim::Champion& champion, eng::MessageWriter<ui::BannerRequest>& banners,
+                    const ChampionNames& names, const PeerId& own_id, const PeerId& new_owner);
 
 // Every candidate slot, in query order (the banner ends with the last one's name). `champions`
 // is a query whose second term is the champion (mutable).
 template <class ChampionQuery>
-void handle_slot_takeover(eng::Commands& commands, ChampionQuery& champions, ui::KillFeed& feed,
+void handle_slot_takeover(eng::Commands& commands, ChampionQuery& champions,
+                          eng::MessageWriter<ui::BannerRequest>& banners,
                           const ChampionNames& names, const std::optional<PeerId>& dropped,
                           const PeerId& own_id, const PeerId& new_owner) {
   for (auto&& item : champions) {
     sim::Champion& champion = std::get<1>(item);
     if (!takeover_candidate(champion, dropped)) continue;
-    if (take_over_slot(champion, feed, names, own_id, new_owner)) {
+    if (take_over_slot(champion, banners, names, own_id, new_owner)) {
       commands.entity(std::get<0>(item)).insert(bots::BotBrain{});
     }
   }

@@ -22,35 +22,34 @@ bool holds(const std::vector<std::string>& ids, std::string_view id) {
 }
 
 void scale_secondary(catalogue::SecondaryStats& stats, const catalogue::UpgradeMultipliers& m) {
-  stats.damage *= m[0];
-  stats.throw_speed *= m[3];
-  stats.ink_cost *= m[4];
-  stats.radius *= m[9];
-  stats.fuse *= m[10];
-  stats.reuse_delay *= m[11];
+  stats.damage *= m.damage;
+  stats.throw_speed *= m.speed;
+  stats.ink_cost *= m.ink_cost;
+  stats.radius *= m.radius;
+  stats.fuse *= m.duration;
+  stats.reuse_delay *= m.cost;
 }
 
 void scale_special(catalogue::SpecialStats& stats, const catalogue::UpgradeMultipliers& m) {
-  stats.power *= m[0];
-  stats.radius *= m[9];
-  stats.duration *= m[10];
-  stats.meter_cost *= m[11];
+  stats.power *= m.damage;
+  stats.radius *= m.radius;
+  stats.duration *= m.duration;
+  stats.meter_cost *= m.cost;
 }
 
 }  // namespace
 
-// Which stat each multiplier scales depends on the table: see the *_multipliers helpers.
 void scale_primary(catalogue::PrimaryStats& stats, const catalogue::UpgradeMultipliers& m) {
-  stats.damage *= m[0];
-  stats.fire_interval *= m[1];
-  stats.spread *= m[2];
-  stats.shot_speed *= m[3];
-  stats.ink_per_shot *= m[4];
-  stats.paint_radius *= m[5];
-  stats.charge_time *= m[6];
-  stats.reach *= m[7];
-  stats.mobility *= m[8];
-  stats.blast_radius *= m[9];
+  stats.damage *= m.damage;
+  stats.fire_interval *= m.fire_interval;
+  stats.spread *= m.spread;
+  stats.shot_speed *= m.speed;
+  stats.ink_per_shot *= m.ink_cost;
+  stats.paint_radius *= m.paint_radius;
+  stats.charge_time *= m.charge_time;
+  stats.reach *= m.reach;
+  stats.mobility *= m.mobility;
+  stats.blast_radius *= m.radius;
 }
 
 const SavedLoadout& active_loadout(const Profile& profile) {

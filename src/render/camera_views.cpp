@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "input/camera_boom.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::render {
 namespace {
@@ -176,10 +177,7 @@ float ease_field_of_view(float fov_y, float target_degrees, float dt) {
 }
 
 const sim::Champion* find_local_champion(const eng::Query<const sim::Champion&>& champions) {
-  for (auto [entity, champion] : champions) {
-    if (champion.controller.is_local()) return &champion;
-  }
-  return nullptr;
+  return sim::local_champion(champions);
 }
 
 const sim::Champion* find_live_champion_in_slot_for_camera(

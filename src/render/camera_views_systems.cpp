@@ -1,5 +1,6 @@
 // The main camera's system: gathers what the state's view follows and moves the one camera.
 #include "render/camera_views.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::render {
 
@@ -20,7 +21,7 @@ void update_main_camera(
   scene.state = state->current;
   scene.dt = time->delta_secs();
   scene.elapsed = static_cast<float>(time->elapsed_secs());
-  scene.local = find_local_champion(champions);
+  scene.local = sim::local_champion(champions);
   if (recap->has_killer) {
     scene.killer = find_live_champion_in_slot_for_camera(champions, recap->killer_slot);
   }

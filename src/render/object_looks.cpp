@@ -88,7 +88,7 @@ void attach_barrier_looks(
 
 void attach_core_looks(eng::Commands commands, eng::Res<SceneAssets> assets,
                        eng::Res<modes::ModeState> state,
-                       eng::Query<const modes::TagVisual&, eng::Added<modes::TagVisual>> cores) {
+                       eng::Query<const TagVisual&, eng::Added<TagVisual>> cores) {
   for (auto [entity, core] : cores) {
     // A core gone already loses its visual in the next animation step.
     const std::optional<std::uint8_t> team = modes::core_team(*state, core.id);

@@ -12,7 +12,7 @@
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/query.hpp"
 #include "modes/mode_state.hpp"
-#include "modes/objective_visuals.hpp"
+#include "render/objective_visuals.hpp"
 #include "render/scene_assets.hpp"
 #include "weapons/beam.hpp"
 #include "weapons/projectile.hpp"
@@ -53,6 +53,6 @@ void attach_barrier_looks(
 // A core visual already wears the shared core mesh; it takes its core's team glow.
 void attach_core_looks(eng::Commands commands, eng::Res<SceneAssets> assets,
                        eng::Res<modes::ModeState> state,
-                       eng::Query<const modes::TagVisual&, eng::Added<modes::TagVisual>> cores);
+                       eng::Query<const TagVisual&, eng::Added<TagVisual>> cores);
 
 }  // namespace quillmere::render

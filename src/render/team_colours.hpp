@@ -13,9 +13,7 @@ namespace quillmere::render {
 // teams, so no peer value can stop the program here.
 constexpr std::size_t team_index(std::uint8_t team) { return team & 1u; }
 
-// The team colour as sRGB channels 0..1 with alpha 1.
-glm::vec4 team_srgb(std::uint8_t team);
-// The same colour converted to linear by the sRGB transfer function.
+// The team colour converted to linear by the sRGB transfer function.
 glm::vec4 team_linear(std::uint8_t team);
 
 }  // namespace quillmere::render

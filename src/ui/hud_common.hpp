@@ -1,5 +1,5 @@
-// What the HUD's refreshers share: the local champion, whole numbers from floats, and writes
-// that leave an element unmarked when its value stays the same.
+// What the HUD's refreshers share: whole numbers from floats, and writes that leave an element
+// unmarked when its value stays the same.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,6 @@
 #include "ui/screen_pieces.hpp"
 
 namespace quillmere::ui {
-
-// The first champion, in query order, that the local player controls; none in a match watched
-// from outside.
-const sim::Champion* local_champion(const eng::Query<const sim::Champion&>& champions);
 
 // The one float-to-integer conversion of the HUD's numbers: NaN and values at or below 0 give
 // 0, values past the range the largest value. Callers round first (up for times, to nearest for

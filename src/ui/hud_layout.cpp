@@ -11,9 +11,9 @@
 #include "eng/ui/text.hpp"
 #include "input/player_input.hpp"
 #include "shared/app_state.hpp"
-#include "shared/team_colours.hpp"
 #include "ui/palette.hpp"
 #include "ui/screen_pieces.hpp"
+#include "ui/team_colour.hpp"
 
 namespace quillmere::ui {
 namespace {
@@ -74,11 +74,6 @@ eng::Entity hud_text(eng::Commands& cmd, eng::Entity parent, std::string text, f
   return e;
 }
 
-eng::Color team_fill(std::uint8_t team) {
-  const glm::u8vec3 c = render::TEAM_SRGB[team];
-  return eng::Color::srgb_u8(c.r, c.g, c.b);
-}
-
 void spawn_top(eng::Commands& cmd, eng::Entity root) {
   eng::Style column = centred_column();
   column.top = eng::px(12.0f);
@@ -93,7 +88,7 @@ void spawn_top(eng::Commands& cmd, eng::Entity root) {
                                           eng::BackgroundColor{DARK_TRACK});
   for (std::uint8_t team = 0; team < 2; ++team) {
     cmd.spawn_child(bar, HudBar{team}, sized({}, eng::percent(0.0f), eng::percent(100.0f)),
-                    eng::BackgroundColor{team_fill(team)});
+                    eng::BackgroundColor{team_colour(team)});
   }
 }
 

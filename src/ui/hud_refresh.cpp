@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "eng/core/check.hpp"
+#include "sim/local_champion.hpp"
 #include "ui/hud_common.hpp"
 #include "ui/kill_feed_display.hpp"
 #include "ui/screen_pieces.hpp"
@@ -138,7 +139,7 @@ void update_hud(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock,
                 eng::Query<eng::BorderColor&> borders, ShownVisibility<HudHitCross> hit_cross,
                 ShownVisibility<TouchOverlay> touch_layer,
                 eng::Query<eng::Visibility&> visibilities) {
-  const sim::Champion* local = local_champion(champions);
+  const sim::Champion* local = sim::local_champion(champions);
   const HudFrame frame = hud_frame(*clock, *grid, *mode, *hit, local, time->elapsed_secs());
 
   show_text(timer, texts, frame.clock);

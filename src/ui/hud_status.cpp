@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/perk_catalogue.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::ui {
 namespace {
@@ -102,7 +103,7 @@ void update_special_label(
     eng::Query<eng::BackgroundColor&> backgrounds,
     eng::Query<const eng::Style&, const eng::Visibility&, eng::With<HudMarker>> markers,
     eng::Query<eng::Style&> styles, eng::Query<eng::Visibility&> visibilities) {
-  const sim::Champion* local = local_champion(champions);
+  const sim::Champion* local = sim::local_champion(champions);
   if (local == nullptr) return;
 
   show_text(label, texts, special_label_text(*local, *device));

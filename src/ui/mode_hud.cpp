@@ -7,6 +7,7 @@
 #include "modes/zone_status.hpp"
 #include "shared/app_state.hpp"
 #include "shared/game_mode.hpp"
+#include "shared/team_colours.hpp"
 #include "ui/palette.hpp"
 #include "ui/screen_pieces.hpp"
 
@@ -54,7 +55,7 @@ std::string mode_score_text(const modes::ModeState& state) {
 
 eng::Color zone_owner_colour(std::optional<std::uint8_t> owner, float owned_alpha) {
   if (!owner) return UNOWNED;
-  const glm::vec4 team = modes::team_banner_colour(*owner);
+  const glm::vec4 team = render::team_srgb(*owner);
   return eng::Color::srgb(team.r, team.g, team.b, owned_alpha);
 }
 

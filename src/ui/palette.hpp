@@ -1,8 +1,6 @@
 // The menu screens' colours, in sRGB as they were picked.
 #pragma once
 
-#include <array>
-
 #include "eng/ui/color.hpp"
 
 namespace quillmere::ui {
@@ -21,8 +19,5 @@ inline constexpr eng::Color TEXT_BRIGHT = eng::Color::srgb(0.95f, 0.96f, 0.98f);
 inline constexpr eng::Color TEXT_DIM = eng::Color::srgb(0.65f, 0.68f, 0.75f);
 // The screen panel; the game shows through it a little.
 inline constexpr eng::Color PANEL = eng::Color::srgb(0.03f, 0.04f, 0.07f, 0.93f);
-// Team 0 orange and team 1 teal, indexed by team.
-inline constexpr std::array<eng::Color, 2> TEAM_COLOURS{eng::Color::srgb_u8(255, 92, 8),
-                                                        eng::Color::srgb_u8(0, 196, 212)};
 
 }  // namespace quillmere::ui

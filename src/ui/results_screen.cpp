@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "catalogue/catalogue.hpp"
-#include "eng/core/check.hpp"
 #include "eng/ui/node.hpp"
 #include "profile/loadouts.hpp"
 #include "profile/progression.hpp"
@@ -16,6 +15,7 @@
 #include "ui/menu_button.hpp"
 #include "ui/palette.hpp"
 #include "ui/screen_pieces.hpp"
+#include "ui/team_colour.hpp"
 
 namespace quillmere::ui {
 namespace {
@@ -33,11 +33,6 @@ constexpr std::uint8_t ONLINE_ARMORY_ORDER = 5;
 constexpr std::uint8_t ONLINE_MENU_ORDER = 6;
 // Between two buttons side by side.
 constexpr float BUTTON_GAP = 10.0f;
-
-const eng::Color& team_colour(std::uint8_t team) {
-  CHECK(team < TEAM_COLOURS.size(), "team out of range");
-  return TEAM_COLOURS[team];
-}
 
 std::string_view mode_name(std::uint8_t mode) {
   return modes::mode_info(static_cast<modes::GameMode>(mode)).display_name;

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.hpp"
 #include "eng/core/check.hpp"
 #include "input/player_input.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::ui {
 namespace {
@@ -88,7 +89,7 @@ void update_touch_labels(eng::Res<TouchControls> touch, eng::Res<sim::MatchClock
                          eng::Query<const eng::Visibility&, eng::With<TouchHint>> hints,
                          eng::Query<eng::Visibility&> visibilities) {
   if (!touch->shown) return;
-  const sim::Champion* local = local_champion(champions);
+  const sim::Champion* local = sim::local_champion(champions);
   if (local == nullptr) return;
 
   for (auto [entity, view, current] : discs) {

@@ -57,7 +57,8 @@ struct FireFrame {
   const std::vector<sim::ChampionHitBox>& boxes;
 };
 
-// Steps 2..6 of one champion's tick; remote champions are skipped by the caller.
+// One champion's weapons for a tick: the secondary timers, then, when it can fire, its secondary
+// and its special or primary; remote champions are skipped by the caller.
 void fire_champion(CombatContext& ctx, sim::Champion& champion, const sim::Intent& intent,
                    const FireFrame& frame);
 

@@ -58,14 +58,22 @@ TEST(BotTuningValues, TeamColumnScaledByTheBotsTemperament) {
   EXPECT_EQ(team_level(settings, 2), 0);
 }
 
-TEST(BotTuningValues, SquadValuesAreTheColumnWithDisciplineAgain) {
-  const BotSettings settings{{3, 1}};
-  const auto values = squad_skill_values(settings, 0);
-  for (std::size_t row = 0; row < SKILL_ROWS; ++row)
-    EXPECT_EQ(values[row], BOT_SKILL_TABLE[row * SKILL_LEVELS + 3]) << row;
-  EXPECT_EQ(values[10], 1.0f);
-  EXPECT_EQ(squad_skill_values(settings, 1)[10], 0.55f);
-  EXPECT_DEATH(skill_value(0, 4), "bot skill row or level out of range");
+TEST(BotSkillLevels, EachLevelOutplaysTheOneBelowInEveryRow) {
+  for (std::size_t level = 1; level < SKILL_LEVELS; ++level) {
+    const SkillLevel& below = BOT_SKILL_LEVELS[level - 1];
+    const SkillLevel& row = BOT_SKILL_LEVELS[level];
+    EXPECT_LT(row.reaction, below.reaction) << level;
+    EXPECT_LT(row.aim_error, below.aim_error) << level;
+    for (const auto field :
+         {&SkillLevel::turn_limit, &SkillLevel::tracking_gain, &SkillLevel::aim_decay,
+          &SkillLevel::view_half_angle, &SkillLevel::sight_range, &SkillLevel::hearing,
+          &SkillLevel::memory_time, &SkillLevel::discipline}) {
+      EXPECT_GT(row.*field, below.*field) << level;
+    }
+  }
+  EXPECT_EQ(BOT_SKILL_LEVELS.back().discipline, 1.0f);
+  EXPECT_EQ(team_skill(BotSettings{{3, 1}}, 1).discipline, 0.55f);
+  EXPECT_DEATH(skill_level(4), "bot skill level out of range");
 }
 
 }  // namespace

@@ -54,19 +54,25 @@ TEST(MarkKnockouts, MarksTheVictimsTeamAndSkipsUnknownSlots) {
   EXPECT_TRUE(squad_team(squads, 0).ko_markers.empty());
 }
 
-TEST(PushBotPing, TheTeamsCooldownLetsOnlyTheFirstPingOut) {
-  callouts::Pings pings;
+TEST(PushBotPing, TheTeamsCooldownLetsOnlyTheFirstPingOutUntilItRunsDown) {
+  Squads squads;
   net::EventBus bus;
-  EXPECT_TRUE(push_bot_ping(pings, bus, 1, 0, callouts::PingKind::Enemy, {1.0f, 0.0f, 0.0f}));
-  EXPECT_FALSE(push_bot_ping(pings, bus, 3, 0, callouts::PingKind::Enemy, {2.0f, 0.0f, 0.0f}));
-  EXPECT_TRUE(push_bot_ping(pings, bus, 2, 1, callouts::PingKind::Enemy, {3.0f, 0.0f, 0.0f}));
-  EXPECT_FLOAT_EQ(pings.bot_cooldown[0], BOT_PING_COOLDOWN);
+  EXPECT_TRUE(push_bot_ping(squads, bus, 1, 0, callouts::PingKind::Enemy, {1.0f, 0.0f, 0.0f}));
+  EXPECT_FALSE(push_bot_ping(squads, bus, 3, 0, callouts::PingKind::Enemy, {2.0f, 0.0f, 0.0f}));
+  EXPECT_TRUE(push_bot_ping(squads, bus, 2, 1, callouts::PingKind::Enemy, {3.0f, 0.0f, 0.0f}));
+  EXPECT_FLOAT_EQ(squad_team(squads, 0).ping_cooldown, BOT_PING_COOLDOWN);
   ASSERT_EQ(bus.local.size(), 2u);
   ASSERT_EQ(bus.outgoing.size(), 2u);
   const auto& first = std::get<net::Ping>(bus.local[0]);
   EXPECT_EQ(first.sender, 1);
   EXPECT_EQ(first.team, 0);
   EXPECT_EQ(first.position, glm::vec3(1.0f, 0.0f, 0.0f));
+
+  count_down_ping_cooldowns(squads, BOT_PING_COOLDOWN - 0.5f);
+  EXPECT_FALSE(push_bot_ping(squads, bus, 3, 0, callouts::PingKind::Enemy, {}));
+  count_down_ping_cooldowns(squads, 1.0f);
+  EXPECT_EQ(squad_team(squads, 0).ping_cooldown, 0.0f) << "never below 0";
+  EXPECT_TRUE(push_bot_ping(squads, bus, 3, 0, callouts::PingKind::Enemy, {}));
 }
 
 TEST(DrawTemperament, DrawsFiveValuesInRange) {

@@ -57,7 +57,6 @@ TEST(AgePings, CountsEveryTimerDownAndDropsWhatRanOut) {
                   {0, {}, 3.0f, 4, PingKind::Core}};
   pings.lines = {{"a", {}, 0.5f}, {"b", {}, 0.6f}};
   pings.recent = {8.0f, 0.25f};
-  pings.bot_cooldown = {0.2f, 5.0f};
   age_pings(pings, 0.5f);
   ASSERT_EQ(pings.active.size(), 2u);
   EXPECT_EQ(pings.active[0].slot, 2);
@@ -66,8 +65,6 @@ TEST(AgePings, CountsEveryTimerDownAndDropsWhatRanOut) {
   ASSERT_EQ(pings.lines.size(), 1u);
   EXPECT_EQ(pings.lines[0].text, "b");
   EXPECT_EQ(pings.recent, std::vector<float>{7.5f});
-  EXPECT_EQ(pings.bot_cooldown[0], 0.0f);
-  EXPECT_FLOAT_EQ(pings.bot_cooldown[1], 4.5f);
 }
 
 TEST(AdmitPing, FourPingsWithinEightSecondsThenTheFifthWaitsForTheOldest) {

@@ -136,49 +136,50 @@ TEST(UpgradeTables, IdsAreUniqueAndTypesNamed) {
   EXPECT_DEATH(upgrade_type_name(SlotKind::Secondary, 3), "upgrade type out of range");
 }
 
-TEST(UpgradeTables, MultipliersSitAtTheirTablesStatIndex) {
+TEST(UpgradeTables, MultipliersScaleTheStatsTheirHelpersName) {
   using M = UpgradeMultipliers;
   const UpgradeDef& compensator = PRIMARY_UPGRADES[0];
   EXPECT_EQ(compensator.id, "compensator");
   EXPECT_EQ(compensator.name, "Compensator");
   EXPECT_EQ(compensator.description, "Tightens the stream. A little slower to leave the barrel.");
-  EXPECT_EQ(compensator.multipliers, (M{1, 1, 0.75f, 0.95f, 1, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(compensator.multipliers, (M{.spread = 0.75f, .speed = 0.95f}));
   EXPECT_EQ(compensator.item_level, 2u);
   EXPECT_EQ(compensator.price, 1u);
   EXPECT_EQ(compensator.type, 0u);
 
   const UpgradeDef& match_grade = PRIMARY_UPGRADES[31];
   EXPECT_EQ(match_grade.id, "match_grade");
-  EXPECT_EQ(match_grade.multipliers, (M{1.1f, 1, 0.92f, 1, 1.1f, 1.05f, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(match_grade.multipliers,
+            (M{.damage = 1.1f, .spread = 0.92f, .ink_cost = 1.1f, .paint_radius = 1.05f}));
   EXPECT_EQ((std::array{match_grade.item_level, match_grade.price, match_grade.type}),
             (std::array{28u, 4u, 5u}));
 
   const UpgradeDef& hybrid = PRIMARY_UPGRADES[19];
-  EXPECT_EQ(hybrid.multipliers, (M{1, 1, 0.82f, 1, 1, 1, 1, 1.05f, 0.98f, 1, 1, 1}));
+  EXPECT_EQ(hybrid.multipliers, (M{.spread = 0.82f, .reach = 1.05f, .mobility = 0.98f}));
   const UpgradeDef& rupture = PRIMARY_UPGRADES[30];
-  EXPECT_EQ(rupture.multipliers, (M{1, 1, 1, 1, 1.12f, 1, 1, 1, 1, 1.22f, 1, 1}));
+  EXPECT_EQ(rupture.multipliers, (M{.ink_cost = 1.12f, .radius = 1.22f}));
   const UpgradeDef& snub = PRIMARY_UPGRADES[13];
-  EXPECT_EQ(snub.multipliers, (M{1, 1, 1, 1, 1, 1, 0.85f, 0.9f, 1, 1, 1, 1}));
+  EXPECT_EQ(snub.multipliers, (M{.charge_time = 0.85f, .reach = 0.9f}));
 
   const UpgradeDef& dense = SECONDARY_UPGRADES[0];
   EXPECT_EQ(dense.id, "dense_filler");
-  EXPECT_EQ(dense.multipliers, (M{1.15f, 1, 1, 1, 1.05f, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(dense.multipliers, (M{.damage = 1.15f, .ink_cost = 1.05f}));
   const UpgradeDef& overcharge = SECONDARY_UPGRADES[8];
   EXPECT_EQ(overcharge.name, "Overcharged Trigger");
-  EXPECT_EQ(overcharge.multipliers, (M{1.1f, 1, 1, 1, 1.1f, 1, 1, 1, 1, 1.1f, 1, 1}));
-  EXPECT_EQ(SECONDARY_UPGRADES[3].multipliers, (M{1, 1, 1, 1.25f, 1, 1, 1, 1, 1, 1, 1, 1}));
-  EXPECT_EQ(SECONDARY_UPGRADES[5].multipliers, (M{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0.6f, 1}));
-  EXPECT_EQ(SECONDARY_UPGRADES[7].multipliers, (M{1, 1, 1, 1, 1.12f, 1, 1, 1, 1, 1, 1, 0.6f}));
+  EXPECT_EQ(overcharge.multipliers, (M{.damage = 1.1f, .ink_cost = 1.1f, .radius = 1.1f}));
+  EXPECT_EQ(SECONDARY_UPGRADES[3].multipliers, (M{.speed = 1.25f}));
+  EXPECT_EQ(SECONDARY_UPGRADES[5].multipliers, (M{.duration = 0.6f}));
+  EXPECT_EQ(SECONDARY_UPGRADES[7].multipliers, (M{.ink_cost = 1.12f, .cost = 0.6f}));
 
   const UpgradeDef& runaway = SPECIAL_UPGRADES[2];
   EXPECT_EQ(runaway.id, "runaway_core");
-  EXPECT_EQ(runaway.multipliers, (M{1.15f, 1, 1, 1, 1, 1, 1, 1, 1, 1.15f, 1, 1.15f}));
+  EXPECT_EQ(runaway.multipliers, (M{.damage = 1.15f, .radius = 1.15f, .cost = 1.15f}));
   EXPECT_EQ((std::array{runaway.item_level, runaway.price, runaway.type}),
             (std::array{12u, 3u, 0u}));
   const UpgradeDef& command = SPECIAL_UPGRADES[8];
   EXPECT_EQ(command.description, "Fills far sooner, at a cost in punch.");
-  EXPECT_EQ(command.multipliers, (M{0.92f, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0.78f}));
-  EXPECT_EQ(SPECIAL_UPGRADES[4].multipliers, (M{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1.25f, 1}));
+  EXPECT_EQ(command.multipliers, (M{.damage = 0.92f, .cost = 0.78f}));
+  EXPECT_EQ(SPECIAL_UPGRADES[4].multipliers, (M{.duration = 1.25f}));
 }
 
 TEST(UpgradeChoices, EachPrimaryGroupListsItsRowsInTableOrder) {

@@ -8,6 +8,7 @@
 
 #include "arena/arena.hpp"
 #include "paint/paint_grid.hpp"
+#include "shared/team_colours.hpp"
 
 namespace quillmere::modes {
 namespace {
@@ -156,7 +157,7 @@ TEST(StepZoneStatus, PaintAloneCapturesAZoneInTenSecondsAndTheHotspotInFive) {
         // Nobody local on the taking team.
         EXPECT_EQ(effects.banner->text,
                   capture_banner_text(false, mode == modes::GameMode::Hotspot, zone.name));
-        EXPECT_EQ(effects.banner->colour, team_banner_colour(0));
+        EXPECT_EQ(effects.banner->colour, render::team_srgb(0));
         EXPECT_FLOAT_EQ(effects.banner->seconds, 2.0f);
         EXPECT_EQ(effects.beeps, 1u);
         EXPECT_EQ(effects.objectives, 0u);
@@ -199,7 +200,7 @@ TEST(StepZoneStatus, EnemyCaptureReadsLost) {
   const ZoneStepEffects effects = step_zone_status(state, champions, nullptr, nullptr, 1.0f, 0.1f);
   ASSERT_TRUE(effects.banner);
   EXPECT_EQ(effects.banner->text, "LOST THE HOTSPOT ");
-  EXPECT_EQ(effects.banner->colour, team_banner_colour(1));
+  EXPECT_EQ(effects.banner->colour, render::team_srgb(1));
   EXPECT_EQ(state.zones[0].owner, 1);
 }
 
@@ -263,7 +264,6 @@ TEST(StepZoneStatus, CoresSettleAgeAndArePickedUpTogether) {
 
   // Nobody near: both settle and wait.
   ZoneStepEffects shown = step_zone_status(state, {}, &level.arena, &level.grid, 1.0f, 0.5f);
-  EXPECT_EQ(shown.shown_cores, (std::vector<std::uint32_t>{7, 9}));
   EXPECT_TRUE(shown.pickups.empty());
   for (const modes::Core& core : state.cores) {
     EXPECT_TRUE(core.spawned);
@@ -284,7 +284,6 @@ TEST(StepZoneStatus, CoresSettleAgeAndArePickedUpTogether) {
   EXPECT_EQ(picked.pickups[0].core_id, 7u);
   EXPECT_EQ(picked.pickups[1].core_id, 9u);
   EXPECT_EQ(picked.pickups[0].picker, 5u);
-  EXPECT_TRUE(picked.shown_cores.empty());
   // Taken cores wait for the event consumer; no second pick-up.
   ASSERT_EQ(state.cores.size(), 2u);
   EXPECT_TRUE(

@@ -30,9 +30,10 @@ std::uint16_t splat_cm(float radius_m) {
 }
 
 // The item's radius with every factor above 1 of the upgrades it is offered.
-float grown(float radius, SlotKind kind, std::size_t index, std::size_t factor) {
+float grown(float radius, SlotKind kind, std::size_t index,
+            float catalogue::UpgradeMultipliers::*factor) {
   for (const catalogue::UpgradeDef* up : catalogue::upgrade_choices(kind, index))
-    radius *= std::max(up->multipliers[factor], 1.0f);
+    radius *= std::max(up->multipliers.*factor, 1.0f);
   return radius;
 }
 
@@ -40,17 +41,20 @@ TEST(SplatBound, CoversEveryItemWithItsUpgradesAndPerks) {
   const std::uint16_t bound = net::largest_splat_radius_cm();
   for (std::size_t i = 0; i < catalogue::PRIMARIES.size(); ++i) {
     // The charger's full charge is the widest end splat: 1.55 times the paint radius.
-    const float r = grown(catalogue::PRIMARIES[i].stats.paint_radius, SlotKind::Primary, i, 5);
+    const float r = grown(catalogue::PRIMARIES[i].stats.paint_radius, SlotKind::Primary, i,
+                          &catalogue::UpgradeMultipliers::paint_radius);
     EXPECT_LE(splat_cm(1.55f * r), bound) << catalogue::PRIMARIES[i].id;
   }
   for (std::size_t i = 0; i < catalogue::SECONDARIES.size(); ++i) {
-    const float r = grown(catalogue::SECONDARIES[i].stats.radius, SlotKind::Secondary, i, 9);
+    const float r = grown(catalogue::SECONDARIES[i].stats.radius, SlotKind::Secondary, i,
+                          &catalogue::UpgradeMultipliers::radius);
     EXPECT_LE(splat_cm(r * std::sqrt(1.15f)), bound) << catalogue::SECONDARIES[i].id;
   }
   for (std::size_t i = 0; i < catalogue::SPECIALS.size(); ++i) {
     const catalogue::SpecialKind kind = catalogue::SPECIALS[i].kind;
     if (kind == catalogue::SpecialKind::Lance || kind == catalogue::SpecialKind::Sentry) continue;
-    const float r = grown(catalogue::SPECIALS[i].stats.radius, SlotKind::Special, i, 9);
+    const float r = grown(catalogue::SPECIALS[i].stats.radius, SlotKind::Special, i,
+                          &catalogue::UpgradeMultipliers::radius);
     EXPECT_LE(splat_cm(r), bound) << catalogue::SPECIALS[i].id;
   }
   // The splats no item sizes stay under it too.

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "catalogue/loadout_stats.hpp"
+#include "eng/app/system_param.hpp"
 #include "eng/core/log.hpp"
 #include "eng/ecs/commands.hpp"
+#include "eng/ecs/messages.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/ecs/world.hpp"
 
@@ -34,7 +36,7 @@ const PeerId THIRD = peer(3);
 struct PeerWorld {
   eng::World world;
   net::Lobby lobby;
-  ui::KillFeed feed;
+  eng::Messages<ui::BannerRequest> banners;
   ChampionNames names;
   std::vector<eng::Entity> slots;
 
@@ -70,7 +72,8 @@ struct PeerWorld {
     eng::CommandQueue queue;
     eng::Commands commands(world, queue);
     eng::Query<sim::Champion&> champions(world, {});
-    net::handle_slot_takeover(commands, champions, feed, names, dropped, *lobby.own_id, owner);
+    eng::MessageWriter<ui::BannerRequest> writer(banners);
+    net::handle_slot_takeover(commands, champions, writer, names, dropped, *lobby.own_id, owner);
     queue.apply(world);
   }
 
@@ -78,6 +81,12 @@ struct PeerWorld {
     return *world.get<sim::Champion>(slots[slot]);
   }
   bool has_brain(std::uint8_t slot) { return world.has<bots::BotBrain>(slots[slot]); }
+  // The kill feed shows the newest.
+  std::optional<ui::BannerRequest> last_banner() const {
+    std::optional<ui::BannerRequest> last;
+    banners.for_each_from(0, [&](const ui::BannerRequest& banner) { last = banner; });
+    return last;
+  }
 };
 
 class LogLines {
@@ -134,7 +143,8 @@ TEST(SlotTakeover, WhenTheHostDropsTheNextSmallestTakesEverySlotItDrove) {
     EXPECT_TRUE(second.has_brain(slot)) << int(slot);
     EXPECT_EQ(third.champion(slot).controller, Controller::remote(SECOND)) << int(slot);
   }
-  EXPECT_EQ(second.feed.banner->text, "Champion 4 dropped  -  a bot took over");
+  ASSERT_TRUE(second.last_banner());
+  EXPECT_EQ(second.last_banner()->text, "Champion 4 dropped  -  a bot took over");
 }
 
 TEST(SlotTakeover, AfterSignallingLossEveryOtherSlotBecomesThisPeersBot) {
@@ -179,10 +189,11 @@ TEST(SlotTakeover, TheBannerNamesTheDroppedPlayerWithItsReforgeMark) {
   PeerWorld first(FIRST, {FIRST, SECOND, THIRD});
   first.names.reforges[2] = 2;
   first.disconnect(THIRD);
-  ASSERT_TRUE(first.feed.banner);
-  EXPECT_EQ(first.feed.banner->text, "Champion 3 \u25C6\u25C6 dropped  -  a bot took over");
-  EXPECT_EQ(first.feed.banner->colour, glm::vec4(1.0f, 0.86f, 0.3f, 1.0f));
-  EXPECT_EQ(first.feed.banner->seconds_left, 2.5f);
+  const std::optional<ui::BannerRequest> banner = first.last_banner();
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->text, "Champion 3 \u25C6\u25C6 dropped  -  a bot took over");
+  EXPECT_EQ(banner->colour, glm::vec4(1.0f, 0.86f, 0.3f, 1.0f));
+  EXPECT_EQ(banner->seconds, 2.5f);
 }
 
 TEST(SlotTakeover, APeerThatDroveNothingChangesNothing) {
@@ -190,7 +201,7 @@ TEST(SlotTakeover, APeerThatDroveNothingChangesNothing) {
   first.lobby.members.push_back({THIRD});
   first.disconnect(THIRD);
   EXPECT_EQ(first.champion(1).controller, Controller::remote(SECOND));
-  EXPECT_FALSE(first.feed.banner);
+  EXPECT_FALSE(first.last_banner());
 }
 
 }  // namespace

@@ -198,11 +198,11 @@ TEST_F(LookSystems, CoresGlowInTheTeamOfTheirCore) {
   cores.push_back(modes::Core{5, {}, 0.0f, 1, false, true});
   cores.push_back(modes::Core{6, {}, 0.0f, 0, false, true});
   spawn_and_step([](eng::Commands& c) {
-    c.spawn(modes::TagVisual{5});
-    c.spawn(modes::TagVisual{6});
-    c.spawn(modes::TagVisual{9});  // its core already gone
+    c.spawn(TagVisual{5});
+    c.spawn(TagVisual{6});
+    c.spawn(TagVisual{9});  // its core already gone
   });
-  eng::Query<const modes::TagVisual&, eng::Option<const eng::MeshMaterial3d&>> q(
+  eng::Query<const TagVisual&, eng::Option<const eng::MeshMaterial3d&>> q(
       app_.world(), {0, app_.world().change_tick()});
   std::vector<std::pair<std::uint32_t, const eng::MeshMaterial3d*>> seen;
   for (auto [entity, core, material] : q) seen.emplace_back(core.id, material);

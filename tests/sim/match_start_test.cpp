@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "abilities/intel.hpp"
+#include "callouts/pings.hpp"
 #include "deathcam/death_recap.hpp"
 #include "eng/transform/transform.hpp"
 #include "modes/mode_state.hpp"
@@ -15,7 +16,6 @@
 #include "shared/event_bus.hpp"
 #include "shared/map_view.hpp"
 #include "shared/paused.hpp"
-#include "shared/pings.hpp"
 #include "sim/match_xp.hpp"
 #include "support/match_runner.hpp"
 #include "ui/kill_feed.hpp"

@@ -53,7 +53,7 @@ struct SquadWorld {
                            clock,
                            list,
                            bot_slots,
-                           bots::skill::squad_skill_values({{level, level}}, team),
+                           bots::skill::team_skill({{level, level}}, team).discipline,
                            team};
   }
 };

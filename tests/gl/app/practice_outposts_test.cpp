@@ -18,7 +18,7 @@
 #include "gl/app/practice_app.hpp"
 #include "gl/gl_pixels.hpp"
 #include "modes/mode_state.hpp"
-#include "modes/objective_visuals.hpp"
+#include "render/objective_visuals.hpp"
 #include "shared/app_state.hpp"
 #include "shared/launch_options.hpp"
 #include "shared/main_camera.hpp"
@@ -88,8 +88,8 @@ TEST_F(PracticeOutposts, ShowsARingAroundEveryZoneAndTheScoreLine) {
   // see-through).
   const auto shots = [&](const std::string& name) {
     const auto show = [&](bool shown) {
-      eng::Query<const modes::ZoneVisual&, eng::Visibility&> visuals(world,
-                                                                     {0, world.change_tick()});
+      eng::Query<const render::ZoneVisual&, eng::Visibility&> visuals(world,
+                                                                      {0, world.change_tick()});
       for (auto [entity, visual, visibility] : visuals)
         visibility = shown ? eng::Visibility::Inherited : eng::Visibility::Hidden;
       eng::Query<eng::TextColor&, eng::With<ui::HudScore>> lines(world, {0, world.change_tick()});

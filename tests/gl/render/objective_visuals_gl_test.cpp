@@ -9,7 +9,8 @@
 
 #include "eng/app/state.hpp"
 #include "gl/render/arena_world_gl.hpp"
-#include "modes/objective_visuals.hpp"
+#include "modes/mode_start.hpp"
+#include "render/objective_visuals.hpp"
 #include "shared/app_state.hpp"
 
 namespace quillmere::modes {
@@ -34,8 +35,9 @@ class ObjectiveVisualsGl : public gltest::ArenaWorldTest {
     app.insert_resource(setup);
     app.init_resource<ModeState>();
     app.init_state<AppState>(AppState::Match);
-    app.add_systems(eng::OnEnter(AppState::Match), {eng::system<spawn_objective_visuals>()});
-    app.add_systems(eng::Update, {eng::system<animate_objectives>()});
+    app.add_systems(eng::OnEnter(AppState::Match),
+                    {eng::system<start_mode>(), eng::system<render::spawn_objective_visuals>()});
+    app.add_systems(eng::Update, {eng::system<render::animate_objectives>()});
   }
   ModeState& state() { return *world().resource_mut_quiet<ModeState>(); }
 

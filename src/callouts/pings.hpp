@@ -1,9 +1,7 @@
-// The team pings on show, the callout subtitle lines and the timers that pace pinging. On the
-// shared floor: the bots set their teams' ping cooldowns here and the ping handler counts them
-// down.
+// The team pings on show, the callout subtitle lines and the timers that pace the local player's
+// pinging.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -37,8 +35,6 @@ struct Pings {
   std::vector<CalloutLine> lines;
   // Seconds left of each ping the local player sent recently.
   std::vector<float> recent;
-  // Per team: bots of that team do not ping while it is above 0.
-  std::array<float, 2> bot_cooldown{};
   // Seconds in which a second press counts as a double press; 0 when none is pending.
   float double_press = 0.0f;
 };

@@ -1,16 +1,15 @@
 // Objective meshes, the zone part material, zone colours, the contested pulse and core poses.
-#include "modes/objective_visuals.hpp"
+#include "render/objective_visuals.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "eng/render/color.hpp"
 #include "eng/render/primitives.hpp"
-#include "modes/zone_status.hpp"
+#include "render/team_colours.hpp"
 
-namespace quillmere::modes {
+namespace quillmere::render {
 namespace {
 
 // -90 degrees about x: the x-y plane's +z face turns to +y.
@@ -56,7 +55,7 @@ eng::StandardMaterial zone_part_material(float alpha) {
 
 glm::vec3 zone_colour(float progress) {
   const std::uint8_t team = progress < 0.0f ? 0 : 1;
-  const glm::vec3 colour = glm::vec3(eng::srgb_to_linear(team_banner_colour(team)));
+  const glm::vec3 colour = glm::vec3(team_linear(team));
   float weight = std::pow(std::min(std::fabs(progress), 1.0f), COLOUR_CURVE);
   // A progress gone NaN shows neutral rather than a colour the renderer cannot draw.
   if (!(weight >= 0.0f)) weight = 0.0f;
@@ -67,11 +66,11 @@ float contested_pulse(double t) {
   return PULSE_BASE + PULSE_SWING * static_cast<float>(std::sin(PULSE_SPEED * t));
 }
 
-float zone_opacity_factor(const Zone& zone, float pulse) {
+float zone_opacity_factor(const modes::Zone& zone, float pulse) {
   return zone.presence[0] != 0 && zone.presence[1] != 0 ? pulse : 1.0f;
 }
 
-eng::Transform core_pose(const Core& core, double t) {
+eng::Transform core_pose(const modes::Core& core, double t) {
   const double bob = std::sin(static_cast<double>(core.id) + CORE_BOB_SPEED * t);
   eng::Transform pose = eng::Transform::from_translation(
       core.position + glm::vec3(0.0f, CORE_LIFT + CORE_BOB * static_cast<float>(bob), 0.0f));
@@ -81,19 +80,4 @@ eng::Transform core_pose(const Core& core, double t) {
   return pose;
 }
 
-std::uint32_t players_per_team(const MatchSetup& setup) {
-  std::uint32_t per_team[2] = {0, 0};
-  for (const SlotRecord& record : setup.slots) {
-    if (record.team < 2) ++per_team[record.team];
-  }
-  return std::max(per_team[0], per_team[1]);
-}
-
-std::optional<std::uint8_t> core_team(const ModeState& state, std::uint32_t id) {
-  for (const Core& core : state.cores) {
-    if (core.id == id) return core.team;
-  }
-  return std::nullopt;
-}
-
-}  // namespace quillmere::modes
+}  // namespace quillmere::render

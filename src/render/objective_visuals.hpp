@@ -1,6 +1,7 @@
 // The modes' objectives in the 3-D world: a floor ring, a faint disc and a tall translucent
 // column per zone, coloured by its capture progress and pulsing while contested, and the Harvest
-// cores bobbing and spinning over the floor until they are gone. Only shows the mode state.
+// cores bobbing and spinning over the floor from their settling until they are gone. Only shows
+// the mode state.
 #pragma once
 
 #include <array>
@@ -8,7 +9,6 @@
 #include <glm/glm.hpp>
 #include <optional>
 
-#include "arena/arena.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/asset/assets.hpp"
 #include "eng/asset/handle.hpp"
@@ -20,11 +20,10 @@
 #include "eng/render/mesh.hpp"
 #include "eng/transform/transform.hpp"
 #include "modes/mode_state.hpp"
-#include "shared/match_setup.hpp"
 
-namespace quillmere::modes {
+namespace quillmere::render {
 
-// The parent of one zone's visual; `index` is the zone's place in ModeState's zones.
+// The parent of one zone's visual; `index` is the zone's place in the mode state's zones.
 struct ZoneVisual {
   std::uint64_t index = 0;
 };
@@ -88,34 +87,28 @@ glm::vec3 zone_colour(float progress);
 // The opacity factor of a contested zone at elapsed time t: 0.65 + 0.35 sin(9 t).
 float contested_pulse(double t);
 // The pulse while both teams stand in the zone, else 1.
-float zone_opacity_factor(const Zone& zone, float pulse);
+float zone_opacity_factor(const modes::Zone& zone, float pulse);
 // Where a core's visual floats at elapsed time t: bobbing over the core, spun about y.
-eng::Transform core_pose(const Core& core, double t);
+eng::Transform core_pose(const modes::Core& core, double t);
 
-// The larger team's number of slot records; records of no team count for neither.
-std::uint32_t players_per_team(const MatchSetup& setup);
-
-// The team of the core with this id, when it is still in the state.
-std::optional<std::uint8_t> core_team(const ModeState& state, std::uint32_t id);
-
-// On entering a match: the fresh mode state of the set-up's mode (Paint Control for a byte past
-// the table), every zone's ring, disc and column, and the core mesh (also in modes without
-// cores). Runs first, so scores never carry over from the last match.
-void spawn_objective_visuals(eng::Commands commands, eng::Res<MatchSetup> setup,
-                             eng::Res<arena::Arena> arena, eng::ResMut<ModeState> state,
+// On entering a match, right after the mode state is made: every zone's ring, disc and column,
+// and the core mesh (also in modes without cores).
+void spawn_objective_visuals(eng::Commands commands, eng::Res<modes::ModeState> state,
                              eng::ResMut<eng::Assets<eng::Mesh>> meshes,
                              eng::ResMut<eng::Assets<eng::StandardMaterial>> materials);
 
-// The visual of a core settled this frame, over the core, without its material.
-void spawn_core_visual(eng::Commands& commands, const CoreMesh& mesh, const Core& core);
+// Right after the zone status: the visual of each core settled since, over the core, without its
+// material, in core order.
+void spawn_core_visuals(eng::Commands commands, eng::Res<CoreMesh> mesh,
+                        eng::Res<modes::ModeState> state, eng::Query<const TagVisual&> visuals);
 
 // Every frame: zone visuals follow their zones and take their colour and pulse; core visuals
 // bob and spin, and go when their core has left the state.
 void animate_objectives(
-    eng::Commands commands, eng::Res<eng::Time> time, eng::Res<ModeState> state,
+    eng::Commands commands, eng::Res<eng::Time> time, eng::Res<modes::ModeState> state,
     eng::Query<const ZoneVisual&, eng::Transform&, eng::Option<const eng::Children&>> zones,
     eng::Query<const ZonePart&, const eng::MeshMaterial3d&> parts,
     eng::Query<const TagVisual&, eng::Transform&> cores,
     eng::ResMut<eng::Assets<eng::StandardMaterial>> materials);
 
-}  // namespace quillmere::modes
+}  // namespace quillmere::render

@@ -1,26 +1,22 @@
-// The objective visuals' systems: built with the mode state on entering a match, animated every
-// frame from it.
+// The objective visuals' systems: built from the mode state on entering a match, the cores' as
+// they settle, animated every frame from it.
 #include <algorithm>
 
 #include "eng/app/state.hpp"
 #include "eng/render/shadow.hpp"
 #include "eng/transform/visibility.hpp"
-#include "modes/objective_visuals.hpp"
+#include "render/objective_visuals.hpp"
 #include "shared/app_state.hpp"
 
-namespace quillmere::modes {
+namespace quillmere::render {
 
-void spawn_objective_visuals(eng::Commands commands, eng::Res<MatchSetup> setup,
-                             eng::Res<arena::Arena> arena, eng::ResMut<ModeState> state,
+void spawn_objective_visuals(eng::Commands commands, eng::Res<modes::ModeState> state,
                              eng::ResMut<eng::Assets<eng::Mesh>> meshes,
                              eng::ResMut<eng::Assets<eng::StandardMaterial>> materials) {
-  const GameMode mode = mode_from_byte(setup->mode).value_or(GameMode::PaintControl);
-  *state = new_mode_state(mode, players_per_team(*setup), &*arena);
-
   const std::array<eng::Handle<eng::Mesh>, ZONE_PARTS.size()> part_meshes{
       meshes->add(zone_ring_mesh()), meshes->add(zone_disc_mesh()),
       meshes->add(zone_column_mesh())};
-  const std::vector<Zone>& zones = state.read().zones;
+  const std::vector<modes::Zone>& zones = state->zones;
   for (std::size_t i = 0; i < zones.size(); ++i) {
     const eng::Entity parent =
         commands.spawn(ZoneVisual{i}, eng::Transform::from_translation(zones[i].position),
@@ -35,15 +31,23 @@ void spawn_objective_visuals(eng::Commands commands, eng::Res<MatchSetup> setup,
   commands.insert_resource(CoreMesh{meshes->add(core_mesh())});
 }
 
-void spawn_core_visual(eng::Commands& commands, const CoreMesh& mesh, const Core& core) {
-  // Presentation gives it its team's material.
-  commands.spawn(TagVisual{core.id}, eng::Mesh3d{mesh.mesh},
-                 eng::Transform::from_translation(core.position + glm::vec3(0.0f, CORE_LIFT, 0.0f)),
-                 eng::NotShadowCaster{}, eng::StateScoped<AppState>{AppState::Match});
+void spawn_core_visuals(eng::Commands commands, eng::Res<CoreMesh> mesh,
+                        eng::Res<modes::ModeState> state, eng::Query<const TagVisual&> visuals) {
+  for (const modes::Core& core : state->cores) {
+    if (!core.spawned) continue;
+    bool shown = false;
+    for (auto [entity, visual] : visuals) shown = shown || visual.id == core.id;
+    if (shown) continue;
+    // The core looks give it its team's material.
+    commands.spawn(
+        TagVisual{core.id}, eng::Mesh3d{mesh->mesh},
+        eng::Transform::from_translation(core.position + glm::vec3(0.0f, CORE_LIFT, 0.0f)),
+        eng::NotShadowCaster{}, eng::StateScoped<AppState>{AppState::Match});
+  }
 }
 
 void animate_objectives(
-    eng::Commands commands, eng::Res<eng::Time> time, eng::Res<ModeState> state,
+    eng::Commands commands, eng::Res<eng::Time> time, eng::Res<modes::ModeState> state,
     eng::Query<const ZoneVisual&, eng::Transform&, eng::Option<const eng::Children&>> zones,
     eng::Query<const ZonePart&, const eng::MeshMaterial3d&> parts,
     eng::Query<const TagVisual&, eng::Transform&> cores,
@@ -52,7 +56,7 @@ void animate_objectives(
   const float pulse = contested_pulse(t);
   for (auto [entity, visual, transform, children] : zones) {
     if (visual.index >= state->zones.size()) continue;
-    const Zone& zone = state->zones[visual.index];
+    const modes::Zone& zone = state->zones[visual.index];
     transform.translation = zone.position;
     if (children == nullptr) continue;
     const float factor = zone_opacity_factor(zone, pulse);
@@ -68,7 +72,7 @@ void animate_objectives(
   }
   for (auto [entity, visual, transform] : cores) {
     const auto core = std::find_if(state->cores.begin(), state->cores.end(),
-                                   [&](const Core& c) { return c.id == visual.id; });
+                                   [&](const modes::Core& c) { return c.id == visual.id; });
     if (core == state->cores.end()) {
       commands.despawn(entity);
       continue;
@@ -79,4 +83,4 @@ void animate_objectives(
   }
 }
 
-}  // namespace quillmere::modes
+}  // namespace quillmere::render

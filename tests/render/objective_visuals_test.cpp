@@ -1,7 +1,7 @@
 // The objectives in the 3-D world: their meshes, the zone colours and pulse, the core poses, the
 // visuals spawned with the mode state on entering a match and animated from it, and the Harvest
 // cores' visuals through a headless match.
-#include "modes/objective_visuals.hpp"
+#include "render/objective_visuals.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,17 @@
 #include "eng/app/state.hpp"
 #include "eng/render/color.hpp"
 #include "eng/render/shadow.hpp"
+#include "modes/mode_start.hpp"
 #include "shared/app_state.hpp"
 #include "support/mode_suite.hpp"
 
-namespace quillmere::modes {
+namespace quillmere::render {
 namespace {
+
+using modes::Core;
+using modes::GameMode;
+using modes::ModeState;
+using modes::Zone;
 
 void expect_near(glm::vec3 got, glm::vec3 want, const std::string& what, float tolerance = 1e-5f) {
   EXPECT_NEAR(got.x, want.x, tolerance) << what;
@@ -27,7 +33,7 @@ void expect_near(glm::vec3 got, glm::vec3 want, const std::string& what, float t
   EXPECT_NEAR(got.z, want.z, tolerance) << what;
 }
 
-glm::vec3 team_linear(std::uint8_t team) {
+glm::vec3 linear_team_colour(std::uint8_t team) {
   return team == 0 ? glm::vec3(eng::srgb_u8(255, 92, 8)) : glm::vec3(eng::srgb_u8(0, 196, 212));
 }
 
@@ -91,11 +97,11 @@ TEST(ZoneColour, MixesWhiteTowardsTheLeadingTeamInLinearRgb) {
     glm::vec3 colour;
   } cases[] = {
       {0.0f, white},
-      {-1.0f, team_linear(0)},
-      {1.0f, team_linear(1)},
-      {0.5f, white + (team_linear(1) - white) * half},
-      {-0.5f, white + (team_linear(0) - white) * half},
-      {-3.0f, team_linear(0)},  // past the end counts as the end
+      {-1.0f, linear_team_colour(0)},
+      {1.0f, linear_team_colour(1)},
+      {0.5f, white + (linear_team_colour(1) - white) * half},
+      {-0.5f, white + (linear_team_colour(0) - white) * half},
+      {-3.0f, linear_team_colour(0)},  // past the end counts as the end
       {NAN, white},
   };
   for (const auto& c : cases) {
@@ -160,8 +166,8 @@ TEST(CorePose, BobsOverTheCoreAndSpinsAboutTheVertical) {
   }
 }
 
-// The two systems in a world with only what they read: the set-up, the level, the mode state
-// and the asset stores.
+// The mode's start and the objective systems in a world with only what they read: the set-up,
+// the level, the mode state and the asset stores.
 class ObjectiveWorld {
  public:
   ObjectiveWorld() {
@@ -172,8 +178,10 @@ class ObjectiveWorld {
     app_.init_resource<ModeState>();
     app_.init_resource<eng::Assets<eng::Mesh>>();
     app_.init_resource<eng::Assets<eng::StandardMaterial>>();
-    app_.add_systems(eng::OnEnter(AppState::Match), {eng::system<spawn_objective_visuals>()});
-    app_.add_systems(eng::Update, {eng::system<animate_objectives>()})
+    app_.add_systems(eng::OnEnter(AppState::Match),
+                     {eng::system<modes::start_mode>(), eng::system<spawn_objective_visuals>()});
+    app_.add_systems(eng::Update,
+                     {eng::system<spawn_core_visuals>(), eng::system<animate_objectives>()})
         .run_if(eng::in_state(AppState::Match));
   }
 
@@ -285,7 +293,7 @@ TEST_F(ObjectiveSystems, ZonesTakeTheirColourPulseAndPlaceFromTheState) {
   const std::vector<Visual> zones = visuals();
   expect_near(zones[2].position, {6.0f, 0.0f, 9.0f}, "moved");
   for (std::size_t p = 0; p < 3; ++p) {
-    expect_near(glm::vec3(zones[0].parts[p].colour), team_linear(0), "A");
+    expect_near(glm::vec3(zones[0].parts[p].colour), linear_team_colour(0), "A");
     EXPECT_FLOAT_EQ(zones[0].parts[p].colour.a, zones[0].parts[p].alpha);
     expect_near(glm::vec3(zones[1].parts[p].colour), zone_colour(0.5f), "B");
     EXPECT_FLOAT_EQ(zones[1].parts[p].colour.a, zones[1].parts[p].alpha * pulse);
@@ -319,6 +327,27 @@ TEST_F(ObjectiveSystems, CoreVisualsBobOverTheirCoreAndGoWithIt) {
   state().cores.clear();  // taken and removed by the event consumer
   app_.update();
   EXPECT_FALSE(world().is_alive(seven));
+}
+
+TEST_F(ObjectiveSystems, ASettledCoreGetsOneVisualAndAFallingOneNone) {
+  enter(GameMode::Harvest);
+  state().cores.push_back(Core{3, {1.0f, 0.0f, 2.0f}, 0.0f, 0, false, false});
+  state().cores.push_back(Core{4, {5.0f, 0.0f, 2.0f}, 0.0f, 1, false, true});
+  const auto shown = [&] {
+    std::vector<std::uint32_t> ids;
+    eng::Query<const TagVisual&, const eng::Mesh3d&> visuals(world(), {0, world().change_tick()});
+    for (auto [entity, visual, mesh] : visuals) {
+      EXPECT_EQ(mesh.mesh, world().resource<CoreMesh>()->mesh);
+      ids.push_back(visual.id);
+    }
+    return ids;
+  };
+  app_.update();
+  EXPECT_EQ(shown(), std::vector<std::uint32_t>{4});
+  state().cores[0].spawned = true;  // settled in this frame's step
+  app_.update();
+  app_.update();
+  EXPECT_EQ(shown(), (std::vector<std::uint32_t>{4, 3}));
 }
 
 // Through a headless match: a knock-out drops a core, the zone status settles it and makes its
@@ -377,4 +406,4 @@ TEST(HarvestCoreVisual, LivesFromTheSettleToThePickUp) {
 }
 
 }  // namespace
-}  // namespace quillmere::modes
+}  // namespace quillmere::render
