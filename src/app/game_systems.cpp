@@ -444,7 +444,15 @@ void register_hud_systems(eng::App& app) {
                       system<minimap::update_map_cores>(),
                       system<minimap::update_map_pings>(),
                       system<callouts::update_ping_labels>(),
-                      system<deathcam::update_deathcam_hud>(),
+                      system<deathcam::show_crosshair_while_up>(),
+                      system<deathcam::step_deathcam_clock>(),
+                      system<deathcam::show_recap_panel>(),
+                      system<deathcam::update_recap_headline>(),
+                      system<deathcam::update_recap_detail>(),
+                      system<deathcam::update_recap_hint>(),
+                      system<deathcam::update_recap_health>(),
+                      system<deathcam::draw_killer_line>(),
+                      system<deathcam::place_killer_marker>(),
                   })
       .in_set(sets::HUD)
       .run_if(eng::in_state(AppState::Match))

@@ -15,6 +15,7 @@
 #include "eng/app/state.hpp"
 #include "eng/ui/node.hpp"
 #include "shared/app_state.hpp"
+#include "support/node_writes.hpp"
 #include "support/screen_runner.hpp"
 
 namespace quillmere::minimap {
@@ -305,26 +306,9 @@ TEST_F(MinimapMarkers, WithoutALocalChampionOnlyTheFrameFollowsTheBigMap) {
   EXPECT_EQ(std::get<1>(*line.single()).value, "");
 }
 
-// How many components of UI nodes were written since the counter last ran.
-struct NodeWrites {
-  std::size_t count = 0;
-};
-
-void count_node_writes(eng::Query<eng::Changed<eng::Style>> styles,
-                       eng::Query<eng::Changed<eng::Visibility>> visibilities,
-                       eng::Query<eng::Changed<eng::BackgroundColor>> backgrounds,
-                       eng::Query<eng::Changed<eng::BorderColor>> borders,
-                       eng::Query<eng::Changed<eng::BorderRadius>> radii,
-                       eng::Query<eng::Changed<eng::Text>> texts,
-                       eng::Query<eng::Changed<eng::TextColor>> text_colours,
-                       eng::ResMut<NodeWrites> writes) {
-  writes->count = styles.count() + visibilities.count() + backgrounds.count() + borders.count() +
-                  radii.count() + texts.count() + text_colours.count();
-}
-
 TEST_F(MinimapMarkers, ASteadyFrameWritesNothingAndAStepOnlyTheLocalPlayersMarkers) {
-  app_.init_resource<NodeWrites>();
-  app_.add_systems(eng::Update, {eng::system<count_node_writes>()});
+  app_.init_resource<testing::NodeWrites>();
+  app_.add_systems(eng::Update, {eng::system<testing::count_node_writes>()});
   enter(modes::GameMode::Outposts);
   const eng::Entity local = world().spawn(champion_at(0, 0, {}));
   world().spawn(champion_at(1, 0, {10.0f, 0.0f, 10.0f}));
@@ -336,14 +320,14 @@ TEST_F(MinimapMarkers, ASteadyFrameWritesNothingAndAStepOnlyTheLocalPlayersMarke
   ping.position = {36.0f, 0.0f, -24.0f};
   world().resource_mut_quiet<callouts::Pings>()->active.push_back(ping);
   app_.update();
-  ASSERT_GT(world().resource<NodeWrites>()->count, 0u);
+  ASSERT_GT(world().resource<testing::NodeWrites>()->count, 0u);
 
   app_.update();
-  EXPECT_EQ(world().resource<NodeWrites>()->count, 0u);
+  EXPECT_EQ(world().resource<testing::NodeWrites>()->count, 0u);
 
   world().get_mut<sim::Champion>(local)->position.x = 0.5f;
   app_.update();
-  EXPECT_EQ(world().resource<NodeWrites>()->count, 2u) << "the own dot and the nose";
+  EXPECT_EQ(world().resource<testing::NodeWrites>()->count, 2u) << "the own dot and the nose";
 }
 
 // The whole game headless, a practice match with the big map open from the start.
