@@ -65,6 +65,67 @@ bool has_perk(const sim::Champion& champion, catalogue::PerkFlag flag) {
   return catalogue::has_perk_flag(champion.stats.perks.flags, flag);
 }
 
+// The place names, one label over the middle of each place.
+void spawn_place_labels(eng::Commands& commands, eng::Entity frame) {
+  for (const arena::Place& row : arena::PLACES) {
+    eng::Style style;
+    style.position_type = eng::PositionType::Absolute;
+    const float cx = (row.min_x + row.max_x) * 0.5f;
+    const float cz = (row.min_z + row.max_z) * 0.5f;
+    style.left = eng::percent(100.0f * (cx - MAP_MIN_X) / MAP_WIDTH_M - 6.0f);
+    style.top = eng::percent(100.0f * (cz - MAP_MIN_Z) / MAP_DEPTH_M - 3.0f);
+    style.width = eng::percent(12.0f);
+    const eng::Entity label =
+        ui::text_node(commands, frame, std::string(row.display_name), 14.0f, eng::WHITE, style);
+    commands.entity(label).insert(MapPlaceLabel{}, eng::TextLayout{eng::Justify::Center},
+                                  eng::TextShadow{eng::BLACK, {1.0f, 1.0f}},
+                                  eng::Visibility::Hidden);
+  }
+}
+
+// The markers in drawing order: zones, cores, dots, the nose and pings.
+void spawn_markers(eng::Commands& commands, eng::Entity frame,
+                   const std::vector<modes::Zone>& zones) {
+  for (std::uint64_t i = 0; i < zones.size(); ++i) {
+    const eng::Entity zone = commands.spawn_child(
+        frame, MapZone{i}, ui::centred(marker_style(ZONE)),
+        eng::BorderRadius::all(eng::px(ZONE * 0.5f)), eng::BackgroundColor{ZONE_UNOWNED});
+    ui::text_node(commands, zone, std::string(zones[i].name), 12.0f, eng::WHITE);
+  }
+  for (std::uint64_t i = 0; i < 12; ++i) {
+    commands.spawn_child(frame, MapCore{i}, marker_style(CORE),
+                         eng::BorderRadius::all(eng::px(CORE * 0.5f)),
+                         eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
+  }
+  for (std::uint64_t i = 0; i < 8; ++i) {
+    commands.spawn_child(frame, MapDot{i}, marker_style(DOT),
+                         eng::BorderRadius::all(eng::px(DOT * 0.5f)), eng::BackgroundColor{},
+                         eng::BorderColor::all(eng::BLACK), eng::Visibility::Hidden);
+  }
+  commands.spawn_child(frame, MapNose{}, marker_style(NOSE),
+                       eng::BorderRadius::all(eng::px(NOSE * 0.5f)),
+                       eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
+  for (std::uint64_t i = 0; i < 8; ++i) {
+    eng::Style style = marker_style(PING);
+    style.border = eng::UiRect::all(eng::px(2.0f));
+    commands.spawn_child(frame, MapPing{i}, style, eng::BorderRadius::all(eng::px(PING * 0.5f)),
+                         eng::BorderColor::all(eng::WHITE),
+                         eng::UiTransform{std::numbers::pi_v<float> / 4.0f},
+                         eng::Visibility::Hidden);
+  }
+}
+
+void spawn_location_line(eng::Commands& commands) {
+  eng::Style line;
+  line.position_type = eng::PositionType::Absolute;
+  line.right = eng::px(FRAME_RIGHT);
+  line.top = eng::px(LOCATION_TOP);
+  commands.spawn(HudLocation{}, line, eng::Text{}, eng::TextFont{eng::FontId{}, 20.0f},
+                 eng::TextColor{eng::WHITE}, eng::TextLayout{eng::Justify::Right},
+                 eng::TextShadow{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.8f), {1.5f, 1.5f}},
+                 eng::StateScoped<AppState>{AppState::Match});
+}
+
 }  // namespace
 
 glm::vec2 map_position(float x, float z) {
@@ -144,57 +205,9 @@ void spawn_minimap_hud(eng::Commands commands, eng::Res<MinimapImage> image,
                      eng::BorderRadius::all(eng::px(6.0f)), eng::ZIndex{3},
                      eng::StateScoped<AppState>{AppState::Match});
   if (image->image) commands.entity(frame).insert(eng::ImageNode{image->image});
-
-  for (const arena::Place& row : arena::PLACES) {
-    eng::Style style;
-    style.position_type = eng::PositionType::Absolute;
-    const float cx = (row.min_x + row.max_x) * 0.5f;
-    const float cz = (row.min_z + row.max_z) * 0.5f;
-    style.left = eng::percent(100.0f * (cx - MAP_MIN_X) / MAP_WIDTH_M - 6.0f);
-    style.top = eng::percent(100.0f * (cz - MAP_MIN_Z) / MAP_DEPTH_M - 3.0f);
-    style.width = eng::percent(12.0f);
-    const eng::Entity label =
-        ui::text_node(commands, frame, std::string(row.display_name), 14.0f, eng::WHITE, style);
-    commands.entity(label).insert(MapPlaceLabel{}, eng::TextLayout{eng::Justify::Center},
-                                  eng::TextShadow{eng::BLACK, {1.0f, 1.0f}},
-                                  eng::Visibility::Hidden);
-  }
-  for (std::uint64_t i = 0; i < mode->zones.size(); ++i) {
-    const eng::Entity zone = commands.spawn_child(
-        frame, MapZone{i}, ui::centred(marker_style(ZONE)),
-        eng::BorderRadius::all(eng::px(ZONE * 0.5f)), eng::BackgroundColor{ZONE_UNOWNED});
-    ui::text_node(commands, zone, std::string(mode->zones[i].name), 12.0f, eng::WHITE);
-  }
-  for (std::uint64_t i = 0; i < 12; ++i) {
-    commands.spawn_child(frame, MapCore{i}, marker_style(CORE),
-                         eng::BorderRadius::all(eng::px(CORE * 0.5f)),
-                         eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
-  }
-  for (std::uint64_t i = 0; i < 8; ++i) {
-    commands.spawn_child(frame, MapDot{i}, marker_style(DOT),
-                         eng::BorderRadius::all(eng::px(DOT * 0.5f)), eng::BackgroundColor{},
-                         eng::BorderColor::all(eng::BLACK), eng::Visibility::Hidden);
-  }
-  commands.spawn_child(frame, MapNose{}, marker_style(NOSE),
-                       eng::BorderRadius::all(eng::px(NOSE * 0.5f)),
-                       eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
-  for (std::uint64_t i = 0; i < 8; ++i) {
-    eng::Style style = marker_style(PING);
-    style.border = eng::UiRect::all(eng::px(2.0f));
-    commands.spawn_child(frame, MapPing{i}, style, eng::BorderRadius::all(eng::px(PING * 0.5f)),
-                         eng::BorderColor::all(eng::WHITE),
-                         eng::UiTransform{std::numbers::pi_v<float> / 4.0f},
-                         eng::Visibility::Hidden);
-  }
-
-  eng::Style line;
-  line.position_type = eng::PositionType::Absolute;
-  line.right = eng::px(FRAME_RIGHT);
-  line.top = eng::px(LOCATION_TOP);
-  commands.spawn(HudLocation{}, line, eng::Text{}, eng::TextFont{eng::FontId{}, 20.0f},
-                 eng::TextColor{eng::WHITE}, eng::TextLayout{eng::Justify::Right},
-                 eng::TextShadow{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.8f), {1.5f, 1.5f}},
-                 eng::StateScoped<AppState>{AppState::Match});
+  spawn_place_labels(commands, frame);
+  spawn_markers(commands, frame, mode->zones);
+  spawn_location_line(commands);
 }
 
 void size_minimap_frame(eng::Res<MapView> view,
