@@ -57,6 +57,7 @@ struct ComputedNode {
 
 struct BackgroundColor {
   Color color = TRANSPARENT;
+  friend bool operator==(const BackgroundColor&, const BackgroundColor&) = default;
 };
 
 // Per side; the screens set all four to one value.
@@ -67,6 +68,7 @@ struct BorderColor {
   Color bottom = TRANSPARENT;
 
   static BorderColor all(Color c) { return BorderColor{c, c, c, c}; }
+  friend bool operator==(const BorderColor&, const BorderColor&) = default;
 };
 
 // Corner radii in px or % of the shorter side; applies to background and border.
@@ -77,6 +79,7 @@ struct BorderRadius {
   Val bottom_left = px(0.0f);
 
   static BorderRadius all(Val v) { return BorderRadius{v, v, v, v}; }
+  friend bool operator==(const BorderRadius&, const BorderRadius&) = default;
 };
 
 struct ColorStop {

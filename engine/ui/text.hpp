@@ -28,6 +28,7 @@ struct TextFont {
 
 struct TextColor {
   Color color = WHITE;
+  friend bool operator==(const TextColor&, const TextColor&) = default;
 };
 
 struct TextShadow {

@@ -5,6 +5,8 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "arena/places.hpp"
@@ -13,6 +15,7 @@
 #include "shared/app_state.hpp"
 #include "sim/local_champion.hpp"
 #include "ui/edge_pin.hpp"
+#include "ui/hud_common.hpp"
 
 namespace quillmere::callouts {
 namespace {
@@ -58,6 +61,11 @@ void draw_world_marks(eng::Gizmos& gizmos, const PingRecord& ping) {
   gizmos.line(foot, foot + glm::vec3(0.0f, BEAM_HEIGHT, 0.0f), colour);
 }
 
+// Without the main camera there is no view to place a marker in.
+bool marker_shown(const HudPing& marker, const std::vector<PingRecord>& active, bool has_camera) {
+  return marker.index < active.size() && has_camera;
+}
+
 }  // namespace
 
 std::string ping_label_text(const PingRecord& ping, float distance) {
@@ -84,56 +92,76 @@ void spawn_callout_hud(eng::Commands cmd) {
             eng::TextFont{eng::FontId{}, 17.0f}, eng::TextColor{eng::WHITE}, SHADOW);
 }
 
-void update_ping_labels(
+void place_ping_markers(
     eng::Res<Pings> pings, eng::Res<eng::UiScale> ui_scale,
-    eng::Option<eng::Res<eng::Window>> window, eng::Query<const sim::Champion&> champions,
+    eng::Option<eng::Res<eng::Window>> window,
     eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
         cameras,
-    eng::Query<const HudPing&, const eng::Style&, const eng::Visibility&> markers,
-    eng::Query<const HudPingDiamond&, const eng::BorderColor&> diamonds,
-    eng::Query<const HudPingLabel&, const eng::Text&, const eng::TextColor&> labels,
-    ui::ShownText<HudSubtitles> subtitles, eng::Query<eng::Style&> styles,
-    eng::Query<eng::Visibility&> visibilities, eng::Query<eng::BorderColor&> borders,
-    eng::Query<eng::Text&> texts, eng::Query<eng::TextColor&> text_colours,
-    eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
+    eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers) {
   const eng::Window* screen = window ? &*window : nullptr;
   const auto camera = cameras.single();
-  const sim::Champion* local = sim::local_champion(champions);
-  std::optional<glm::vec3> reference;
-  if (local != nullptr)
-    reference = local->position;
-  else if (camera)
-    reference = std::get<2>(*camera).translation();
   const std::vector<PingRecord>& active = pings->active;
-
   for (auto [entity, marker, style, visibility] : markers) {
-    // Without the main camera there is no view to place a marker in.
-    const bool shown = marker.index < active.size() && camera.has_value();
-    ui::write_component(visibilities, entity, visibility, ui::shown_or_hidden(shown));
+    const bool shown = marker_shown(marker, active, camera.has_value());
+    visibility.set_if_changed(ui::shown_or_hidden(shown));
     if (!shown) continue;
-    const PingRecord& ping = active[marker.index];
     const auto& [camera_entity, projection, transform] = *camera;
-    const glm::vec2 at = ui::marker_point(projection, transform, screen, ui_scale->value,
-                                          ping.position + MARKER_RAISE, MARKER_MARGIN);
-    eng::Style wanted = style;
+    const glm::vec2 at =
+        ui::marker_point(projection, transform, screen, ui_scale->value,
+                         active[marker.index].position + MARKER_RAISE, MARKER_MARGIN);
+    eng::Style wanted = style.read();
     wanted.left = eng::px(at.x - MARKER_OFFSET.x);
     wanted.top = eng::px(at.y - MARKER_OFFSET.y);
-    ui::write_component(styles, entity, style, wanted);
-    if (gizmos) draw_world_marks(*gizmos, ping);
+    style.set_if_changed(wanted);
   }
+}
+
+void draw_ping_marks(
+    eng::Res<Pings> pings,
+    eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
+        cameras,
+    eng::Query<const HudPing&> markers, eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
+  if (!gizmos) return;
+  const bool has_camera = cameras.single().has_value();
+  for (auto [entity, marker] : markers) {
+    if (marker_shown(marker, pings->active, has_camera))
+      draw_world_marks(*gizmos, pings->active[marker.index]);
+  }
+}
+
+void tint_ping_diamonds(eng::Res<Pings> pings,
+                        eng::Query<const HudPingDiamond&, eng::Mut<eng::BorderColor>> diamonds) {
+  const std::vector<PingRecord>& active = pings->active;
   for (auto [entity, diamond, border] : diamonds) {
     if (diamond.index >= active.size()) continue;
-    ui::write_component(borders, entity, border,
-                        eng::BorderColor::all(kind_colour(active[diamond.index].kind)));
+    border.set_if_changed(eng::BorderColor::all(kind_colour(active[diamond.index].kind)));
   }
+}
+
+void update_ping_labels(
+    eng::Res<Pings> pings, eng::Query<const sim::Champion&> champions,
+    eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
+        cameras,
+    eng::Query<const HudPingLabel&, eng::Mut<eng::Text>, eng::Mut<eng::TextColor>> labels) {
+  std::optional<glm::vec3> reference;
+  if (const sim::Champion* local = sim::local_champion(champions))
+    reference = local->position;
+  else if (const auto camera = cameras.single())
+    reference = std::get<2>(*camera).translation();
+  const std::vector<PingRecord>& active = pings->active;
   for (auto [entity, label, text, colour] : labels) {
     if (label.index >= active.size()) continue;
     const PingRecord& ping = active[label.index];
     const float distance = reference ? glm::distance(*reference, ping.position) : 0.0f;
-    ui::write_text(texts, entity, text, ping_label_text(ping, distance));
-    ui::write_component(text_colours, entity, colour, eng::TextColor{kind_colour(ping.kind)});
+    text.set_if_changed(eng::Text{ping_label_text(ping, distance)});
+    colour.set_if_changed(eng::TextColor{kind_colour(ping.kind)});
   }
-  ui::show_text(subtitles, texts, subtitle_text(*pings));
+}
+
+void update_callout_subtitles(eng::Res<Pings> pings,
+                              eng::Query<eng::Mut<eng::Text>, eng::With<HudSubtitles>> subtitles) {
+  if (const auto item = subtitles.single())
+    std::get<1>(*item).set_if_changed(eng::Text{subtitle_text(*pings)});
 }
 
 }  // namespace quillmere::callouts

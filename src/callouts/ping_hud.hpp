@@ -9,6 +9,8 @@
 #include "callouts/pings.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
+#include "eng/ecs/mut.hpp"
+#include "eng/ecs/query.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/render/gizmos.hpp"
 #include "eng/transform/transform.hpp"
@@ -18,7 +20,6 @@
 #include "eng/window/window.hpp"
 #include "shared/main_camera.hpp"
 #include "sim/champion.hpp"
-#include "ui/hud_common.hpp"
 
 namespace quillmere::callouts {
 
@@ -46,19 +47,29 @@ std::string subtitle_text(const Pings& pings);
 // On entering Match: the markers, hidden, and the empty subtitles.
 void spawn_callout_hud(eng::Commands cmd);
 
-// Post-update in Match, before transforms are propagated. Distances are measured from the local
-// champion, or from the main camera when there is none.
-void update_ping_labels(
+// Post-update in Match, before transforms are propagated, in this order.
+// Marker i over the i-th active ping; all hidden without the main camera.
+void place_ping_markers(
     eng::Res<Pings> pings, eng::Res<eng::UiScale> ui_scale,
-    eng::Option<eng::Res<eng::Window>> window, eng::Query<const sim::Champion&> champions,
+    eng::Option<eng::Res<eng::Window>> window,
     eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
         cameras,
-    eng::Query<const HudPing&, const eng::Style&, const eng::Visibility&> markers,
-    eng::Query<const HudPingDiamond&, const eng::BorderColor&> diamonds,
-    eng::Query<const HudPingLabel&, const eng::Text&, const eng::TextColor&> labels,
-    ui::ShownText<HudSubtitles> subtitles, eng::Query<eng::Style&> styles,
-    eng::Query<eng::Visibility&> visibilities, eng::Query<eng::BorderColor&> borders,
-    eng::Query<eng::Text&> texts, eng::Query<eng::TextColor&> text_colours,
-    eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
+    eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers);
+// A ring and a beam in the world at each ping a marker shows, in the markers' order.
+void draw_ping_marks(
+    eng::Res<Pings> pings,
+    eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
+        cameras,
+    eng::Query<const HudPing&> markers, eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
+void tint_ping_diamonds(eng::Res<Pings> pings,
+                        eng::Query<const HudPingDiamond&, eng::Mut<eng::BorderColor>> diamonds);
+// Distances are measured from the local champion, or from the main camera when there is none.
+void update_ping_labels(
+    eng::Res<Pings> pings, eng::Query<const sim::Champion&> champions,
+    eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
+        cameras,
+    eng::Query<const HudPingLabel&, eng::Mut<eng::Text>, eng::Mut<eng::TextColor>> labels);
+void update_callout_subtitles(eng::Res<Pings> pings,
+                              eng::Query<eng::Mut<eng::Text>, eng::With<HudSubtitles>> subtitles);
 
 }  // namespace quillmere::callouts

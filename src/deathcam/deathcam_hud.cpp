@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <glm/geometric.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "eng/app/state.hpp"
@@ -12,6 +16,7 @@
 #include "shared/app_state.hpp"
 #include "sim/local_champion.hpp"
 #include "ui/edge_pin.hpp"
+#include "ui/hud_common.hpp"
 #include "ui/team_colour.hpp"
 
 namespace quillmere::deathcam {
@@ -114,28 +119,17 @@ std::optional<KillerMarker> killer_marker_place(
                       killer_marker_text(glm::distance(killer.position, fall_position))};
 }
 
-void show_headline(
-    const eng::Query<const eng::Text&, const eng::TextColor&, eng::With<HudRecapHeadline>>& shown,
-    eng::Query<eng::Text&>& texts, eng::Query<eng::TextColor&>& text_colours, std::string text,
-    eng::Color colour) {
-  if (const auto item = shown.single()) {
-    const auto& [entity, current, current_colour] = *item;
-    ui::write_text(texts, entity, current, std::move(text));
-    ui::write_component(text_colours, entity, current_colour, eng::TextColor{colour});
-  }
+// The local champion, when there is one, and it has a recap to show.
+bool recap_on_show(const eng::Query<const sim::Champion&>& champions, const DeathRecap& recap) {
+  return recap.recap && sim::local_champion(champions) != nullptr;
 }
 
-void show_health(const eng::Query<const eng::Style&, const eng::BackgroundColor&,
-                                  eng::With<HudRecapHealth>>& shown,
-                 eng::Query<eng::Style&>& styles, eng::Query<eng::BackgroundColor&>& backgrounds,
-                 float health, eng::Color colour) {
-  if (const auto item = shown.single()) {
-    const auto& [entity, style, background] = *item;
-    eng::Style wanted = style;
-    wanted.width = eng::percent(100.0f * std::clamp(health / 100.0f, 0.0f, 1.0f));
-    ui::write_component(styles, entity, style, wanted);
-    ui::write_component(backgrounds, entity, background, eng::BackgroundColor{colour});
-  }
+// The killer while the recap is on show and the killer is up.
+const sim::Champion* killer_up(const eng::Query<const sim::Champion&>& champions,
+                               const DeathRecap& recap) {
+  if (!recap.has_killer || !recap_on_show(champions, recap)) return nullptr;
+  const sim::Champion* killer = champion_in_slot(champions, recap.killer_slot);
+  return killer != nullptr && !killer->knocked_out ? killer : nullptr;
 }
 
 }  // namespace
@@ -174,57 +168,111 @@ void spawn_deathcam_hud(eng::Commands cmd) {
             eng::TextLayout{eng::Justify::Center}, eng::Visibility::Hidden);
 }
 
-void update_deathcam_hud(
-    eng::Res<eng::Time> time, eng::Query<const sim::Champion&> champions,
-    eng::Res<input::InputDevice> device, eng::Res<profile::Profile> profile,
-    eng::Option<eng::Res<eng::Window>> window, eng::Res<eng::UiScale> ui_scale,
-    eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
-        cameras,
-    eng::ResMut<DeathRecap> recap, ui::ShownVisibility<ui::HudCrosshair> crosshair,
-    ui::ShownVisibility<HudRecap> panel,
-    eng::Query<const eng::Text&, const eng::TextColor&, eng::With<HudRecapHeadline>> headline,
-    ui::ShownText<HudRecapDetail> detail, ui::ShownText<HudRecapHint> hint,
-    eng::Query<const eng::Style&, const eng::BackgroundColor&, eng::With<HudRecapHealth>> health,
-    eng::Query<const eng::Style&, const eng::Visibility&, const eng::Text&, eng::With<HudKiller>>
-        killer_marker,
-    eng::Query<eng::Text&> texts, eng::Query<eng::TextColor&> text_colours,
-    eng::Query<eng::Style&> styles, eng::Query<eng::BackgroundColor&> backgrounds,
-    eng::Query<eng::Visibility&> visibilities, eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
+void show_crosshair_while_up(
+    eng::Query<const sim::Champion&> champions,
+    eng::Query<eng::Mut<eng::Visibility>, eng::With<ui::HudCrosshair>> crosshair) {
+  const sim::Champion* local = sim::local_champion(champions);
+  if (local == nullptr) return;
+  if (const auto item = crosshair.single())
+    std::get<1>(*item).set_if_changed(ui::shown_or_hidden(!local->knocked_out));
+}
+
+void step_deathcam_clock(eng::Res<eng::Time> time, eng::Query<const sim::Champion&> champions,
+                         eng::ResMut<DeathRecap> recap) {
   const sim::Champion* local = sim::local_champion(champions);
   if (local == nullptr) return;
   const bool down = local->knocked_out;
-  ui::show_visible(crosshair, visibilities, !down);
   const DeathRecap& r = recap.read();
-  // Up with nothing to clear: leave the recap unmarked.
   if (down || r.recap || r.has_killer || r.time_down != 0.0f)
     step_recap_clock(*recap, down, time->delta_secs());
-  ui::show_visible(panel, visibilities, down && r.recap.has_value());
-  const sim::Champion* killer = r.has_killer ? champion_in_slot(champions, r.killer_slot) : nullptr;
+}
 
-  std::optional<KillerMarker> marker;
-  if (r.recap) {
-    const eng::Color colour = ui::team_colour(r.killer_team);
-    show_headline(headline, texts, text_colours, r.recap->headline, colour);
-    ui::show_text(detail, texts, r.recap->detail);
-    ui::show_text(hint, texts, deathcam_hint(*device, profile::active_loadout(*profile).name));
-    show_health(health, styles, backgrounds, shown_killer_health(killer, r.killer_health), colour);
-    if (killer != nullptr && !killer->knocked_out) {
-      if (r.time_down < KILLER_LINE_SECONDS && gizmos)
-        gizmos->line(r.fall_position + LINE_RAISE, killer->position + LINE_RAISE,
-                     LINE_COLOUR.to_linear());
-      marker = killer_marker_place(cameras, window ? &*window : nullptr, ui_scale->value, *killer,
-                                   r.fall_position);
-    }
+void show_recap_panel(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+                      eng::Query<eng::Mut<eng::Visibility>, eng::With<HudRecap>> panel) {
+  const sim::Champion* local = sim::local_champion(champions);
+  if (local == nullptr) return;
+  if (const auto item = panel.single()) {
+    const bool shown = local->knocked_out && recap->recap.has_value();
+    std::get<1>(*item).set_if_changed(ui::shown_or_hidden(shown));
   }
-  if (const auto item = killer_marker.single()) {
+}
+
+void update_recap_headline(
+    eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+    eng::Query<eng::Mut<eng::Text>, eng::Mut<eng::TextColor>, eng::With<HudRecapHeadline>>
+        headline) {
+  if (!recap_on_show(champions, *recap)) return;
+  if (const auto item = headline.single()) {
+    const auto& [entity, text, colour] = *item;
+    text.set_if_changed(eng::Text{recap->recap->headline});
+    colour.set_if_changed(eng::TextColor{ui::team_colour(recap->killer_team)});
+  }
+}
+
+void update_recap_detail(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+                         eng::Query<eng::Mut<eng::Text>, eng::With<HudRecapDetail>> detail) {
+  if (!recap_on_show(champions, *recap)) return;
+  if (const auto item = detail.single())
+    std::get<1>(*item).set_if_changed(eng::Text{recap->recap->detail});
+}
+
+void update_recap_hint(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+                       eng::Res<input::InputDevice> device, eng::Res<profile::Profile> profile,
+                       eng::Query<eng::Mut<eng::Text>, eng::With<HudRecapHint>> hint) {
+  if (!recap_on_show(champions, *recap)) return;
+  if (const auto item = hint.single()) {
+    const std::string_view loadout = profile::active_loadout(*profile).name;
+    std::get<1>(*item).set_if_changed(eng::Text{deathcam_hint(*device, loadout)});
+  }
+}
+
+void update_recap_health(
+    eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+    eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::BackgroundColor>, eng::With<HudRecapHealth>>
+        health) {
+  if (!recap_on_show(champions, *recap)) return;
+  const DeathRecap& r = *recap;
+  const sim::Champion* killer = r.has_killer ? champion_in_slot(champions, r.killer_slot) : nullptr;
+  const float shown = shown_killer_health(killer, r.killer_health);
+  if (const auto item = health.single()) {
+    const auto& [entity, style, background] = *item;
+    eng::Style wanted = style.read();
+    wanted.width = eng::percent(100.0f * std::clamp(shown / 100.0f, 0.0f, 1.0f));
+    style.set_if_changed(wanted);
+    background.set_if_changed(eng::BackgroundColor{ui::team_colour(r.killer_team)});
+  }
+}
+
+void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+                      eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
+  const sim::Champion* killer = killer_up(champions, *recap);
+  if (killer == nullptr || recap->time_down >= KILLER_LINE_SECONDS || !gizmos) return;
+  gizmos->line(recap->fall_position + LINE_RAISE, killer->position + LINE_RAISE,
+               LINE_COLOUR.to_linear());
+}
+
+void place_killer_marker(
+    eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+    eng::Option<eng::Res<eng::Window>> window, eng::Res<eng::UiScale> ui_scale,
+    eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
+        cameras,
+    eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::Visibility>, eng::Mut<eng::Text>,
+               eng::With<HudKiller>>
+        marker) {
+  if (sim::local_champion(champions) == nullptr) return;
+  std::optional<KillerMarker> place;
+  if (const sim::Champion* killer = killer_up(champions, *recap))
+    place = killer_marker_place(cameras, window ? &*window : nullptr, ui_scale->value, *killer,
+                                recap->fall_position);
+  if (const auto item = marker.single()) {
     const auto& [entity, style, visibility, text] = *item;
-    ui::write_component(visibilities, entity, visibility, ui::shown_or_hidden(marker.has_value()));
-    if (!marker) return;
-    eng::Style wanted = style;
-    wanted.left = eng::px(marker->at.x);
-    wanted.top = eng::px(marker->at.y);
-    ui::write_component(styles, entity, style, wanted);
-    ui::write_text(texts, entity, text, std::move(marker->text));
+    visibility.set_if_changed(ui::shown_or_hidden(place.has_value()));
+    if (!place) return;
+    eng::Style wanted = style.read();
+    wanted.left = eng::px(place->at.x);
+    wanted.top = eng::px(place->at.y);
+    style.set_if_changed(wanted);
+    text.set_if_changed(eng::Text{std::move(place->text)});
   }
 }
 

@@ -10,6 +10,8 @@
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
+#include "eng/ecs/mut.hpp"
+#include "eng/ecs/query.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/render/gizmos.hpp"
 #include "eng/transform/transform.hpp"
@@ -21,7 +23,6 @@
 #include "profile/profile.hpp"
 #include "shared/main_camera.hpp"
 #include "sim/champion.hpp"
-#include "ui/hud_common.hpp"
 #include "ui/hud_layout.hpp"
 
 namespace quillmere::deathcam {
@@ -52,22 +53,40 @@ void step_recap_clock(DeathRecap& recap, bool knocked_out, float dt);
 // On entering Match: the panel and the killer marker, both hidden.
 void spawn_deathcam_hud(eng::Commands cmd);
 
-// Post-update in Match, before transforms are propagated; does nothing without a local champion.
-void update_deathcam_hud(
-    eng::Res<eng::Time> time, eng::Query<const sim::Champion&> champions,
-    eng::Res<input::InputDevice> device, eng::Res<profile::Profile> profile,
+// Post-update in Match, before transforms are propagated, in this order; each does nothing
+// without a local champion, and the ones after the clock read the recap it moved on.
+void show_crosshair_while_up(
+    eng::Query<const sim::Champion&> champions,
+    eng::Query<eng::Mut<eng::Visibility>, eng::With<ui::HudCrosshair>> crosshair);
+// Up with nothing to clear, the recap stays unmarked.
+void step_deathcam_clock(eng::Res<eng::Time> time, eng::Query<const sim::Champion&> champions,
+                         eng::ResMut<DeathRecap> recap);
+void show_recap_panel(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+                      eng::Query<eng::Mut<eng::Visibility>, eng::With<HudRecap>> panel);
+void update_recap_headline(
+    eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+    eng::Query<eng::Mut<eng::Text>, eng::Mut<eng::TextColor>, eng::With<HudRecapHeadline>>
+        headline);
+void update_recap_detail(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+                         eng::Query<eng::Mut<eng::Text>, eng::With<HudRecapDetail>> detail);
+void update_recap_hint(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+                       eng::Res<input::InputDevice> device, eng::Res<profile::Profile> profile,
+                       eng::Query<eng::Mut<eng::Text>, eng::With<HudRecapHint>> hint);
+void update_recap_health(
+    eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+    eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::BackgroundColor>, eng::With<HudRecapHealth>>
+        health);
+// For the first seconds down, while the killer is up.
+void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
+                      eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
+// Over the killer while it is up and the main camera is there; hidden otherwise.
+void place_killer_marker(
+    eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
     eng::Option<eng::Res<eng::Window>> window, eng::Res<eng::UiScale> ui_scale,
     eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
         cameras,
-    eng::ResMut<DeathRecap> recap, ui::ShownVisibility<ui::HudCrosshair> crosshair,
-    ui::ShownVisibility<HudRecap> panel,
-    eng::Query<const eng::Text&, const eng::TextColor&, eng::With<HudRecapHeadline>> headline,
-    ui::ShownText<HudRecapDetail> detail, ui::ShownText<HudRecapHint> hint,
-    eng::Query<const eng::Style&, const eng::BackgroundColor&, eng::With<HudRecapHealth>> health,
-    eng::Query<const eng::Style&, const eng::Visibility&, const eng::Text&, eng::With<HudKiller>>
-        killer_marker,
-    eng::Query<eng::Text&> texts, eng::Query<eng::TextColor&> text_colours,
-    eng::Query<eng::Style&> styles, eng::Query<eng::BackgroundColor&> backgrounds,
-    eng::Query<eng::Visibility&> visibilities, eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
+    eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::Visibility>, eng::Mut<eng::Text>,
+               eng::With<HudKiller>>
+        marker);
 
 }  // namespace quillmere::deathcam

@@ -6,7 +6,6 @@
 
 #include "profile/loadouts.hpp"
 #include "sim/local_champion.hpp"
-#include "ui/hud_common.hpp"
 
 namespace quillmere::deathcam {
 

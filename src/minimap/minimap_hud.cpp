@@ -12,6 +12,7 @@
 #include "catalogue/perk_catalogue.hpp"
 #include "eng/app/state.hpp"
 #include "shared/app_state.hpp"
+#include "sim/local_champion.hpp"
 #include "ui/hud_common.hpp"
 #include "ui/screen_pieces.hpp"
 #include "ui/team_colour.hpp"
@@ -57,18 +58,72 @@ eng::Style placed(eng::Style style, glm::vec3 world) {
   return style;
 }
 
-bool same_radius(const eng::BorderRadius& a, const eng::BorderRadius& b) {
-  return a.top_left == b.top_left && a.top_right == b.top_right &&
-         a.bottom_right == b.bottom_right && a.bottom_left == b.bottom_left;
-}
-
-void show(eng::Query<eng::Visibility&>& visibilities, eng::Entity entity,
-          const eng::Visibility& shown, bool visible) {
-  ui::write_component(visibilities, entity, shown, ui::shown_or_hidden(visible));
-}
+// The big map is up while the map key is held or the map is open.
+bool is_big(const MapView& view) { return view.map_held || view.map_open; }
 
 bool has_perk(const sim::Champion& champion, catalogue::PerkFlag flag) {
   return catalogue::has_perk_flag(champion.stats.perks.flags, flag);
+}
+
+// The place names, one label over the middle of each place.
+void spawn_place_labels(eng::Commands& commands, eng::Entity frame) {
+  for (const arena::Place& row : arena::PLACES) {
+    eng::Style style;
+    style.position_type = eng::PositionType::Absolute;
+    const float cx = (row.min_x + row.max_x) * 0.5f;
+    const float cz = (row.min_z + row.max_z) * 0.5f;
+    style.left = eng::percent(100.0f * (cx - MAP_MIN_X) / MAP_WIDTH_M - 6.0f);
+    style.top = eng::percent(100.0f * (cz - MAP_MIN_Z) / MAP_DEPTH_M - 3.0f);
+    style.width = eng::percent(12.0f);
+    const eng::Entity label =
+        ui::text_node(commands, frame, std::string(row.display_name), 14.0f, eng::WHITE, style);
+    commands.entity(label).insert(MapPlaceLabel{}, eng::TextLayout{eng::Justify::Center},
+                                  eng::TextShadow{eng::BLACK, {1.0f, 1.0f}},
+                                  eng::Visibility::Hidden);
+  }
+}
+
+// The markers in drawing order: zones, cores, dots, the nose and pings.
+void spawn_markers(eng::Commands& commands, eng::Entity frame,
+                   const std::vector<modes::Zone>& zones) {
+  for (std::uint64_t i = 0; i < zones.size(); ++i) {
+    const eng::Entity zone = commands.spawn_child(
+        frame, MapZone{i}, ui::centred(marker_style(ZONE)),
+        eng::BorderRadius::all(eng::px(ZONE * 0.5f)), eng::BackgroundColor{ZONE_UNOWNED});
+    ui::text_node(commands, zone, std::string(zones[i].name), 12.0f, eng::WHITE);
+  }
+  for (std::uint64_t i = 0; i < 12; ++i) {
+    commands.spawn_child(frame, MapCore{i}, marker_style(CORE),
+                         eng::BorderRadius::all(eng::px(CORE * 0.5f)),
+                         eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
+  }
+  for (std::uint64_t i = 0; i < 8; ++i) {
+    commands.spawn_child(frame, MapDot{i}, marker_style(DOT),
+                         eng::BorderRadius::all(eng::px(DOT * 0.5f)), eng::BackgroundColor{},
+                         eng::BorderColor::all(eng::BLACK), eng::Visibility::Hidden);
+  }
+  commands.spawn_child(frame, MapNose{}, marker_style(NOSE),
+                       eng::BorderRadius::all(eng::px(NOSE * 0.5f)),
+                       eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
+  for (std::uint64_t i = 0; i < 8; ++i) {
+    eng::Style style = marker_style(PING);
+    style.border = eng::UiRect::all(eng::px(2.0f));
+    commands.spawn_child(frame, MapPing{i}, style, eng::BorderRadius::all(eng::px(PING * 0.5f)),
+                         eng::BorderColor::all(eng::WHITE),
+                         eng::UiTransform{std::numbers::pi_v<float> / 4.0f},
+                         eng::Visibility::Hidden);
+  }
+}
+
+void spawn_location_line(eng::Commands& commands) {
+  eng::Style line;
+  line.position_type = eng::PositionType::Absolute;
+  line.right = eng::px(FRAME_RIGHT);
+  line.top = eng::px(LOCATION_TOP);
+  commands.spawn(HudLocation{}, line, eng::Text{}, eng::TextFont{eng::FontId{}, 20.0f},
+                 eng::TextColor{eng::WHITE}, eng::TextLayout{eng::Justify::Right},
+                 eng::TextShadow{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.8f), {1.5f, 1.5f}},
+                 eng::StateScoped<AppState>{AppState::Match});
 }
 
 }  // namespace
@@ -150,168 +205,122 @@ void spawn_minimap_hud(eng::Commands commands, eng::Res<MinimapImage> image,
                      eng::BorderRadius::all(eng::px(6.0f)), eng::ZIndex{3},
                      eng::StateScoped<AppState>{AppState::Match});
   if (image->image) commands.entity(frame).insert(eng::ImageNode{image->image});
-
-  for (const arena::Place& row : arena::PLACES) {
-    eng::Style style;
-    style.position_type = eng::PositionType::Absolute;
-    const float cx = (row.min_x + row.max_x) * 0.5f;
-    const float cz = (row.min_z + row.max_z) * 0.5f;
-    style.left = eng::percent(100.0f * (cx - MAP_MIN_X) / MAP_WIDTH_M - 6.0f);
-    style.top = eng::percent(100.0f * (cz - MAP_MIN_Z) / MAP_DEPTH_M - 3.0f);
-    style.width = eng::percent(12.0f);
-    const eng::Entity label =
-        ui::text_node(commands, frame, std::string(row.display_name), 14.0f, eng::WHITE, style);
-    commands.entity(label).insert(MapPlaceLabel{}, eng::TextLayout{eng::Justify::Center},
-                                  eng::TextShadow{eng::BLACK, {1.0f, 1.0f}},
-                                  eng::Visibility::Hidden);
-  }
-  for (std::uint64_t i = 0; i < mode->zones.size(); ++i) {
-    const eng::Entity zone = commands.spawn_child(
-        frame, MapZone{i}, ui::centred(marker_style(ZONE)),
-        eng::BorderRadius::all(eng::px(ZONE * 0.5f)), eng::BackgroundColor{ZONE_UNOWNED});
-    ui::text_node(commands, zone, std::string(mode->zones[i].name), 12.0f, eng::WHITE);
-  }
-  for (std::uint64_t i = 0; i < 12; ++i) {
-    commands.spawn_child(frame, MapCore{i}, marker_style(CORE),
-                         eng::BorderRadius::all(eng::px(CORE * 0.5f)),
-                         eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
-  }
-  for (std::uint64_t i = 0; i < 8; ++i) {
-    commands.spawn_child(frame, MapDot{i}, marker_style(DOT),
-                         eng::BorderRadius::all(eng::px(DOT * 0.5f)), eng::BackgroundColor{},
-                         eng::BorderColor::all(eng::BLACK), eng::Visibility::Hidden);
-  }
-  commands.spawn_child(frame, MapNose{}, marker_style(NOSE),
-                       eng::BorderRadius::all(eng::px(NOSE * 0.5f)),
-                       eng::BackgroundColor{eng::WHITE}, eng::Visibility::Hidden);
-  for (std::uint64_t i = 0; i < 8; ++i) {
-    eng::Style style = marker_style(PING);
-    style.border = eng::UiRect::all(eng::px(2.0f));
-    commands.spawn_child(frame, MapPing{i}, style, eng::BorderRadius::all(eng::px(PING * 0.5f)),
-                         eng::BorderColor::all(eng::WHITE),
-                         eng::UiTransform{std::numbers::pi_v<float> / 4.0f},
-                         eng::Visibility::Hidden);
-  }
-
-  eng::Style line;
-  line.position_type = eng::PositionType::Absolute;
-  line.right = eng::px(FRAME_RIGHT);
-  line.top = eng::px(LOCATION_TOP);
-  commands.spawn(HudLocation{}, line, eng::Text{}, eng::TextFont{eng::FontId{}, 20.0f},
-                 eng::TextColor{eng::WHITE}, eng::TextLayout{eng::Justify::Right},
-                 eng::TextShadow{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.8f), {1.5f, 1.5f}},
-                 eng::StateScoped<AppState>{AppState::Match});
+  spawn_place_labels(commands, frame);
+  spawn_markers(commands, frame, mode->zones);
+  spawn_location_line(commands);
 }
 
-void update_minimap_markers(
-    eng::Res<MapView> view, eng::Res<eng::Time> time, eng::Res<abilities::Intel> intel,
-    eng::Res<deathcam::DeathRecap> recap, eng::Res<modes::ModeState> mode,
-    eng::Res<callouts::Pings> pings, eng::Local<PlaceName> place,
+void size_minimap_frame(eng::Res<MapView> view,
+                        eng::Query<eng::Mut<eng::Style>, eng::With<MapFrame>> frames) {
+  const bool big = is_big(*view);
+  for (auto [entity, style] : frames) style.set_if_changed(frame_style(big));
+}
+
+void show_map_place_labels(eng::Res<MapView> view,
+                           eng::Query<eng::Mut<eng::Visibility>, eng::With<MapPlaceLabel>> labels) {
+  const bool big = is_big(*view);
+  for (auto [entity, visibility] : labels) visibility.set_if_changed(ui::shown_or_hidden(big));
+}
+
+void update_place_line(
+    eng::Res<eng::Time> time, eng::Local<PlaceName> place,
     eng::Query<const sim::Champion&> champions,
-    eng::Query<const eng::Style&, eng::With<MapFrame>> frames,
-    eng::Query<const eng::Visibility&, eng::With<MapPlaceLabel>> labels,
-    eng::Query<const eng::Text&, const eng::TextColor&, eng::With<HudLocation>> location,
-    eng::Query<const MapDot&, const eng::Style&, const eng::BackgroundColor&,
-               const eng::BorderRadius&, const eng::Visibility&>
-        dots,
-    eng::Query<const eng::Style&, const eng::Visibility&, eng::With<MapNose>> noses,
-    eng::Query<const MapZone&, const eng::Style&, const eng::BackgroundColor&> zones,
-    eng::Query<const MapCore&, const eng::Style&, const eng::BackgroundColor&,
-               const eng::Visibility&>
-        cores,
-    eng::Query<const MapPing&, const eng::Style&, const eng::BorderColor&, const eng::Visibility&>
-        ping_marks,
-    eng::Query<eng::Style&> styles, eng::Query<eng::BackgroundColor&> backgrounds,
-    eng::Query<eng::BorderColor&> borders, eng::Query<eng::BorderRadius&> radii,
-    eng::Query<eng::Visibility&> visibilities, eng::Query<eng::Text&> texts,
-    eng::Query<eng::TextColor&> text_colours) {
-  const bool big = view->map_held || view->map_open;
-  for (auto [entity, style] : frames) ui::write_component(styles, entity, style, frame_style(big));
-  for (auto [entity, visibility] : labels) show(visibilities, entity, visibility, big);
-
-  std::optional<eng::Entity> local_entity;
-  const sim::Champion* local = nullptr;
-  for (auto [entity, champion] : champions) {
-    if (champion.controller.is_local()) {
-      local_entity = entity;
-      local = &champion;
-      break;
-    }
-  }
+    eng::Query<eng::Mut<eng::Text>, eng::Mut<eng::TextColor>, eng::With<HudLocation>> location) {
+  const sim::Champion* local = sim::local_champion(champions);
   if (local == nullptr) return;
-
   const std::string_view name = step_place_name(*place, *local, time->delta_secs());
   for (auto [entity, text, colour] : location) {
-    const eng::TextColor wanted{place->highlight > 0.0f ? HIGHLIGHT : eng::WHITE};
-    ui::write_component(text_colours, entity, colour, wanted);
-    ui::write_text(texts, entity, text, std::string(name));
+    colour.set_if_changed(eng::TextColor{place->highlight > 0.0f ? HIGHLIGHT : eng::WHITE});
+    text.set_if_changed(eng::Text{std::string(name)});
   }
+}
 
-  struct Shown {
-    eng::Entity entity;
-    const sim::Champion* champion;
-  };
-  std::vector<Shown> shown;
+void update_map_dots(eng::Res<MapView> view, eng::Res<abilities::Intel> intel,
+                     eng::Res<deathcam::DeathRecap> recap,
+                     eng::Query<const sim::Champion&> champions,
+                     eng::Query<const MapDot&, eng::Mut<eng::Style>, eng::Mut<eng::BackgroundColor>,
+                                eng::Mut<eng::BorderRadius>, eng::Mut<eng::Visibility>>
+                         dots) {
+  const sim::Champion* local = sim::local_champion(champions);
+  if (local == nullptr) return;
+  std::vector<const sim::Champion*> shown;
   for (auto [entity, champion] : champions) {
-    if (shown_on_minimap(champion, *local, *intel, *recap)) shown.push_back({entity, &champion});
+    if (shown_on_minimap(champion, *local, *intel, *recap)) shown.push_back(&champion);
   }
+  const bool big = is_big(*view);
   for (auto [entity, dot, style, background, radius, visibility] : dots) {
     const bool drawn = dot.index < shown.size();
-    show(visibilities, entity, visibility, drawn);
+    visibility.set_if_changed(ui::shown_or_hidden(drawn));
     if (!drawn) continue;
-    const Shown& who = shown[dot.index];
-    const bool own = who.entity == *local_entity;
+    const sim::Champion& who = *shown[dot.index];
+    const bool own = &who == local;
     const float side = dot_size(own, big);
-    ui::write_component(styles, entity, style, placed(marker_style(side), who.champion->position));
-    ui::write_component(
-        backgrounds, entity, background,
-        eng::BackgroundColor{own ? eng::WHITE : ui::team_colour(who.champion->team)});
-    const eng::BorderRadius round = eng::BorderRadius::all(eng::px(side * 0.5f));
-    if (!same_radius(radius, round)) {
-      if (auto item = radii.get(entity)) std::get<1>(*item) = round;
-    }
+    style.set_if_changed(placed(marker_style(side), who.position));
+    background.set_if_changed(eng::BackgroundColor{own ? eng::WHITE : ui::team_colour(who.team)});
+    radius.set_if_changed(eng::BorderRadius::all(eng::px(side * 0.5f)));
   }
+}
 
+void update_map_nose(
+    eng::Res<MapView> view, eng::Query<const sim::Champion&> champions,
+    eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::Visibility>, eng::With<MapNose>> noses) {
+  const sim::Champion* local = sim::local_champion(champions);
+  if (local == nullptr) return;
   for (auto [entity, style, visibility] : noses) {
-    show(visibilities, entity, visibility, !local->knocked_out);
+    visibility.set_if_changed(ui::shown_or_hidden(!local->knocked_out));
     if (local->knocked_out) continue;
     eng::Style wanted = placed(marker_style(NOSE), local->position);
-    const glm::vec2 margins = nose_margins(local->yaw, big);
+    const glm::vec2 margins = nose_margins(local->yaw, is_big(*view));
     wanted.margin.left = eng::px(margins.x);
     wanted.margin.top = eng::px(margins.y);
-    ui::write_component(styles, entity, style, wanted);
+    style.set_if_changed(wanted);
   }
+}
 
+void update_map_zones(
+    eng::Res<modes::ModeState> mode, eng::Query<const sim::Champion&> champions,
+    eng::Query<const MapZone&, eng::Mut<eng::Style>, eng::Mut<eng::BackgroundColor>> zones) {
+  if (sim::local_champion(champions) == nullptr) return;
   for (auto [entity, zone, style, background] : zones) {
     if (zone.index >= mode->zones.size()) continue;
     const modes::Zone& z = mode->zones[zone.index];
-    ui::write_component(styles, entity, style, placed(style, z.position));
+    style.set_if_changed(placed(style.read(), z.position));
     const eng::Color fill = z.owner ? ui::team_colour(*z.owner, ZONE_OWNED_ALPHA) : ZONE_UNOWNED;
-    ui::write_component(backgrounds, entity, background, eng::BackgroundColor{fill});
+    background.set_if_changed(eng::BackgroundColor{fill});
   }
+}
 
+void update_map_cores(eng::Res<modes::ModeState> mode, eng::Query<const sim::Champion&> champions,
+                      eng::Query<const MapCore&, eng::Mut<eng::Style>,
+                                 eng::Mut<eng::BackgroundColor>, eng::Mut<eng::Visibility>>
+                          cores) {
+  if (sim::local_champion(champions) == nullptr) return;
   std::vector<const modes::Core*> loose;
   for (const modes::Core& core : mode->cores)
     if (!core.taken) loose.push_back(&core);
   for (auto [entity, core, style, background, visibility] : cores) {
     const bool drawn = core.index < loose.size();
-    show(visibilities, entity, visibility, drawn);
+    visibility.set_if_changed(ui::shown_or_hidden(drawn));
     if (!drawn) continue;
     const modes::Core& c = *loose[core.index];
-    ui::write_component(styles, entity, style, placed(marker_style(CORE), c.position));
-    ui::write_component(backgrounds, entity, background,
-                        eng::BackgroundColor{ui::team_colour(c.team)});
+    style.set_if_changed(placed(marker_style(CORE), c.position));
+    background.set_if_changed(eng::BackgroundColor{ui::team_colour(c.team)});
   }
+}
 
-  for (auto [entity, mark, style, border, visibility] : ping_marks) {
+void update_map_pings(eng::Res<callouts::Pings> pings, eng::Query<const sim::Champion&> champions,
+                      eng::Query<const MapPing&, eng::Mut<eng::Style>, eng::Mut<eng::BorderColor>,
+                                 eng::Mut<eng::Visibility>>
+                          marks) {
+  if (sim::local_champion(champions) == nullptr) return;
+  for (auto [entity, mark, style, border, visibility] : marks) {
     const bool drawn = mark.index < pings->active.size();
-    show(visibilities, entity, visibility, drawn);
+    visibility.set_if_changed(ui::shown_or_hidden(drawn));
     if (!drawn) continue;
     const callouts::PingRecord& ping = pings->active[mark.index];
-    ui::write_component(styles, entity, style, placed(style, ping.position));
+    style.set_if_changed(placed(style.read(), ping.position));
     const glm::vec4 c = callouts::ping_kind_row(ping.kind).colour;
-    ui::write_component(borders, entity, border,
-                        eng::BorderColor::all(eng::Color::srgb(c.r, c.g, c.b)));
+    border.set_if_changed(eng::BorderColor::all(eng::Color::srgb(c.r, c.g, c.b)));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
+#include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/transform/visibility.hpp"
 #include "eng/ui/node.hpp"
@@ -95,28 +96,36 @@ std::string_view step_place_name(PlaceName& state, const sim::Champion& local, f
 void spawn_minimap_hud(eng::Commands commands, eng::Res<MinimapImage> image,
                        eng::Res<modes::ModeState> mode);
 
-// Match, every frame before the UI layout: frame size, labels, place line and markers.
-void update_minimap_markers(
-    eng::Res<MapView> view, eng::Res<eng::Time> time, eng::Res<abilities::Intel> intel,
-    eng::Res<deathcam::DeathRecap> recap, eng::Res<modes::ModeState> mode,
-    eng::Res<callouts::Pings> pings, eng::Local<PlaceName> place,
+// Match, every frame before the UI layout, in this order. The frame and its place labels follow
+// the big map; the rest waits for a local champion and leaves every node alone without one.
+void size_minimap_frame(eng::Res<MapView> view,
+                        eng::Query<eng::Mut<eng::Style>, eng::With<MapFrame>> frames);
+void show_map_place_labels(eng::Res<MapView> view,
+                           eng::Query<eng::Mut<eng::Visibility>, eng::With<MapPlaceLabel>> labels);
+// The place line; the place state moves on only while there is a local champion.
+void update_place_line(
+    eng::Res<eng::Time> time, eng::Local<PlaceName> place,
     eng::Query<const sim::Champion&> champions,
-    eng::Query<const eng::Style&, eng::With<MapFrame>> frames,
-    eng::Query<const eng::Visibility&, eng::With<MapPlaceLabel>> labels,
-    eng::Query<const eng::Text&, const eng::TextColor&, eng::With<HudLocation>> location,
-    eng::Query<const MapDot&, const eng::Style&, const eng::BackgroundColor&,
-               const eng::BorderRadius&, const eng::Visibility&>
-        dots,
-    eng::Query<const eng::Style&, const eng::Visibility&, eng::With<MapNose>> noses,
-    eng::Query<const MapZone&, const eng::Style&, const eng::BackgroundColor&> zones,
-    eng::Query<const MapCore&, const eng::Style&, const eng::BackgroundColor&,
-               const eng::Visibility&>
-        cores,
-    eng::Query<const MapPing&, const eng::Style&, const eng::BorderColor&, const eng::Visibility&>
-        ping_marks,
-    eng::Query<eng::Style&> styles, eng::Query<eng::BackgroundColor&> backgrounds,
-    eng::Query<eng::BorderColor&> borders, eng::Query<eng::BorderRadius&> radii,
-    eng::Query<eng::Visibility&> visibilities, eng::Query<eng::Text&> texts,
-    eng::Query<eng::TextColor&> text_colours);
+    eng::Query<eng::Mut<eng::Text>, eng::Mut<eng::TextColor>, eng::With<HudLocation>> location);
+void update_map_dots(eng::Res<MapView> view, eng::Res<abilities::Intel> intel,
+                     eng::Res<deathcam::DeathRecap> recap,
+                     eng::Query<const sim::Champion&> champions,
+                     eng::Query<const MapDot&, eng::Mut<eng::Style>, eng::Mut<eng::BackgroundColor>,
+                                eng::Mut<eng::BorderRadius>, eng::Mut<eng::Visibility>>
+                         dots);
+void update_map_nose(
+    eng::Res<MapView> view, eng::Query<const sim::Champion&> champions,
+    eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::Visibility>, eng::With<MapNose>> noses);
+void update_map_zones(
+    eng::Res<modes::ModeState> mode, eng::Query<const sim::Champion&> champions,
+    eng::Query<const MapZone&, eng::Mut<eng::Style>, eng::Mut<eng::BackgroundColor>> zones);
+void update_map_cores(eng::Res<modes::ModeState> mode, eng::Query<const sim::Champion&> champions,
+                      eng::Query<const MapCore&, eng::Mut<eng::Style>,
+                                 eng::Mut<eng::BackgroundColor>, eng::Mut<eng::Visibility>>
+                          cores);
+void update_map_pings(eng::Res<callouts::Pings> pings, eng::Query<const sim::Champion&> champions,
+                      eng::Query<const MapPing&, eng::Mut<eng::Style>, eng::Mut<eng::BorderColor>,
+                                 eng::Mut<eng::Visibility>>
+                          marks);
 
 }  // namespace quillmere::minimap

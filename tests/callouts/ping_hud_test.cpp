@@ -1,6 +1,6 @@
 // The ping markers through the main camera of a small world: one marker per active ping, the
 // rest hidden; a ping in view stands over its point, one behind the camera is pinned to the
-// inner rectangle's border; labels and subtitles follow the pings.
+// inner rectangle's border; labels, subtitles and the world marks follow the pings.
 #include "callouts/ping_hud.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "callouts/ping_callouts.hpp"
 #include "eng/app/app.hpp"
 #include "eng/ecs/query.hpp"
+#include "support/node_writes.hpp"
 
 namespace quillmere::callouts {
 namespace {
@@ -19,12 +20,18 @@ TEST(UpdatePingLabels, ShowsEachActivePingAndPinsTheOnesOutOfView) {
   eng::App app;
   app.init_resource<Pings>();
   app.init_resource<eng::UiScale>();
+  app.init_resource<eng::Gizmos>();
+  app.init_resource<testing::NodeWrites>();
   eng::Window window;
   window.physical_width = 1280;
   window.physical_height = 720;
   app.insert_resource(window);
   app.add_systems(eng::Startup, {eng::system<spawn_callout_hud>()});
-  app.add_systems(eng::Update, {eng::system<update_ping_labels>()});
+  app.add_systems(
+      eng::Update,
+      {eng::system<place_ping_markers>(), eng::system<draw_ping_marks>(),
+       eng::system<tint_ping_diamonds>(), eng::system<update_ping_labels>(),
+       eng::system<update_callout_subtitles>(), eng::system<testing::count_node_writes>()});
   eng::World& world = app.world();
   eng::Transform eye = eng::Transform::from_xyz(0.0f, 10.0f, 20.0f);
   eye.look_at({0.0f, 0.0f, 0.0f});
@@ -78,6 +85,13 @@ TEST(UpdatePingLabels, ShowsEachActivePingAndPinsTheOnesOutOfView) {
   const std::string& shown = std::get<1>(*subtitles).value;
   EXPECT_TRUE(shown.starts_with("Champion 3: Enemy, ")) << shown;
   EXPECT_TRUE(shown.ends_with("\nChampion 6: Moving to Underpass.")) << shown;
+
+  // A ring of 32 lines and a beam at each ping shown; the same pings again write no node.
+  EXPECT_EQ(world.resource<eng::Gizmos>()->vertices().size(), 4u * 2u * (32u + 1u));
+  world.resource_mut<eng::Gizmos>()->clear();
+  app.update();
+  EXPECT_EQ(world.resource<testing::NodeWrites>()->count, 0u);
+  EXPECT_EQ(world.resource<eng::Gizmos>()->vertices().size(), 4u * 2u * (32u + 1u));
 }
 
 }  // namespace

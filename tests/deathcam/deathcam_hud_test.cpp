@@ -1,8 +1,13 @@
 // The deathcam's texts and rules: the hint in each device's words, the killer marker's text, the
-// killer health shown, and the recap clock that counts while down and clears once up.
+// killer health shown, and the recap clock that counts while down and clears once up; then its
+// systems in a small world through a knock-out and the way back up.
 #include "deathcam/deathcam_hud.hpp"
 
 #include <gtest/gtest.h>
+
+#include "eng/app/app.hpp"
+#include "support/node_writes.hpp"
+#include "ui/team_colour.hpp"
 
 namespace quillmere::deathcam {
 namespace {
@@ -51,6 +56,135 @@ TEST(StepRecapClock, CountsWhileDownAndClearsOnceUp) {
   EXPECT_FALSE(recap.recap.has_value());
   EXPECT_FALSE(recap.has_killer);
   EXPECT_EQ(recap.time_down, 0.0f);
+}
+
+// The deathcam's systems in their order over a local champion knocked out by the one in slot 4,
+// seen through a main camera; the crosshair stands alone for the HUD's.
+class DeathcamHud : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.insert_resource(eng::Time{});
+    app_.init_resource<input::InputDevice>();
+    app_.init_resource<profile::Profile>();
+    app_.init_resource<eng::UiScale>();
+    app_.init_resource<eng::Gizmos>();
+    app_.init_resource<testing::NodeWrites>();
+    eng::Window window;
+    window.physical_width = 1280;
+    window.physical_height = 720;
+    app_.insert_resource(window);
+    DeathRecap recap;
+    recap.recap = Recap{"Champion 5   Splattershot   4 m   Mid", "Took 100 from Champion 5"};
+    recap.has_killer = true;
+    recap.killer_slot = 4;
+    recap.killer_team = 1;
+    recap.killer_health = 80.0f;
+    app_.insert_resource(recap);
+    app_.add_systems(eng::Startup, {eng::system<spawn_deathcam_hud>()});
+    app_.add_systems(
+        eng::Update,
+        {eng::system<show_crosshair_while_up>(), eng::system<step_deathcam_clock>(),
+         eng::system<show_recap_panel>(), eng::system<update_recap_headline>(),
+         eng::system<update_recap_detail>(), eng::system<update_recap_hint>(),
+         eng::system<update_recap_health>(), eng::system<draw_killer_line>(),
+         eng::system<place_killer_marker>(), eng::system<testing::count_node_writes>()});
+
+    eng::World& w = world();
+    crosshair_ = w.spawn(ui::HudCrosshair{}, eng::Visibility::Inherited);
+    eng::Transform eye = eng::Transform::from_xyz(0.0f, 10.0f, 20.0f);
+    eye.look_at({0.0f, 0.0f, 0.0f});
+    w.spawn(eng::Projection{1.2f, 1280.0f / 720.0f, 0.1f, 1000.0f},
+            eng::GlobalTransform{eye.matrix()}, render::MainCamera{});
+    sim::Champion local;
+    local.controller = Controller::local();
+    local.knocked_out = true;
+    local_ = w.spawn(local);
+    sim::Champion killer;
+    killer.controller = Controller::bot();
+    killer.slot = 4;
+    killer.team = 1;
+    killer.health = 63.0f;
+    killer.position = {3.0f, 0.0f, 4.0f};
+    killer_ = w.spawn(killer);
+  }
+
+  void step(float dt) {
+    eng::Time& time = *world().resource_mut_quiet<eng::Time>();
+    time.virt.delta = dt;
+    time.virt.elapsed += dt;
+    world().resource_mut_quiet<eng::Gizmos>()->clear();
+    app_.update();
+  }
+  eng::World& world() { return app_.world(); }
+  template <class M>
+  eng::Entity single() {
+    const auto item = eng::Query<eng::With<M>>(world(), {}).single();
+    EXPECT_TRUE(item);
+    return item ? std::get<0>(*item) : eng::Entity{};
+  }
+  template <class M>
+  eng::Visibility visibility() {
+    return *world().get<eng::Visibility>(single<M>());
+  }
+  template <class M>
+  std::string text() {
+    return world().get<eng::Text>(single<M>())->value;
+  }
+  std::size_t writes() { return world().resource<testing::NodeWrites>()->count; }
+  std::size_t line_ends() { return world().resource<eng::Gizmos>()->vertices().size(); }
+
+  eng::App app_;
+  eng::Entity crosshair_, local_, killer_;
+};
+
+TEST_F(DeathcamHud, ShowsTheRecapWhileDownAndClearsItOnceUp) {
+  step(0.5f);
+  EXPECT_EQ(visibility<ui::HudCrosshair>(), eng::Visibility::Hidden);
+  EXPECT_EQ(visibility<HudRecap>(), eng::Visibility::Inherited);
+  EXPECT_EQ(text<HudRecapHeadline>(), "Champion 5   Splattershot   4 m   Mid");
+  EXPECT_EQ(world().get<eng::TextColor>(single<HudRecapHeadline>())->color, ui::team_colour(1));
+  EXPECT_EQ(text<HudRecapDetail>(), "Took 100 from Champion 5");
+  EXPECT_EQ(text<HudRecapHint>().rfind("[F / Middle Click] to call them out", 0), 0u);
+  EXPECT_EQ(world().get<eng::Style>(single<HudRecapHealth>())->width, eng::percent(63.0f));
+  EXPECT_EQ(visibility<HudKiller>(), eng::Visibility::Inherited);
+  EXPECT_EQ(text<HudKiller>(), "KILLER\n5 m");
+  EXPECT_EQ(line_ends(), 2u);
+  EXPECT_FLOAT_EQ(world().resource<DeathRecap>()->time_down, 0.5f);
+
+  // Still down, nothing on show differs: no node is written, the line stays while it is early.
+  step(0.5f);
+  EXPECT_EQ(writes(), 0u);
+  EXPECT_EQ(line_ends(), 2u);
+  step(2.0f);
+  EXPECT_EQ(line_ends(), 0u) << "past the killer line's seconds";
+
+  // The killer goes down: its marker goes, its health shows empty.
+  world().get_mut<sim::Champion>(killer_)->knocked_out = true;
+  step(0.5f);
+  EXPECT_EQ(visibility<HudKiller>(), eng::Visibility::Hidden);
+  EXPECT_EQ(world().get<eng::Style>(single<HudRecapHealth>())->width, eng::percent(0.0f));
+  EXPECT_EQ(visibility<HudRecap>(), eng::Visibility::Inherited);
+
+  // Up again: the recap is cleared, the panel hidden and the crosshair back.
+  world().get_mut<sim::Champion>(local_)->knocked_out = false;
+  step(0.5f);
+  EXPECT_FALSE(world().resource<DeathRecap>()->recap);
+  EXPECT_EQ(world().resource<DeathRecap>()->time_down, 0.0f);
+  EXPECT_EQ(visibility<HudRecap>(), eng::Visibility::Hidden);
+  EXPECT_EQ(visibility<ui::HudCrosshair>(), eng::Visibility::Inherited);
+  EXPECT_EQ(visibility<HudKiller>(), eng::Visibility::Hidden);
+}
+
+TEST_F(DeathcamHud, WithoutALocalChampionLeavesEveryNodeAndTheRecapAlone) {
+  world().despawn(local_);
+  step(0.5f);
+  EXPECT_EQ(visibility<ui::HudCrosshair>(), eng::Visibility::Inherited);
+  EXPECT_EQ(visibility<HudRecap>(), eng::Visibility::Hidden);
+  EXPECT_EQ(text<HudRecapHeadline>(), "");
+  EXPECT_EQ(visibility<HudKiller>(), eng::Visibility::Hidden);
+  EXPECT_EQ(line_ends(), 0u);
+  EXPECT_EQ(world().resource<DeathRecap>()->time_down, 0.0f);
+  EXPECT_TRUE(world().resource<DeathRecap>()->recap);
 }
 
 }  // namespace

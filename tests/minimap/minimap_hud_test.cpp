@@ -15,6 +15,7 @@
 #include "eng/app/state.hpp"
 #include "eng/ui/node.hpp"
 #include "shared/app_state.hpp"
+#include "support/node_writes.hpp"
 #include "support/screen_runner.hpp"
 
 namespace quillmere::minimap {
@@ -184,7 +185,7 @@ TEST(PlaceName, NamesThePlaceAndHighlightsEachNewOneFor1point6Seconds) {
   }
 }
 
-// The two systems alone, over hand-placed champions, cores and pings.
+// The minimap's systems alone, over hand-placed champions, cores and pings.
 class MinimapMarkers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -197,7 +198,11 @@ class MinimapMarkers : public ::testing::Test {
     app_.init_resource<callouts::Pings>();
     app_.insert_resource(MinimapImage{});
     app_.add_systems(eng::OnEnter(AppState::Match), {eng::system<spawn_minimap_hud>()});
-    app_.add_systems(eng::Update, {eng::system<update_minimap_markers>()})
+    app_.add_systems(eng::Update,
+                     {eng::system<size_minimap_frame>(), eng::system<show_map_place_labels>(),
+                      eng::system<update_place_line>(), eng::system<update_map_dots>(),
+                      eng::system<update_map_nose>(), eng::system<update_map_zones>(),
+                      eng::system<update_map_cores>(), eng::system<update_map_pings>()})
         .run_if(eng::in_state(AppState::Match));
   }
   void enter(modes::GameMode mode) {
@@ -299,6 +304,30 @@ TEST_F(MinimapMarkers, WithoutALocalChampionOnlyTheFrameFollowsTheBigMap) {
   eng::Query<const eng::Text&, eng::With<HudLocation>> line(world(), {});
   ASSERT_TRUE(line.single());
   EXPECT_EQ(std::get<1>(*line.single()).value, "");
+}
+
+TEST_F(MinimapMarkers, ASteadyFrameWritesNothingAndAStepOnlyTheLocalPlayersMarkers) {
+  app_.init_resource<testing::NodeWrites>();
+  app_.add_systems(eng::Update, {eng::system<testing::count_node_writes>()});
+  enter(modes::GameMode::Outposts);
+  const eng::Entity local = world().spawn(champion_at(0, 0, {}));
+  world().spawn(champion_at(1, 0, {10.0f, 0.0f, 10.0f}));
+  modes::Core core;
+  core.position = {-18.0f, 0.0f, 0.0f};
+  mode_state().cores.push_back(core);
+  mode_state().zones[1].owner = 1;
+  callouts::PingRecord ping;
+  ping.position = {36.0f, 0.0f, -24.0f};
+  world().resource_mut_quiet<callouts::Pings>()->active.push_back(ping);
+  app_.update();
+  ASSERT_GT(world().resource<testing::NodeWrites>()->count, 0u);
+
+  app_.update();
+  EXPECT_EQ(world().resource<testing::NodeWrites>()->count, 0u);
+
+  world().get_mut<sim::Champion>(local)->position.x = 0.5f;
+  app_.update();
+  EXPECT_EQ(world().resource<testing::NodeWrites>()->count, 2u) << "the own dot and the nose";
 }
 
 // The whole game headless, a practice match with the big map open from the start.
