@@ -1,7 +1,7 @@
 // The menu systems: keyboard, gamepads, pointer and touch move the focus and choose at most one
 // action a frame; they paint every menu button, type the room code and keep its letters on
-// screen. They run in the order declared here, handing on through MenuFrame; the actions
-// themselves are in menu_actions.hpp.
+// screen. They run in the order declared here, handing on through MenuFrame, with the actions'
+// systems (menu_actions.hpp) between click_menu and show_room_letters.
 #pragma once
 
 #include <cstdint>
