@@ -38,8 +38,19 @@ const modes::Zone* zone_at(const modes::ModeState& state, std::uint64_t index) {
   return index < state.zones.size() ? &state.zones[index] : nullptr;
 }
 
-void show_colour(const eng::Mut<eng::BackgroundColor>& background, eng::Color colour) {
-  if (!(background.read().color == colour)) background->color = colour;
+// With one main camera: each node of kind M over a zone in the zone owner's colour, written
+// only when it differs.
+template <class M>
+void colour_zone_nodes(const modes::ModeState& state, const MainCameraView& cameras,
+                       const eng::Query<const M&, eng::Mut<eng::BackgroundColor>>& nodes,
+                       float owned_alpha) {
+  if (!cameras.single()) return;
+  for (auto [entity, node, background] : nodes) {
+    const modes::Zone* zone = zone_at(state, node.index);
+    if (zone == nullptr) continue;
+    const eng::Color colour = zone_owner_colour(zone->owner, owned_alpha);
+    if (!(background.read().color == colour)) background->color = colour;
+  }
 }
 
 }  // namespace
@@ -110,11 +121,7 @@ void show_mode_score(eng::Res<modes::ModeState> state, MainCameraView cameras,
 
 void colour_zone_markers(eng::Res<modes::ModeState> state, MainCameraView cameras,
                          eng::Query<const HudZoneMarker&, eng::Mut<eng::BackgroundColor>> markers) {
-  if (!cameras.single()) return;
-  for (auto [entity, marker, background] : markers) {
-    if (const modes::Zone* zone = zone_at(*state, marker.index))
-      show_colour(background, zone_owner_colour(zone->owner, MARKER_OWNED_ALPHA));
-  }
+  colour_zone_nodes(*state, cameras, markers, MARKER_OWNED_ALPHA);
 }
 
 void place_zone_markers(
@@ -142,11 +149,7 @@ void place_zone_markers(
 
 void colour_zone_pills(eng::Res<modes::ModeState> state, MainCameraView cameras,
                        eng::Query<const HudZonePill&, eng::Mut<eng::BackgroundColor>> pills) {
-  if (!cameras.single()) return;
-  for (auto [entity, pill, background] : pills) {
-    if (const modes::Zone* zone = zone_at(*state, pill.index))
-      show_colour(background, zone_owner_colour(zone->owner, PILL_OWNED_ALPHA));
-  }
+  colour_zone_nodes(*state, cameras, pills, PILL_OWNED_ALPHA);
 }
 
 }  // namespace quillmere::ui
