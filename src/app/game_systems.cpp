@@ -72,6 +72,7 @@
 #include "ui/hud_status.hpp"
 #include "ui/kill_feed_systems.hpp"
 #include "ui/main_menu.hpp"
+#include "ui/menu_actions.hpp"
 #include "ui/menu_navigation.hpp"
 #include "ui/mode_hud.hpp"
 #include "ui/options_list.hpp"
@@ -377,10 +378,30 @@ void register_model_systems(eng::App& app) {
 
 void register_screen_systems(eng::App& app) {
   add_game_messages(app);
+  app.init_resource<ui::MenuFrame>();
+  // The menu systems hand on through MenuFrame in this order: input, focus, the action, then
+  // the letters the action may have stepped.
   app.add_systems(eng::Update,
                   {
-                      system<ui::navigate_menu>(),
+                      system<ui::read_menu_input>(),
+                      system<ui::step_menu_focus>(),
+                      system<ui::follow_menu_pointer>(),
+                      system<ui::choose_menu_button>(),
+                      system<ui::paint_menu_buttons>(),
+                      system<ui::type_room_code>(),
+                      system<ui::take_back_action>(),
+                      system<ui::click_menu>(),
+                      // At most one of the actions acts.
+                      system<ui::start_practice_match>(),
+                      system<ui::resume_match>(),
+                      system<ui::join_or_leave_room>(),
+                      system<ui::open_menu_screen>(),
+                      system<ui::change_profile_choice>(),
+                      system<ui::change_room_choice>(),
+                      system<ui::show_room_letters>(),
+                      // The screens' refreshers.
                       system<ui::update_mode_label>(),
+                      system<ui::update_mode_blurb>(),
                       system<ui::update_ui_scale>(),
                       system<ui::update_option_labels>(),
                       system<ui::update_loadout_label>(),
@@ -392,7 +413,8 @@ void register_screen_systems(eng::App& app) {
          eng::Update,
          {
              system<ui::update_lobby_status>().run_if(eng::in_state(AppState::Lobby)),
-             system<ui::update_between_matches>().run_if(eng::in_state(AppState::Results)),
+             system<ui::update_vote_labels>().run_if(eng::in_state(AppState::Results)),
+             system<ui::update_vote_status>().run_if(eng::in_state(AppState::Results)),
              system<armory_screen::run_armory_screen>().run_if(eng::in_state(AppState::Armory)),
          })
       .in_set(sets::SCREENS);
@@ -421,7 +443,10 @@ void register_post_update_systems(eng::App& app) {
       .before(eng::TRANSFORM_PROPAGATE);
   app.add_systems(eng::PostUpdate,
                   {
-                      system<ui::update_mode_score>(),
+                      system<ui::show_mode_score>(),
+                      system<ui::colour_zone_markers>(),
+                      system<ui::place_zone_markers>(),
+                      system<ui::colour_zone_pills>(),
                   })
       .in_set(sets::POST_UPDATE)
       .run_if(eng::in_state(AppState::Match))

@@ -77,17 +77,18 @@ std::string mode_label_text(AppState state, const net::Lobby& lobby, const RoomS
 
 void update_mode_label(eng::Res<eng::State<AppState>> state, eng::Res<net::Lobby> lobby,
                        eng::Res<RoomSetup> room,
-                       eng::Query<const eng::Text&, eng::With<ModeLabel>> labels,
-                       eng::Query<const eng::Text&, eng::With<ModeBlurb>> blurbs,
-                       eng::Query<eng::Text&> texts) {
+                       eng::Query<eng::Mut<eng::Text>, eng::With<ModeLabel>> labels) {
   if (const auto label = labels.single()) {
-    const auto& [entity, text] = *label;
-    write_text(texts, entity, text, mode_label_text(state->current, *lobby, *room));
+    std::get<1>(*label).set_if_changed(eng::Text{mode_label_text(state->current, *lobby, *room)});
   }
+}
+
+void update_mode_blurb(eng::Res<eng::State<AppState>> state, eng::Res<net::Lobby> lobby,
+                       eng::Res<RoomSetup> room,
+                       eng::Query<eng::Mut<eng::Text>, eng::With<ModeBlurb>> blurbs) {
   if (const auto blurb = blurbs.single()) {
     const std::uint8_t mode = state->current == AppState::Lobby ? lobby->chosen_mode : room->mode;
-    const auto& [entity, text] = *blurb;
-    write_text(texts, entity, text, std::string(mode_of(mode).rules));
+    std::get<1>(*blurb).set_if_changed(eng::Text{std::string(mode_of(mode).rules)});
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
+#include "eng/ecs/mut.hpp"
+#include "eng/ecs/query.hpp"
 #include "eng/ui/text.hpp"
 #include "profile/profile.hpp"
 #include "shared/app_state.hpp"
@@ -25,11 +27,13 @@ void spawn_main_menu(eng::Commands cmd, eng::Res<RoomSetup> room,
 // but the host; elsewhere the menu's mode.
 std::string mode_label_text(AppState state, const net::Lobby& lobby, const RoomSetup& room);
 
-// Every state; a label or blurb is written only when exactly one exists.
+// Every state, the label then the rules under it; each is written only when exactly one exists
+// and its text differs.
 void update_mode_label(eng::Res<eng::State<AppState>> state, eng::Res<net::Lobby> lobby,
                        eng::Res<RoomSetup> room,
-                       eng::Query<const eng::Text&, eng::With<ModeLabel>> labels,
-                       eng::Query<const eng::Text&, eng::With<ModeBlurb>> blurbs,
-                       eng::Query<eng::Text&> texts);
+                       eng::Query<eng::Mut<eng::Text>, eng::With<ModeLabel>> labels);
+void update_mode_blurb(eng::Res<eng::State<AppState>> state, eng::Res<net::Lobby> lobby,
+                       eng::Res<RoomSetup> room,
+                       eng::Query<eng::Mut<eng::Text>, eng::With<ModeBlurb>> blurbs);
 
 }  // namespace quillmere::ui

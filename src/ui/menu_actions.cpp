@@ -17,10 +17,16 @@ constexpr int LETTERS = 26;
 
 // Back to the menu from a room: the room is left and the entry goes, so nothing announces it
 // any more. Outside a room the leave only resets the lobby.
-void leave_for_menu(MenuActionTargets& t) {
-  t.room_requests.write(net::RoomRequest{net::RoomRequestKind::Leave, {}});
-  if (t.lobby.read().local_entry) t.lobby->local_entry.reset();
-  t.next->set(AppState::Menu);
+void leave_for_menu(eng::MessageWriter<net::RoomRequest>& room_requests,
+                    eng::ResMut<net::Lobby>& lobby, eng::ResMut<eng::NextState<AppState>>& next) {
+  room_requests.write(net::RoomRequest{net::RoomRequestKind::Leave, {}});
+  if (lobby.read().local_entry) lobby->local_entry.reset();
+  next->set(AppState::Menu);
+}
+
+// The frame's action when it is `action`.
+const MenuButton* chosen(const MenuFrame& frame, MenuAction action) {
+  return frame.chosen && frame.chosen->action == action ? &*frame.chosen : nullptr;
 }
 
 std::string room_code_text(const RoomSetup& room) {
@@ -53,80 +59,80 @@ void fill_local_entry(net::Lobby& lobby, const profile::Profile& profile, std::u
   lobby.chosen_mode = mode;
 }
 
-void perform_menu_action(MenuAction action, MenuArgument argument, MenuActionTargets& t) {
-  switch (action) {
-    case MenuAction::Practice:
-      *t.setup = sim::practice_match_setup(t.profile.read(), t.options.duration, t.room.read().mode,
-                                           *t.rng);
-      net::clear_event_bus(*t.bus);
-      t.next->set(AppState::Match);
-      return;
-    case MenuAction::JoinRoom:
-      fill_local_entry(*t.lobby, t.profile.read(), t.room.read().mode);
-      t.room_requests.write(
-          net::RoomRequest{net::RoomRequestKind::Join, room_code_text(t.room.read())});
-      t.next->set(AppState::Lobby);
-      return;
-    case MenuAction::OpenArmory:
-      t.armory->return_state = t.state;
-      t.next->set(AppState::Armory);
-      return;
-    case MenuAction::OpenOptions:
-      t.next->set(AppState::Options);
-      return;
-    case MenuAction::ChangeOption:
-      CHECK(argument.first < OPTION_COUNT, "option kind out of range");
-      apply_option_action(t.profile->controls, static_cast<OptionKind>(argument.first));
-      return;
-    case MenuAction::NextLoadout:
-      t.profile->active =
-          (t.profile.read().active + 1) % profile::loadout_slot_count(t.profile.read());
-      return;
-    case MenuAction::NextMode:
-      if (t.state == AppState::Lobby) {
-        if (net::is_host(t.lobby.read()))
-          t.lobby->chosen_mode = next_mode(t.lobby.read().chosen_mode);
-      } else {
-        t.room->mode = next_mode(t.room.read().mode);
-      }
-      return;
-    case MenuAction::ArmoryCommand:
-      t.armory->pending_action = argument.first;
-      t.armory->pending_arg = argument.second;
-      return;
-    case MenuAction::StepLetter: {
-      CHECK(argument.first < 4, "room code letter index out of range");
-      char32_t& letter = t.room->code[argument.first];
-      letter = step_letter(letter, static_cast<std::int8_t>(argument.second));
-      return;
-    }
-    case MenuAction::HostStart:
-      // Online play starts only for a host with members and a socket; otherwise the press is
-      // only the click.
-      t.room_requests.write(net::RoomRequest{net::RoomRequestKind::HostStart, {}});
-      return;
-    case MenuAction::LeaveRoom:
-      leave_for_menu(t);
-      return;
-    case MenuAction::CastVote:
-      t.lobby->my_vote = argument.first;
-      return;
-    case MenuAction::GoBack:
-      if (t.state == AppState::Options) {
-        t.next->set(AppState::Menu);
-      } else {
-        leave_for_menu(t);
-      }
-      return;
-    case MenuAction::Resume:
-      t.paused->value = false;
-      return;
-    case MenuAction::LeaveMatch:
-      t.paused->value = false;
-      leave_for_menu(t);
-      return;
+void start_practice_match(eng::Res<MenuFrame> frame, eng::Res<LaunchOptions> options,
+                          eng::Res<RoomSetup> room, eng::Res<profile::Profile> profile,
+                          eng::ResMut<GameRng> rng, eng::ResMut<MatchSetup> setup,
+                          eng::ResMut<net::EventBus> bus,
+                          eng::ResMut<eng::NextState<AppState>> next) {
+  if (!chosen(*frame, MenuAction::Practice)) return;
+  *setup = sim::practice_match_setup(*profile, options->duration, room->mode, *rng);
+  net::clear_event_bus(*bus);
+  next->set(AppState::Match);
+}
+
+void resume_match(eng::Res<MenuFrame> frame, eng::ResMut<Paused> paused) {
+  if (chosen(*frame, MenuAction::Resume) || chosen(*frame, MenuAction::LeaveMatch))
+    paused->value = false;
+}
+
+void join_or_leave_room(eng::Res<MenuFrame> frame, eng::Res<eng::State<AppState>> state,
+                        eng::Res<RoomSetup> room, eng::Res<profile::Profile> profile,
+                        eng::ResMut<net::Lobby> lobby, eng::ResMut<eng::NextState<AppState>> next,
+                        eng::MessageWriter<net::RoomRequest> room_requests) {
+  if (chosen(*frame, MenuAction::JoinRoom)) {
+    fill_local_entry(*lobby, *profile, room->mode);
+    room_requests.write(net::RoomRequest{net::RoomRequestKind::Join, room_code_text(*room)});
+    next->set(AppState::Lobby);
+  } else if (chosen(*frame, MenuAction::HostStart)) {
+    // Online play starts only for a host with members and a socket; otherwise the press is
+    // only the click.
+    room_requests.write(net::RoomRequest{net::RoomRequestKind::HostStart, {}});
+  } else if (chosen(*frame, MenuAction::LeaveRoom) || chosen(*frame, MenuAction::LeaveMatch) ||
+             (chosen(*frame, MenuAction::GoBack) && state->current != AppState::Options)) {
+    leave_for_menu(room_requests, lobby, next);
   }
-  CHECK(false, "menu action out of range");
+}
+
+void open_menu_screen(eng::Res<MenuFrame> frame, eng::Res<eng::State<AppState>> state,
+                      eng::ResMut<armory::ArmoryState> armory,
+                      eng::ResMut<eng::NextState<AppState>> next) {
+  if (chosen(*frame, MenuAction::OpenArmory)) {
+    armory->return_state = state->current;
+    next->set(AppState::Armory);
+  } else if (const MenuButton* command = chosen(*frame, MenuAction::ArmoryCommand)) {
+    armory->pending_action = command->argument.first;
+    armory->pending_arg = command->argument.second;
+  } else if (chosen(*frame, MenuAction::OpenOptions)) {
+    next->set(AppState::Options);
+  } else if (chosen(*frame, MenuAction::GoBack) && state->current == AppState::Options) {
+    next->set(AppState::Menu);
+  }
+}
+
+void change_profile_choice(eng::Res<MenuFrame> frame, eng::ResMut<profile::Profile> profile) {
+  if (const MenuButton* option = chosen(*frame, MenuAction::ChangeOption)) {
+    CHECK(option->argument.first < OPTION_COUNT, "option kind out of range");
+    apply_option_action(profile->controls, static_cast<OptionKind>(option->argument.first));
+  } else if (chosen(*frame, MenuAction::NextLoadout)) {
+    profile->active = (profile.read().active + 1) % profile::loadout_slot_count(profile.read());
+  }
+}
+
+void change_room_choice(eng::Res<MenuFrame> frame, eng::Res<eng::State<AppState>> state,
+                        eng::ResMut<RoomSetup> room, eng::ResMut<net::Lobby> lobby) {
+  if (chosen(*frame, MenuAction::NextMode)) {
+    if (state->current != AppState::Lobby) {
+      room->mode = next_mode(room.read().mode);
+    } else if (net::is_host(lobby.read())) {
+      lobby->chosen_mode = next_mode(lobby.read().chosen_mode);
+    }
+  } else if (const MenuButton* step = chosen(*frame, MenuAction::StepLetter)) {
+    CHECK(step->argument.first < 4, "room code letter index out of range");
+    char32_t& letter = room->code[step->argument.first];
+    letter = step_letter(letter, static_cast<std::int8_t>(step->argument.second));
+  } else if (const MenuButton* vote = chosen(*frame, MenuAction::CastVote)) {
+    lobby->my_vote = vote->argument.first;
+  }
 }
 
 }  // namespace quillmere::ui

@@ -1,4 +1,4 @@
-// The menu system, step by step in frame order.
+// The menu systems, in frame order, and the input and focus rules they follow.
 #include "ui/menu_navigation.hpp"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "eng/core/check.hpp"
 #include "ui/menu_actions.hpp"
 #include "ui/palette.hpp"
-#include "ui/screen_pieces.hpp"
 
 namespace quillmere::ui {
 namespace {
@@ -90,16 +89,8 @@ glm::ivec2 keyboard_step(const eng::ButtonInput<KeyCode>& keys, glm::ivec2 gamep
 
 namespace {
 
-// This frame's menu inputs.
-struct MenuInput {
-  glm::ivec2 step{0};
-  bool tab = false;
-  bool confirm = false;
-  bool back = false;
-};
-
-MenuInput read_menu_input(NavRepeat& repeat, const eng::ButtonInput<KeyCode>& keys,
-                          const eng::Gamepads& gamepads, float dt, AppState state) {
+MenuInput menu_input(NavRepeat& repeat, const eng::ButtonInput<KeyCode>& keys,
+                     const eng::Gamepads& gamepads, float dt, AppState state) {
   MenuInput in;
   in.step = keyboard_step(keys, repeat_step(repeat, gamepad_direction(gamepads), dt));
   in.tab = keys.just_pressed(KeyCode::Tab);
@@ -125,16 +116,6 @@ std::uint8_t moved_focus(std::uint8_t order, const MenuInput& in,
       ->order;
 }
 
-// Each letter key pressed this frame, A first, replaces the letter at the cursor.
-void type_room_code(const eng::ButtonInput<KeyCode>& keys, eng::ResMut<RoomSetup>& room) {
-  for (int k = 0; k < 26; ++k) {
-    if (!keys.just_pressed(static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + k))) continue;
-    RoomSetup& r = *room;
-    r.code[r.cursor % 4] = static_cast<char32_t>(U'A' + k);
-    r.cursor = static_cast<std::uint8_t>((r.cursor + 1) % 4);
-  }
-}
-
 // What back does on each screen; the menu, the Armory and the results screen ignore it here.
 std::optional<MenuAction> back_action(AppState state, bool paused) {
   switch (state) {
@@ -150,6 +131,10 @@ std::optional<MenuAction> back_action(AppState state, bool paused) {
   }
 }
 
+eng::Interaction state_of(const eng::Interaction* interaction) {
+  return interaction != nullptr ? *interaction : eng::Interaction::None;
+}
+
 }  // namespace
 
 bool arm_hover(HoverArming& arming, bool buttons_appeared, std::optional<glm::vec2> cursor,
@@ -163,95 +148,107 @@ bool arm_hover(HoverArming& arming, bool buttons_appeared, std::optional<glm::ve
   return arming.armed;
 }
 
-void navigate_menu(
-    eng::Local<MenuNavigation> memory, eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-    eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Time> time,
-    eng::Res<eng::State<AppState>> state, eng::Res<LaunchOptions> options,
-    eng::Option<eng::Res<eng::CursorPosition>> cursor,
-    eng::Option<eng::Res<eng::ButtonInput<eng::MouseButton>>> mouse,
-    eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>,
-               eng::Option<const eng::ComputedNode&>, eng::Option<const eng::BackgroundColor&>>
-        buttons,
-    eng::Query<eng::Added<MenuButton>> new_buttons, eng::Query<eng::BackgroundColor&> backgrounds,
-    eng::Query<const RoomLetter&, const eng::Text&> letters, eng::Query<eng::Text&> texts,
-    eng::ResMut<MenuFocus> focus, eng::ResMut<RoomSetup> room, eng::ResMut<net::Lobby> lobby,
-    eng::ResMut<MatchSetup> setup, eng::ResMut<net::EventBus> bus, eng::ResMut<audio::SfxQueue> sfx,
-    eng::ResMut<Paused> paused, eng::ResMut<profile::Profile> profile, eng::ResMut<GameRng> rng,
-    eng::ResMut<armory::ArmoryState> armory, eng::ResMut<eng::NextState<AppState>> next,
-    eng::MessageWriter<net::RoomRequest> room_requests) {
-  const AppState current = state->current;
-  const MenuInput in =
-      read_menu_input(memory->repeat, *keys, *gamepads, time->delta_secs(), current);
-  const auto state_of = [](const eng::Interaction* interaction) {
-    return interaction != nullptr ? *interaction : eng::Interaction::None;
-  };
+void read_menu_input(eng::Local<NavRepeat> repeat, eng::Res<eng::ButtonInput<KeyCode>> keys,
+                     eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Time> time,
+                     eng::Res<eng::State<AppState>> state, eng::ResMut<MenuFrame> frame) {
+  *frame = MenuFrame{menu_input(*repeat, *keys, *gamepads, time->delta_secs(), state->current), 0,
+                     std::nullopt};
+}
 
+void step_menu_focus(eng::Res<MenuFocus> focus,
+                     eng::Query<const MenuButton&, eng::Option<const eng::ComputedNode&>> buttons,
+                     eng::ResMut<MenuFrame> frame) {
   std::vector<FocusEntry> entries;
-  for (auto [entity, button, interaction, node, background] : buttons)
+  for (auto [entity, button, node] : buttons)
     entries.push_back(FocusEntry{button.order, node != nullptr ? node->center() : glm::vec2{0.0f}});
-  std::uint8_t order = moved_focus(focus.read().order, in, entries);
+  frame->order = moved_focus(focus->order, frame.read().input, entries);
+}
 
-  // The focus follows the pointer only when the hovered button changes, so keys can move it
-  // away from a button that stays under the pointer; and only once the pointer has moved since
-  // the buttons appeared. Until then nothing counts as hovered, so the button under a pointer
-  // that then moves takes the focus.
+void follow_menu_pointer(
+    eng::Local<MenuPointer> pointer, eng::Option<eng::Res<eng::CursorPosition>> cursor,
+    eng::Option<eng::Res<eng::ButtonInput<eng::MouseButton>>> mouse,
+    eng::Query<eng::Added<MenuButton>> new_buttons,
+    eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>> buttons,
+    eng::ResMut<MenuFrame> frame) {
+  // Until the pointer has moved since the buttons appeared nothing counts as hovered, so the
+  // button under a pointer that then moves takes the focus.
   const bool armed =
-      arm_hover(memory->arming, !new_buttons.is_empty(), cursor ? cursor->position : std::nullopt,
+      arm_hover(pointer->arming, !new_buttons.is_empty(), cursor ? cursor->position : std::nullopt,
                 mouse && mouse->any_just_pressed());
   std::optional<std::uint8_t> hovered;
-  for (auto [entity, button, interaction, node, background] : buttons) {
+  for (auto [entity, button, interaction] : buttons) {
     if (armed && state_of(interaction) == eng::Interaction::Hovered) {
       hovered = button.order;
       break;
     }
   }
-  if (hovered && (!memory->hover.hovered || memory->hover.order != *hovered)) order = *hovered;
-  memory->hover = HoverMemory{hovered.has_value(), hovered.value_or(0)};
-
-  // A press takes the focus, so Enter in the same frame confirms the pressed button.
-  for (auto [entity, button, interaction, node, background] : buttons) {
+  std::uint8_t order = frame.read().order;
+  if (hovered && (!pointer->hover.hovered || pointer->hover.order != *hovered)) order = *hovered;
+  pointer->hover = HoverMemory{hovered.has_value(), hovered.value_or(0)};
+  for (auto [entity, button, interaction] : buttons) {
     if (state_of(interaction) == eng::Interaction::Pressed) order = button.order;
   }
-  for (auto [entity, button, interaction, node, background] : buttons) {
-    const eng::Color colour = button_colour(button, state_of(interaction), button.order == order);
-    if (background != nullptr && !(background->color == colour)) {
-      if (auto item = backgrounds.get(entity)) std::get<1>(*item).color = colour;
-    }
-  }
+  frame->order = order;
+}
 
-  // At most one action, the last button taken; a press acts only on the frame it begins.
+void choose_menu_button(eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>> buttons,
+                        eng::ResMut<MenuFrame> frame, eng::ResMut<RoomSetup> room,
+                        eng::ResMut<MenuFocus> focus) {
+  const MenuFrame& now = frame.read();
   std::optional<MenuButton> chosen;
   bool any_pressed = false;
-  for (auto [entity, button, interaction, node, background] : buttons) {
+  for (auto [entity, button, interaction] : buttons) {
     const bool pressed = state_of(interaction) == eng::Interaction::Pressed;
     any_pressed = any_pressed || pressed;
     if (pressed && !room.read().press_latch) chosen = button;
-    if (in.confirm && button.order == order) chosen = button;
+    if (now.input.confirm && button.order == now.order) chosen = button;
   }
+  CHECK(!chosen || chosen->action <= MenuAction::LeaveMatch, "menu action out of range");
+  frame->chosen = chosen;
   if (room.read().press_latch != any_pressed) room->press_latch = any_pressed;
-  if (focus.read().order != order) focus->order = order;
+  if (focus.read().order != now.order) focus->order = now.order;
+}
 
-  if (current == AppState::Menu) {
-    type_room_code(*keys, room);
-  } else if (in.back) {
-    if (const auto action = back_action(current, paused.read().value))
-      chosen = MenuButton{*action, {}, 0};
+void paint_menu_buttons(eng::Res<MenuFrame> frame,
+                        eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>,
+                                   eng::Mut<eng::BackgroundColor>>
+                            buttons) {
+  for (auto [entity, button, interaction, background] : buttons) {
+    const eng::Color colour =
+        button_colour(button, state_of(interaction), button.order == frame->order);
+    if (!(background.read().color == colour)) background->color = colour;
   }
+}
 
-  // One click a frame for a focus step or an action; a step with no button on screen too.
-  if (chosen || in.step != glm::ivec2{0} || in.tab) {
+void type_room_code(eng::Res<eng::State<AppState>> state, eng::Res<eng::ButtonInput<KeyCode>> keys,
+                    eng::ResMut<RoomSetup> room) {
+  if (state->current != AppState::Menu) return;
+  for (int k = 0; k < 26; ++k) {
+    if (!keys->just_pressed(static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + k))) continue;
+    RoomSetup& r = *room;
+    r.code[r.cursor % 4] = static_cast<char32_t>(U'A' + k);
+    r.cursor = static_cast<std::uint8_t>((r.cursor + 1) % 4);
+  }
+}
+
+void take_back_action(eng::Res<eng::State<AppState>> state, eng::Res<Paused> paused,
+                      eng::ResMut<MenuFrame> frame) {
+  if (state->current == AppState::Menu || !frame.read().input.back) return;
+  if (const auto action = back_action(state->current, paused->value))
+    frame->chosen = MenuButton{*action, {}, 0};
+}
+
+void click_menu(eng::Res<MenuFrame> frame, eng::ResMut<audio::SfxQueue> sfx) {
+  if (frame->chosen || frame->input.step != glm::ivec2{0} || frame->input.tab) {
     sfx->requests.push_back(audio::SfxRequest{audio::SoundCue::Click, false, {}});
   }
-  if (chosen) {
-    MenuActionTargets targets{current, *options, room, lobby,  setup, bus,
-                              paused,  profile,  rng,  armory, next,  room_requests};
-    perform_menu_action(chosen->action, chosen->argument, targets);
-  }
+}
 
-  // The letters on screen follow the code in the frame it changes.
+void show_room_letters(eng::Res<RoomSetup> room,
+                       eng::Query<const RoomLetter&, eng::Mut<eng::Text>> letters) {
   for (auto [entity, letter, text] : letters) {
     CHECK(letter.index < 4, "room letter index out of range");
-    write_text(texts, entity, text, room_letter_text(room.read().code[letter.index]));
+    text.set_if_changed(eng::Text{room_letter_text(room->code[letter.index])});
   }
 }
 

@@ -1,16 +1,18 @@
-// The one menu system: keyboard, gamepads, pointer and touch move the focus and choose at most
-// one action a frame; it paints every menu button, types the room code and keeps its letters
-// on screen.
+// The menu systems: keyboard, gamepads, pointer and touch move the focus and choose at most one
+// action a frame; they paint every menu button, type the room code and keep its letters on
+// screen. They run in the order declared here, handing on through MenuFrame, with the actions'
+// systems (menu_actions.hpp) between click_menu and show_room_letters.
 #pragma once
 
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <optional>
 
-#include "armory/armory_state.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
+#include "eng/ecs/mut.hpp"
+#include "eng/ecs/query.hpp"
 #include "eng/input/button_input.hpp"
 #include "eng/input/gamepad.hpp"
 #include "eng/input/keyboard.hpp"
@@ -18,19 +20,13 @@
 #include "eng/ui/interaction.hpp"
 #include "eng/ui/node.hpp"
 #include "eng/ui/text.hpp"
-#include "profile/profile.hpp"
 #include "shared/app_state.hpp"
-#include "shared/event_bus.hpp"
-#include "shared/game_rng.hpp"
-#include "shared/launch_options.hpp"
-#include "shared/lobby.hpp"
-#include "shared/match_setup.hpp"
 #include "shared/menu_focus.hpp"
 #include "shared/paused.hpp"
-#include "shared/room_request.hpp"
 #include "shared/room_setup.hpp"
 #include "shared/sfx_queue.hpp"
 #include "ui/menu_button.hpp"
+#include "ui/menu_frame.hpp"
 
 namespace quillmere::ui {
 
@@ -58,9 +54,8 @@ struct HoverArming {
   std::optional<glm::vec2> anchor;  // the cursor position when the buttons appeared
 };
 
-// What navigate_menu keeps between frames.
-struct MenuNavigation {
-  NavRepeat repeat;
+// What the pointer system keeps between frames.
+struct MenuPointer {
   HoverMemory hover;
   HoverArming arming;
 };
@@ -78,21 +73,45 @@ glm::ivec2 keyboard_step(const eng::ButtonInput<eng::KeyCode>& keys, glm::ivec2 
 bool arm_hover(HoverArming& arming, bool buttons_appeared, std::optional<glm::vec2> cursor,
                bool mouse_pressed);
 
-void navigate_menu(
-    eng::Local<MenuNavigation> memory, eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-    eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Time> time,
-    eng::Res<eng::State<AppState>> state, eng::Res<LaunchOptions> options,
-    eng::Option<eng::Res<eng::CursorPosition>> cursor,
+// This frame's inputs, the gamepad's held direction stepping at the repeat rate.
+void read_menu_input(eng::Local<NavRepeat> repeat, eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
+                     eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Time> time,
+                     eng::Res<eng::State<AppState>> state, eng::ResMut<MenuFrame> frame);
+// A step, else Tab, moves the focus; a focus that names no button goes to the smallest order on
+// screen.
+void step_menu_focus(eng::Res<MenuFocus> focus,
+                     eng::Query<const MenuButton&, eng::Option<const eng::ComputedNode&>> buttons,
+                     eng::ResMut<MenuFrame> frame);
+// The focus follows the pointer only when the hovered button changes, so keys can move it away
+// from a button that stays under the pointer; and only once the pointer has moved since the
+// buttons appeared. Then a press takes the focus, so Enter in the same frame confirms it.
+void follow_menu_pointer(
+    eng::Local<MenuPointer> pointer, eng::Option<eng::Res<eng::CursorPosition>> cursor,
     eng::Option<eng::Res<eng::ButtonInput<eng::MouseButton>>> mouse,
-    eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>,
-               eng::Option<const eng::ComputedNode&>, eng::Option<const eng::BackgroundColor&>>
-        buttons,
-    eng::Query<eng::Added<MenuButton>> new_buttons, eng::Query<eng::BackgroundColor&> backgrounds,
-    eng::Query<const RoomLetter&, const eng::Text&> letters, eng::Query<eng::Text&> texts,
-    eng::ResMut<MenuFocus> focus, eng::ResMut<RoomSetup> room, eng::ResMut<net::Lobby> lobby,
-    eng::ResMut<MatchSetup> setup, eng::ResMut<net::EventBus> bus, eng::ResMut<audio::SfxQueue> sfx,
-    eng::ResMut<Paused> paused, eng::ResMut<profile::Profile> profile, eng::ResMut<GameRng> rng,
-    eng::ResMut<armory::ArmoryState> armory, eng::ResMut<eng::NextState<AppState>> next,
-    eng::MessageWriter<net::RoomRequest> room_requests);
+    eng::Query<eng::Added<MenuButton>> new_buttons,
+    eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>> buttons,
+    eng::ResMut<MenuFrame> frame);
+// The last button taken: pressed on the frame its press begins, or confirmed while focused.
+// Keeps the press latch and hands the final focus to MenuFocus, each written only on a change.
+void choose_menu_button(eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>> buttons,
+                        eng::ResMut<MenuFrame> frame, eng::ResMut<RoomSetup> room,
+                        eng::ResMut<MenuFocus> focus);
+// Every button's colour from its state and the focus, written only when it differs.
+void paint_menu_buttons(eng::Res<MenuFrame> frame,
+                        eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>,
+                                   eng::Mut<eng::BackgroundColor>>
+                            buttons);
+// On the main menu: each letter key pressed this frame, A first, replaces the letter at the
+// cursor.
+void type_room_code(eng::Res<eng::State<AppState>> state,
+                    eng::Res<eng::ButtonInput<eng::KeyCode>> keys, eng::ResMut<RoomSetup> room);
+// Elsewhere: back takes the screen's back action, if it has one.
+void take_back_action(eng::Res<eng::State<AppState>> state, eng::Res<Paused> paused,
+                      eng::ResMut<MenuFrame> frame);
+// One click a frame for a focus step or an action; a step with no button on screen too.
+void click_menu(eng::Res<MenuFrame> frame, eng::ResMut<audio::SfxQueue> sfx);
+// After the actions: the letters on screen follow the code in the frame it changes.
+void show_room_letters(eng::Res<RoomSetup> room,
+                       eng::Query<const RoomLetter&, eng::Mut<eng::Text>> letters);
 
 }  // namespace quillmere::ui

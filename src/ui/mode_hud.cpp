@@ -38,10 +38,19 @@ const modes::Zone* zone_at(const modes::ModeState& state, std::uint64_t index) {
   return index < state.zones.size() ? &state.zones[index] : nullptr;
 }
 
-void write_background(eng::Query<eng::BackgroundColor&>& backgrounds, eng::Entity entity,
-                      const eng::BackgroundColor& shown, eng::Color colour) {
-  if (shown.color == colour) return;
-  if (auto item = backgrounds.get(entity)) std::get<1>(*item).color = colour;
+// With one main camera: each node of kind M over a zone in the zone owner's colour, written
+// only when it differs.
+template <class M>
+void colour_zone_nodes(const modes::ModeState& state, const MainCameraView& cameras,
+                       const eng::Query<const M&, eng::Mut<eng::BackgroundColor>>& nodes,
+                       float owned_alpha) {
+  if (!cameras.single()) return;
+  for (auto [entity, node, background] : nodes) {
+    const modes::Zone* zone = zone_at(state, node.index);
+    if (zone == nullptr) continue;
+    const eng::Color colour = zone_owner_colour(zone->owner, owned_alpha);
+    if (!(background.read().color == colour)) background->color = colour;
+  }
 }
 
 }  // namespace
@@ -101,52 +110,46 @@ void spawn_mode_hud(eng::Commands commands, eng::Res<modes::ModeState> state) {
   }
 }
 
-void update_mode_score(eng::Res<modes::ModeState> state, eng::Res<eng::UiScale> scale,
-                       eng::Res<eng::UiSurface> surface,
-                       eng::Query<const eng::Projection&, const eng::GlobalTransform&,
-                                  eng::With<eng::Camera3d>, eng::With<render::MainCamera>>
-                           cameras,
-                       eng::Query<const eng::Text&, eng::With<HudScore>> score_lines,
-                       eng::Query<eng::Text&> texts,
-                       eng::Query<const HudZonePill&, const eng::BackgroundColor&> pills,
-                       eng::Query<const HudZoneMarker&, const eng::BackgroundColor&,
-                                  const eng::Style&, const eng::Visibility&>
-                           markers,
-                       eng::Query<eng::BackgroundColor&> backgrounds,
-                       eng::Query<eng::Style&> styles, eng::Query<eng::Visibility&> visibilities) {
+void show_mode_score(eng::Res<modes::ModeState> state, MainCameraView cameras,
+                     eng::Query<eng::Mut<eng::Text>, eng::With<HudScore>> score_lines) {
+  if (!cameras.single()) return;
+  const std::string text = mode_score_text(*state);
+  for (auto [entity, shown] : score_lines) {
+    if (shown.read().value != text) shown->value = text;
+  }
+}
+
+void colour_zone_markers(eng::Res<modes::ModeState> state, MainCameraView cameras,
+                         eng::Query<const HudZoneMarker&, eng::Mut<eng::BackgroundColor>> markers) {
+  colour_zone_nodes(*state, cameras, markers, MARKER_OWNED_ALPHA);
+}
+
+void place_zone_markers(
+    eng::Res<modes::ModeState> state, eng::Res<eng::UiScale> scale,
+    eng::Res<eng::UiSurface> surface, MainCameraView cameras,
+    eng::Query<const HudZoneMarker&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers) {
   const auto camera = cameras.single();
   if (!camera) return;
   const auto& [camera_entity, projection, camera_transform] = *camera;
-
-  const std::string text = mode_score_text(*state);
-  for (auto [entity, shown] : score_lines) write_text(texts, entity, shown, text);
-
   const glm::vec2 viewport = surface->physical_size / surface->scale_factor;
-  for (auto [entity, marker, background, style, visibility] : markers) {
+  for (auto [entity, marker, style, visibility] : markers) {
     const modes::Zone* zone = zone_at(*state, marker.index);
     if (zone == nullptr) continue;
-    write_background(backgrounds, entity, background,
-                     zone_owner_colour(zone->owner, MARKER_OWNED_ALPHA));
     const std::optional<glm::vec2> place =
         zone_marker_position(projection, camera_transform, viewport, *zone, scale->value);
-    const eng::Visibility wanted = place ? eng::Visibility::Inherited : eng::Visibility::Hidden;
-    if (visibility != wanted) {
-      if (auto item = visibilities.get(entity)) std::get<1>(*item) = wanted;
-    }
+    visibility.set_if_changed(place ? eng::Visibility::Inherited : eng::Visibility::Hidden);
     if (!place) continue;
-    if (style.left != eng::px(place->x) || style.top != eng::px(place->y)) {
-      if (auto item = styles.get(entity)) {
-        std::get<1>(*item).left = eng::px(place->x);
-        std::get<1>(*item).top = eng::px(place->y);
-      }
+    const eng::Style& shown = style.read();
+    if (shown.left != eng::px(place->x) || shown.top != eng::px(place->y)) {
+      style->left = eng::px(place->x);
+      style->top = eng::px(place->y);
     }
   }
-  for (auto [entity, pill, background] : pills) {
-    const modes::Zone* zone = zone_at(*state, pill.index);
-    if (zone == nullptr) continue;
-    write_background(backgrounds, entity, background,
-                     zone_owner_colour(zone->owner, PILL_OWNED_ALPHA));
-  }
+}
+
+void colour_zone_pills(eng::Res<modes::ModeState> state, MainCameraView cameras,
+                       eng::Query<const HudZonePill&, eng::Mut<eng::BackgroundColor>> pills) {
+  colour_zone_nodes(*state, cameras, pills, PILL_OWNED_ALPHA);
 }
 
 }  // namespace quillmere::ui

@@ -9,6 +9,7 @@
 
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
+#include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/transform/transform.hpp"
@@ -58,20 +59,23 @@ std::optional<glm::vec2> zone_marker_position(const eng::Projection& projection,
 // zone markers (hidden until first placed).
 void spawn_mode_hud(eng::Commands commands, eng::Res<modes::ModeState> state);
 
-// Every match frame with exactly one main camera: the score line, the owner colours, and the
-// markers placed where the camera sees their zones. Writes only what changed.
-void update_mode_score(eng::Res<modes::ModeState> state, eng::Res<eng::UiScale> scale,
-                       eng::Res<eng::UiSurface> surface,
-                       eng::Query<const eng::Projection&, const eng::GlobalTransform&,
-                                  eng::With<eng::Camera3d>, eng::With<render::MainCamera>>
-                           cameras,
-                       eng::Query<const eng::Text&, eng::With<HudScore>> score_lines,
-                       eng::Query<eng::Text&> texts,
-                       eng::Query<const HudZonePill&, const eng::BackgroundColor&> pills,
-                       eng::Query<const HudZoneMarker&, const eng::BackgroundColor&,
-                                  const eng::Style&, const eng::Visibility&>
-                           markers,
-                       eng::Query<eng::BackgroundColor&> backgrounds,
-                       eng::Query<eng::Style&> styles, eng::Query<eng::Visibility&> visibilities);
+// The camera the zone markers are placed for; each refresher below works only in a frame with
+// exactly one.
+using MainCameraView = eng::Query<const eng::Projection&, const eng::GlobalTransform&,
+                                  eng::With<eng::Camera3d>, eng::With<render::MainCamera>>;
+
+// Every match frame, in this order: the score line, the markers' owner colours, the markers
+// placed where the camera sees their zones (hidden when it does not), the pills' owner colours.
+// Each writes only what changed.
+void show_mode_score(eng::Res<modes::ModeState> state, MainCameraView cameras,
+                     eng::Query<eng::Mut<eng::Text>, eng::With<HudScore>> score_lines);
+void colour_zone_markers(eng::Res<modes::ModeState> state, MainCameraView cameras,
+                         eng::Query<const HudZoneMarker&, eng::Mut<eng::BackgroundColor>> markers);
+void place_zone_markers(
+    eng::Res<modes::ModeState> state, eng::Res<eng::UiScale> scale,
+    eng::Res<eng::UiSurface> surface, MainCameraView cameras,
+    eng::Query<const HudZoneMarker&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers);
+void colour_zone_pills(eng::Res<modes::ModeState> state, MainCameraView cameras,
+                       eng::Query<const HudZonePill&, eng::Mut<eng::BackgroundColor>> pills);
 
 }  // namespace quillmere::ui

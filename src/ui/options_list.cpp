@@ -117,16 +117,14 @@ void options_list(eng::Commands& cmd, eng::Entity parent, const profile::Control
 }
 
 void update_option_labels(eng::Res<profile::Profile> profile,
-                          eng::Query<const OptionLabel&, const eng::Text&> labels,
-                          eng::Query<eng::Text&> texts) {
+                          eng::Query<const OptionLabel&, eng::Mut<eng::Text>> labels) {
   for (auto [entity, label, text] : labels)
-    write_text(texts, entity, text, option_label(profile->controls, label.kind));
+    text.set_if_changed(eng::Text{option_label(profile->controls, label.kind)});
 }
 
 void update_loadout_label(eng::Res<profile::Profile> profile,
-                          eng::Query<const eng::Text&, eng::With<LoadoutLabel>> labels,
-                          eng::Query<eng::Text&> texts) {
-  for (auto [entity, text] : labels) write_text(texts, entity, text, loadout_label(*profile));
+                          eng::Query<eng::Mut<eng::Text>, eng::With<LoadoutLabel>> labels) {
+  for (auto [entity, text] : labels) text.set_if_changed(eng::Text{loadout_label(*profile)});
 }
 
 }  // namespace quillmere::ui

@@ -10,6 +10,8 @@
 
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
+#include "eng/ecs/mut.hpp"
+#include "eng/ecs/query.hpp"
 #include "eng/ui/text.hpp"
 #include "input/input_device.hpp"
 #include "profile/profile.hpp"
@@ -59,10 +61,8 @@ void options_list(eng::Commands& cmd, eng::Entity parent, const profile::Control
                   input::InputDevice device, std::uint8_t first);
 
 void update_option_labels(eng::Res<profile::Profile> profile,
-                          eng::Query<const OptionLabel&, const eng::Text&> labels,
-                          eng::Query<eng::Text&> texts);
+                          eng::Query<const OptionLabel&, eng::Mut<eng::Text>> labels);
 void update_loadout_label(eng::Res<profile::Profile> profile,
-                          eng::Query<const eng::Text&, eng::With<LoadoutLabel>> labels,
-                          eng::Query<eng::Text&> texts);
+                          eng::Query<eng::Mut<eng::Text>, eng::With<LoadoutLabel>> labels);
 
 }  // namespace quillmere::ui

@@ -185,16 +185,16 @@ void spawn_results_screen(eng::Commands cmd, eng::Res<MatchResult> result,
   }
 }
 
-void update_between_matches(eng::Res<net::Lobby> lobby,
-                            eng::Query<const VoteLabel&, const eng::Text&> labels,
-                            eng::Query<const eng::Text&, eng::With<VoteStatus>> statuses,
-                            eng::Query<eng::Text&> texts) {
+void update_vote_labels(eng::Res<net::Lobby> lobby,
+                        eng::Query<const VoteLabel&, eng::Mut<eng::Text>> labels) {
   for (auto [entity, label, text] : labels)
-    write_text(texts, entity, text, vote_label_text(*lobby, label.mode));
-  if (const auto status = statuses.single()) {
-    const auto& [entity, text] = *status;
-    write_text(texts, entity, text, vote_status_text(*lobby));
-  }
+    text.set_if_changed(eng::Text{vote_label_text(*lobby, label.mode)});
+}
+
+void update_vote_status(eng::Res<net::Lobby> lobby,
+                        eng::Query<eng::Mut<eng::Text>, eng::With<VoteStatus>> statuses) {
+  if (const auto status = statuses.single())
+    std::get<1>(*status).set_if_changed(eng::Text{vote_status_text(*lobby)});
 }
 
 }  // namespace quillmere::ui

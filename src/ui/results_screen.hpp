@@ -8,6 +8,7 @@
 #include <string>
 
 #include "eng/app/system_param.hpp"
+#include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/ui/color.hpp"
 #include "eng/ui/text.hpp"
@@ -55,10 +56,11 @@ void spawn_results_screen(eng::Commands cmd, eng::Res<MatchResult> result,
                           eng::Res<MatchSetup> setup, eng::Res<profile::Profile> profile,
                           eng::Res<ChampionNames> names, eng::ResMut<MenuFocus> focus);
 
-// In Results: every vote label, and the status line when exactly one exists.
-void update_between_matches(eng::Res<net::Lobby> lobby,
-                            eng::Query<const VoteLabel&, const eng::Text&> labels,
-                            eng::Query<const eng::Text&, eng::With<VoteStatus>> statuses,
-                            eng::Query<eng::Text&> texts);
+// In Results: every vote label, then the status line when exactly one exists; each written only
+// when its text differs.
+void update_vote_labels(eng::Res<net::Lobby> lobby,
+                        eng::Query<const VoteLabel&, eng::Mut<eng::Text>> labels);
+void update_vote_status(eng::Res<net::Lobby> lobby,
+                        eng::Query<eng::Mut<eng::Text>, eng::With<VoteStatus>> statuses);
 
 }  // namespace quillmere::ui

@@ -49,12 +49,9 @@ void spawn_room_screen(eng::Commands cmd, eng::Res<profile::Profile> profile,
 }
 
 void update_lobby_status(eng::Res<net::Lobby> lobby,
-                         eng::Query<const eng::Text&, eng::With<LobbyStatus>> statuses,
-                         eng::Query<eng::Text&> texts) {
-  if (const auto status = statuses.single()) {
-    const auto& [entity, text] = *status;
-    write_text(texts, entity, text, lobby_status_text(*lobby));
-  }
+                         eng::Query<eng::Mut<eng::Text>, eng::With<LobbyStatus>> statuses) {
+  if (const auto status = statuses.single())
+    std::get<1>(*status).set_if_changed(eng::Text{lobby_status_text(*lobby)});
 }
 
 }  // namespace quillmere::ui

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "eng/app/system_param.hpp"
+#include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/ui/text.hpp"
 #include "profile/profile.hpp"
@@ -28,7 +29,6 @@ void spawn_room_screen(eng::Commands cmd, eng::Res<profile::Profile> profile,
 
 // In Lobby: the status text, only while exactly one exists.
 void update_lobby_status(eng::Res<net::Lobby> lobby,
-                         eng::Query<const eng::Text&, eng::With<LobbyStatus>> statuses,
-                         eng::Query<eng::Text&> texts);
+                         eng::Query<eng::Mut<eng::Text>, eng::With<LobbyStatus>> statuses);
 
 }  // namespace quillmere::ui

@@ -127,6 +127,40 @@ TEST(NavigateMenu, TabRunsThroughTheOrdersAndWraps) {
   EXPECT_EQ(r.focus(), MODE);
 }
 
+// What the menu systems wrote in the frames since `since`: button colours, letter texts, the
+// focus.
+struct MenuWrites {
+  std::size_t colours = 0;
+  std::size_t letters = 0;
+  bool focus = false;
+};
+MenuWrites writes_since(ScreenRunner& r, eng::Tick since) {
+  const eng::ChangeWindow window{since, r.world().change_tick()};
+  return MenuWrites{
+      eng::Query<eng::Changed<eng::BackgroundColor>, eng::With<MenuButton>>(r.world(), window)
+          .count(),
+      eng::Query<eng::Changed<eng::Text>, eng::With<RoomLetter>>(r.world(), window).count(),
+      window.is_new(r.world().resource_ticks<MenuFocus>()->changed)};
+}
+
+TEST(NavigateMenu, AnIdleFrameWritesNothingAndAStepOnlyTheFocusAndTheTwoButtonsItRecolours) {
+  ScreenRunner r;
+  ready(r);
+  r.step(2);
+  const eng::Tick idle = r.world().change_tick();
+  r.step();
+  const MenuWrites none = writes_since(r, idle);
+  EXPECT_EQ(none.colours, 0u);
+  EXPECT_EQ(none.letters, 0u);
+  EXPECT_FALSE(none.focus);
+  const eng::Tick stepped = r.world().change_tick();
+  r.tap({KeyCode::Tab});
+  const MenuWrites step = writes_since(r, stepped);
+  EXPECT_EQ(step.colours, 2u);
+  EXPECT_EQ(step.letters, 0u);
+  EXPECT_TRUE(step.focus);
+}
+
 TEST(NavigateMenu, HoverFocusesOnlyWhenTheHoveredButtonChanges) {
   ScreenRunner r;
   ready(r);

@@ -113,7 +113,9 @@ class ModeHud : public ::testing::Test {
     app_.init_resource<eng::UiScale>();
     app_.init_resource<eng::UiSurface>();
     app_.add_systems(eng::OnEnter(AppState::Match), {eng::system<spawn_mode_hud>()});
-    app_.add_systems(eng::Update, {eng::system<update_mode_score>()})
+    app_.add_systems(eng::Update,
+                     {eng::system<show_mode_score>(), eng::system<colour_zone_markers>(),
+                      eng::system<place_zone_markers>(), eng::system<colour_zone_pills>()})
         .run_if(eng::in_state(AppState::Match));
   }
 
