@@ -1,17 +1,22 @@
-// The main HUD refresh: the frame's values, then the writes.
+// The main HUD refreshers: each element's value from the match, then its write.
 #include "ui/hud_refresh.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <glm/vec4.hpp>
+#include <optional>
+#include <string>
 
 #include "catalogue/catalogue.hpp"
 #include "eng/core/check.hpp"
+#include "eng/ui/color.hpp"
 #include "sim/local_champion.hpp"
+#include "ui/element_writes.hpp"
 #include "ui/hud_common.hpp"
 #include "ui/kill_feed_display.hpp"
-#include "ui/screen_pieces.hpp"
 
 namespace quillmere::ui {
 namespace {
@@ -73,20 +78,22 @@ bool secondary_ready(const sim::Champion& c) {
   return !c.knocked_out && c.ink >= c.stats.secondary.ink_cost && c.secondary_cooldown <= 0.0f;
 }
 
-ChampionBars champion_bars(const sim::Champion& c) {
-  ChampionBars bars;
-  bars.ink_percent = c.ink;
+// Of the fill, 0 to 100.
+float health_fill(const sim::Champion& c) { return clamp01(c.health / 100.0f) * 100.0f; }
+
+// 0 at full health (no vignette) to 20 at none.
+std::uint32_t vignette_level(const sim::Champion& c) {
   const float health = clamp01(c.health / 100.0f);
-  bars.health_percent = health * 100.0f;
-  bars.charge_percent = c.charge * 10.0f;
-  bars.vignette = c.knocked_out ? 0 : saturating_u32(std::floor((1.0f - health) * VIGNETTE_LEVELS));
+  return c.knocked_out ? 0 : saturating_u32(std::floor((1.0f - health) * VIGNETTE_LEVELS));
+}
+
+std::string weapons_text(const sim::Champion& c) {
   // Diving always reads ready: the dive is what refills.
   const bool ready = c.submerged || secondary_ready(c);
-  bars.weapons = fmt::format(
-      "{}\n{}: {}", catalogue::primary_def(c.primary % catalogue::PRIMARIES.size()).name,
-      catalogue::secondary_def(c.secondary % catalogue::SECONDARIES.size()).name,
-      ready ? "ready" : "charging");
-  return bars;
+  return fmt::format("{}\n{}: {}",
+                     catalogue::primary_def(c.primary % catalogue::PRIMARIES.size()).name,
+                     catalogue::secondary_def(c.secondary % catalogue::SECONDARIES.size()).name,
+                     ready ? "ready" : "charging");
 }
 
 bool low_ink(const sim::MatchClock& clock, const sim::Champion* local, double elapsed) {
@@ -95,21 +102,6 @@ bool low_ink(const sim::MatchClock& clock, const sim::Champion* local, double el
 }
 
 }  // namespace
-
-HudFrame hud_frame(const sim::MatchClock& clock, const paint::PaintGrid& grid,
-                   const modes::ModeState& mode, const weapons::HitMarker& hit,
-                   const sim::Champion* local, double elapsed) {
-  HudFrame frame;
-  const std::array<float, 2> share = team_shares(mode, grid);
-  frame.share_percent = {share[0] * 100.0f, share[1] * 100.0f};
-  frame.clock = clock_text(clock);
-  if (local != nullptr) frame.champion = champion_bars(*local);
-  frame.hit = hit.timer > 0.0f;
-  frame.damage = damage_text(hit);
-  if (low_ink(clock, local, elapsed)) frame.ink_warning = "LOW INK  -  DIVE INTO YOUR PAINT";
-  frame.centre = centre_text(clock, local);
-  return frame;
-}
 
 eng::BackgroundGradient vignette_gradient(std::uint32_t level) {
   eng::BackgroundGradient gradient;
@@ -122,75 +114,99 @@ eng::BackgroundGradient vignette_gradient(std::uint32_t level) {
   return gradient;
 }
 
-void update_hud(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock,
-                eng::Res<paint::PaintGrid> grid, eng::Res<weapons::HitMarker> hit,
-                eng::Res<TouchControls> touch, eng::Res<modes::ModeState> mode,
-                eng::ResMut<KillFeed> feed, eng::Query<const sim::Champion&> champions,
-                ShownText<HudTimer> timer, ShownText<HudDamage> damage,
-                ShownText<HudInkWarning> ink_warning, ShownText<HudCenter> centre,
-                ShownText<HudBombReady> weapons, ShownText<HudFeed> feed_line,
-                eng::Query<const eng::Text&, eng::With<HudBanner>> banner,
-                eng::Query<eng::Text&> texts, eng::Query<eng::TextColor&> text_colours,
-                eng::Query<const HudBar&, const eng::Style&> bars, ShownStyle<HudHealth> health,
-                ShownStyle<HudInk> ink, ShownStyle<HudCharge> charge,
-                eng::Query<eng::Style&> styles, eng::Query<const HudVignette&> vignettes,
-                eng::Query<HudVignette&, eng::BackgroundGradient&> vignette_writes,
-                eng::Query<const eng::BorderColor&, eng::With<HudCrosshair>> crosshair,
-                eng::Query<eng::BorderColor&> borders, ShownVisibility<HudHitCross> hit_cross,
-                ShownVisibility<TouchOverlay> touch_layer,
-                eng::Query<eng::Visibility&> visibilities) {
-  const sim::Champion* local = sim::local_champion(champions);
-  const HudFrame frame = hud_frame(*clock, *grid, *mode, *hit, local, time->elapsed_secs());
+void update_hud_clock(eng::Res<sim::MatchClock> clock, TextOf<HudTimer> timer) {
+  set_single(timer, eng::Text{clock_text(*clock)});
+}
 
-  show_text(timer, texts, frame.clock);
+void update_team_fills(eng::Res<modes::ModeState> mode, eng::Res<paint::PaintGrid> grid,
+                       eng::Query<const HudBar&, eng::Mut<eng::Style>> bars) {
+  const std::array<float, 2> share = team_shares(*mode, *grid);
   for (auto [entity, bar, style] : bars) {
     CHECK(bar.team < 2, "a score fill belongs to no team");
-    eng::Style wanted = style;
-    wanted.width = eng::percent(frame.share_percent[bar.team]);
-    write_component(styles, entity, style, wanted);
+    set_width(style, share[bar.team] * 100.0f);
   }
-  if (frame.champion) {
-    const ChampionBars& own = *frame.champion;
-    show_width(ink, styles, own.ink_percent);
-    show_width(health, styles, own.health_percent);
-    show_width(charge, styles, own.charge_percent);
-    if (const auto item = vignettes.single()) {
-      const auto& [entity, vignette] = *item;
-      if (vignette.level != own.vignette) {
-        if (auto written = vignette_writes.get(entity)) {
-          auto& [e, marker, gradient] = *written;
-          marker.level = own.vignette;
-          gradient = vignette_gradient(own.vignette);
-        }
-      }
-    }
-    show_text(weapons, texts, own.weapons);
-  }
-  if (const auto item = crosshair.single()) {
-    const auto& [entity, current] = *item;
-    write_component(borders, entity, current,
-                    eng::BorderColor::all(frame.hit ? HIT_RED : eng::WHITE));
-  }
-  show_visible(hit_cross, visibilities, frame.hit);
-  show_text(damage, texts, frame.damage);
-  show_text(ink_warning, texts, frame.ink_warning);
-  show_text(centre, texts, frame.centre);
+}
 
-  // Mutable only while there is something to age, so an empty feed is not marked changed.
-  if (feed.read().banner || !feed.read().entries.empty()) age_kill_feed(*feed, time->delta_secs());
-  if (const auto item = banner.single()) {
-    const auto& [entity, current] = *item;
-    const std::optional<Banner>& on_show = feed.read().banner;
-    const std::string text = on_show ? on_show->text : std::string();
-    if (text != current.value) {
-      const glm::vec4 c = on_show ? on_show->colour : glm::vec4(1.0f);
-      if (auto colour = text_colours.get(entity))
-        std::get<1>(*colour).color = eng::Color::srgb(c.r, c.g, c.b, c.a);
-      write_text(texts, entity, current, text);
-    }
+void update_champion_bars(eng::Query<const sim::Champion&> champions, StyleOf<HudInk> ink,
+                          StyleOf<HudHealth> health, StyleOf<HudCharge> charge) {
+  const sim::Champion* local = sim::local_champion(champions);
+  if (local == nullptr) return;
+  set_single_width(ink, local->ink);
+  set_single_width(health, health_fill(*local));
+  set_single_width(charge, local->charge * 10.0f);
+}
+
+void update_vignette(
+    eng::Query<const sim::Champion&> champions,
+    eng::Query<eng::Mut<HudVignette>, eng::Mut<eng::BackgroundGradient>> vignette) {
+  const sim::Champion* local = sim::local_champion(champions);
+  const auto item = vignette.single();
+  if (local == nullptr || !item) return;
+  const auto& [entity, marker, gradient] = *item;
+  const std::uint32_t level = vignette_level(*local);
+  if (marker.read().level == level) return;
+  marker->level = level;
+  *gradient = vignette_gradient(level);
+}
+
+void update_weapons_line(eng::Query<const sim::Champion&> champions, TextOf<HudBombReady> weapons) {
+  if (const sim::Champion* local = sim::local_champion(champions))
+    set_single(weapons, eng::Text{weapons_text(*local)});
+}
+
+void update_hit_feedback(eng::Res<weapons::HitMarker> hit,
+                         eng::Query<eng::Mut<eng::BorderColor>, eng::With<HudCrosshair>> crosshair,
+                         VisibilityOf<HudHitCross> hit_cross) {
+  const bool lit = hit->timer > 0.0f;
+  if (const auto item = crosshair.single()) {
+    const auto& [entity, border] = *item;
+    const eng::Color ring = lit ? HIT_RED : eng::WHITE;
+    const eng::BorderColor& shown = border.read();
+    // BorderColor has no ==: its four sides are compared.
+    if (!(shown.left == ring && shown.right == ring && shown.top == ring && shown.bottom == ring))
+      *border = eng::BorderColor::all(ring);
   }
-  show_text(feed_line, texts, feed_text(feed.read()));
-  show_visible(touch_layer, visibilities, touch->shown);
+  set_single(hit_cross, shown_if(lit));
+}
+
+void update_damage_number(eng::Res<weapons::HitMarker> hit, TextOf<HudDamage> damage) {
+  set_single(damage, eng::Text{damage_text(*hit)});
+}
+
+void update_ink_warning(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock,
+                        eng::Query<const sim::Champion&> champions,
+                        TextOf<HudInkWarning> ink_warning) {
+  const bool shown = low_ink(*clock, sim::local_champion(champions), time->elapsed_secs());
+  set_single(ink_warning, eng::Text{shown ? "LOW INK  -  DIVE INTO YOUR PAINT" : ""});
+}
+
+void update_centre_text(eng::Res<sim::MatchClock> clock, eng::Query<const sim::Champion&> champions,
+                        TextOf<HudCenter> centre) {
+  set_single(centre, eng::Text{centre_text(*clock, sim::local_champion(champions))});
+}
+
+void tick_kill_feed(eng::Res<eng::Time> time, eng::ResMut<KillFeed> feed) {
+  if (feed.read().banner || !feed.read().entries.empty()) age_kill_feed(*feed, time->delta_secs());
+}
+
+void update_banner(eng::Res<KillFeed> feed, BannerText banner) {
+  const auto item = banner.single();
+  if (!item) return;
+  const auto& [entity, text, colour] = *item;
+  const std::optional<Banner>& on_show = feed->banner;
+  const std::string wanted = on_show ? on_show->text : std::string();
+  if (wanted == text.read().value) return;
+  const glm::vec4 c = on_show ? on_show->colour : glm::vec4(1.0f);
+  colour->color = eng::Color::srgb(c.r, c.g, c.b, c.a);
+  text->value = wanted;
+}
+
+void update_feed_line(eng::Res<KillFeed> feed, TextOf<HudFeed> feed_line) {
+  set_single(feed_line, eng::Text{feed_text(*feed)});
+}
+
+void update_touch_layer(eng::Res<TouchControls> touch, VisibilityOf<TouchOverlay> touch_layer) {
+  set_single(touch_layer, shown_if(touch->shown));
 }
 
 }  // namespace quillmere::ui

@@ -10,6 +10,8 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/perk_catalogue.hpp"
 #include "sim/local_champion.hpp"
+#include "ui/element_writes.hpp"
+#include "ui/hud_common.hpp"
 
 namespace quillmere::ui {
 namespace {
@@ -91,31 +93,41 @@ std::vector<std::optional<glm::vec2>> enemy_marker_places(
   return places;
 }
 
-void update_special_label(
-    eng::Res<eng::Time> time, eng::Res<abilities::Intel> intel, eng::Res<eng::UiScale> ui_scale,
-    eng::Res<input::InputDevice> device, eng::Option<eng::Res<eng::Window>> window,
-    eng::Query<const sim::Champion&> champions,
+void update_special_label(eng::Res<input::InputDevice> device,
+                          eng::Query<const sim::Champion&> champions,
+                          TextOf<HudSpecialLabel> label) {
+  if (const sim::Champion* local = sim::local_champion(champions))
+    set_single(label, eng::Text{special_label_text(*local, *device)});
+}
+
+void update_special_bar(eng::Query<const sim::Champion&> champions, StyleOf<HudSpecialBar> bar) {
+  if (const sim::Champion* local = sim::local_champion(champions))
+    set_single_width(bar, local->meter * 100.0f);
+}
+
+void update_blind_flash(eng::Query<const sim::Champion&> champions,
+                        eng::Query<eng::Mut<eng::BackgroundColor>, eng::With<HudBlind>> blind) {
+  const sim::Champion* local = sim::local_champion(champions);
+  const auto item = blind.single();
+  if (local == nullptr || !item) return;
+  set_background(std::get<1>(*item),
+                 eng::Color::srgb(1.0f, 1.0f, 1.0f, blind_alpha(local->blinded)));
+}
+
+void update_scramble_warning(eng::Res<eng::Time> time, eng::Query<const sim::Champion&> champions,
+                             TextOf<HudScramble> scramble) {
+  if (const sim::Champion* local = sim::local_champion(champions))
+    set_single(scramble, eng::Text{scramble_text(*local, time->elapsed_secs())});
+}
+
+void update_enemy_markers(
+    eng::Res<abilities::Intel> intel, eng::Res<eng::UiScale> ui_scale,
+    eng::Option<eng::Res<eng::Window>> window, eng::Query<const sim::Champion&> champions,
     eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
         cameras,
-    ShownText<HudSpecialLabel> label, ShownText<HudScramble> scramble, eng::Query<eng::Text&> texts,
-    ShownStyle<HudSpecialBar> bar,
-    eng::Query<const eng::BackgroundColor&, eng::With<HudBlind>> blind,
-    eng::Query<eng::BackgroundColor&> backgrounds,
-    eng::Query<const eng::Style&, const eng::Visibility&, eng::With<HudMarker>> markers,
-    eng::Query<eng::Style&> styles, eng::Query<eng::Visibility&> visibilities) {
+    eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::Visibility>, eng::With<HudMarker>> markers) {
   const sim::Champion* local = sim::local_champion(champions);
   if (local == nullptr) return;
-
-  show_text(label, texts, special_label_text(*local, *device));
-  show_width(bar, styles, local->meter * 100.0f);
-  if (const auto item = blind.single()) {
-    const auto& [entity, current] = *item;
-    write_component(
-        backgrounds, entity, current,
-        eng::BackgroundColor{eng::Color::srgb(1.0f, 1.0f, 1.0f, blind_alpha(local->blinded))});
-  }
-  show_text(scramble, texts, scramble_text(*local, time->elapsed_secs()));
-
   std::vector<const sim::Champion*> all;
   for (auto [entity, champion] : champions) all.push_back(&champion);
   const auto camera = cameras.single();
@@ -129,13 +141,8 @@ void update_special_label(
   std::size_t i = 0;
   for (auto [entity, style, visibility] : markers) {
     const std::optional<glm::vec2>& place = places[i++];
-    if (place) {
-      eng::Style wanted = style;
-      wanted.left = eng::px(place->x);
-      wanted.top = eng::px(place->y);
-      write_component(styles, entity, style, wanted);
-    }
-    write_component(visibilities, entity, visibility, shown_or_hidden(place.has_value()));
+    if (place) set_place(style, *place);
+    visibility.set_if_changed(shown_if(place.has_value()));
   }
 }
 

@@ -13,13 +13,17 @@
 #include "abilities/intel.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
+#include "eng/ecs/mut.hpp"
 #include "eng/render/camera.hpp"
 #include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
+#include "eng/ui/node.hpp"
+#include "eng/ui/style.hpp"
 #include "eng/window/window.hpp"
 #include "input/input_device.hpp"
 #include "shared/main_camera.hpp"
 #include "sim/champion.hpp"
-#include "ui/hud_common.hpp"
+#include "ui/element_writes.hpp"
 #include "ui/hud_layout.hpp"
 
 namespace quillmere::ui {
@@ -41,18 +45,25 @@ std::vector<std::optional<glm::vec2>> enemy_marker_places(
     std::size_t markers, const sim::Champion& local, const std::vector<const sim::Champion*>& all,
     const abilities::Intel& intel, float ui_scale, const ViewportProjection& project);
 
-// Post-update in Match; does nothing at all without a local champion.
-void update_special_label(
-    eng::Res<eng::Time> time, eng::Res<abilities::Intel> intel, eng::Res<eng::UiScale> ui_scale,
-    eng::Res<input::InputDevice> device, eng::Option<eng::Res<eng::Window>> window,
-    eng::Query<const sim::Champion&> champions,
+// Post-update in Match, one system per element; each changes nothing without a local champion
+// and writes an element only when its value changes.
+void update_special_label(eng::Res<input::InputDevice> device,
+                          eng::Query<const sim::Champion&> champions,
+                          TextOf<HudSpecialLabel> label);
+// The meter's fill, not clamped.
+void update_special_bar(eng::Query<const sim::Champion&> champions, StyleOf<HudSpecialBar> bar);
+void update_blind_flash(eng::Query<const sim::Champion&> champions,
+                        eng::Query<eng::Mut<eng::BackgroundColor>, eng::With<HudBlind>> blind);
+// Blinks by the frame clock while the local champion is scrambled.
+void update_scramble_warning(eng::Res<eng::Time> time, eng::Query<const sim::Champion&> champions,
+                             TextOf<HudScramble> scramble);
+// Each marker over the enemy enemy_marker_places gives it, as the main camera sees it; hidden
+// without one.
+void update_enemy_markers(
+    eng::Res<abilities::Intel> intel, eng::Res<eng::UiScale> ui_scale,
+    eng::Option<eng::Res<eng::Window>> window, eng::Query<const sim::Champion&> champions,
     eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
         cameras,
-    ShownText<HudSpecialLabel> label, ShownText<HudScramble> scramble, eng::Query<eng::Text&> texts,
-    ShownStyle<HudSpecialBar> bar,
-    eng::Query<const eng::BackgroundColor&, eng::With<HudBlind>> blind,
-    eng::Query<eng::BackgroundColor&> backgrounds,
-    eng::Query<const eng::Style&, const eng::Visibility&, eng::With<HudMarker>> markers,
-    eng::Query<eng::Style&> styles, eng::Query<eng::Visibility&> visibilities);
+    eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::Visibility>, eng::With<HudMarker>> markers);
 
 }  // namespace quillmere::ui

@@ -11,6 +11,8 @@
 #include "eng/core/check.hpp"
 #include "input/player_input.hpp"
 #include "sim/local_champion.hpp"
+#include "ui/element_writes.hpp"
+#include "ui/hud_common.hpp"
 
 namespace quillmere::ui {
 namespace {
@@ -42,6 +44,12 @@ std::string on_lines(std::string_view name) {
   std::string text(name);
   std::replace(text.begin(), text.end(), ' ', '\n');
   return text;
+}
+
+// The local champion while touch controls are on; none else.
+const sim::Champion* touch_champion(const TouchControls& touch,
+                                    const eng::Query<const sim::Champion&>& champions) {
+  return touch.shown ? sim::local_champion(champions) : nullptr;
 }
 
 }  // namespace
@@ -78,43 +86,37 @@ StickPlace stick_place(const std::optional<std::pair<glm::vec2, glm::vec2>>& sti
   return StickPlace{origin - glm::vec2(STICK_REACH), origin + offset - glm::vec2(KNOB_HALF)};
 }
 
-void update_touch_labels(eng::Res<TouchControls> touch, eng::Res<sim::MatchClock> clock,
-                         eng::Res<eng::Window> window, eng::Res<eng::UiScale> ui_scale,
-                         eng::Query<const sim::Champion&> champions,
-                         eng::Query<const TouchButtonView&, const eng::BackgroundColor&> discs,
-                         eng::Query<eng::BackgroundColor&> backgrounds,
-                         eng::Query<const TouchButtonLabel&, const eng::Text&> labels,
-                         eng::Query<eng::Text&> texts, ShownStyle<TouchStickRing> ring,
-                         ShownStyle<TouchStickKnob> knob, eng::Query<eng::Style&> styles,
-                         eng::Query<const eng::Visibility&, eng::With<TouchHint>> hints,
-                         eng::Query<eng::Visibility&> visibilities) {
-  if (!touch->shown) return;
-  const sim::Champion* local = sim::local_champion(champions);
+void update_touch_discs(eng::Res<TouchControls> touch, eng::Query<const sim::Champion&> champions,
+                        eng::Query<const TouchButtonView&, eng::Mut<eng::BackgroundColor>> discs) {
+  const sim::Champion* local = touch_champion(*touch, champions);
   if (local == nullptr) return;
-
-  for (auto [entity, view, current] : discs) {
+  for (auto [entity, view, background] : discs) {
     const bool held = view.index < touch->held.size() && touch->held[view.index];
-    write_component(backgrounds, entity, current,
-                    eng::BackgroundColor{touch_disc_colour(view.index, held, *local)});
+    set_background(background, touch_disc_colour(view.index, held, *local));
   }
-  for (auto [entity, label, current] : labels)
-    write_text(texts, entity, current, touch_label_text(label.index, *local));
+}
 
+void update_touch_stick(eng::Res<TouchControls> touch, eng::Res<eng::Window> window,
+                        eng::Res<eng::UiScale> ui_scale, eng::Query<const sim::Champion&> champions,
+                        StyleOf<TouchStickRing> ring, StyleOf<TouchStickKnob> knob) {
+  if (touch_champion(*touch, champions) == nullptr) return;
   const StickPlace place = stick_place(touch->stick_view, window->height() / ui_scale->value);
-  const auto move_to = [&](const auto& shown, glm::vec2 at) {
-    if (const auto item = shown.single()) {
-      const auto& [entity, current] = *item;
-      eng::Style wanted = current;
-      wanted.left = eng::px(at.x);
-      wanted.top = eng::px(at.y);
-      write_component(styles, entity, current, wanted);
-    }
-  };
-  move_to(ring, place.ring);
-  move_to(knob, place.knob);
+  set_single_place(ring, place.ring);
+  set_single_place(knob, place.knob);
+}
 
-  for (auto [entity, current] : hints)
-    write_component(visibilities, entity, current, shown_or_hidden(clock->elapsed < HINT_SECONDS));
+void update_touch_hints(eng::Res<TouchControls> touch, eng::Res<sim::MatchClock> clock,
+                        eng::Query<const sim::Champion&> champions, VisibilityOf<TouchHint> hints) {
+  if (touch_champion(*touch, champions) == nullptr) return;
+  for (auto [entity, visibility] : hints)
+    visibility.set_if_changed(shown_if(clock->elapsed < HINT_SECONDS));
+}
+
+void update_touch_labels(eng::Res<TouchControls> touch, eng::Query<const sim::Champion&> champions,
+                         eng::Query<const TouchButtonLabel&, eng::Mut<eng::Text>> labels) {
+  const sim::Champion* local = touch_champion(*touch, champions);
+  if (local == nullptr) return;
+  for (auto [entity, label, text] : labels) set_text(text, touch_label_text(label.index, *local));
 }
 
 }  // namespace quillmere::ui

@@ -10,12 +10,15 @@
 #include <utility>
 
 #include "eng/app/system_param.hpp"
+#include "eng/ecs/mut.hpp"
 #include "eng/ui/color.hpp"
+#include "eng/ui/node.hpp"
+#include "eng/ui/text.hpp"
 #include "eng/window/window.hpp"
 #include "shared/touch_controls.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"
-#include "ui/hud_common.hpp"
+#include "ui/element_writes.hpp"
 #include "ui/hud_layout.hpp"
 
 namespace quillmere::ui {
@@ -35,17 +38,19 @@ struct StickPlace {
 StickPlace stick_place(const std::optional<std::pair<glm::vec2, glm::vec2>>& stick_view,
                        float height);
 
-// Post-update in Match; changes nothing while touch controls are off or without a local
-// champion.
-void update_touch_labels(eng::Res<TouchControls> touch, eng::Res<sim::MatchClock> clock,
-                         eng::Res<eng::Window> window, eng::Res<eng::UiScale> ui_scale,
-                         eng::Query<const sim::Champion&> champions,
-                         eng::Query<const TouchButtonView&, const eng::BackgroundColor&> discs,
-                         eng::Query<eng::BackgroundColor&> backgrounds,
-                         eng::Query<const TouchButtonLabel&, const eng::Text&> labels,
-                         eng::Query<eng::Text&> texts, ShownStyle<TouchStickRing> ring,
-                         ShownStyle<TouchStickKnob> knob, eng::Query<eng::Style&> styles,
-                         eng::Query<const eng::Visibility&, eng::With<TouchHint>> hints,
-                         eng::Query<eng::Visibility&> visibilities);
+// Post-update in Match, one system per kind of element; each changes nothing while touch
+// controls are off or without a local champion, and writes an element only when its value
+// changes.
+void update_touch_discs(eng::Res<TouchControls> touch, eng::Query<const sim::Champion&> champions,
+                        eng::Query<const TouchButtonView&, eng::Mut<eng::BackgroundColor>> discs);
+// The ring and the knob where stick_place puts them.
+void update_touch_stick(eng::Res<TouchControls> touch, eng::Res<eng::Window> window,
+                        eng::Res<eng::UiScale> ui_scale, eng::Query<const sim::Champion&> champions,
+                        StyleOf<TouchStickRing> ring, StyleOf<TouchStickKnob> knob);
+// The drag hints show for the first seconds of play.
+void update_touch_hints(eng::Res<TouchControls> touch, eng::Res<sim::MatchClock> clock,
+                        eng::Query<const sim::Champion&> champions, VisibilityOf<TouchHint> hints);
+void update_touch_labels(eng::Res<TouchControls> touch, eng::Query<const sim::Champion&> champions,
+                         eng::Query<const TouchButtonLabel&, eng::Mut<eng::Text>> labels);
 
 }  // namespace quillmere::ui

@@ -1,7 +1,7 @@
 // A small world for the HUD's refreshers: the resources they read at their start values, one
-// window of 1280 x 720, the HUD tree spawned on the first step, and update_hud,
-// update_special_label and update_touch_labels every step, followed by a probe that counts the
-// HUD components written in that step.
+// window of 1280 x 720, the HUD tree spawned on the first step, and the refreshers of the main
+// HUD, the status overlays and the touch layer every step, in the game's order, followed by a
+// probe that counts the HUD components written in that step.
 #pragma once
 
 #include <cstdint>
@@ -68,9 +68,31 @@ class HudWorld {
     window.physical_height = 720;
     app_.insert_resource(window);
     app_.add_systems(eng::Startup, {eng::system<ui::spawn_hud>()});
-    app_.add_systems(eng::Update,
-                     {eng::system<ui::update_hud>(), eng::system<ui::update_special_label>(),
-                      eng::system<ui::update_touch_labels>(), eng::system<count_hud_writes>()});
+    app_.add_systems(eng::Update, {
+                                      eng::system<ui::update_hud_clock>(),
+                                      eng::system<ui::update_team_fills>(),
+                                      eng::system<ui::update_champion_bars>(),
+                                      eng::system<ui::update_vignette>(),
+                                      eng::system<ui::update_weapons_line>(),
+                                      eng::system<ui::update_hit_feedback>(),
+                                      eng::system<ui::update_damage_number>(),
+                                      eng::system<ui::update_ink_warning>(),
+                                      eng::system<ui::update_centre_text>(),
+                                      eng::system<ui::tick_kill_feed>(),
+                                      eng::system<ui::update_banner>(),
+                                      eng::system<ui::update_feed_line>(),
+                                      eng::system<ui::update_touch_layer>(),
+                                      eng::system<ui::update_special_label>(),
+                                      eng::system<ui::update_special_bar>(),
+                                      eng::system<ui::update_blind_flash>(),
+                                      eng::system<ui::update_scramble_warning>(),
+                                      eng::system<ui::update_enemy_markers>(),
+                                      eng::system<ui::update_touch_discs>(),
+                                      eng::system<ui::update_touch_stick>(),
+                                      eng::system<ui::update_touch_hints>(),
+                                      eng::system<ui::update_touch_labels>(),
+                                      eng::system<count_hud_writes>(),
+                                  });
   }
 
   eng::World& world() { return app_.world(); }

@@ -251,6 +251,8 @@ TEST(UpdateSpecialLabel, MarkersStandWhereTheMainCameraSeesTheEnemy) {
       EXPECT_EQ(visibility, eng::Visibility::Hidden);
     }
   }
+  w.step();
+  EXPECT_EQ(w.writes(), 0u) << "markers over enemies that stand still are not written again";
 }
 
 }  // namespace

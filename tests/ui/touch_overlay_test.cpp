@@ -178,5 +178,20 @@ TEST(UpdateTouchLabels, LeavesTheLayerAloneWhileOffOrWithoutALocalChampion) {
   }
 }
 
+TEST(UpdateTouchLabels, AnUnchangedFrameWritesNothingAndAPressOnlyItsDisc) {
+  HudWorld w;
+  w.resource<TouchControls>().shown = true;
+  w.resource<sim::MatchClock>().elapsed = 30.0f;
+  w.spawn_champion(local_champion());
+  w.step(0.0f, 1.0);
+  ASSERT_GT(w.writes(), 0u);
+  w.step(0.0f, 1.0);
+  EXPECT_EQ(w.writes(), 0u);
+  w.resource<TouchControls>().held[FIRE] = true;
+  w.step(0.0f, 1.0);
+  EXPECT_EQ(w.writes(), 1u) << "only the fire disc";
+  EXPECT_EQ(disc(w, FIRE), HELD);
+}
+
 }  // namespace
 }  // namespace quillmere::ui

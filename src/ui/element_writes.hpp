@@ -1,0 +1,72 @@
+// Change-aware writes to the HUD's elements through Mut handles: a value that stays the same
+// leaves its element unmarked, so the layout and the renderer see a change only when there is one.
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "eng/ecs/mut.hpp"
+#include "eng/ecs/query.hpp"
+#include "eng/transform/visibility.hpp"
+#include "eng/ui/color.hpp"
+#include "eng/ui/node.hpp"
+#include "eng/ui/style.hpp"
+#include "eng/ui/text.hpp"
+
+namespace quillmere::ui {
+
+// The elements carrying marker M, by the component a refresher writes.
+template <class M>
+using TextOf = eng::Query<eng::Mut<eng::Text>, eng::With<M>>;
+template <class M>
+using StyleOf = eng::Query<eng::Mut<eng::Style>, eng::With<M>>;
+template <class M>
+using VisibilityOf = eng::Query<eng::Mut<eng::Visibility>, eng::With<M>>;
+
+// The single element the query finds (none or several: nothing) takes `wanted`.
+template <class T, class... Filters>
+void set_single(const eng::Query<eng::Mut<T>, Filters...>& elements, T wanted) {
+  if (const auto item = elements.single()) std::get<1>(*item).set_if_changed(std::move(wanted));
+}
+
+inline void set_text(const eng::Mut<eng::Text>& text, std::string value) {
+  text.set_if_changed(eng::Text{std::move(value)});
+}
+
+// BackgroundColor has no ==: its one colour is compared.
+inline void set_background(const eng::Mut<eng::BackgroundColor>& background, eng::Color colour) {
+  if (!(background.read().color == colour)) background->color = colour;
+}
+
+inline eng::Visibility shown_if(bool shown) {
+  return shown ? eng::Visibility::Inherited : eng::Visibility::Hidden;
+}
+
+// The width as a percentage of the parent.
+inline void set_width(const eng::Mut<eng::Style>& style, float percent) {
+  eng::Style wanted = style.read();
+  wanted.width = eng::percent(percent);
+  style.set_if_changed(std::move(wanted));
+}
+
+// The left and top edges in layout units.
+inline void set_place(const eng::Mut<eng::Style>& style, glm::vec2 at) {
+  eng::Style wanted = style.read();
+  wanted.left = eng::px(at.x);
+  wanted.top = eng::px(at.y);
+  style.set_if_changed(std::move(wanted));
+}
+
+template <class... Filters>
+void set_single_width(const eng::Query<eng::Mut<eng::Style>, Filters...>& elements, float percent) {
+  if (const auto item = elements.single()) set_width(std::get<1>(*item), percent);
+}
+
+template <class... Filters>
+void set_single_place(const eng::Query<eng::Mut<eng::Style>, Filters...>& elements, glm::vec2 at) {
+  if (const auto item = elements.single()) set_place(std::get<1>(*item), at);
+}
+
+}  // namespace quillmere::ui
