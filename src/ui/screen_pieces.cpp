@@ -165,10 +165,4 @@ eng::Entity loadout_summary(eng::Commands& cmd, eng::Entity parent, const profil
   return button;
 }
 
-void write_text(eng::Query<eng::Text&>& texts, eng::Entity entity, const eng::Text& shown,
-                std::string text) {
-  if (shown.value == text) return;
-  if (auto item = texts.get(entity)) std::get<1>(*item).value = std::move(text);
-}
-
 }  // namespace quillmere::ui

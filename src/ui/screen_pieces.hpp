@@ -68,9 +68,4 @@ inline constexpr float SUMMARY_HEADER_SIZE = 16.0f;
 eng::Entity loadout_summary(eng::Commands& cmd, eng::Entity parent, const profile::Profile& profile,
                             std::uint8_t order);
 
-// Replaces a text only when it differs, so an unchanged text is not marked changed for the
-// layout; `texts` is the writing query and `shown` the text as read.
-void write_text(eng::Query<eng::Text&>& texts, eng::Entity entity, const eng::Text& shown,
-                std::string text);
-
 }  // namespace quillmere::ui
