@@ -41,20 +41,27 @@ std::optional<Image> image_from_rgba_f32(std::uint32_t width, std::uint32_t heig
   return Image::from_pixels(width, height, ImageFormat::Rgba16Float, std::move(data), layers);
 }
 
+namespace {
+
+// Four half floats as stored, in channel order.
+glm::vec4 read_half4(const std::uint8_t* p) {
+  glm::vec4 out;
+  for (int c = 0; c < 4; ++c) {
+    std::uint16_t half = 0;
+    std::memcpy(&half, p + c * 2, 2);
+    out[c] = half_to_float(half);
+  }
+  return out;
+}
+
+}  // namespace
+
 glm::vec4 pixel_linear(const Image& image, std::uint32_t x, std::uint32_t y, std::uint32_t layer) {
   const std::size_t bpp = bytes_per_pixel(image.format);
   const std::size_t offset = ((std::size_t(layer) * image.height + y) * image.width + x) * bpp;
   if (offset + bpp > image.data.size()) return glm::vec4(0.0f);
   const std::uint8_t* p = &image.data[offset];
-  if (image.format == ImageFormat::Rgba16Float) {
-    glm::vec4 out;
-    for (int c = 0; c < 4; ++c) {
-      std::uint16_t half = 0;
-      std::memcpy(&half, p + c * 2, 2);
-      out[c] = half_to_float(half);
-    }
-    return out;
-  }
+  if (image.format == ImageFormat::Rgba16Float) return read_half4(p);
   const glm::vec4 unorm = glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
   return image.format == ImageFormat::Rgba8Srgb ? srgb_to_linear(unorm) : unorm;
 }
@@ -73,15 +80,7 @@ class PixelCodec {
   }
 
   glm::vec4 read(const std::uint8_t* p) const {
-    if (format_ == ImageFormat::Rgba16Float) {
-      glm::vec4 out;
-      for (int c = 0; c < 4; ++c) {
-        std::uint16_t half = 0;
-        std::memcpy(&half, p + c * 2, 2);
-        out[c] = half_to_float(half);
-      }
-      return out;
-    }
+    if (format_ == ImageFormat::Rgba16Float) return read_half4(p);
     const glm::vec4 unorm = glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
     if (format_ == ImageFormat::Rgba8Linear) return unorm;
     return {decoded_[p[0]], decoded_[p[1]], decoded_[p[2]], unorm.a};
