@@ -316,16 +316,13 @@ std::vector<SimEvents> chunk_events(std::vector<SimEvent> events) {
 void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::ResMut<MatchSetup> setup, eng::ResMut<EventBus> bus,
                      eng::Res<eng::State<AppState>> state,
-                     eng::ResMut<eng::NextState<AppState>> next, eng::ResMut<sim::MatchClock> clock,
-                     eng::ResMut<modes::ModeState> mode_state, eng::ResMut<audio::SfxQueue> sfx,
-                     eng::ResMut<vfx::VfxQueue> vfx, eng::MessageWriter<ui::BannerRequest> banners,
-                     eng::Option<eng::Res<ChampionNames>> names,
-                     eng::Query<sim::Champion&> champions, eng::Commands commands) {
-  RoomPoll poll{socket,     lobby,    setup, bus, state->current, next, clock,
-                mode_state, commands, sfx,   vfx};
-  poll.champions = &champions;
-  poll.names = names ? &*names : nullptr;
-  poll.banners = &banners;
+                     eng::ResMut<eng::NextState<AppState>> next, RoomMatchParams match,
+                     eng::Commands commands) {
+  RoomPoll poll{socket,           lobby,    setup,     bus,      state->current, next, match.clock,
+                match.mode_state, commands, match.sfx, match.vfx};
+  poll.champions = &match.champions;
+  poll.names = match.names ? &*match.names : nullptr;
+  poll.banners = &match.banners;
   if (!poll.lobby.read().own_id) {
     if (const auto id = poll.socket.read().link->own_id())
       poll.lobby.write().own_id = peer_from_socket(*id);

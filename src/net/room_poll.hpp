@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "eng/app/param_bundle.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
@@ -73,15 +74,25 @@ void apply_net_msg(RoomPoll& poll, const PeerId& sender, Channel channel, NetMsg
 // The outgoing events as SimEvents messages of at most EVENTS_PER_MESSAGE, in order.
 std::vector<SimEvents> chunk_events(std::vector<SimEvent> events);
 
+// The match the room feeds, in the poll's fetch order: its clock and scores, the sounds and
+// effects of remote combat, the banners of take-overs and of the room's loss, the champions' names
+// and the champions that snapshots move and take-overs hand on.
+struct RoomMatchParams : eng::ParamBundle {
+  eng::ResMut<sim::MatchClock> clock;
+  eng::ResMut<modes::ModeState> mode_state;
+  eng::ResMut<audio::SfxQueue> sfx;
+  eng::ResMut<vfx::VfxQueue> vfx;
+  eng::MessageWriter<ui::BannerRequest> banners;
+  eng::Option<eng::Res<ChampionNames>> names;
+  eng::Query<sim::Champion&> champions;
+};
+
 // Runs while the room socket exists, in every state. Writes, and so marks changed, only the
 // resources that something in this frame's poll changes.
 void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::ResMut<MatchSetup> setup, eng::ResMut<EventBus> bus,
                      eng::Res<eng::State<AppState>> state,
-                     eng::ResMut<eng::NextState<AppState>> next, eng::ResMut<sim::MatchClock> clock,
-                     eng::ResMut<modes::ModeState> mode_state, eng::ResMut<audio::SfxQueue> sfx,
-                     eng::ResMut<vfx::VfxQueue> vfx, eng::MessageWriter<ui::BannerRequest> banners,
-                     eng::Option<eng::Res<ChampionNames>> names,
-                     eng::Query<sim::Champion&> champions, eng::Commands commands);
+                     eng::ResMut<eng::NextState<AppState>> next, RoomMatchParams match,
+                     eng::Commands commands);
 
 }  // namespace quillmere::net
