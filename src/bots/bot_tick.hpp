@@ -135,7 +135,7 @@ void update_team_knowledge(BotFrame frame, eng::Res<NavGraph> nav, eng::Res<pain
                            eng::Query<const sim::Champion&> champions, BotListQuery bots,
                            eng::Local<BotRoster> roster);
 
-// While the clock plays: each team's squad plan, team 0 first, then its call-outs in order.
+// While the clock plays: each team's squad plan, team 0 first, then the call-outs they asked for.
 void plan_bot_squads(BotFrame frame, eng::Res<NavGraph> nav, eng::Res<modes::ModeState> mode,
                      eng::Res<skill::BotSettings> settings, eng::ResMut<GameRng> rng,
                      eng::ResMut<net::EventBus> bus, eng::ResMut<Squads> squads,
