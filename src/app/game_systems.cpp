@@ -220,7 +220,11 @@ void register_bot_systems(eng::App& app) {
   app.add_systems(eng::Update,
                   {
                       system<bots::skill::sync_bot_skill>(),
-                      system<bots::update_bots>(),
+                      system<bots::hold_bots_still>(),
+                      system<bots::update_team_knowledge>(),
+                      system<bots::plan_bot_squads>(),
+                      system<bots::tick_bots>(),
+                      system<bots::empty_bot_inboxes>(),
                   })
       .in_set(sets::BOTS)
       .run_if(eng::in_state(AppState::Match));

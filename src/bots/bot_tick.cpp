@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <glm/geometric.hpp>
+#include <tuple>
 
 #include "bots/bot_behaviour.hpp"
 #include "bots/bot_senses.hpp"
@@ -26,12 +27,12 @@ void hold_still(const sim::Champion& champion, sim::Intent& intent) {
   intent.aim = champion.position;
 }
 
-void empty_stimuli(eng::ResMut<Stimuli>& stimuli) {
-  const Stimuli& inbox = stimuli.read();
-  if (inbox.hits.empty() && inbox.knockouts.empty() && inbox.pings.empty()) return;
-  stimuli->hits.clear();
-  stimuli->knockouts.clear();
-  stimuli->pings.clear();
+template <class Champions, class Bots>
+void list_roster(const Champions& champions, const Bots& bots, BotRoster& roster) {
+  roster.champions.clear();
+  for (auto&& item : champions) roster.champions.push_back(&std::get<1>(item));
+  roster.bot_slots.clear();
+  for (auto&& item : bots) roster.bot_slots.push_back(std::get<1>(item).slot);
 }
 
 void refresh_node_owners(Squads& squads, const NavGraph& nav, const paint::PaintGrid& paint,
@@ -189,64 +190,74 @@ void hold_knocked_out(const sim::Champion& champion, sim::Intent& intent, BotBra
   team.member_sectors[champion.slot & 15u].clear();
 }
 
-void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
-                 eng::Res<sim::MatchClock> clock, eng::Res<modes::ModeState> mode,
-                 eng::Res<abilities::Intel> intel, eng::Res<NavGraph> nav,
-                 eng::Res<skill::BotSettings> settings, eng::ResMut<GameRng> rng,
-                 eng::ResMut<net::EventBus> bus, eng::ResMut<Stimuli> stimuli,
-                 eng::Res<arena::Arena> arena, eng::ResMut<Squads> squads,
-                 eng::ResMut<BotStats> stats, eng::Query<const devices::Device&> devices,
-                 eng::Query<const weapons::Projectile&> projectiles,
-                 eng::Query<const sim::Champion&> champions,
-                 eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots,
-                 eng::Local<BotTickScratch> scratch) {
-  if (clock->phase != sim::MatchPhase::Playing) {
-    for (auto [entity, champion, intent, brain] : bots) hold_still(champion, intent);
-    empty_stimuli(stimuli);
-    return;
-  }
-  const float dt = std::min(time->delta_secs(), MAX_BOT_DT);
-  refresh_node_owners(*squads, *nav, *paint, dt);
-  std::vector<const sim::Champion*>& champion_list = scratch->champion_list;
-  champion_list.clear();
-  for (auto [entity, champion] : champions) champion_list.push_back(&champion);
-  std::vector<std::uint8_t>& bot_slots = scratch->bot_slots;
-  bot_slots.clear();
-  for (auto [entity, champion, intent, brain] : bots) bot_slots.push_back(champion.slot);
-  gather_hazards(devices, projectiles, *scratch);
-  const std::vector<HitRecord>& hits = scratch->hits;
-  keep_hits(stimuli.read().hits, champion_list, scratch->hits);
-  mark_knockouts(*squads, champion_list, stimuli.read().knockouts);
-  mark_pings(*squads, champion_list, bot_slots, stimuli.read().pings);
+bool BotFrame::playing() const { return clock->phase == sim::MatchPhase::Playing; }
 
+float BotFrame::dt() const { return std::min(time->delta_secs(), MAX_BOT_DT); }
+
+void hold_bots_still(BotFrame frame, BotQuery bots) {
+  if (frame.playing()) return;
+  for (auto [entity, champion, intent, brain] : bots) hold_still(champion, intent);
+}
+
+void update_team_knowledge(BotFrame frame, eng::Res<NavGraph> nav, eng::Res<paint::PaintGrid> paint,
+                           eng::Res<Stimuli> stimuli, eng::ResMut<Squads> squads,
+                           eng::Query<const sim::Champion&> champions, BotListQuery bots,
+                           eng::Local<BotRoster> roster) {
+  if (!frame.playing()) return;
+  refresh_node_owners(*squads, *nav, *paint, frame.dt());
+  list_roster(champions, bots, *roster);
+  mark_knockouts(*squads, roster->champions, stimuli->knockouts);
+  mark_pings(*squads, roster->champions, roster->bot_slots, stimuli->pings);
+}
+
+void plan_bot_squads(BotFrame frame, eng::Res<NavGraph> nav, eng::Res<modes::ModeState> mode,
+                     eng::Res<skill::BotSettings> settings, eng::ResMut<GameRng> rng,
+                     eng::ResMut<net::EventBus> bus, eng::ResMut<Squads> squads,
+                     eng::Query<const sim::Champion&> champions, BotListQuery bots,
+                     eng::Local<SquadPlanLocal> local) {
+  if (!frame.playing()) return;
+  const BotRoster& roster = local->roster;
+  list_roster(champions, bots, local->roster);
   // Each team's squad planner appends its call-outs here, team 0 first.
-  std::vector<PingRequest>& ping_requests = scratch->ping_requests;
+  std::vector<PingRequest>& ping_requests = local->ping_requests;
   ping_requests.clear();
   for (const std::uint8_t team : {0, 1}) {
     const SquadView squad_view{*nav,
                                squads->node_owners,
                                *mode,
-                               *clock,
-                               champion_list,
-                               bot_slots,
+                               *frame.clock,
+                               roster.champions,
+                               roster.bot_slots,
                                skill::team_skill(*settings, team).discipline,
                                team};
-    plan_squads(squad_view, squad_team(*squads, team), *rng, dt, ping_requests,
-                scratch->squad_plan);
+    plan_squads(squad_view, squad_team(*squads, team), *rng, frame.dt(), ping_requests,
+                local->plan);
   }
   for (const PingRequest& request : ping_requests) {
-    if (const sim::Champion* speaker = champion_with_slot(champion_list, request.slot)) {
+    if (const sim::Champion* speaker = champion_with_slot(roster.champions, request.slot)) {
       push_bot_ping(*squads, *bus, request.slot, speaker->team, request.kind, request.point);
     }
   }
+}
 
+void tick_bots(BotFrame frame, BotSight sight, eng::Res<skill::BotSettings> settings,
+               eng::ResMut<GameRng> rng, eng::ResMut<net::EventBus> bus, eng::ResMut<Squads> squads,
+               eng::ResMut<BotStats> stats, eng::Query<const sim::Champion&> champions,
+               BotQuery bots, eng::Local<BotTickScratch> scratch) {
+  if (!frame.playing()) return;
+  const float dt = frame.dt();
+  std::vector<const sim::Champion*>& champion_list = scratch->champion_list;
+  champion_list.clear();
+  for (auto [entity, champion] : champions) champion_list.push_back(&champion);
+  gather_hazards(sight.devices, sight.projectiles, *scratch);
+  keep_hits(sight.stimuli->hits, champion_list, scratch->hits);
   std::uint32_t path_budget = PATH_SEARCHES_PER_FRAME;
-  const BotView view{
-      *arena,           *paint,           *nav, squads->node_owners, *mode, *intel, champion_list,
-      scratch->hazards, scratch->blockers};
+  const BotView view{*sight.arena,        *sight.paint,     *sight.nav,
+                     squads->node_owners, *sight.mode,      *sight.intel,
+                     champion_list,       scratch->hazards, scratch->blockers};
   for (auto [entity, champion, intent, brain] : bots) {
     if (!brain.initialised) draw_temperament(brain, champion, *rng);
-    take_hits(champion, brain, hits, *settings, *rng);
+    take_hits(champion, brain, scratch->hits, *settings, *rng);
     SquadTeam& team = squad_team(*squads, champion.team);
     if (champion.knocked_out) {
       hold_knocked_out(champion, intent, brain, team);
@@ -260,7 +271,14 @@ void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
       push_bot_ping(*squads, *bus, champion.slot, champion.team, callouts::PingKind::Enemy, *seen);
     }
   }
-  empty_stimuli(stimuli);
+}
+
+void empty_bot_inboxes(eng::ResMut<Stimuli> stimuli) {
+  const Stimuli& inbox = stimuli.read();
+  if (inbox.hits.empty() && inbox.knockouts.empty() && inbox.pings.empty()) return;
+  stimuli->hits.clear();
+  stimuli->knockouts.clear();
+  stimuli->pings.clear();
 }
 
 void insert_bot_brains(eng::Commands commands, eng::Res<LaunchOptions> options,

@@ -1,4 +1,4 @@
-// The bots' per-frame system: what the teams know (node paint owners, hazards, the last tick's
+// The bots' per-frame systems: what the teams know (node paint owners, hazards, the last tick's
 // hits, knock-outs and pings), the squads' call-outs and every bot's own tick; and the system
 // that gives bot-driven champions their brains on entering a match.
 #pragma once
@@ -19,6 +19,7 @@
 #include "bots/squads.hpp"
 #include "bots/stimuli.hpp"
 #include "devices/device.hpp"
+#include "eng/app/param_bundle.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
@@ -49,18 +50,55 @@ struct HitRecord {
   glm::vec3 attacker_position{0.0f};
 };
 
-// What the tick gathers each frame and each bot's tick works in, kept between frames so a steady
-// frame allocates nothing. The tick refills every list before it reads it.
+// The champions as the bots' systems list them: every champion in query order, and the slots
+// of the bot-driven ones. Each system refills its own copy before it reads it.
+struct BotRoster {
+  std::vector<const sim::Champion*> champions;
+  std::vector<std::uint8_t> bot_slots;
+};
+
+// What the squad planning keeps between frames, so a steady frame allocates nothing.
+struct SquadPlanLocal {
+  BotRoster roster;
+  std::vector<PingRequest> ping_requests;
+  SquadPlanScratch plan;
+};
+
+// What the bots' own ticks gather each frame and work in, kept between frames so a steady frame
+// allocates nothing. The tick refills every list before it reads it.
 struct BotTickScratch {
   std::vector<const sim::Champion*> champion_list;
-  std::vector<std::uint8_t> bot_slots;
   std::vector<Hazard> hazards;
   std::vector<SightBlocker> blockers;
   std::vector<HitRecord> hits;
-  std::vector<PingRequest> ping_requests;
   BotScratch bot;
-  SquadPlanScratch squad_plan;
 };
+
+// Whether the match clock plays, and the bots' step of this frame.
+struct BotFrame : eng::ParamBundle {
+  eng::Res<eng::Time> time;
+  eng::Res<sim::MatchClock> clock;
+
+  bool playing() const;
+  float dt() const;
+};
+
+// What a bot perceives of the world this frame besides the champions: the level, its paint and
+// routes, the mode, the team intel, the hazards on the ground and in the air, and the hits taken.
+struct BotSight : eng::ParamBundle {
+  eng::Res<arena::Arena> arena;
+  eng::Res<paint::PaintGrid> paint;
+  eng::Res<NavGraph> nav;
+  eng::Res<modes::ModeState> mode;
+  eng::Res<abilities::Intel> intel;
+  eng::Query<const devices::Device&> devices;
+  eng::Query<const weapons::Projectile&> projectiles;
+  eng::Res<Stimuli> stimuli;
+};
+
+// The bot-driven champions, to drive them or only to list them.
+using BotQuery = eng::Query<const sim::Champion&, sim::Intent&, BotBrain&>;
+using BotListQuery = eng::Query<const sim::Champion&, const sim::Intent&, const BotBrain&>;
 
 // Each knock-out of a known slot marks the spot for the victim's team and gives the other team
 // momentum.
@@ -84,20 +122,34 @@ void draw_temperament(BotBrain& brain, const sim::Champion& champion, GameRng& r
 void hold_knocked_out(const sim::Champion& champion, sim::Intent& intent, BotBrain& brain,
                       SquadTeam& team);
 
-// Every bot-driven champion, once per match frame: the team knowledge, the call-outs and each
-// bot's tick while the clock plays; otherwise every bot held still. The inboxes are emptied
-// either way.
-void update_bots(eng::Res<eng::Time> time, eng::Res<paint::PaintGrid> paint,
-                 eng::Res<sim::MatchClock> clock, eng::Res<modes::ModeState> mode,
-                 eng::Res<abilities::Intel> intel, eng::Res<NavGraph> nav,
-                 eng::Res<skill::BotSettings> settings, eng::ResMut<GameRng> rng,
-                 eng::ResMut<net::EventBus> bus, eng::ResMut<Stimuli> stimuli,
-                 eng::Res<arena::Arena> arena, eng::ResMut<Squads> squads,
-                 eng::ResMut<BotStats> stats, eng::Query<const devices::Device&> devices,
-                 eng::Query<const weapons::Projectile&> projectiles,
-                 eng::Query<const sim::Champion&> champions,
-                 eng::Query<const sim::Champion&, sim::Intent&, BotBrain&> bots,
-                 eng::Local<BotTickScratch> scratch);
+// The bots' frame, in this order: every bot held still unless the clock plays; while it plays
+// the team knowledge, the squads' plans and call-outs, and each bot's tick; then the inboxes
+// emptied either way.
+
+// Outside play every bot stands still.
+void hold_bots_still(BotFrame frame, BotQuery bots);
+
+// While the clock plays: the node paint owners, and the knock-outs and pings the teams learn of.
+void update_team_knowledge(BotFrame frame, eng::Res<NavGraph> nav, eng::Res<paint::PaintGrid> paint,
+                           eng::Res<Stimuli> stimuli, eng::ResMut<Squads> squads,
+                           eng::Query<const sim::Champion&> champions, BotListQuery bots,
+                           eng::Local<BotRoster> roster);
+
+// While the clock plays: each team's squad plan, team 0 first, then the call-outs they asked for.
+void plan_bot_squads(BotFrame frame, eng::Res<NavGraph> nav, eng::Res<modes::ModeState> mode,
+                     eng::Res<skill::BotSettings> settings, eng::ResMut<GameRng> rng,
+                     eng::ResMut<net::EventBus> bus, eng::ResMut<Squads> squads,
+                     eng::Query<const sim::Champion&> champions, BotListQuery bots,
+                     eng::Local<SquadPlanLocal> local);
+
+// While the clock plays: every bot's own tick in query order, and the enemies they call out.
+void tick_bots(BotFrame frame, BotSight sight, eng::Res<skill::BotSettings> settings,
+               eng::ResMut<GameRng> rng, eng::ResMut<net::EventBus> bus, eng::ResMut<Squads> squads,
+               eng::ResMut<BotStats> stats, eng::Query<const sim::Champion&> champions,
+               BotQuery bots, eng::Local<BotTickScratch> scratch);
+
+// Last in the bots' frame, played or not: the hits, knock-outs and pings are consumed.
+void empty_bot_inboxes(eng::ResMut<Stimuli> stimuli);
 
 // On entering a match, after the match start: a fresh brain on every bot champion, and on the
 // local one with "--bot-pilot".

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "eng/app/param_bundle.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
@@ -27,19 +28,35 @@ namespace quillmere::net {
 // One reliable message stays small: outgoing events leave in messages of at most this many.
 inline constexpr std::size_t EVENTS_PER_MESSAGE = 200;
 
+// A resource the poll may write. read() leaves it as it is; write() hands it out for writing
+// and, for a resource of the world, marks it changed, so a poll that writes nothing marks
+// nothing. A plain object converts too (the receive table's tests hold them).
+template <class T>
+class PollRes {
+ public:
+  PollRes(T& value) : plain_(&value) {}
+  PollRes(eng::ResMut<T>& res) : res_(&res) {}
+  const T& read() const { return res_ ? res_->read() : *plain_; }
+  T& write() { return res_ ? **res_ : *plain_; }
+
+ private:
+  eng::ResMut<T>* res_ = nullptr;
+  T* plain_ = nullptr;
+};
+
 // What the receive table reads and writes while one poll runs.
 struct RoomPoll {
-  RoomSocket& socket;
-  Lobby& lobby;
-  MatchSetup& setup;
-  EventBus& bus;
+  PollRes<RoomSocket> socket;
+  PollRes<Lobby> lobby;
+  PollRes<MatchSetup> setup;
+  PollRes<EventBus> bus;
   AppState state;
-  eng::NextState<AppState>& next;
-  sim::MatchClock& clock;
-  modes::ModeState& mode_state;
+  PollRes<eng::NextState<AppState>> next;
+  PollRes<sim::MatchClock> clock;
+  PollRes<modes::ModeState> mode_state;
   eng::Commands& commands;
-  audio::SfxQueue& sfx;
-  vfx::VfxQueue& vfx;
+  PollRes<audio::SfxQueue> sfx;
+  PollRes<vfx::VfxQueue> vfx;
   // The match's champions, which snapshots move and a take-over hands on, and the names its
   // banner shows; without them snapshots and take-overs change nothing.
   eng::Query<sim::Champion&>* champions = nullptr;
@@ -57,14 +74,25 @@ void apply_net_msg(RoomPoll& poll, const PeerId& sender, Channel channel, NetMsg
 // The outgoing events as SimEvents messages of at most EVENTS_PER_MESSAGE, in order.
 std::vector<SimEvents> chunk_events(std::vector<SimEvent> events);
 
-// Runs while the room socket exists, in every state.
+// The match the room feeds, in the poll's fetch order: its clock and scores, the sounds and
+// effects of remote combat, the banners of take-overs and of the room's loss, the champions' names
+// and the champions that snapshots move and take-overs hand on.
+struct RoomMatchParams : eng::ParamBundle {
+  eng::ResMut<sim::MatchClock> clock;
+  eng::ResMut<modes::ModeState> mode_state;
+  eng::ResMut<audio::SfxQueue> sfx;
+  eng::ResMut<vfx::VfxQueue> vfx;
+  eng::MessageWriter<ui::BannerRequest> banners;
+  eng::Option<eng::Res<ChampionNames>> names;
+  eng::Query<sim::Champion&> champions;
+};
+
+// Runs while the room socket exists, in every state. Writes, and so marks changed, only the
+// resources that something in this frame's poll changes.
 void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::ResMut<MatchSetup> setup, eng::ResMut<EventBus> bus,
                      eng::Res<eng::State<AppState>> state,
-                     eng::ResMut<eng::NextState<AppState>> next, eng::ResMut<sim::MatchClock> clock,
-                     eng::ResMut<modes::ModeState> mode_state, eng::ResMut<audio::SfxQueue> sfx,
-                     eng::ResMut<vfx::VfxQueue> vfx, eng::MessageWriter<ui::BannerRequest> banners,
-                     eng::Option<eng::Res<ChampionNames>> names,
-                     eng::Query<sim::Champion&> champions, eng::Commands commands);
+                     eng::ResMut<eng::NextState<AppState>> next, RoomMatchParams match,
+                     eng::Commands commands);
 
 }  // namespace quillmere::net

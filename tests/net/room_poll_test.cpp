@@ -118,6 +118,43 @@ TEST(RoomPoll, OutgoingEventsLeaveInChunksOfTwoHundredInOrder) {
     ASSERT_EQ(spawn_slot(b.bus().local[i]), spawn_slot(events[i])) << i;
 }
 
+// With nothing to receive, admit, announce or send, the poll writes nothing, so nothing it may
+// write is marked changed; a later poll that has something to do marks what it writes.
+TEST(RoomPoll, AnIdlePollLeavesEveryResourceItMayWriteUnchanged) {
+  const auto ticks = [](RoomPeer& p) {
+    return std::vector<eng::Tick>{p.changed_tick<net::RoomSocket>(),
+                                  p.changed_tick<net::Lobby>(),
+                                  p.changed_tick<MatchSetup>(),
+                                  p.changed_tick<net::EventBus>(),
+                                  p.changed_tick<eng::NextState<AppState>>(),
+                                  p.changed_tick<sim::MatchClock>(),
+                                  p.changed_tick<modes::ModeState>(),
+                                  p.changed_tick<audio::SfxQueue>(),
+                                  p.changed_tick<vfx::VfxQueue>()};
+  };
+  for (const AppState state : {AppState::Lobby, AppState::Match}) {
+    eng::FakeRoomHub hub;
+    RoomPeer a(hub), b(hub);
+    join_room("ROOM", a, b);
+    a.set_state(state);
+    b.set_state(state);
+    step_all(3, a, b);
+    for (RoomPeer* p : {&a, &b}) {
+      const std::vector<eng::Tick> before = ticks(*p);
+      p->step(2);
+      EXPECT_EQ(ticks(*p), before) << (state == AppState::Match ? "match" : "lobby");
+    }
+    // Something to send: the bus is written (its outgoing list taken), and the rest stays.
+    a.bus().outgoing.push_back(spawn_note(1));
+    const std::vector<eng::Tick> before = ticks(a);
+    a.step();
+    const std::vector<eng::Tick> after = ticks(a);
+    EXPECT_NE(after[3], before[3]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[5], before[5]);
+  }
+}
+
 // A receive table in plain objects, for one message at a time.
 struct Receiver {
   eng::World world;

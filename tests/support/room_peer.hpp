@@ -73,6 +73,11 @@ class RoomPeer {
   T& resource() {
     return *app_.world().resource_mut_quiet<T>();
   }
+  // The tick at which the resource was last marked changed.
+  template <class T>
+  eng::Tick changed_tick() {
+    return app_.world().resource_ticks<T>()->changed;
+  }
   net::Lobby& lobby() { return resource<net::Lobby>(); }
   net::EventBus& bus() { return resource<net::EventBus>(); }
   sim::MatchClock& clock() { return resource<sim::MatchClock>(); }
