@@ -40,14 +40,9 @@ void apply_sim_event(EventWorld& world, const net::SimEvent& event) {
   std::visit(Dispatch{world}, event);
 }
 
-void apply_sim_events(eng::Commands commands, eng::Res<arena::Arena> arena,
-                      eng::ResMut<paint::PaintGrid> grid, eng::ResMut<sim::MatchClock> clock,
-                      eng::ResMut<net::EventBus> bus, eng::ResMut<vfx::VfxQueue> vfx,
-                      eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<sim::MatchXp> xp,
-                      eng::ResMut<abilities::Intel> intel, eng::ResMut<modes::ModeState> mode,
-                      eng::Res<ChampionNames> names, eng::ResMut<spawns::SpawnMemory> spawn_memory,
-                      AppliedWriters published, eng::Query<sim::Champion&> champions,
-                      eng::Local<ConsumerBuffers> buffers) {
+void apply_sim_events(eng::Commands commands, EventLookups lookups, EventTargets targets,
+                      eng::ResMut<net::EventBus> bus, EventCues cues, AppliedWriters published,
+                      eng::Query<sim::Champion&> champions, eng::Local<ConsumerBuffers> buffers) {
   if (bus.read().local.empty()) return;
   // Swapping keeps both buffers' capacity; the bus's list is empty for the events pushed below.
   std::vector<net::SimEvent>& taken = buffers->taken;
@@ -58,8 +53,10 @@ void apply_sim_events(eng::Commands commands, eng::Res<arena::Arena> arena,
   found.clear();
   for (auto [entity, champion] : champions) found.push_back(&champion);
 
-  EventWorld world{commands, *arena, grid, clock,  bus,          vfx,       sfx,
-                   xp,       intel,  mode, *names, spawn_memory, published, found};
+  EventWorld world{commands,      *lookups.arena, targets.grid,   targets.clock,
+                   bus,           cues.vfx,       cues.sfx,       targets.xp,
+                   targets.intel, targets.mode,   *lookups.names, targets.spawn_memory,
+                   published,     found};
   for (const net::SimEvent& event : taken) apply_sim_event(world, event);
   taken.clear();
 }

@@ -11,6 +11,7 @@
 
 #include "abilities/intel.hpp"
 #include "arena/arena.hpp"
+#include "eng/app/param_bundle.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
 #include "events/applied_events.hpp"
@@ -26,6 +27,28 @@
 #include "spawns/spawn_memory.hpp"
 
 namespace quillmere::events {
+
+// What the events look up and never change.
+struct EventLookups : eng::ParamBundle {
+  eng::Res<arena::Arena> arena;
+  eng::Res<ChampionNames> names;
+};
+
+// The match state the events change.
+struct EventTargets : eng::ParamBundle {
+  eng::ResMut<paint::PaintGrid> grid;
+  eng::ResMut<sim::MatchClock> clock;
+  eng::ResMut<sim::MatchXp> xp;
+  eng::ResMut<abilities::Intel> intel;
+  eng::ResMut<modes::ModeState> mode;
+  eng::ResMut<spawns::SpawnMemory> spawn_memory;
+};
+
+// The presentation's request queues the events feed.
+struct EventCues : eng::ParamBundle {
+  eng::ResMut<vfx::VfxQueue> vfx;
+  eng::ResMut<audio::SfxQueue> sfx;
+};
 
 struct EventWorld {
   eng::Commands& commands;
