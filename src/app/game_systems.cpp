@@ -235,6 +235,8 @@ void register_simulate_systems(eng::App& app) {
                   {
                       system<abilities::activate_specials>(),
                       system<sim::move_champion>(),
+                      system<spawns::tick_spawn_memory>(),
+                      system<spawns::count_down_respawns>(),
                       system<spawns::respawn_champion>(),
                       system<abilities::update_abilities>(),
                       system<weapons::fire_weapons>(),

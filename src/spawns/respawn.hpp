@@ -1,10 +1,15 @@
-// The respawn system: counts knocked-out champions down and places them, refreshing the local
-// player's loadout from the profile at each respawn.
+// The respawn systems, in this order: the spawn memory ages, knocked-out champions count down,
+// and those whose wait ran out are placed, the local player's loadout refreshed from the profile
+// at each respawn. Once the match is over, all three stand still.
 #pragma once
 
+#include <vector>
+
 #include "arena/arena.hpp"
+#include "eng/app/param_bundle.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
+#include "eng/ecs/query.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
 #include "profile/profile.hpp"
@@ -26,10 +31,24 @@ bool launch_pins_loadout(const LaunchOptions& options);
 void refresh_local_loadout(sim::Champion& champion, const profile::Profile& profile,
                            net::EventBus& bus);
 
-void respawn_champion(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options,
-                      eng::Res<profile::Profile> profile, eng::Res<arena::Arena> arena,
-                      eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
-                      eng::ResMut<SpawnMemory> memory, eng::ResMut<GameRng> rng,
+// What spawn scoring reads of the match.
+struct SpawnScoring : eng::ParamBundle {
+  eng::Res<arena::Arena> arena;
+  eng::Res<paint::PaintGrid> grid;
+  eng::Res<modes::ModeState> mode;
+  eng::Res<SpawnMemory> memory;
+};
+
+void tick_spawn_memory(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock,
+                       eng::ResMut<SpawnMemory> memory);
+
+// Each peer counts down only the champions it simulates.
+void count_down_respawns(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock,
+                         eng::Query<sim::Champion&> champions);
+
+// Places, in query order, the simulated knocked-out champions whose wait ran out.
+void respawn_champion(eng::Res<LaunchOptions> options, eng::Res<profile::Profile> profile,
+                      SpawnScoring scoring, eng::ResMut<GameRng> rng,
                       eng::ResMut<sim::MatchClock> clock, eng::ResMut<net::EventBus> bus,
                       eng::Query<sim::Champion&, sim::Intent&> champions,
                       eng::Local<std::vector<ChampionView>> kept_views);

@@ -1,4 +1,4 @@
-// The respawn system.
+// The respawn systems.
 #include "catalogue/loadout_stats.hpp"
 #include "profile/loadout_resolution.hpp"
 #include "spawns/respawn.hpp"
@@ -23,25 +23,46 @@ void refresh_local_loadout(sim::Champion& c, const profile::Profile& profile, ne
                       net::LoadoutChange{c.slot, items.primary, items.secondary, items.special});
 }
 
-void respawn_champion(eng::Res<eng::Time> time, eng::Res<LaunchOptions> options,
-                      eng::Res<profile::Profile> profile, eng::Res<arena::Arena> arena,
-                      eng::Res<paint::PaintGrid> grid, eng::Res<modes::ModeState> mode,
-                      eng::ResMut<SpawnMemory> memory, eng::ResMut<GameRng> rng,
+namespace {
+
+// Once the match is over, timers stand still and the memory keeps its ages.
+bool respawns_stand_still(const sim::MatchClock& clock) {
+  return clock.phase == sim::MatchPhase::Over;
+}
+
+bool simulated_and_down(const sim::Champion& champion) {
+  return !champion.controller.is_remote() && champion.knocked_out;
+}
+
+}  // namespace
+
+void tick_spawn_memory(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock,
+                       eng::ResMut<SpawnMemory> memory) {
+  if (respawns_stand_still(*clock)) return;
+  age_spawn_memory(*memory, time->delta_secs());
+}
+
+void count_down_respawns(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock,
+                         eng::Query<sim::Champion&> champions) {
+  if (respawns_stand_still(*clock)) return;
+  const float dt = time->delta_secs();
+  for (auto [entity, champion] : champions) {
+    if (simulated_and_down(champion)) champion.respawn_timer -= dt;
+  }
+}
+
+void respawn_champion(eng::Res<LaunchOptions> options, eng::Res<profile::Profile> profile,
+                      SpawnScoring scoring, eng::ResMut<GameRng> rng,
                       eng::ResMut<sim::MatchClock> clock, eng::ResMut<net::EventBus> bus,
                       eng::Query<sim::Champion&, sim::Intent&> champions,
                       eng::Local<std::vector<ChampionView>> kept_views) {
-  // Once the match is over, timers stand still and the memory keeps its ages.
-  if (clock.read().phase == sim::MatchPhase::Over) return;
-  const float dt = time->delta_secs();
-  age_spawn_memory(*memory, dt);
+  if (respawns_stand_still(clock.read())) return;
   std::vector<ChampionView>& views = *kept_views;
   collect_champion_views(champions, views);
   for (auto [entity, champion, intent] : champions) {
-    // Each peer respawns only the champions it simulates.
-    if (champion.controller.is_remote() || !champion.knocked_out) continue;
-    champion.respawn_timer -= dt;
-    if (champion.respawn_timer > 0.0f) continue;
-    place_at_spawn(champion, *arena, *grid, *mode, memory.read(), views, *rng, *clock, *bus);
+    if (!simulated_and_down(champion) || champion.respawn_timer > 0.0f) continue;
+    place_at_spawn(champion, *scoring.arena, *scoring.grid, *scoring.mode, *scoring.memory, views,
+                   *rng, *clock, *bus);
     // Movement takes the look from the intent every frame.
     intent.yaw = champion.yaw;
     intent.pitch = champion.pitch;

@@ -391,7 +391,9 @@ struct RespawnWorld {
     clock.phase = sim::MatchPhase::Playing;
     app.insert_resource(clock);
     app.insert_resource(net::EventBus{});
-    app.add_systems(eng::Update, {eng::system<respawn_champion>()});
+    app.add_systems(eng::Update,
+                    {eng::system<tick_spawn_memory>(), eng::system<count_down_respawns>(),
+                     eng::system<respawn_champion>()});
   }
   eng::Entity down(Controller controller, float timer, std::uint8_t slot) {
     sim::Champion c;
