@@ -258,7 +258,7 @@ struct InputWorld {
     app.insert_resource(std::move(options));
     app.insert_resource(TouchControls{});
     app.insert_resource(minimap::MapView{});
-    app.add_systems(eng::Update, {eng::system<read_player_input>()});
+    app.add_systems(eng::Update, {eng::system<read_player_input>(), eng::system<toggle_big_map>()});
   }
 };
 
