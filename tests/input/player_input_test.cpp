@@ -279,5 +279,21 @@ TEST(ReadPlayerInput, WritesTheLocalIntentUnlessABotDrivesIt) {
   }
 }
 
+TEST(ToggleBigMap, ATapTogglesTheBigMapOnceWhileALocalChampionExists) {
+  for (const bool has_local : {false, true}) {
+    SCOPED_TRACE(has_local ? "local champion" : "watched from outside");
+    InputWorld w(LaunchOptions{});
+    sim::Champion champion;
+    champion.controller = has_local ? Controller::local() : Controller::bot();
+    w.app.world().spawn(champion, sim::Intent{});
+    w.app.world().resource_mut<TouchControls>()->map_tap = true;
+    w.app.update();
+    EXPECT_EQ(w.app.world().resource<minimap::MapView>()->map_open, has_local);
+    EXPECT_EQ(w.app.world().resource<TouchControls>()->map_tap, !has_local);
+    w.app.update();
+    EXPECT_EQ(w.app.world().resource<minimap::MapView>()->map_open, has_local);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::input
