@@ -209,6 +209,7 @@ void register_input_systems(eng::App& app) {
                   {
                       system<ui::toggle_pause_menu>(),
                       system<input::read_player_input>(),
+                      system<input::toggle_big_map>(),
                       system<callouts::handle_ping_input>(),
                       system<bots::cool_bot_pings>(),
                   })
@@ -271,6 +272,8 @@ void register_score_systems(eng::App& app) {
                       system<modes::update_zone_status>(),
                       system<render::spawn_core_visuals>(),
                       system<render::animate_objectives>(),
+                      system<modes::close_finished_match>(),
+                      system<modes::log_match_close>(),
                       system<modes::finish_match>(),
                   })
       .in_set(sets::SCORE)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arena/arena.hpp"
+#include "eng/app/param_bundle.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/input/button_input.hpp"
@@ -130,14 +131,34 @@ void apply_player_input(sim::Intent& intent, DeviceInput merged, const IntentInp
 // The camera's aim ray against the arena: the nearest box hit within 90 m, else 90 m ahead.
 glm::vec3 aim_point(const arena::Arena& arena, glm::vec3 position, float yaw, float pitch);
 
-void read_player_input(
-    eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<ui::Paused> paused,
-    eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-    eng::Res<eng::ButtonInput<eng::MouseButton>> mouse, eng::Res<eng::MouseMotion> motion,
-    eng::Res<eng::Touches> touches, eng::Res<eng::Gamepads> gamepads, eng::Res<eng::Window> window,
-    eng::Res<eng::UiScale> ui_scale, eng::Res<InputDevice> device,
-    eng::Res<profile::Profile> profile, eng::ResMut<TouchControls> touch_controls,
-    eng::ResMut<minimap::MapView> map_view,
-    eng::Query<const sim::Champion&, sim::Intent&, eng::Option<const bots::BotDriven&>> champions);
+// The device resources one frame's sample is read from, fetched as one parameter.
+struct DeviceReadings : eng::ParamBundle {
+  eng::Res<eng::Time> time;
+  eng::Res<eng::ButtonInput<eng::KeyCode>> keys;
+  eng::Res<eng::ButtonInput<eng::MouseButton>> mouse;
+  eng::Res<eng::MouseMotion> motion;
+  eng::Res<eng::Touches> touches;
+  eng::Res<eng::Gamepads> gamepads;
+  eng::Res<eng::Window> window;
+  eng::Res<eng::UiScale> ui_scale;
+};
+
+// Every champion's intent is handed out writable (and so marked changed) each frame.
+using PlayerChampions =
+    eng::Query<const sim::Champion&, sim::Intent&, eng::Option<const bots::BotDriven&>>;
+
+// While a local champion exists: reads the devices (keeping the touch state), writes whether
+// the big-map control is held and, unless a bot brain drives it, the local champion's intent.
+void read_player_input(DeviceReadings devices, eng::Res<arena::Arena> arena,
+                       eng::Res<ui::Paused> paused, eng::Res<InputDevice> device,
+                       eng::Res<profile::Profile> profile,
+                       eng::ResMut<TouchControls> touch_controls,
+                       eng::ResMut<minimap::MapView> map_view, PlayerChampions champions);
+
+// After read_player_input, in the same frame: a map tap on the touch controls toggles the big
+// map while a local champion exists.
+void toggle_big_map(eng::Query<const sim::Champion&> champions,
+                    eng::ResMut<TouchControls> touch_controls,
+                    eng::ResMut<minimap::MapView> map_view);
 
 }  // namespace quillmere::input

@@ -68,15 +68,27 @@ void return_room_to_voting(net::Lobby& lobby, const profile::Profile& profile);
 // the rematches asked for.
 bool ends_run(const LaunchOptions& options, bool online, std::uint32_t matches_played);
 
-// Runs in the match state; closes the match once, in the first frame the clock is Over. With
-// "--bot-debug" it logs the bots' statistics between the experience and the result lines.
-void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> grid,
-                  eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp,
+// The three match-end systems run in this order in the match state, in the same frames.
+
+// Closes the match once, in the first frame the clock is Over: the result and the award.
+void close_finished_match(eng::Res<sim::MatchClock> clock, eng::Res<paint::PaintGrid> grid,
+                          eng::Res<modes::ModeState> state, eng::Res<sim::MatchXp> xp,
+                          eng::Query<const sim::Champion&> champions,
+                          eng::ResMut<MatchResult> result, eng::ResMut<profile::Profile> profile,
+                          eng::Local<bool> closed);
+
+// In the frame of the close: the experience line, then the result line. With "--bot-debug" it
+// logs the bots' statistics between the two.
+void log_match_close(eng::Res<sim::MatchClock> clock, eng::Res<MatchResult> result,
+                     eng::Res<paint::PaintGrid> grid, eng::Res<sim::MatchXp> xp,
+                     eng::Res<LaunchOptions> options, eng::Res<bots::BotStats> bot_stats);
+
+// In the frame of the close: the pause overlay closed, an online room back to voting, then the
+// results screen or, unattended, the end of the run.
+void finish_match(eng::Res<sim::MatchClock> clock, eng::Res<MatchResult> result,
                   eng::Res<MatchSetup> setup, eng::Res<LaunchOptions> options,
-                  eng::Res<bots::BotStats> bot_stats, eng::Query<const sim::Champion&> champions,
-                  eng::ResMut<MatchResult> result, eng::ResMut<profile::Profile> profile,
-                  eng::ResMut<net::Lobby> lobby, eng::ResMut<ui::Paused> paused,
-                  eng::ResMut<eng::NextState<AppState>> next, eng::MessageWriter<eng::AppExit> exit,
-                  eng::Local<bool> closed);
+                  eng::Res<profile::Profile> profile, eng::ResMut<net::Lobby> lobby,
+                  eng::ResMut<ui::Paused> paused, eng::ResMut<eng::NextState<AppState>> next,
+                  eng::MessageWriter<eng::AppExit> exit);
 
 }  // namespace quillmere::modes

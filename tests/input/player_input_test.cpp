@@ -258,7 +258,7 @@ struct InputWorld {
     app.insert_resource(std::move(options));
     app.insert_resource(TouchControls{});
     app.insert_resource(minimap::MapView{});
-    app.add_systems(eng::Update, {eng::system<read_player_input>()});
+    app.add_systems(eng::Update, {eng::system<read_player_input>(), eng::system<toggle_big_map>()});
   }
 };
 
@@ -276,6 +276,22 @@ TEST(ReadPlayerInput, WritesTheLocalIntentUnlessABotDrivesIt) {
     w.app.update();
     EXPECT_EQ(w.app.world().get<sim::Intent>(other)->move, glm::vec2{0.0f});
     EXPECT_EQ(w.app.world().get<sim::Intent>(mine)->move.y, driven ? 0.0f : -1.0f);
+  }
+}
+
+TEST(ToggleBigMap, ATapTogglesTheBigMapOnceWhileALocalChampionExists) {
+  for (const bool has_local : {false, true}) {
+    SCOPED_TRACE(has_local ? "local champion" : "watched from outside");
+    InputWorld w(LaunchOptions{});
+    sim::Champion champion;
+    champion.controller = has_local ? Controller::local() : Controller::bot();
+    w.app.world().spawn(champion, sim::Intent{});
+    w.app.world().resource_mut<TouchControls>()->map_tap = true;
+    w.app.update();
+    EXPECT_EQ(w.app.world().resource<minimap::MapView>()->map_open, has_local);
+    EXPECT_EQ(w.app.world().resource<TouchControls>()->map_tap, !has_local);
+    w.app.update();
+    EXPECT_EQ(w.app.world().resource<minimap::MapView>()->map_open, has_local);
   }
 }
 

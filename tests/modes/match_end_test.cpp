@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "eng/app/minimal_plugins.hpp"
 #include "profile/loadout_resolution.hpp"
 #include "profile/progression.hpp"
 
@@ -249,6 +250,76 @@ TEST(EndsRun, OfflineAfterOneMatchOnlineAfterTheRematches) {
   for (const auto& c : cases)
     EXPECT_EQ(ends_run(*c.options, c.online, c.played), c.ends) << c.played;
   EXPECT_FALSE(ends_run(LaunchOptions{}, false, 5));
+}
+
+// The close, its log lines and the leaving, registered in their order with the match state's
+// resources: the pause overlay is open when the match ends.
+struct MatchEndWorld {
+  eng::App app;
+  explicit MatchEndWorld(LaunchOptions options) {
+    app.add_plugins(eng::MinimalPlugins{});
+    app.insert_resource(grid_with(100, 41, 38));
+    app.insert_resource(modes::new_mode_state(modes::GameMode::Knockout, 4, nullptr));
+    sim::MatchXp xp;
+    xp.knockouts = {1, 0, 0};
+    app.insert_resource(xp);
+    app.insert_resource(sim::MatchClock{});
+    app.insert_resource(MatchSetup{});
+    app.insert_resource(std::move(options));
+    app.insert_resource(bots::BotStats{});
+    app.insert_resource(MatchResult{});
+    app.insert_resource(profile::Profile{});
+    app.insert_resource(net::Lobby{});
+    app.insert_resource(ui::Paused{true});
+    app.insert_resource(eng::NextState<AppState>{});
+    app.world().spawn(champion(0, 0, Controller::local()));
+    app.add_systems(eng::Update, {eng::system<close_finished_match>(),
+                                  eng::system<log_match_close>(), eng::system<finish_match>()});
+  }
+  std::uint64_t seen_exits = 0;
+  // Runs a frame in the given phase; the exit requests written in it.
+  std::size_t frame(sim::MatchPhase phase) {
+    app.world().resource_mut<sim::MatchClock>()->phase = phase;
+    app.world().resource_mut<eng::NextState<AppState>>()->pending.reset();
+    app.update();
+    std::size_t exits = 0;
+    const auto& messages = *app.world().resource<eng::Messages<eng::AppExit>>();
+    messages.for_each_from(seen_exits, [&](const eng::AppExit&) { ++exits; });
+    seen_exits = messages.next_id();
+    return exits;
+  }
+  std::uint32_t profile_xp() { return app.world().resource<profile::Profile>()->xp; }
+  bool leaves_for_results() {
+    return app.world().resource<eng::NextState<AppState>>()->pending == AppState::Results;
+  }
+};
+
+TEST(MatchEndSystems, CloseOnceInTheFirstOverFrameThenLeaveForTheResultsOrEndTheRun) {
+  for (const bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "unattended" : "attended");
+    LaunchOptions options;
+    options.auto_exit = unattended;
+    MatchEndWorld w(options);
+    EXPECT_EQ(w.frame(sim::MatchPhase::Playing), 0u);
+    EXPECT_EQ(w.profile_xp(), 0u);
+    EXPECT_EQ(w.frame(sim::MatchPhase::Over), unattended ? 1u : 0u);
+    const std::uint32_t awarded = w.profile_xp();
+    EXPECT_GT(awarded, 0u);
+    EXPECT_EQ(w.leaves_for_results(), !unattended);
+    EXPECT_FALSE(w.app.world().resource<ui::Paused>()->value);
+    EXPECT_EQ(w.app.world().resource<MatchResult>()->award.xp, awarded);
+
+    // Later frames of the same end change nothing; the next match's end closes again.
+    w.app.world().resource_mut<ui::Paused>()->value = true;
+    EXPECT_EQ(w.frame(sim::MatchPhase::Over), 0u);
+    EXPECT_EQ(w.profile_xp(), awarded);
+    EXPECT_FALSE(w.leaves_for_results());
+    EXPECT_TRUE(w.app.world().resource<ui::Paused>()->value);
+    EXPECT_EQ(w.frame(sim::MatchPhase::Playing), 0u);
+    EXPECT_EQ(w.frame(sim::MatchPhase::Over), unattended ? 1u : 0u);
+    EXPECT_EQ(w.profile_xp(), 2 * awarded);
+    EXPECT_EQ(w.leaves_for_results(), !unattended);
+  }
 }
 
 }  // namespace
