@@ -358,7 +358,13 @@ void register_model_systems(eng::App& app) {
       .in_set(sets::MODELS);
   app.add_systems(eng::Update,
                   {
-                      system<models::animate_champion_models>(),
+                      system<models::place_match_champions>(),
+                      system<models::advance_champion_rigs>(),
+                      system<models::hide_downed_champions>(),
+                      system<models::pose_champion_models>(),
+                      system<models::play_champion_clips>(),
+                      system<models::show_effect_orbs>(),
+                      system<models::shape_dive_blobs>(),
                       system<models::refit_weapon_models>(),
                   })
       .in_set(sets::MODELS)
