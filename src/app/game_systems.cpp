@@ -425,7 +425,10 @@ void register_screen_systems(eng::App& app) {
              system<ui::update_lobby_status>().run_if(eng::in_state(AppState::Lobby)),
              system<ui::update_vote_labels>().run_if(eng::in_state(AppState::Results)),
              system<ui::update_vote_status>().run_if(eng::in_state(AppState::Results)),
-             system<armory_screen::run_armory_screen>().run_if(eng::in_state(AppState::Armory)),
+             system<armory_screen::read_armory_keys>().run_if(eng::in_state(AppState::Armory)),
+             system<armory_screen::preview_armory_focus>().run_if(eng::in_state(AppState::Armory)),
+             system<armory_screen::act_on_armory>().run_if(eng::in_state(AppState::Armory)),
+             system<armory_screen::rebuild_armory_tree>().run_if(eng::in_state(AppState::Armory)),
          })
       .in_set(sets::SCREENS);
 }
