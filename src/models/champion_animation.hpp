@@ -93,7 +93,8 @@ bool dive_blob_shown(const ChampionRig& rig, const sim::Champion& champion, bool
 // The frame factors of this frame.
 FrameFactors frame_factors(const eng::Time& time);
 
-// The match champions that carry a rig, placed, with further terms.
+// The placed champions (those with a Transform) and the further terms, the rig or With<ChampionRig>
+// among them: the champions the animation works on.
 template <class... Terms>
 using RiggedChampions = eng::Query<const sim::Champion&, Terms..., eng::With<eng::Transform>>;
 
