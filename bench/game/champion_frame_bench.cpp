@@ -157,7 +157,7 @@ void add_champion_systems(eng::App& app) {
   quillmere::app::register_model_systems(app);
   app.add_systems(
       eng::Update,
-      {eng::system(start_rig_clock, "start_rig_clock").before<models::animate_champion_models>()});
+      {eng::system(start_rig_clock, "start_rig_clock").before<models::place_match_champions>()});
   app.add_systems(
       eng::Update,
       {eng::system(stop_rig_clock, "stop_rig_clock").after(quillmere::app::sets::MODELS)});

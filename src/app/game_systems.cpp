@@ -363,7 +363,13 @@ void register_model_systems(eng::App& app) {
       .in_set(sets::MODELS);
   app.add_systems(eng::Update,
                   {
-                      system<models::animate_champion_models>(),
+                      system<models::place_match_champions>(),
+                      system<models::advance_champion_rigs>(),
+                      system<models::hide_downed_champions>(),
+                      system<models::pose_champion_models>(),
+                      system<models::play_champion_clips>(),
+                      system<models::show_effect_orbs>(),
+                      system<models::shape_dive_blobs>(),
                       system<models::refit_weapon_models>(),
                   })
       .in_set(sets::MODELS)
@@ -424,7 +430,10 @@ void register_screen_systems(eng::App& app) {
              system<ui::update_lobby_status>().run_if(eng::in_state(AppState::Lobby)),
              system<ui::update_vote_labels>().run_if(eng::in_state(AppState::Results)),
              system<ui::update_vote_status>().run_if(eng::in_state(AppState::Results)),
-             system<armory_screen::run_armory_screen>().run_if(eng::in_state(AppState::Armory)),
+             system<armory_screen::read_armory_keys>().run_if(eng::in_state(AppState::Armory)),
+             system<armory_screen::preview_armory_focus>().run_if(eng::in_state(AppState::Armory)),
+             system<armory_screen::act_on_armory>().run_if(eng::in_state(AppState::Armory)),
+             system<armory_screen::rebuild_armory_tree>().run_if(eng::in_state(AppState::Armory)),
          })
       .in_set(sets::SCREENS);
 }

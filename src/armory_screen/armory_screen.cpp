@@ -214,16 +214,10 @@ void enter_armory(eng::Res<profile::Profile> profile, eng::ResMut<ArmoryState> s
             s.view == ArmoryView::Loadouts ? static_cast<std::uint8_t>(s.selected_loadout) : 0);
 }
 
-void run_armory_screen(eng::Commands cmd, eng::ResMut<ArmoryState> state,
-                       eng::ResMut<profile::Profile> profile, eng::ResMut<ui::MenuFocus> focus,
-                       eng::ResMut<net::Lobby> lobby, eng::ResMut<eng::NextState<AppState>> next,
-                       eng::Query<eng::With<ArmoryRoot>> roots,
-                       eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-                       eng::Res<eng::Gamepads> gamepads, eng::Res<input::InputDevice> device,
-                       eng::Query<const ui::MenuButton&> buttons) {
+void read_armory_keys(eng::ResMut<ArmoryState> state, eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
+                      eng::Res<eng::Gamepads> gamepads) {
   std::uint8_t kind = state.read().pending_action;
   std::uint8_t value = state.read().pending_arg;
-  if (kind != NO_ACTION) state->pending_action = NO_ACTION;
   if (back_pressed(*keys, *gamepads)) kind = static_cast<std::uint8_t>(ArmoryAction::Back);
   // Paging wins over a back key and a press in the same frame.
   if (const int step = shoulder_step(*gamepads); step != 0) {
@@ -236,38 +230,61 @@ void run_armory_screen(eng::Commands cmd, eng::ResMut<ArmoryState> state,
       value = step_byte;
     }
   }
+  if (kind == state.read().pending_action && value == state.read().pending_arg) return;
+  state->pending_action = kind;
+  state->pending_arg = value;
+}
 
-  if (kind == static_cast<std::uint8_t>(ArmoryAction::Back)) {
-    ArmoryState& s = *state;
-    s.notice.clear();
-    s.reforge_armed = false;
-    switch (s.view) {
-      case ArmoryView::Loadouts:
-        // The whole tree goes with the state.
-        next->set(s.return_state);
-        return;
-      case ArmoryView::Pick:
-      case ArmoryView::Reforge:
-        s.view = ArmoryView::Loadouts;
-        set_focus(focus, s.remembered_focus);
-        break;
-      case ArmoryView::Upgrades:
-        s.view = ArmoryView::Pick;
-        set_focus(focus, 0);
-        break;
-    }
-  } else if (kind == NO_ACTION) {
-    if (!state.read().dirty && !preview_focused(state, focus.read().order, buttons)) return;
-  } else {
+void preview_armory_focus(eng::ResMut<ArmoryState> state, eng::Res<ui::MenuFocus> focus,
+                          eng::Query<const ui::MenuButton&> buttons) {
+  if (state.read().pending_action != NO_ACTION || state.read().dirty) return;
+  if (preview_focused(state, focus->order, buttons)) state->dirty = true;
+}
+
+void act_on_armory(eng::ResMut<ArmoryState> state, eng::ResMut<profile::Profile> profile,
+                   eng::ResMut<ui::MenuFocus> focus, eng::ResMut<net::Lobby> lobby,
+                   eng::ResMut<eng::NextState<AppState>> next) {
+  const std::uint8_t kind = state.read().pending_action;
+  if (kind == NO_ACTION) return;
+  ArmoryState& s = *state;
+  s.pending_action = NO_ACTION;
+  if (kind != static_cast<std::uint8_t>(ArmoryAction::Back)) {
     CHECK(kind < static_cast<std::uint8_t>(ArmoryAction::Back), "armory action out of range");
-    armory::apply_armory_action(*state, *profile, *focus, static_cast<ArmoryAction>(kind), value);
+    armory::apply_armory_action(s, *profile, *focus, static_cast<ArmoryAction>(kind),
+                                s.pending_arg);
     refresh_room_entry(lobby, profile.read());
+    s.dirty = true;
+    return;
   }
+  s.notice.clear();
+  s.reforge_armed = false;
+  switch (s.view) {
+    case ArmoryView::Loadouts:
+      // The whole tree goes with the state, unrebuilt; entering marks it for a rebuild again.
+      next->set(s.return_state);
+      s.dirty = false;
+      return;
+    case ArmoryView::Pick:
+    case ArmoryView::Reforge:
+      s.view = ArmoryView::Loadouts;
+      set_focus(focus, s.remembered_focus);
+      break;
+    case ArmoryView::Upgrades:
+      s.view = ArmoryView::Pick;
+      set_focus(focus, 0);
+      break;
+  }
+  s.dirty = true;
+}
 
+void rebuild_armory_tree(eng::Commands cmd, eng::ResMut<ArmoryState> state,
+                         eng::Res<profile::Profile> profile, eng::ResMut<ui::MenuFocus> focus,
+                         eng::Query<eng::With<ArmoryRoot>> roots,
+                         eng::Res<input::InputDevice> device) {
+  if (!state.read().dirty) return;
   state->dirty = false;
   for (auto [entity] : roots) cmd.despawn(entity);
-  const FocusCounter buttons_spawned =
-      spawn_armory_tree(cmd, state.read(), profile.read(), *device);
+  const FocusCounter buttons_spawned = spawn_armory_tree(cmd, state.read(), *profile, *device);
   const std::uint8_t last = buttons_spawned == 0 ? 0 : buttons_spawned - 1;
   set_focus(focus, std::min(focus.read().order, last));
 }

@@ -37,14 +37,28 @@ std::string armory_hint(input::InputDevice device, armory::ArmoryView view);
 void enter_armory(eng::Res<profile::Profile> profile, eng::ResMut<armory::ArmoryState> state,
                   eng::ResMut<ui::MenuFocus> focus);
 
-// One action a frame: the pending press, the back keys or a shoulder page step, or else the
-// focus preview; rebuilds the tree when anything changed.
-void run_armory_screen(eng::Commands cmd, eng::ResMut<armory::ArmoryState> state,
-                       eng::ResMut<profile::Profile> profile, eng::ResMut<ui::MenuFocus> focus,
-                       eng::ResMut<net::Lobby> lobby, eng::ResMut<eng::NextState<AppState>> next,
-                       eng::Query<eng::With<ArmoryRoot>> roots,
-                       eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
-                       eng::Res<eng::Gamepads> gamepads, eng::Res<input::InputDevice> device,
-                       eng::Query<const ui::MenuButton&> buttons);
+// One action a frame, in this order of systems: the screen's own back and page keys join the
+// pending press; with nothing pending the focus preview may change the selection; the pending
+// action is taken; the tree is rebuilt when anything changed.
+
+// Back (Escape or East) replaces the pending press; a shoulder page step in the pick and
+// upgrade views replaces both.
+void read_armory_keys(eng::ResMut<armory::ArmoryState> state,
+                      eng::Res<eng::ButtonInput<eng::KeyCode>> keys,
+                      eng::Res<eng::Gamepads> gamepads);
+// Hovering or stepping onto a loadout row or a pick row shows it, unless an action is pending
+// or a rebuild is owed already.
+void preview_armory_focus(eng::ResMut<armory::ArmoryState> state, eng::Res<ui::MenuFocus> focus,
+                          eng::Query<const ui::MenuButton&> buttons);
+// The pending action: back to the previous view or out of the Armory, or the action applied and
+// the room's entry refreshed.
+void act_on_armory(eng::ResMut<armory::ArmoryState> state, eng::ResMut<profile::Profile> profile,
+                   eng::ResMut<ui::MenuFocus> focus, eng::ResMut<net::Lobby> lobby,
+                   eng::ResMut<eng::NextState<AppState>> next);
+// The whole tree replaced, and the focus kept within its buttons.
+void rebuild_armory_tree(eng::Commands cmd, eng::ResMut<armory::ArmoryState> state,
+                         eng::Res<profile::Profile> profile, eng::ResMut<ui::MenuFocus> focus,
+                         eng::Query<eng::With<ArmoryRoot>> roots,
+                         eng::Res<input::InputDevice> device);
 
 }  // namespace quillmere::armory_screen

@@ -29,19 +29,22 @@ void age_blocked_edges(BotBrain& brain, float dt) {
 }
 
 // At 15 Hz: sense, take in the team's older sightings, report what is in view.
-void perceive(const sim::Champion& champion, BotBrain& brain, const BotView& view, SquadTeam& team,
-              const skill::BotTuning& tuning, GameRng& rng, float dt) {
-  brain.perception_timer -= dt;
+void perceive(const BotTick& bot) {
+  BotBrain& brain = bot.brain;
+  SquadTeam& team = bot.team;
+  brain.perception_timer -= bot.dt;
   if (brain.perception_timer > 0.0f) {
-    age_unseen_memory(brain.memory, dt);
+    age_unseen_memory(brain.memory, bot.dt);
     return;
   }
   const float elapsed = PERCEPTION_PERIOD - brain.perception_timer;
   brain.perception_timer = PERCEPTION_PERIOD;
+  const BotView& view = bot.view;
   const PerceptionScene scene{view.arena, view.sight_blockers, view.intel, view.champion_list};
-  update_bot_memory(brain.memory, champion, scene, tuning, rng, PerceptionTime{elapsed, dt});
+  update_bot_memory(brain.memory, bot.champion, scene, bot.tuning, bot.rng,
+                    PerceptionTime{elapsed, bot.dt});
   // A team-mate's report reaches the bot only after the squad has passed it on.
-  const float delay = 2.4f - 2.0f * tuning.squad_discipline;
+  const float delay = 2.4f - 2.0f * bot.tuning.squad_discipline;
   for (const SquadSighting& sighting : team.sightings) {
     if (sighting.age >= delay) remember_team_sighting(brain.memory, sighting);
   }
@@ -84,8 +87,10 @@ bool next_waypoint_owned(const BotView& view, const BotBrain& brain, std::uint8_
   return node_owned(view, brain.path[brain.path_index].node, team);
 }
 
-CombatView combat_view(const sim::Champion& champion, const BotBrain& brain, const AimPlan& plan,
-                       const BotView& view, const SquadTeam& team) {
+CombatView combat_view(const BotTick& bot, const AimPlan& plan) {
+  const sim::Champion& champion = bot.champion;
+  const BotBrain& brain = bot.brain;
+  const BotView& view = bot.view;
   CombatView combat;
   if (plan.target && plan.target->visible) {
     combat.has_target = true;
@@ -112,7 +117,7 @@ CombatView combat_view(const sim::Champion& champion, const BotBrain& brain, con
   combat.meter_full_time = brain.meter_full_time;
   combat.recently_hurt = brain.since_hurt < RECENTLY_HURT;
   combat.retreating = brain.mode == BotMode::Retreat;
-  const SquadMember& member = squad_member(team, champion.slot);
+  const SquadMember& member = squad_member(bot.team, champion.slot);
   combat.holding_duty = member.state != SquadMemberState::Unassigned && brain.route_done &&
                         (std::holds_alternative<ContestDuty>(member.duty) ||
                          std::holds_alternative<HoldDuty>(member.duty) ||
@@ -120,98 +125,134 @@ CombatView combat_view(const sim::Champion& champion, const BotBrain& brain, con
   return combat;
 }
 
-}  // namespace
+// The bot's memory ages, it perceives, and an enemy just come into view asks for a ping.
+std::optional<glm::vec3> sense(const BotTick& bot) {
+  age_blocked_edges(bot.brain, bot.dt);
+  bot.brain.since_hurt += bot.dt;
+  perceive(bot);
+  return sighting_ping(bot.champion, bot.brain);
+}
 
-std::optional<glm::vec3> drive_bot(const sim::Champion& champion, sim::Intent& intent,
-                                   BotBrain& brain, const BotView& view, SquadTeam& team,
-                                   const skill::BotTuning& tuning,
-                                   [[maybe_unused]] float aggression,
-                                   [[maybe_unused]] float caution, GameRng& rng,
-                                   std::uint32_t& path_budget, BotScratch& scratch, BotStats& stats,
-                                   float dt) {
-  age_blocked_edges(brain, dt);
-  brain.since_hurt += dt;
-  perceive(champion, brain, view, team, tuning, rng, dt);
-  const std::optional<glm::vec3> ping = sighting_ping(champion, brain);
+void decide(const BotTick& bot, BotStats& stats) {
+  const DecisionScene decision{squad_member(bot.team, bot.champion.slot), bot.view.mode,
+                               bot.view.hazards, bot.view.champion_list};
+  decide_bot_mode(bot.champion, bot.brain, bot.tuning, decision, bot.rng, bot.dt, stats);
+}
 
-  const DecisionScene decision{squad_member(team, champion.slot), view.mode, view.hazards,
-                               view.champion_list};
-  decide_bot_mode(champion, brain, tuning, decision, rng, dt, stats);
-
-  std::vector<glm::vec3>& friends = scratch.friends;
-  friends.clear();
-  for (const sim::Champion* other : view.champion_list) {
-    if (living_mate(champion, *other)) friends.push_back(other->position);
+// What the spot choices weigh: the living team-mates, and where each enemy seen is thought to
+// be now.
+void gather_spot_inputs(const BotTick& bot, BotScratch& scratch) {
+  scratch.friends.clear();
+  for (const sim::Champion* other : bot.view.champion_list) {
+    if (living_mate(bot.champion, *other)) scratch.friends.push_back(other->position);
   }
-  std::vector<SpotThreat>& threats = scratch.threats;
-  threats.clear();
-  for (const EnemyMemory& entry : brain.memory) {
+  scratch.threats.clear();
+  for (const EnemyMemory& entry : bot.brain.memory) {
     if (entry.since_seen == NEVER_SEEN) continue;
-    threats.push_back(
+    scratch.threats.push_back(
         {entry.position + entry.velocity * std::min(entry.since_seen, 1.0f), entry.confidence});
   }
-  const float height_weight = steady_weapon(champion) ? 0.3f : 0.05f;
-  const auto samples = static_cast<std::uint32_t>(10.0f + std::floor(30.0f * tuning.discipline));
-  brain.mode_timer -= dt;
+}
 
-  const AimPlan plan = plan_aim(brain, champion, tuning, rng);
-  const ModeContext context{champion,
+// The aim plan and what the chosen mode wishes, with the paint target while working without a
+// target or on a lost trail.
+struct ModeStep {
+  AimPlan plan;
+  ModeWish wish;
+  std::optional<glm::vec3> paint_target;
+};
+
+ModeStep act_out(const BotTick& bot, BotScratch& scratch) {
+  gather_spot_inputs(bot, scratch);
+  BotBrain& brain = bot.brain;
+  const float height_weight = steady_weapon(bot.champion) ? 0.3f : 0.05f;
+  const auto samples =
+      static_cast<std::uint32_t>(10.0f + std::floor(30.0f * bot.tuning.discipline));
+  brain.mode_timer -= bot.dt;
+
+  ModeStep step{plan_aim(brain, bot.champion, bot.tuning, bot.rng), {}, {}};
+  const ModeContext context{bot.champion,
                             brain,
-                            view,
-                            team,
-                            tuning,
-                            rng,
-                            dt,
-                            plan.target,
-                            friends,
-                            threats,
+                            bot.view,
+                            bot.team,
+                            bot.tuning,
+                            bot.rng,
+                            bot.dt,
+                            step.plan.target,
+                            scratch.friends,
+                            scratch.threats,
                             height_weight,
                             samples,
                             scratch.threat_sectors};
-  ModeWish wish = act_out_mode(context);
-  std::optional<glm::vec3> paint_target;
+  step.wish = act_out_mode(context);
   const bool lost_trail = brain.mode == BotMode::Investigate &&
                           !memory_entry(std::span<const EnemyMemory>(brain.memory), brain.target);
-  if ((!plan.target && brain.mode == BotMode::Work) || lost_trail) {
-    paint_target = work_paint_target(context);
-    if (paint_target) wish.look_point = paint_target;
+  if ((!step.plan.target && brain.mode == BotMode::Work) || lost_trail) {
+    step.paint_target = work_paint_target(context);
+    if (step.paint_target) step.wish.look_point = step.paint_target;
   }
+  return step;
+}
 
-  plan_special_and_throw(champion, brain, combat_view(champion, brain, plan, view, team), tuning,
-                         rng, dt);
-  brain.meter_full_time = champion.meter >= 1.0f ? brain.meter_full_time + dt : 0.0f;
-  const AimScene aim_scene{view.arena, view.nav, team.danger, view.champion_list};
-  const AimResult aim =
-      aim_step(champion, brain, plan, wish.look_point, aim_scene, tuning, rng, dt, intent);
-  const TriggerScene triggers{plan.target, aim.shot_point, aim.look_point, paint_target,
-                              next_waypoint_owned(view, brain, champion.team)};
-  const TriggerWish trigger =
-      pull_triggers(champion, brain, triggers, wish.fire, tuning, rng, dt, intent);
+// The special and the throw, the aim, then the triggers.
+TriggerWish use_weapons(const BotTick& bot, const ModeStep& step) {
+  const sim::Champion& champion = bot.champion;
+  BotBrain& brain = bot.brain;
+  plan_special_and_throw(champion, brain, combat_view(bot, step.plan), bot.tuning, bot.rng, bot.dt);
+  brain.meter_full_time = champion.meter >= 1.0f ? brain.meter_full_time + bot.dt : 0.0f;
+  const AimScene aim_scene{bot.view.arena, bot.view.nav, bot.team.danger, bot.view.champion_list};
+  const AimResult aim = aim_step(champion, brain, step.plan, step.wish.look_point, aim_scene,
+                                 bot.tuning, bot.rng, bot.dt, bot.intent);
+  const TriggerScene triggers{step.plan.target, aim.shot_point, aim.look_point, step.paint_target,
+                              next_waypoint_owned(bot.view, brain, champion.team)};
+  return pull_triggers(champion, brain, triggers, step.wish.fire, bot.tuning, bot.rng, bot.dt,
+                       bot.intent);
+}
 
+// The route's step toward the move target, unless the mode moves the bot itself.
+RouteStep take_route(const BotTick& bot, const ModeWish& wish, const BotTickShared& shared) {
   RouteStep route;
-  if (brain.move_target && !wish.direct_move) {
-    route = follow_route(champion, brain, view, team, tuning, rng, path_budget, scratch.search,
-                         stats, dt);
+  if (bot.brain.move_target && !wish.direct_move) {
+    route = follow_route(bot.champion, bot.brain, bot.view, bot.team, bot.tuning, bot.rng,
+                         shared.path_budget, shared.scratch.search, shared.stats, bot.dt);
   } else {
     route.move = wish.direct_move.value_or(glm::vec2(0.0f));
   }
-  if (!brain.move_target) drop_route(champion, brain, team);
+  if (!bot.brain.move_target) drop_route(bot.champion, bot.brain, bot.team);
+  return route;
+}
 
-  const glm::vec2 move = limit_to_unit(separate(champion, view.champion_list, route.move));
-  intent.move = move;
-  intent.jump = wish.jump || route.jump;
+// The move and jump, the wall paint before a climb, then the dive and fire buttons.
+void move_and_press(const BotTick& bot, const ModeStep& step, const TriggerWish& trigger,
+                    const RouteStep& route) {
+  const sim::Champion& champion = bot.champion;
+  const glm::vec2 move = limit_to_unit(separate(champion, bot.view.champion_list, route.move));
+  bot.intent.move = move;
+  bot.intent.jump = step.wish.jump || route.jump;
   bool fire = trigger.fire;
-  if (route.wall_point)
-    fire = paint_wall(champion, brain, *route.wall_point, tuning, rng, dt, intent);
-
-  const DiveScene dive{brain.move_target.has_value(),
-                       next_waypoint_owned(view, brain, champion.team),
-                       paint_target.has_value(),
+  if (route.wall_point) {
+    fire =
+        paint_wall(champion, bot.brain, *route.wall_point, bot.tuning, bot.rng, bot.dt, bot.intent);
+  }
+  const DiveScene dive{bot.brain.move_target.has_value(),
+                       next_waypoint_owned(bot.view, bot.brain, champion.team),
+                       step.paint_target.has_value(),
                        glm::length(move),
                        fire,
                        trigger.dive_allowed,
                        route.climb};
-  press_dive_and_fire(champion, brain, dive, dt, intent);
+  press_dive_and_fire(champion, bot.brain, dive, bot.dt, bot.intent);
+}
+
+}  // namespace
+
+std::optional<glm::vec3> drive_bot(const BotTick& bot, const BotTickShared& shared) {
+  const std::optional<glm::vec3> ping = sense(bot);
+  decide(bot, shared.stats);
+  const ModeStep step = act_out(bot, shared.scratch);
+  const TriggerWish trigger = use_weapons(bot, step);
+  const RouteStep route = take_route(bot, step.wish, shared);
+  move_and_press(bot, step, trigger, route);
   return ping;
 }
 

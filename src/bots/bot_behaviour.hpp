@@ -32,12 +32,27 @@ struct BotScratch {
   PathSearchScratch search;
 };
 
-// The bot's tick. The temperament arguments are the brain's own (the decision reads them
-// there). Returns the point of an enemy the bot has just seen, for a ping.
-std::optional<glm::vec3> drive_bot(const sim::Champion& champion, sim::Intent& intent,
-                                   BotBrain& brain, const BotView& view, SquadTeam& team,
-                                   const skill::BotTuning& tuning, float aggression, float caution,
-                                   GameRng& rng, std::uint32_t& path_budget, BotScratch& scratch,
-                                   BotStats& stats, float dt);
+// One bot and what its tick reads: the shared view, its squad, its tuning and the game's draws.
+struct BotTick {
+  const sim::Champion& champion;
+  sim::Intent& intent;
+  BotBrain& brain;
+  const BotView& view;
+  SquadTeam& team;
+  const skill::BotTuning& tuning;
+  GameRng& rng;
+  float dt = 0.0f;
+};
+
+// What the frame's bots share, one after the other: the route searches left this frame, the
+// scratch lists and the statistics.
+struct BotTickShared {
+  std::uint32_t& path_budget;
+  BotScratch& scratch;
+  BotStats& stats;
+};
+
+// The bot's tick. Returns the point of an enemy the bot has just seen, for a ping.
+std::optional<glm::vec3> drive_bot(const BotTick& bot, const BotTickShared& shared);
 
 }  // namespace quillmere::bots

@@ -265,8 +265,8 @@ void tick_bots(BotFrame frame, BotSight sight, eng::Res<skill::BotSettings> sett
     }
     const skill::BotTuning tuning = skill::bot_tuning(*settings, champion.team, brain.skill_scale);
     const std::optional<glm::vec3> seen =
-        drive_bot(champion, intent, brain, view, team, tuning, brain.aggression, brain.caution,
-                  *rng, path_budget, scratch->bot, *stats, dt);
+        drive_bot(BotTick{champion, intent, brain, view, team, tuning, *rng, dt},
+                  BotTickShared{path_budget, scratch->bot, *stats});
     if (seen) {
       push_bot_ping(*squads, *bus, champion.slot, champion.team, callouts::PingKind::Enemy, *seen);
     }

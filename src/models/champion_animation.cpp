@@ -9,6 +9,7 @@
 #include "catalogue/perk_catalogue.hpp"
 #include "eng/core/check.hpp"
 #include "input/camera_boom.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::models {
 namespace {
@@ -173,33 +174,27 @@ void play_choice(ChampionRig& rig, const ChampionAssets& assets, const ClipChoic
 
 }  // namespace
 
-void animate_champion_models(
-    eng::Res<eng::Time> time, eng::Res<ChampionAssets> assets, eng::Res<arena::Arena> arena,
-    eng::Query<const sim::Champion&> all_champions,
-    eng::Query<const sim::Champion&, ChampionRig&, eng::Transform&, eng::Option<eng::Visibility&>,
-               eng::Option<const eng::Children&>>
-        champions,
-    eng::Query<eng::Transform&, eng::Visibility&, eng::With<ModelLoadout>> models,
-    eng::Query<eng::AnimationPlayer&, eng::AnimationTransitions&> players,
-    eng::Query<eng::Visibility&, eng::With<EffectOrb>> orbs,
-    eng::Query<eng::Transform&, eng::Visibility&, eng::With<DiveBlob>> blobs,
-    eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<vfx::VfxQueue> vfx,
-    eng::ResMut<vfx::CameraFx> camera_fx) {
-  const float dt = time->delta_secs();
-  const FrameFactors factors = frame_factors(dt, static_cast<float>(time->elapsed_secs()));
-  std::optional<eng::Entity> local;
-  for (auto [entity, champion] : all_champions) {
-    if (champion.controller.is_local()) {
-      local = entity;
-      break;
-    }
-  }
-  for (auto [entity, c, rig, transform, visibility, children] : champions) {
-    const bool is_local = local == entity;
+FrameFactors frame_factors(const eng::Time& time) {
+  return frame_factors(time.delta_secs(), static_cast<float>(time.elapsed_secs()));
+}
+
+void place_match_champions(
+    eng::Query<const sim::Champion&, eng::Transform&, eng::With<ChampionRig>> champions) {
+  for (auto [entity, c, transform] : champions) {
     transform.translation = c.position;
     transform.rotation = yaw_rotation(c.yaw);
+  }
+}
 
-    const RigCues cues = advance_rig(rig, c, is_local, factors, dt);
+void advance_champion_rigs(eng::Res<eng::Time> time, eng::Query<const sim::Champion&> all_champions,
+                           RiggedChampions<ChampionRig&> champions,
+                           eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<vfx::VfxQueue> vfx,
+                           eng::ResMut<vfx::CameraFx> camera_fx) {
+  const float dt = time->delta_secs();
+  const FrameFactors factors = frame_factors(*time);
+  const sim::Champion* local = sim::local_champion(all_champions);
+  for (auto [entity, c, rig] : champions) {
+    const RigCues cues = advance_rig(rig, c, &c == local, factors, dt);
     if (cues.dive_burst)
       push_burst(*vfx, c.position + glm::vec3(0, 0.1f, 0), 12, 4.5f, 0.08f, c.team);
     if (cues.dive_sound) push_cue(*sfx, *cues.dive_sound, c.position);
@@ -209,35 +204,71 @@ void animate_champion_models(
       push_burst(*vfx, c.position + glm::vec3(0, 0.08f, 0), 7, 3.0f, 0.05f, c.team);
     }
     if (cues.dip) camera_fx->dip = *cues.dip;
+  }
+}
 
-    if (visibility != nullptr) {
-      *visibility = c.knocked_out && rig.down_time > HIDE_AFTER_DOWN ? eng::Visibility::Hidden
-                                                                     : eng::Visibility::Inherited;
+void hide_downed_champions(RiggedChampions<const ChampionRig&, eng::Visibility&> champions) {
+  for (auto [entity, c, rig, visibility] : champions) {
+    visibility = c.knocked_out && rig.down_time > HIDE_AFTER_DOWN ? eng::Visibility::Hidden
+                                                                  : eng::Visibility::Inherited;
+  }
+}
+
+void pose_champion_models(
+    eng::Res<arena::Arena> arena, eng::Query<const sim::Champion&> all_champions,
+    RiggedChampions<const ChampionRig&> champions,
+    eng::Query<eng::Transform&, eng::Visibility&, eng::With<ModelLoadout>> models) {
+  const sim::Champion* local = sim::local_champion(all_champions);
+  for (auto [entity, c, rig] : champions) {
+    auto model = models.get(rig.model);
+    if (!model) continue;
+    auto& [model_entity, model_transform, model_visibility] = *model;
+    model_transform.rotation = yaw_rotation(rig.body_yaw - c.yaw + glm::pi<float>());
+    model_transform.scale = dive_form_scale(rig.dive_blend);
+    const bool hidden = rig.dive_blend >= 1.0f || (&c == local && camera_inside_head(*arena, c));
+    model_visibility = hidden ? eng::Visibility::Hidden : eng::Visibility::Inherited;
+  }
+}
+
+void play_champion_clips(eng::Res<eng::Time> time, eng::Res<ChampionAssets> assets,
+                         RiggedChampions<ChampionRig&> champions,
+                         eng::Query<eng::AnimationPlayer&, eng::AnimationTransitions&> players) {
+  const FrameFactors factors = frame_factors(*time);
+  for (auto [entity, c, rig] : champions) {
+    if (!rig.player) continue;
+    if (auto player = players.get(*rig.player)) {
+      auto& [player_entity, animation, transitions] = *player;
+      play_choice(rig, *assets, choose_clip(c, facing_of(c).aim), factors.reach, animation,
+                  transitions);
     }
-    if (auto model = models.get(rig.model)) {
-      auto& [model_entity, model_transform, model_visibility] = *model;
-      model_transform.rotation = yaw_rotation(rig.body_yaw - c.yaw + glm::pi<float>());
-      model_transform.scale = dive_form_scale(rig.dive_blend);
-      const bool hidden = rig.dive_blend >= 1.0f || (is_local && camera_inside_head(*arena, c));
-      model_visibility = hidden ? eng::Visibility::Hidden : eng::Visibility::Inherited;
-    }
-    if (rig.player) {
-      if (auto player = players.get(*rig.player)) {
-        auto& [player_entity, animation, transitions] = *player;
-        play_choice(rig, *assets, choose_clip(c, facing_of(c).aim), factors.reach, animation,
-                    transitions);
+  }
+}
+
+void show_effect_orbs(RiggedChampions<const eng::Children&, eng::With<ChampionRig>> champions,
+                      eng::Query<eng::Visibility&, eng::With<EffectOrb>> orbs) {
+  for (auto [entity, c, children] : champions) {
+    const bool shown = !c.knocked_out && (c.shield_time > 0.0f || c.armour > 0.0f);
+    for (eng::Entity child : children.entities) {
+      if (auto orb = orbs.get(child)) {
+        std::get<1>(*orb) = shown ? eng::Visibility::Inherited : eng::Visibility::Hidden;
       }
     }
+  }
+}
 
-    if (children == nullptr) continue;
-    const bool orb_shown = !c.knocked_out && (c.shield_time > 0.0f || c.armour > 0.0f);
-    const bool blob_shown = dive_blob_shown(rig, c, is_local);
-    for (eng::Entity child : children->entities) {
-      if (auto orb = orbs.get(child)) {
-        std::get<1>(*orb) = orb_shown ? eng::Visibility::Inherited : eng::Visibility::Hidden;
-      } else if (auto blob = blobs.get(child)) {
+void shape_dive_blobs(
+    eng::Res<eng::Time> time, eng::Query<const sim::Champion&> all_champions,
+    RiggedChampions<const ChampionRig&, const eng::Children&> champions,
+    eng::Query<eng::Transform&, eng::Visibility&, eng::With<DiveBlob>, eng::Without<EffectOrb>>
+        blobs) {
+  const FrameFactors factors = frame_factors(*time);
+  const sim::Champion* local = sim::local_champion(all_champions);
+  for (auto [entity, c, rig, children] : champions) {
+    const bool shown = dive_blob_shown(rig, c, &c == local);
+    for (eng::Entity child : children.entities) {
+      if (auto blob = blobs.get(child)) {
         auto& [blob_entity, blob_transform, blob_visibility] = *blob;
-        blob_visibility = blob_shown ? eng::Visibility::Inherited : eng::Visibility::Hidden;
+        blob_visibility = shown ? eng::Visibility::Inherited : eng::Visibility::Hidden;
         blob_transform.scale =
             dive_blob_scale(c.swimming, factors.pulse, rig.dive_blend, rig.still_time);
       }

@@ -90,18 +90,43 @@ RigCues advance_rig(ChampionRig& rig, const sim::Champion& champion, bool local,
 // Whether the dive blob shows.
 bool dive_blob_shown(const ChampionRig& rig, const sim::Champion& champion, bool local);
 
-// Update in Match.
-void animate_champion_models(
-    eng::Res<eng::Time> time, eng::Res<ChampionAssets> assets, eng::Res<arena::Arena> arena,
-    eng::Query<const sim::Champion&> all_champions,
-    eng::Query<const sim::Champion&, ChampionRig&, eng::Transform&, eng::Option<eng::Visibility&>,
-               eng::Option<const eng::Children&>>
-        champions,
-    eng::Query<eng::Transform&, eng::Visibility&, eng::With<ModelLoadout>> models,
-    eng::Query<eng::AnimationPlayer&, eng::AnimationTransitions&> players,
-    eng::Query<eng::Visibility&, eng::With<EffectOrb>> orbs,
-    eng::Query<eng::Transform&, eng::Visibility&, eng::With<DiveBlob>> blobs,
-    eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<vfx::VfxQueue> vfx,
-    eng::ResMut<vfx::CameraFx> camera_fx);
+// The frame factors of this frame.
+FrameFactors frame_factors(const eng::Time& time);
+
+// The placed champions (those with a Transform) and the further terms, the rig or With<ChampionRig>
+// among them: the champions the animation works on.
+template <class... Terms>
+using RiggedChampions = eng::Query<const sim::Champion&, Terms..., eng::With<eng::Transform>>;
+
+// Update in Match, in this order; all but the placement read the rigs as advanced this frame.
+// The champion entity at its simulation position and aim.
+void place_match_champions(
+    eng::Query<const sim::Champion&, eng::Transform&, eng::With<ChampionRig>> champions);
+// Each rig's frame (advance_rig) and the cues it asks for: sounds, bursts, the local dip.
+void advance_champion_rigs(eng::Res<eng::Time> time, eng::Query<const sim::Champion&> all_champions,
+                           RiggedChampions<ChampionRig&> champions,
+                           eng::ResMut<audio::SfxQueue> sfx, eng::ResMut<vfx::VfxQueue> vfx,
+                           eng::ResMut<vfx::CameraFx> camera_fx);
+// A knocked-out champion hides HIDE_AFTER_DOWN after falling.
+void hide_downed_champions(RiggedChampions<const ChampionRig&, eng::Visibility&> champions);
+// The model's body facing and dive squash; hidden in the full dive form, and for the local
+// player when the camera is inside its head.
+void pose_champion_models(
+    eng::Res<arena::Arena> arena, eng::Query<const sim::Champion&> all_champions,
+    RiggedChampions<const ChampionRig&> champions,
+    eng::Query<eng::Transform&, eng::Visibility&, eng::With<ModelLoadout>> models);
+// The clip choice started or kept, at its speed, and the hand's reach.
+void play_champion_clips(eng::Res<eng::Time> time, eng::Res<ChampionAssets> assets,
+                         RiggedChampions<ChampionRig&> champions,
+                         eng::Query<eng::AnimationPlayer&, eng::AnimationTransitions&> players);
+// The effect orb child shows while shielded or armoured and standing.
+void show_effect_orbs(RiggedChampions<const eng::Children&, eng::With<ChampionRig>> champions,
+                      eng::Query<eng::Visibility&, eng::With<EffectOrb>> orbs);
+// The dive blob child: shown (dive_blob_shown) and shaped (dive_blob_scale).
+void shape_dive_blobs(
+    eng::Res<eng::Time> time, eng::Query<const sim::Champion&> all_champions,
+    RiggedChampions<const ChampionRig&, const eng::Children&> champions,
+    eng::Query<eng::Transform&, eng::Visibility&, eng::With<DiveBlob>, eng::Without<EffectOrb>>
+        blobs);
 
 }  // namespace quillmere::models

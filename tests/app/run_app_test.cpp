@@ -217,12 +217,11 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   // The effects follow every system that requests them, the champion models' splashes included,
   // the emitters first; the camera offsets decay before a landing's dip is written.
   EXPECT_LT(at("quillmere::modes::update_zone_status"), at("quillmere::vfx::emit_muzzle_sprays"));
-  EXPECT_LT(at("quillmere::models::animate_champion_models"),
+  EXPECT_LT(at("quillmere::models::advance_champion_rigs"),
             at("quillmere::vfx::emit_muzzle_sprays"));
   EXPECT_LT(at("quillmere::vfx::emit_swim_wakes"), at("quillmere::vfx::spawn_queued_effects"));
   EXPECT_LT(at("quillmere::vfx::spawn_queued_effects"), at("quillmere::vfx::update_droplets"));
-  EXPECT_LT(at("quillmere::vfx::decay_camera_fx"),
-            at("quillmere::models::animate_champion_models"));
+  EXPECT_LT(at("quillmere::vfx::decay_camera_fx"), at("quillmere::models::advance_champion_rigs"));
   // The camera is placed before transforms are propagated, so it draws where it was put.
   const auto post = names(eng::PostUpdate);
   const auto camera = std::find(post.begin(), post.end(), "quillmere::render::update_main_camera");

@@ -320,6 +320,39 @@ TEST(ArmoryInput, ShoulderPagingWinsOverPressesAndCancelsOutWhenBothArePressed) 
   EXPECT_EQ(a.state().view, ArmoryView::Loadouts);
 }
 
+// The screen's resources a frame since `since` marked changed.
+std::vector<std::string> marked_since(ScreenRunner& r, eng::Tick since) {
+  eng::World& world = r.world();
+  const eng::ChangeWindow window{since, world.change_tick()};
+  std::vector<std::string> out;
+  if (window.is_new(world.resource_ticks<ArmoryState>()->changed)) out.push_back("state");
+  if (window.is_new(world.resource_ticks<profile::Profile>()->changed)) out.push_back("profile");
+  if (window.is_new(world.resource_ticks<ui::MenuFocus>()->changed)) out.push_back("focus");
+  if (window.is_new(world.resource_ticks<net::Lobby>()->changed)) out.push_back("lobby");
+  return out;
+}
+
+TEST(ArmoryInput, AnIdleFrameMarksNothingAndKeepsTheTreeAndAPageStepRebuildsIt) {
+  Armory a(at_level(1), armory_view("pick"));
+  a.runner.connect_pad();
+  a.runner.step(2);
+  const std::optional<eng::Entity> built = a.root();
+  ASSERT_TRUE(built);
+  const eng::Tick idle = a.runner.world().change_tick();
+  a.runner.step();
+  EXPECT_EQ(marked_since(a.runner, idle), std::vector<std::string>{});
+  EXPECT_EQ(a.root(), built);
+
+  const eng::Tick paged = a.runner.world().change_tick();
+  a.runner.pad_button(eng::GamepadButton::RightShoulder, true);
+  a.runner.step();
+  EXPECT_EQ(a.state().item_page, 1u);
+  const std::vector<std::string> marked = marked_since(a.runner, paged);
+  EXPECT_NE(std::find(marked.begin(), marked.end(), "state"), marked.end());
+  EXPECT_NE(a.root(), built);
+  EXPECT_EQ(a.root_count(), 1u);
+}
+
 TEST(ArmoryRoom, AnEquipInARoomUpdatesTheEntryAndALevelChangeAnnouncesAgain) {
   Armory a(at_level(30));
   net::Lobby& lobby = a.runner.resource<net::Lobby>();
