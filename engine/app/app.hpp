@@ -77,6 +77,11 @@ class App {
     return schedules().get_or_create(label).add(std::move(spec));
   }
   Schedule& schedule(const ScheduleLabel& label) { return schedules().get_or_create(label); }
+  // The sets run one after another in the schedule (see Schedule::order_sets).
+  App& order_sets(const ScheduleLabel& label, std::initializer_list<SystemSet> sets) {
+    schedules().get_or_create(label).order_sets(sets);
+    return *this;
+  }
 
   template <class T>
   App& insert_resource(T value) {

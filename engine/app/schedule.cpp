@@ -63,6 +63,40 @@ SystemGroup Schedule::add(SystemSpec spec) {
   return SystemGroup(*this, {specs_.size() - 1});
 }
 
+void Schedule::order_sets(std::initializer_list<SystemSet> sets) {
+  const SystemSet* previous = nullptr;
+  for (const SystemSet& set : sets) {
+    if (previous) set_orders_.emplace_back(std::string(previous->name), std::string(set.name));
+    previous = &set;
+  }
+  built_ = false;
+}
+
+std::vector<std::pair<std::string, std::string>> Schedule::implied_set_orders() const {
+  std::vector<std::pair<std::string, std::string>> implied;
+  for (const auto& [first, ignored] : set_orders_) {
+    // Every set reachable from `first`, each once.
+    std::vector<std::string> reached;
+    std::vector<std::string> frontier{first};
+    while (!frontier.empty()) {
+      const std::string from = std::move(frontier.back());
+      frontier.pop_back();
+      for (const auto& [earlier, later] : set_orders_) {
+        if (earlier != from || std::find(reached.begin(), reached.end(), later) != reached.end())
+          continue;
+        reached.push_back(later);
+        frontier.push_back(later);
+      }
+    }
+    for (std::string& later : reached) {
+      const std::pair<std::string, std::string> order{first, std::move(later)};
+      if (std::find(implied.begin(), implied.end(), order) == implied.end())
+        implied.push_back(order);
+    }
+  }
+  return implied;
+}
+
 std::optional<std::vector<std::size_t>> Schedule::targets(const SystemSpec::Order& order) const {
   std::vector<std::size_t> found;
   for (std::size_t i = 0; i < specs_.size(); ++i) {
@@ -98,6 +132,13 @@ std::optional<std::string> Schedule::build() {
         }
         for (std::size_t j : *found) is_after ? edge(j, i) : edge(i, j);
       }
+    }
+  }
+  for (const auto& [earlier, later] : implied_set_orders()) {
+    const auto before = targets({earlier, true});
+    const auto after = targets({later, true});
+    for (std::size_t i : *before) {
+      for (std::size_t j : *after) edge(i, j);
     }
   }
   // Kahn's algorithm, always taking the earliest-registered ready system.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "eng/app/condition.hpp"
@@ -125,6 +126,10 @@ class Schedule {
 
   SystemGroup add(std::initializer_list<SystemSpec> specs);
   SystemGroup add(SystemSpec spec);
+  // Orders the sets one after another: every system of a set runs before every system of the
+  // sets after it in the list, whatever the order of registration. Orders given by several calls
+  // combine, and an order holds through a set no system joined.
+  void order_sets(std::initializer_list<SystemSet> sets);
 
   // Orders the systems; the error names the cycle or the unknown system.
   std::optional<std::string> build();
@@ -142,9 +147,12 @@ class Schedule {
  private:
   friend class SystemGroup;
   std::optional<std::vector<std::size_t>> targets(const SystemSpec::Order& order) const;
+  // Every (earlier, later) pair of sets the set orders imply, through sets between them.
+  std::vector<std::pair<std::string, std::string>> implied_set_orders() const;
 
   std::string name_;
   std::vector<SystemSpec> specs_;
+  std::vector<std::pair<std::string, std::string>> set_orders_;
   std::vector<std::size_t> order_;
   bool built_ = false;
 };

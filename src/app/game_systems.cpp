@@ -1,6 +1,6 @@
 // Registration table. Each set's systems run in the order listed (the executor keeps the order
-// of registration), so a seeded match replays; the sets run in the order register_game_systems
-// adds them.
+// of registration), so a seeded match replays; the sets run in the order order_game_sets gives
+// them, whatever order their registration functions are called in.
 #include "app/game_systems.hpp"
 
 #include "abilities/device_behaviour.hpp"
@@ -103,6 +103,25 @@ void add_game_messages(eng::App& app) {
   app.add_message<net::RoomRequest>();
 }
 
+void order_game_sets(eng::App& app) {
+  app.order_sets(eng::OnEnter(AppState::Match),
+                 {sets::ENTER_MODE, sets::ENTER_PREPARE, sets::ENTER_START, sets::ENTER_RESET,
+                  sets::ENTER_HUD, sets::ENTER_MODELS});
+  app.order_sets(eng::Update,
+                 {sets::FRAME, sets::NET, sets::CLOCK, sets::INPUT, sets::BOTS, sets::SIMULATE,
+                  sets::APPLY_EVENTS, sets::SCORE, sets::SYNC, sets::READERS, sets::PRESENT,
+                  sets::MODELS, sets::SCREENS, sets::SOUND});
+  // The effects straddle the models: the camera offsets decay before them, the rest of the set
+  // runs after them (register_effect_systems).
+  app.order_sets(eng::Update, {sets::PRESENT, sets::EFFECTS, sets::SCREENS});
+  app.order_sets(eng::PostUpdate, {sets::POSE, sets::POST_UPDATE, sets::HUD});
+}
+
+void prepare_game_schedules(eng::App& app) {
+  add_game_messages(app);
+  order_game_sets(app);
+}
+
 void register_startup_systems(eng::App& app) {
   app.add_systems(eng::Startup, {
                                     system<install_default_font>(),
@@ -130,26 +149,42 @@ void register_match_entry_systems(eng::App& app) {
                   {
                       system<modes::start_mode>(),
                       system<render::spawn_objective_visuals>().after<modes::start_mode>(),
+                  })
+      .in_set(sets::ENTER_MODE);
+  app.add_systems(eng::OnEnter(AppState::Match),
+                  {
                       system<bots::reset_squads>(),
                       system<spawns::reset_spawn_memory>(),
+                  })
+      .in_set(sets::ENTER_PREPARE);
+  app.add_systems(eng::OnEnter(AppState::Match),
+                  {
                       system<sim::start_match>(),
                       system<bots::insert_bot_brains>().after<sim::start_match>(),
+                  })
+      .in_set(sets::ENTER_START);
+  app.add_systems(eng::OnEnter(AppState::Match),
+                  {
                       system<abilities::reset_intel>(),
                       system<ui::reset_kill_feed>(),
                       system<ui::reset_paused>(),
                       system<callouts::reset_pings>(),
                       system<deathcam::reset_death_recap>(),
                       system<minimap::reset_map_view>(),
+                  })
+      .in_set(sets::ENTER_RESET);
+  app.add_systems(eng::OnEnter(AppState::Match),
+                  {
                       system<ui::spawn_hud>(),
                       system<deathcam::spawn_deathcam_hud>(),
                       system<callouts::spawn_callout_hud>(),
                       system<ui::spawn_mode_hud>().after<modes::start_mode>(),
                       system<minimap::spawn_minimap_hud>().after<modes::start_mode>(),
-                  });
+                  })
+      .in_set(sets::ENTER_HUD);
 }
 
 void register_frame_systems(eng::App& app) {
-  add_game_messages(app);
   app.add_systems(eng::Update,
                   {
                       system<input::update_cursor_grab>(),
@@ -177,7 +212,6 @@ void register_frame_systems(eng::App& app) {
 }
 
 void register_net_systems(eng::App& app) {
-  add_game_messages(app);
   // Last frame's join, leave and start presses of the menus, before the poll, so a socket
   // opened here is polled in this frame.
   app.add_systems(eng::Update,
@@ -253,7 +287,6 @@ void register_simulate_systems(eng::App& app) {
 }
 
 void register_apply_events_systems(eng::App& app) {
-  add_game_messages(app);
   app.add_systems(eng::Update,
                   {
                       system<events::apply_sim_events>(),
@@ -263,7 +296,6 @@ void register_apply_events_systems(eng::App& app) {
 }
 
 void register_score_systems(eng::App& app) {
-  add_game_messages(app);
   app.add_systems(eng::Update,
                   {
                       system<deathcam::track_held_spot>(),
@@ -314,7 +346,6 @@ void register_effect_systems(eng::App& app) {
 }
 
 void register_reader_systems(eng::App& app) {
-  add_game_messages(app);
   app.add_systems(eng::Update,
                   {
                       system<ui::read_match_notices>(),
@@ -350,7 +381,8 @@ void register_present_systems(eng::App& app) {
 
 void register_model_entry_systems(eng::App& app) {
   app.add_systems(eng::OnEnter(AppState::Match),
-                  {system<models::attach_match_champion_visuals>().after<sim::start_match>()});
+                  {system<models::attach_match_champion_visuals>().after<sim::start_match>()})
+      .in_set(sets::ENTER_MODELS);
   app.add_systems(eng::OnEnter(AppState::Results), {system<models::spawn_podium>()});
 }
 
@@ -392,7 +424,6 @@ void register_model_systems(eng::App& app) {
 }
 
 void register_screen_systems(eng::App& app) {
-  add_game_messages(app);
   app.init_resource<ui::MenuFrame>();
   // The menu systems hand on through MenuFrame in this order: input, focus, the action, then
   // the letters the action may have stepped.

@@ -8,8 +8,8 @@
 
 namespace quillmere::app {
 
-// The update schedule's sets, in run order, then the post-update one. The match sets run only in
-// Match.
+// The update schedule's sets, in run order, then the post-update ones, then those of the entry to
+// Match; order_game_sets gives them that order. The match sets run only in Match.
 namespace sets {
 // Every state: cursor, screenshots, input device and controller notices, profile saving, and
 // the outgoing lists that no room sends.
@@ -71,17 +71,34 @@ inline constexpr eng::SystemSet POST_UPDATE{"post update"};
 // Post-update, Match: the HUD's refreshers, the ping markers and the deathcam, before transforms
 // are propagated and the UI is laid out, so the frame shows what this frame's update left.
 inline constexpr eng::SystemSet HUD{"hud"};
+
+// On entering Match: the mode state, then its objective visuals.
+inline constexpr eng::SystemSet ENTER_MODE{"enter mode"};
+// On entering Match: the squads and the spawn memory, reset before the match start.
+inline constexpr eng::SystemSet ENTER_PREPARE{"enter prepare"};
+// On entering Match: the match start, then the bots' brains.
+inline constexpr eng::SystemSet ENTER_START{"enter start"};
+// On entering Match: every other owner's reset (intel, kill feed, pause, pings, recap, map view).
+inline constexpr eng::SystemSet ENTER_RESET{"enter reset"};
+// On entering Match: the HUD, the deathcam and ping HUDs, the mode HUD and the minimap HUD.
+inline constexpr eng::SystemSet ENTER_HUD{"enter hud"};
+// On entering Match, last: the champions' models and rigs.
+inline constexpr eng::SystemSet ENTER_MODELS{"enter models"};
 }  // namespace sets
 
 // The engine messages the match publishes for the owners above it.
 void add_game_messages(eng::App& app);
+// The run order of the named sets above in each schedule, so the frame's order does not follow
+// the order the registration functions are called in.
+void order_game_sets(eng::App& app);
+// Both, once per app, before or after the sets are registered: insert_game_resources calls it, so
+// the game and every runner built on it have them.
+void prepare_game_schedules(eng::App& app);
 
 void register_startup_systems(eng::App& app);
 // On entering Menu, Lobby, Armory, Options and Results: their screens.
 void register_screen_entry_systems(eng::App& app);
-// On entering Match: the mode state and its objective visuals first, then the match start,
-// the bots' brains, every owner's reset, the HUD, the deathcam and ping HUDs, the mode HUD and the
-// minimap HUD.
+// On entering Match: the ENTER_MODE, ENTER_PREPARE, ENTER_START, ENTER_RESET and ENTER_HUD sets.
 void register_match_entry_systems(eng::App& app);
 void register_frame_systems(eng::App& app);
 void register_net_systems(eng::App& app);
@@ -94,8 +111,8 @@ void register_score_systems(eng::App& app);
 void register_sync_systems(eng::App& app);
 void register_reader_systems(eng::App& app);
 void register_present_systems(eng::App& app);
-// On entering Match, after the match start: the champions' models and rigs; on entering Results:
-// the podium. Need the start-up group's ChampionAssets and SceneAssets.
+// On entering Match, after the match start: the champions' models and rigs (ENTER_MODELS); on
+// entering Results: the podium. Need the start-up group's ChampionAssets and SceneAssets.
 void register_model_entry_systems(eng::App& app);
 // The MODELS and POSE sets.
 void register_model_systems(eng::App& app);
@@ -105,7 +122,7 @@ void register_sound_systems(eng::App& app);
 void register_post_update_systems(eng::App& app);
 void register_hud_systems(eng::App& app);
 
-// Every set above, in run order.
+// Every set above.
 void register_game_systems(eng::App& app);
 
 }  // namespace quillmere::app

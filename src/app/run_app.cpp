@@ -139,6 +139,7 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
   app.init_resource<audio::SfxQueue>();
   app.init_resource<stadium::CrowdMood>();
   app.init_resource<vfx::CameraFx>();
+  prepare_game_schedules(app);
 }
 
 eng::App build_app(LaunchOptions options, Platform platform) {

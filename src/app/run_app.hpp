@@ -21,7 +21,8 @@ enum class Platform { Windowed, Headless };
 void add_platform(eng::App& app, const LaunchOptions& options, Platform platform);
 
 // Every game resource at its start value, in the assembly's order, with the navigation graph
-// built from the arena.
+// built from the arena; then the game's messages and the order of its named sets
+// (prepare_game_schedules), which every registration of the sets relies on.
 void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena arena,
                            paint::PaintGrid grid, RunProfile run);
 // The same with a graph built beforehand: the program builds it before its window opens, so a

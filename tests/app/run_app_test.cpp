@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/command_line.hpp"
+#include "app/game_systems.hpp"
 #include "arena/arena.hpp"
 #include "armory/armory_state.hpp"
 #include "bots/bot_skill.hpp"
@@ -227,6 +228,37 @@ TEST_F(StartUp, RegistrationTableInItsGroups) {
   const auto camera = std::find(post.begin(), post.end(), "quillmere::render::update_main_camera");
   EXPECT_LT(camera, std::find(post.begin(), post.end(), "eng::propagate_transforms"));
   EXPECT_LT(std::find(post.begin(), post.end(), "eng::propagate_transforms"), post.end());
+}
+
+// The sets' order is the table's own: the registration functions called in reverse give every
+// schedule the game's order, the entry to Match and the messages' aging included.
+TEST_F(StartUp, SetOrderDoesNotFollowTheOrderOfRegistration) {
+  eng::App game = build_app(with({}), Platform::Headless);
+  eng::App reversed;
+  add_platform(reversed, with({}), Platform::Headless);
+  reversed.init_state<AppState>(AppState::Menu);
+  arena::Arena arena = arena::build_arena_boxes();
+  paint::PaintGrid grid = paint::paint_grid_new(arena);
+  insert_game_resources(reversed, with({}), std::move(arena), std::move(grid),
+                        RunProfile{profile::Profile{}, {}});
+  using Register = void (*)(eng::App&);
+  const Register table[] = {
+      register_startup_systems,     register_screen_entry_systems, register_match_entry_systems,
+      register_model_entry_systems, register_frame_systems,        register_net_systems,
+      register_clock_systems,       register_input_systems,        register_bot_systems,
+      register_simulate_systems,    register_apply_events_systems, register_score_systems,
+      register_sync_systems,        register_reader_systems,       register_present_systems,
+      register_model_systems,       register_effect_systems,       register_screen_systems,
+      register_sound_systems,       register_post_update_systems,  register_hud_systems,
+  };
+  for (auto it = std::rbegin(table); it != std::rend(table); ++it) (*it)(reversed);
+  for (const eng::ScheduleLabel& label :
+       {eng::First, eng::Update, eng::PostUpdate, eng::OnEnter(AppState::Match)}) {
+    ASSERT_FALSE(game.schedule(label).build());
+    ASSERT_FALSE(reversed.schedule(label).build());
+    EXPECT_EQ(reversed.schedule(label).order(), game.schedule(label).order())
+        << game.schedule(label).name();
+  }
 }
 
 TEST_F(StartUp, TheArenaWorldIsBuiltInEveryRunAndItsPaintFollowsTheGrid) {

@@ -71,6 +71,7 @@ class EventConsumerFixture {
     app_.insert_resource(ChampionNames{});
     app_.insert_resource(bots::Stimuli{});
     app_.insert_resource(spawns::SpawnMemory{});
+    quillmere::app::prepare_game_schedules(app_);
     quillmere::app::register_apply_events_systems(app_);
     quillmere::app::register_reader_systems(app_);
   }

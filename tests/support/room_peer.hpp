@@ -46,6 +46,7 @@ class RoomPeer {
     app_.insert_resource(vfx::VfxQueue{});
     app_.insert_resource(net::RoomSocketOpener{
         [&hub](eng::RoomSocketConfig config) { return hub.open(std::move(config)); }});
+    app::prepare_game_schedules(app_);
     app::register_net_systems(app_);
   }
 

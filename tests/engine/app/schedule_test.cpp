@@ -20,6 +20,8 @@ void beta(eng::ResMut<Trace> t) { t->order.push_back("beta"); }
 void gamma(eng::ResMut<Trace> t) { t->order.push_back("gamma"); }
 void delta(eng::ResMut<Trace> t) { t->order.push_back("delta"); }
 
+constexpr eng::SystemSet EARLY{"early"};
+constexpr eng::SystemSet MIDDLE{"middle"};
 constexpr eng::SystemSet LATE{"late"};
 
 std::vector<std::string> run_once(eng::App& app) {
@@ -56,6 +58,18 @@ TEST(ScheduleOrder, GroupOrderingAppliesToEveryMember) {
   EXPECT_EQ(run_once(app), (std::vector<std::string>{"gamma", "alpha", "beta"}));
 }
 
+// Two orders combine: early before middle before late, with no system in middle; a system in no
+// set keeps its place.
+TEST(ScheduleOrder, OrderedSetsRunInTheirOrderThroughAnEmptySet) {
+  eng::App app;
+  app.order_sets(eng::Update, {MIDDLE, LATE});
+  app.order_sets(eng::Update, {EARLY, MIDDLE});
+  app.add_systems(eng::Update, {eng::system<alpha>().in_set(LATE), eng::system<beta>(),
+                                eng::system<gamma>().in_set(EARLY)});
+  app.add_systems(eng::Update, eng::system<delta>().in_set(LATE));
+  EXPECT_EQ(run_once(app), (std::vector<std::string>{"beta", "gamma", "alpha", "delta"}));
+}
+
 TEST(ScheduleOrder, NamesComeFromTheFunction) {
   eng::Schedule s("Update");
   s.add(eng::system<alpha>());
@@ -79,6 +93,16 @@ TEST(ScheduleErrors, CycleAndUnknownSystemAreReported) {
   ASSERT_TRUE(unknown_error);
   EXPECT_NE(unknown_error->find("unknown system {anonymous}::beta"), std::string::npos)
       << *unknown_error;
+}
+
+TEST(ScheduleErrors, SetsOrderedBothWaysAreACycle) {
+  eng::Schedule s("Update");
+  s.order_sets({EARLY, LATE});
+  s.order_sets({LATE, EARLY});
+  s.add({eng::system<alpha>().in_set(EARLY), eng::system<beta>().in_set(LATE)});
+  const auto error = s.build();
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("ordering cycle"), std::string::npos) << *error;
 }
 
 TEST(ScheduleErrorsDeathTest, AnOrderingFaultStopsTheAppAtStartUp) {
