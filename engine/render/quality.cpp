@@ -55,9 +55,9 @@ bool apply_item(std::string_view item, RenderQuality& q) {
     if (ok) q.shadow_distance = metres;
     return ok;
   }
-  if (key == "ssao" || key == "smaa") {
+  if (key == "ssao" || key == "smaa" || key == "bloom") {
     const auto on = parse_switch(value);
-    if (on) (key == "ssao" ? q.ssao : q.smaa) = *on;
+    if (on) (key == "ssao" ? q.ssao : key == "smaa" ? q.smaa : q.bloom) = *on;
     return on.has_value();
   }
   return false;
@@ -76,6 +76,9 @@ RenderQuality low_render_quality() {
   q.shadow_cascades = 1;
   q.detailed_shading = false;
   q.front_to_back = true;
+  // The bloom chain's dozen passes and its full-screen composite cost a CPU rasterizer a
+  // quarter of a frame; the emissive strips and effects read without their halo.
+  q.bloom = false;
   q.bloom_mip_limit = 160;
   q.bloom_soft_composite = false;
   q.render_scale = 0.5f;

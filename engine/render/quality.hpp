@@ -25,6 +25,7 @@ struct RenderQuality {
   // first two cascades.
   bool detailed_shading = true;
   bool front_to_back = false;         // opaque draws nearest first rather than by material
+  bool bloom = true;                  // off: the camera's bloom is not drawn
   std::uint32_t bloom_mip_limit = 0;  // caps the camera's first bloom mip side (0: no cap)
   bool bloom_soft_composite = true;   // the 3x3 tent when the bloom goes back; off: one tap
   float render_scale = 1.0f;          // scene resolution over the window's, upscaled at resolve
@@ -36,7 +37,7 @@ struct RenderQuality {
 // The cheapest settings that still show the whole match.
 RenderQuality low_render_quality();
 
-// Environment variable read at start-up, e.g. "shadow_map=512,ssao=off,smaa=off";
+// Environment variable read at start-up, e.g. "shadow_map=512,ssao=off,bloom=off";
 // "low" and "full" are shorthand for the two presets.
 inline constexpr const char* RENDER_QUALITY_ENV = "QUILLMERE_RENDER_QUALITY";
 

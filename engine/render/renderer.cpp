@@ -571,7 +571,7 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     draw_gizmos(s, world, camera->view_projection);
     draw_items(s, world, s.transparent, true);
     glUseProgram(0);
-    if (camera->bloom)
+    if (camera->bloom && (quality == nullptr || quality->bloom))
       apply_bloom(s.post, bloom_for(*camera->bloom, quality), s.hdr_fbo, s.hdr_color, scene,
                   s.empty_vao, quality == nullptr || quality->bloom_soft_composite);
     const bool smaa = camera->smaa && (quality == nullptr || quality->smaa);

@@ -10,23 +10,26 @@ struct QualityCase {
   std::uint32_t shadow_map_size;
   bool ssao;
   bool smaa;
+  bool bloom;
   std::size_t rejected;
 };
 
 TEST(RenderQuality, ItemsApplyInOrderAndUnknownOnesAreRejected) {
   const QualityCase cases[] = {
-      {"", 2048, true, true, 0},
-      {"low", 1024, false, false, 0},
-      {"low, ssao=on", 1024, true, false, 0},
-      {"low,full", 2048, true, true, 0},
-      {"full,shadow_map=512", 512, true, true, 0},
-      {"shadow_map=1024,smaa=off", 1024, true, false, 0},
-      {"shadow_map=1000", 512, true, true, 0},  // rounded down to a power of two
-      {"shadow_map=16", 256, true, true, 0},    // clamped
-      {"shadow_map=99999999", 8192, true, true, 0},
-      {"shadow_map=-4,ssao=maybe,fast", 2048, true, true, 3},
-      {"shadow_map=12x", 2048, true, true, 1},
-      {" ssao = 0 ,, smaa=false ", 2048, false, false, 0},
+      {"", 2048, true, true, true, 0},
+      {"low", 1024, false, false, false, 0},
+      {"low, ssao=on", 1024, true, false, false, 0},
+      {"low,full", 2048, true, true, true, 0},
+      {"full,shadow_map=512", 512, true, true, true, 0},
+      {"shadow_map=1024,smaa=off", 1024, true, false, true, 0},
+      {"shadow_map=1000", 512, true, true, true, 0},  // rounded down to a power of two
+      {"shadow_map=16", 256, true, true, true, 0},    // clamped
+      {"shadow_map=99999999", 8192, true, true, true, 0},
+      {"shadow_map=-4,ssao=maybe,fast", 2048, true, true, true, 3},
+      {"shadow_map=12x", 2048, true, true, true, 1},
+      {"low,bloom=on", 1024, false, false, true, 0},
+      {"bloom=off,bloom=maybe", 2048, true, true, false, 1},
+      {" ssao = 0 ,, smaa=false ", 2048, false, false, true, 0},
   };
   for (const QualityCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -34,6 +37,7 @@ TEST(RenderQuality, ItemsApplyInOrderAndUnknownOnesAreRejected) {
     EXPECT_EQ(parsed.quality.shadow_map_size, c.shadow_map_size);
     EXPECT_EQ(parsed.quality.ssao, c.ssao);
     EXPECT_EQ(parsed.quality.smaa, c.smaa);
+    EXPECT_EQ(parsed.quality.bloom, c.bloom);
     EXPECT_EQ(parsed.rejected.size(), c.rejected);
   }
 }
@@ -64,6 +68,7 @@ TEST(RenderQuality, TheLowPresetTurnsDownEveryCostAndFullIsTheDefault) {
   EXPECT_FALSE(low.detailed_shading);
   EXPECT_TRUE(low.front_to_back);
   EXPECT_LE(low.shadow_cascades, 2u);
+  EXPECT_FALSE(low.bloom);
   EXPECT_GT(low.bloom_mip_limit, 0u);
   EXPECT_FALSE(low.bloom_soft_composite);
   EXPECT_LT(low.render_scale, 1.0f);
@@ -71,6 +76,7 @@ TEST(RenderQuality, TheLowPresetTurnsDownEveryCostAndFullIsTheDefault) {
   EXPECT_GT(low.shadow_distance, 0.0f);
   const eng::RenderQuality full = eng::parse_render_quality("low,full").quality;
   EXPECT_TRUE(full.msaa && full.detailed_shading && full.bloom_soft_composite && full.gpu_mipmaps);
+  EXPECT_TRUE(full.bloom);
   EXPECT_EQ(full.shadow_distance, 0.0f);
   EXPECT_FALSE(full.front_to_back);
   EXPECT_EQ(full.shadow_cascades, 4u);
