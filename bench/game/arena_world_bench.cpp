@@ -137,8 +137,9 @@ std::optional<eng::App> overview_scene(eng::RenderQuality quality, bool dressed,
     transform.translation = {0.0f, 52.0f, 30.0f};
     transform.look_at({0.0f, 0.0f, 0.0f});
   }
-  // The first frames of a view compile its shaders and upload its meshes: keep them untimed.
-  for (int i = 0; i < 3; ++i) {
+  // The first frames of a view compile its shaders, upload its meshes and wait for the scene to
+  // stand still long enough for the cached shadow map: keep them untimed.
+  for (int i = 0; i < 20; ++i) {
     app->update();
     glFinish();
   }
@@ -161,6 +162,7 @@ void overview_frame_720p(benchmark::State& state, eng::RenderQuality quality, bo
   const eng::RenderStats& stats = app->world().resource<eng::Renderer>()->stats();
   state.counters["drawn"] = double(stats.drawn);
   state.counters["batches"] = double(stats.batches);
+  state.counters["shadow_tris"] = double(stats.shadow_triangles);
   // The last frame's renderer time: choosing the draws, and the whole frame with its GL calls.
   state.counters["prepare_ms"] = stats.prepare_seconds * 1000.0;
   state.counters["render_ms"] = stats.frame_seconds * 1000.0;

@@ -1,10 +1,11 @@
 // Frame cost of a match-like scene: eight champions as the game makes them (skinned model in its
 // team's skin, the 18-clip blend graph, weapons in hand), running, strafing and aiming, in the
-// arena's 166 boxes with the shadowed sun, the four floodlights and the arena camera's sky,
-// environment light, fog, bloom, SMAA and SSAO. One figure is the CPU time of a whole frame in a
-// tiny hidden window (so rasterising stays out of it), with the share of the champion animation,
-// posing and weapon follow (rig_ms); the other the frames per second at 1280x720 with the
-// driver's rasterising included. Needs a GL context; skipped where none can be made.
+// arena's 166 boxes with the shadowed sun (the game's cascades and cached box), the four
+// floodlights and the arena camera's sky, environment light, fog, bloom, SMAA and SSAO. One figure
+// is the CPU time of a whole frame in a tiny hidden window (so rasterising stays out of it), with
+// the share of the champion animation, posing and weapon follow (rig_ms); the other the frames per
+// second at 1280x720 with the driver's rasterising included. Needs a GL context; skipped where none
+// can be made.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -46,6 +47,7 @@
 #include "profile/profile.hpp"
 #include "render/scene_assets.hpp"
 #include "render/team_textures.hpp"
+#include "render/world_setup.hpp"
 #include "shared/app_state.hpp"
 #include "shared/camera_fx.hpp"
 #include "shared/sfx_queue.hpp"
@@ -104,7 +106,7 @@ void spawn_lights_and_camera(eng::World& world) {
   sun.rotation = glm::quat(glm::vec3(-0.62f, 0.85f, 0.0f));
   eng::DirectionalLight sunlight{{1.0f, 0.86f, 0.72f}, 17000.0f};
   sunlight.shadows_enabled = true;
-  world.spawn(sunlight, eng::CascadeShadowConfig{}, sun);
+  world.spawn(sunlight, quillmere::render::SUN_SHADOWS, quillmere::render::SUN_SHADOW_REGION, sun);
   for (const glm::vec3 at : {glm::vec3(-30, 22, -20), glm::vec3(30, 22, -20),
                              glm::vec3(-30, 22, 20), glm::vec3(30, 22, 20)}) {
     world.spawn(eng::PointLight{{0.85f, 0.92f, 1.0f}, 500000.0f, 70.0f},
@@ -228,8 +230,12 @@ std::optional<eng::App> make_scene(std::uint32_t width, std::uint32_t height, st
     error = "champion assets did not load from " + generated_assets().string();
     return std::nullopt;
   }
-  app->update();
-  glFinish();
+  // The first frames compile shaders, upload meshes and wait for the arena to stand still long
+  // enough for the cached shadow map: keep them untimed.
+  for (int i = 0; i < 20; ++i) {
+    app->update();
+    glFinish();
+  }
   world.resource_mut<RigClock>()->seconds = 0.0;
   return app;
 }
@@ -237,6 +243,7 @@ std::optional<eng::App> make_scene(std::uint32_t width, std::uint32_t height, st
 void report(benchmark::State& state, eng::App& app) {
   const eng::RenderStats& stats = app.world().resource<eng::Renderer>()->stats();
   state.counters["drawn"] = double(stats.drawn);
+  state.counters["shadow_tris"] = double(stats.shadow_triangles);
   state.counters["prepare_us"] = stats.prepare_seconds * 1e6;
 }
 

@@ -55,9 +55,14 @@ bool apply_item(std::string_view item, RenderQuality& q) {
     if (ok) q.shadow_distance = metres;
     return ok;
   }
-  if (key == "ssao" || key == "smaa" || key == "bloom") {
+  if (key == "ssao" || key == "smaa" || key == "bloom" || key == "shadow_cache") {
     const auto on = parse_switch(value);
-    if (on) (key == "ssao" ? q.ssao : key == "smaa" ? q.smaa : q.bloom) = *on;
+    if (on) {
+      (key == "ssao"           ? q.ssao
+       : key == "smaa"         ? q.smaa
+       : key == "shadow_cache" ? q.shadow_cache
+                               : q.bloom) = *on;
+    }
     return on.has_value();
   }
   return false;
@@ -84,6 +89,11 @@ RenderQuality low_render_quality() {
   q.render_scale = 0.5f;
   q.msaa = false;
   q.gpu_mipmaps = false;
+  // The arena's own shadows are drawn once; each frame redraws only the champions and what
+  // else moves, a few thousand triangles through the rasterizer's single vertex thread.
+  q.shadow_cache = true;
+  // The champions' shadows as soft-edged blobs that follow them over floors, ramps and walls.
+  q.simple_skinned_shadows = true;
   return q;
 }
 

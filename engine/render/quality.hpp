@@ -32,12 +32,19 @@ struct RenderQuality {
   bool msaa = true;                   // the window's own samples
   // Off: textures' mip chains are built on the CPU at upload (with_mip_chain).
   bool gpu_mipmaps = true;
+  // On: a light with a CachedShadowRegion casts into one map over that box, where what stands still
+  // is drawn once and only what moves is drawn each frame (shadow_cascades and shadow_distance
+  // then do not apply to it).
+  bool shadow_cache = false;
+  // On: a skinned caster casts the ellipsoid that fills its posed bounds, a few dozen triangles
+  // in place of its mesh's thousands.
+  bool simple_skinned_shadows = false;
 };
 
 // The cheapest settings that still show the whole match.
 RenderQuality low_render_quality();
 
-// Environment variable read at start-up, e.g. "shadow_map=512,ssao=off,bloom=off";
+// Environment variable read at start-up, e.g. "shadow_map=512,ssao=off,bloom=off,shadow_cache=on";
 // "low" and "full" are shorthand for the two presets.
 inline constexpr const char* RENDER_QUALITY_ENV = "QUILLMERE_RENDER_QUALITY";
 

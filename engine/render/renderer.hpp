@@ -45,6 +45,7 @@ struct RenderStats {
   std::size_t culled = 0;
   std::size_t batches = 0;
   std::size_t point_lights = 0;
+  std::size_t shadow_triangles = 0;  // drawn into shadow maps this frame
   // CPU time of the last frame: choosing the camera, lights and draws (cull,
   // sort, instance data), and the whole frame with its GL calls.
   double prepare_seconds = 0.0;

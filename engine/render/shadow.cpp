@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 namespace eng {
 
@@ -89,6 +90,27 @@ CascadeFit fit_cascade(glm::vec3 toward_light, const glm::mat4& camera_world,
   out.texel_world_size = texel;
   out.centre = glm::vec3(glm::inverse(view) * glm::vec4(c, 1.0f));
   out.radius = radius;
+  return out;
+}
+
+CascadeFit fit_region(glm::vec3 toward_light, const Aabb& region, std::uint32_t map_size) {
+  const glm::mat4 view = light_view_matrix(toward_light);
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 p((corner & 1) ? region.max.x : region.min.x,
+                      (corner & 2) ? region.max.y : region.min.y,
+                      (corner & 4) ? region.max.z : region.min.z);
+    const glm::vec3 v = glm::vec3(view * glm::vec4(p, 1.0f));
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  }
+  const float size = float(std::max<std::uint32_t>(map_size, 1));
+  CascadeFit out;
+  // Light space looks down -z: the near plane is on the light's side.
+  out.view_projection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z) * view;
+  out.texel_world_size = std::max(hi.x - lo.x, hi.y - lo.y) / size;
+  out.centre = region.center();
+  out.radius = glm::length(region.half_extents());
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "eng/render/camera.hpp"
+#include "eng/render/mesh.hpp"
 
 namespace eng {
 
@@ -20,6 +21,13 @@ struct CascadeShadowConfig {
   float maximum_distance = 170.0f;  // nothing is shadowed beyond it
   float first_cascade_far_bound = 16.0f;
   float overlap_proportion = 0.2f;  // of each cascade's depth that the next one also covers
+};
+
+// On a shadowed light with a CascadeShadowConfig: the world box that a quality with shadow_cache
+// on shadows with one map that does not follow the camera, so what stands still is drawn into it
+// once. Without it the cascades follow the camera at every quality.
+struct CachedShadowRegion {
+  Aabb box;
 };
 
 // A mesh entity with this casts no shadow (it still receives them).
@@ -59,6 +67,11 @@ struct CascadeFit {
 // depth clamping when the map is drawn.
 CascadeFit fit_cascade(glm::vec3 toward_light, const glm::mat4& camera_world,
                        const Projection& projection, CascadeBounds bounds, std::uint32_t map_size);
+
+// The light-space box around the eight corners of a world box: a fit that never moves, for
+// the cached map. Its centre and radius are the box's bounding sphere; texel_world_size is
+// the wider of the two texel sides.
+CascadeFit fit_region(glm::vec3 toward_light, const Aabb& region, std::uint32_t map_size);
 
 // The rotation-only view of a light looking along -toward_light.
 glm::mat4 light_view_matrix(glm::vec3 toward_light);

@@ -3,11 +3,15 @@
 #include "eng/render/shadow_pass.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 
 #include "eng/core/log.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/render/light.hpp"
+#include "eng/render/primitives.hpp"
 #include "eng/render/quality.hpp"
 #include "eng/render/render_state.hpp"
 #include "eng/render/shadow_sources.hpp"
@@ -34,16 +38,18 @@ struct ShadowLight {
   float depth_bias = 0.0f;
   float normal_bias = 0.0f;
   CascadeShadowConfig config;
+  std::optional<Aabb> region;  // its CachedShadowRegion
 };
 
 ChangeWindow read_window(const World& world) { return ChangeWindow{0, world.change_tick()}; }
 
 // The first shadowed light among those the Frame block holds, in the same order.
 std::optional<ShadowLight> find_shadow_light(World& world) {
-  Query<const DirectionalLight&, const GlobalTransform&, Option<const CascadeShadowConfig&>> suns(
-      world, read_window(world));
+  Query<const DirectionalLight&, const GlobalTransform&, Option<const CascadeShadowConfig&>,
+        Option<const CachedShadowRegion&>>
+      suns(world, read_window(world));
   int index = 0;
-  for (auto [entity, light, global, config] : suns) {
+  for (auto [entity, light, global, config, region] : suns) {
     if (index == MAX_DIRECTIONAL_LIGHTS) break;
     if (light.shadows_enabled) {
       ShadowLight out;
@@ -52,6 +58,7 @@ std::optional<ShadowLight> find_shadow_light(World& world) {
       out.depth_bias = light.shadow_depth_bias;
       out.normal_bias = light.shadow_normal_bias;
       if (config) out.config = *config;
+      if (region) out.region = region->box;
       return out;
     }
     ++index;
@@ -81,6 +88,19 @@ void add_caster(RenderState& s, World& world, const Mesh3d& mesh3d,
   add_mesh_caster(s, *mesh, global, joints);
 }
 
+// A unit sphere of few triangles, uploaded once into a mesh slot no asset names.
+std::uint32_t ellipsoid_mesh(RenderState& s) {
+  ShadowState& sh = s.shadows;
+  if (sh.ellipsoid_mesh < 0) {
+    MeshSlot slot;
+    slot.dirty = false;
+    slot.drawable = upload_mesh(capsule(1.0f, 0.0f, 10, 6), slot.gpu);
+    sh.ellipsoid_mesh = static_cast<std::int32_t>(s.meshes.size());
+    s.meshes.push_back(std::move(slot));
+  }
+  return static_cast<std::uint32_t>(sh.ellipsoid_mesh);
+}
+
 }  // namespace
 
 void add_mesh_caster(RenderState& s, std::uint32_t mesh, const GlobalTransform& global,
@@ -92,6 +112,13 @@ void add_mesh_caster(RenderState& s, std::uint32_t mesh, const GlobalTransform& 
   if (joints != nullptr && !joints->matrices.empty() && gpu.skinnable) {
     const std::optional<Aabb> posed = skinned_bounds(gpu.joint_bounds, joints->matrices);
     caster.sphere = world_sphere(posed, glm::mat4(1.0f));
+    if (s.shadows.simple_skinned && posed) {
+      caster.mesh = ellipsoid_mesh(s);
+      caster.model = glm::scale(glm::translate(glm::mat4(1.0f), posed->center()),
+                                glm::max(posed->half_extents(), glm::vec3(1e-3f)));
+      s.shadows.casters.push_back(caster);
+      return;
+    }
     caster.joint_base = static_cast<std::int32_t>(s.instances.size());
     for (std::size_t j = 0; j < MAX_JOINTS; ++j) {
       push_matrix(s.instances, j < joints->matrices.size() ? joints->matrices[j] : glm::mat4(1.0f));
@@ -130,11 +157,11 @@ void cull_cascade(ShadowState& sh, const glm::mat4& light_view, std::uint32_t c)
 }
 
 // Runs of one mesh become one instanced draw; their matrices go to the instance data.
-void build_draws(ShadowState& sh, std::vector<glm::vec4>& instances, std::uint32_t c) {
-  std::vector<ShadowDraw>& draws = sh.draws[c];
+void build_draws(const std::vector<ShadowCaster>& casters, const std::vector<std::uint32_t>& list,
+                 std::vector<glm::vec4>& instances, std::vector<ShadowDraw>& draws) {
   draws.clear();
-  for (const std::uint32_t i : sh.visible[c]) {
-    const ShadowCaster& caster = sh.casters[i];
+  for (const std::uint32_t i : list) {
+    const ShadowCaster& caster = casters[i];
     if (caster.joint_base >= 0) {
       draws.push_back({caster.mesh, 0, 1, caster.joint_base});
       continue;
@@ -147,6 +174,133 @@ void build_draws(ShadowState& sh, std::vector<glm::vec4>& instances, std::uint32
       draws.push_back({caster.mesh, instance, 1, -1});
     }
   }
+}
+
+std::uint64_t caster_key(const ShadowCaster& caster) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto mix = [&h](std::uint32_t word) {
+    h ^= word;
+    h *= 0x100000001b3ull;
+  };
+  mix(caster.mesh);
+  const float* m = &caster.model[0][0];
+  for (int i = 0; i < 16; ++i) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &m[i], sizeof bits);
+    mix(bits);
+  }
+  return h;
+}
+
+// Frames a caster must keep its place before the still depth takes it in: what moves now and
+// then (a door, a placed device) is not drawn again into it every time it stops.
+constexpr std::uint32_t STILL_FRAMES = 15;
+
+std::size_t triangles(const RenderState& s, std::uint32_t mesh, std::uint32_t count) {
+  const GpuMesh& gpu = s.meshes[mesh].gpu;
+  return std::size_t(gpu.mode == GL_TRIANGLES ? gpu.count / 3 : 0) * count;
+}
+
+// Marks the casters in `keyed` (sorted) whose keys `keys` (sorted) holds, one caster a key;
+// false when a key has no caster left.
+bool match_keys(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed,
+                const std::vector<std::uint64_t>& keys, std::vector<std::uint8_t>& marked) {
+  bool all = true;
+  std::size_t j = 0;
+  for (const std::uint64_t key : keys) {
+    while (j < keyed.size() && keyed[j].first < key) ++j;
+    if (j < keyed.size() && keyed[j].first == key) {
+      marked[keyed[j++].second] = 1;
+    } else {
+      all = false;
+    }
+  }
+  return all;
+}
+
+// The texel rect a caster's sphere covers in the cached map, a texel wider for the filtered
+// lookups; the whole map when it is unbounded.
+glm::ivec4 caster_rect(const ShadowCaster& caster, const glm::mat4& view_projection,
+                       std::uint32_t size) {
+  const int side = int(size);
+  if (!std::isfinite(caster.sphere.w)) return {0, 0, side, side};
+  const glm::vec4 clip = view_projection * glm::vec4(glm::vec3(caster.sphere), 1.0f);
+  // Clip units per metre along the map's two axes (the light's view is a rotation).
+  const glm::vec2 scale(
+      glm::length(glm::vec3(view_projection[0][0], view_projection[1][0], view_projection[2][0])),
+      glm::length(glm::vec3(view_projection[0][1], view_projection[1][1], view_projection[2][1])));
+  const float half = float(size) * 0.5f;
+  const glm::vec2 centre = (glm::vec2(clip) + 1.0f) * half;
+  const glm::vec2 reach = caster.sphere.w * scale * half;
+  const glm::ivec2 lo = glm::clamp(glm::ivec2(glm::floor(centre - reach)) - 1, 0, side);
+  const glm::ivec2 hi = glm::clamp(glm::ivec2(glm::ceil(centre + reach)) + 1, 0, side);
+  return {lo.x, lo.y, std::max(hi.x - lo.x, 0), std::max(hi.y - lo.y, 0)};
+}
+
+// Each caster's frames in place: one more than last frame's age of its key, 0 for a key that is
+// new (each of last frame's keys ages one caster).
+void age_casters(CachedShadow& cache) {
+  cache.next_ages.clear();
+  std::size_t j = 0;
+  for (const auto& [key, i] : cache.keyed) {
+    while (j < cache.ages.size() && cache.ages[j].first < key) ++j;
+    std::uint32_t age = 0;
+    if (j < cache.ages.size() && cache.ages[j].first == key) age = cache.ages[j++].second + 1;
+    cache.age[i] = age;
+    cache.next_ages.emplace_back(key, age);
+  }
+  std::swap(cache.ages, cache.next_ages);
+}
+
+// Whether the still depth must be drawn again: its fit changed, one of its casters moved or left,
+// or a caster it lacks has stood still long enough. Marks the casters it holds.
+bool still_depth_stale(const ShadowState& sh, CachedShadow& cache) {
+  if (cache.texture == 0 || cache.size != sh.size || cache.fit != sh.fits[0].view_projection ||
+      !match_keys(cache.keyed, cache.still, cache.marks)) {
+    return true;
+  }
+  for (const auto& entry : cache.keyed) {
+    const std::uint32_t i = entry.second;
+    if (cache.marks[i] == 0 && cache.age[i] >= STILL_FRAMES) return true;
+  }
+  return false;
+}
+
+// Splits the cached map's casters into the still depth's (drawn only when it is stale, then with
+// every caster that has stood still long enough) and those drawn every frame.
+void plan_cached_draws(RenderState& s) {
+  ShadowState& sh = s.shadows;
+  CachedShadow& cache = sh.cache;
+  cache.keyed.clear();
+  for (const std::uint32_t i : sh.visible[0]) {
+    if (sh.casters[i].joint_base < 0) cache.keyed.emplace_back(caster_key(sh.casters[i]), i);
+  }
+  std::sort(cache.keyed.begin(), cache.keyed.end());
+  cache.marks.assign(sh.casters.size(), 0);
+  cache.age.assign(sh.casters.size(), 0);
+  age_casters(cache);
+  cache.redraw = still_depth_stale(sh, cache);
+  if (cache.redraw) {
+    std::fill(cache.marks.begin(), cache.marks.end(), std::uint8_t(0));
+    cache.still.clear();
+    for (const auto& [key, i] : cache.keyed) {
+      if (cache.age[i] < STILL_FRAMES) continue;
+      cache.marks[i] = 1;
+      cache.still.push_back(key);
+    }
+  }
+  cache.still_list.clear();
+  cache.moving_list.clear();
+  for (const std::uint32_t i : sh.visible[0])
+    (cache.marks[i] != 0 ? cache.still_list : cache.moving_list).push_back(i);
+  cache.still_draws.clear();
+  if (cache.redraw) build_draws(sh.casters, cache.still_list, s.instances, cache.still_draws);
+  build_draws(sh.casters, cache.moving_list, s.instances, sh.draws[0]);
+  cache.restore.clear();
+  if (!cache.redraw) std::swap(cache.restore, cache.drawn);
+  cache.drawn.clear();
+  for (const std::uint32_t i : cache.moving_list)
+    cache.drawn.push_back(caster_rect(sh.casters[i], sh.fits[0].view_projection, sh.size));
 }
 
 void upload_shadow_uniforms(ShadowState& sh, const FrameCamera& camera, const ShadowLight* light) {
@@ -224,25 +378,87 @@ const ShadowProgram* shadow_program(ShadowState& sh, bool skinned) {
   return &*slot;
 }
 
-void draw_cascade(RenderState& s, std::uint32_t c) {
+void draw_casters(RenderState& s, const std::vector<ShadowDraw>& draws,
+                  const glm::mat4& view_projection) {
   ShadowState& sh = s.shadows;
-  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, sh.texture, 0, GLint(c));
-  glClear(GL_DEPTH_BUFFER_BIT);
   const ShadowProgram* current = nullptr;
-  for (const ShadowDraw& draw : sh.draws[c]) {
+  for (const ShadowDraw& draw : draws) {
     const ShadowProgram* program = shadow_program(sh, draw.joint_base >= 0);
     if (program == nullptr) continue;
     if (program != current) {
       current = program;
       glUseProgram(program->id);
-      glUniformMatrix4fv(program->view_projection, 1, GL_FALSE, &sh.fits[c].view_projection[0][0]);
+      glUniformMatrix4fv(program->view_projection, 1, GL_FALSE, &view_projection[0][0]);
     }
     const GpuMesh& gpu = s.meshes[draw.mesh].gpu;
     glBindVertexArray(gpu.vao);
     glUniform1i(program->instance_base, GLint(draw.instance));
     if (draw.joint_base >= 0) glUniform1i(program->joint_base, draw.joint_base);
     draw_mesh_instanced(gpu, GLsizei(draw.count));
+    s.stats.shadow_triangles += triangles(s, draw.mesh, draw.count);
   }
+}
+
+void draw_cascade(RenderState& s, std::uint32_t c) {
+  ShadowState& sh = s.shadows;
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, sh.texture, 0, GLint(c));
+  glClear(GL_DEPTH_BUFFER_BIT);
+  draw_casters(s, sh.draws[c], sh.fits[c].view_projection);
+}
+
+void ensure_still_map(CachedShadow& cache, std::uint32_t size) {
+  if (cache.texture != 0 && cache.size == size) return;
+  if (cache.texture == 0) {
+    glGenTextures(1, &cache.texture);
+    glGenFramebuffers(1, &cache.fbo);
+  }
+  glBindTexture(GL_TEXTURE_2D, cache.texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, GLsizei(size), GLsizei(size), 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, cache.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, cache.texture, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  CHECK(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
+        "the still shadow target must be complete");
+  cache.size = size;
+}
+
+// Copies a rect of the still depth into the map's layer.
+void restore_rect(const CachedShadow& cache, GLuint map_fbo, const glm::ivec4& r) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, cache.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, map_fbo);
+  glBlitFramebuffer(r.x, r.y, r.x + r.z, r.y + r.w, r.x, r.y, r.x + r.z, r.y + r.w,
+                    GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+}
+
+// The cached map: the still depth drawn again when stale and copied whole, else only where the
+// last frame's moving casters were; then this frame's moving casters over it.
+void draw_cached_map(RenderState& s) {
+  ShadowState& sh = s.shadows;
+  CachedShadow& cache = sh.cache;
+  const glm::mat4& fit = sh.fits[0].view_projection;
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, sh.texture, 0, 0);
+  glDisable(GL_SCISSOR_TEST);
+  if (cache.redraw) {
+    ensure_still_map(cache, sh.size);
+    glBindFramebuffer(GL_FRAMEBUFFER, cache.fbo);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw_casters(s, cache.still_draws, fit);
+    cache.fit = fit;
+    const int side = int(sh.size);
+    restore_rect(cache, sh.fbo, {0, 0, side, side});
+  } else {
+    for (const glm::ivec4& r : cache.restore) {
+      if (r.z > 0 && r.w > 0) restore_rect(cache, sh.fbo, r);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, sh.fbo);
+  draw_casters(s, sh.draws[0], fit);
 }
 
 }  // namespace
@@ -257,22 +473,35 @@ void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& cam
   for (auto& d : sh.draws) d.clear();
   const std::optional<ShadowLight> light = find_shadow_light(world);
   sh.light = light ? light->index : -1;
+  const RenderQuality* found = world.resource<RenderQuality>();
+  const RenderQuality quality = found ? *found : RenderQuality{};
+  sh.cached = light && quality.shadow_cache && light->region.has_value();
+  sh.simple_skinned = quality.simple_skinned_shadows;
+  // The following cascades overwrite the map: the still depth must be drawn again after them.
+  if (!sh.cached) sh.cache.fit = glm::mat4(0.0f);
   if (!light) {
     upload_shadow_uniforms(sh, camera, nullptr);
     return;
   }
-  const RenderQuality* found = world.resource<RenderQuality>();
-  const RenderQuality quality = found ? *found : RenderQuality{};
-  CascadeShadowConfig config = light->config;
-  config.num_cascades = std::min(config.num_cascades, std::max(quality.shadow_cascades, 1u));
-  if (quality.shadow_distance > 0.0f)
-    config.maximum_distance = std::min(config.maximum_distance, quality.shadow_distance);
-  sh.splits = cascade_splits(config);
-  ensure_map(sh, std::max<std::uint32_t>(quality.shadow_map_size, 1), sh.splits.count);
-  const glm::mat4 camera_world = glm::inverse(camera.view);
-  for (std::uint32_t c = 0; c < sh.splits.count; ++c) {
-    sh.fits[c] =
-        fit_cascade(light->toward, camera_world, camera.projection, sh.splits.bounds[c], sh.size);
+  const std::uint32_t size = std::max<std::uint32_t>(quality.shadow_map_size, 1);
+  if (sh.cached) {
+    sh.splits = CascadeSplits{};
+    sh.splits.count = 1;
+    sh.splits.bounds[0] = {0.0f, std::numeric_limits<float>::max()};
+    ensure_map(sh, size, 1);
+    sh.fits[0] = fit_region(light->toward, *light->region, sh.size);
+  } else {
+    CascadeShadowConfig config = light->config;
+    config.num_cascades = std::min(config.num_cascades, std::max(quality.shadow_cascades, 1u));
+    if (quality.shadow_distance > 0.0f)
+      config.maximum_distance = std::min(config.maximum_distance, quality.shadow_distance);
+    sh.splits = cascade_splits(config);
+    ensure_map(sh, size, sh.splits.count);
+    const glm::mat4 camera_world = glm::inverse(camera.view);
+    for (std::uint32_t c = 0; c < sh.splits.count; ++c) {
+      sh.fits[c] =
+          fit_cascade(light->toward, camera_world, camera.projection, sh.splits.bounds[c], sh.size);
+    }
   }
   // Hidden meshes cast nothing either.
   Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
@@ -285,9 +514,12 @@ void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& cam
   }
   add_extended_shadow_casters(s, world);
   const glm::mat4 light_view = light_view_matrix(light->toward);
-  for (std::uint32_t c = 0; c < sh.splits.count; ++c) {
-    cull_cascade(sh, light_view, c);
-    build_draws(sh, s.instances, c);
+  for (std::uint32_t c = 0; c < sh.splits.count; ++c) cull_cascade(sh, light_view, c);
+  if (sh.cached) {
+    plan_cached_draws(s);
+  } else {
+    for (std::uint32_t c = 0; c < sh.splits.count; ++c)
+      build_draws(sh.casters, sh.visible[c], s.instances, sh.draws[c]);
   }
   upload_shadow_uniforms(sh, camera, &*light);
 }
@@ -295,7 +527,11 @@ void collect_shadow_casters(RenderState& s, World& world, const FrameCamera& cam
 void draw_shadow_maps(RenderState& s) {
   ShadowState& sh = s.shadows;
   if (sh.texture == 0) ensure_map(sh, 1, 1);
-  if (sh.light >= 0) {
+  // A cached map with nothing moving over it is left as it is: binding it as a target again
+  // costs a CPU rasterizer a pass over its texels.
+  const bool unchanged =
+      sh.cached && !sh.cache.redraw && sh.cache.restore.empty() && sh.draws[0].empty();
+  if (sh.light >= 0 && !unchanged) {
     glBindFramebuffer(GL_FRAMEBUFFER, sh.fbo);
     glViewport(0, 0, GLsizei(sh.size), GLsizei(sh.size));
     glEnable(GL_DEPTH_TEST);
@@ -305,7 +541,11 @@ void draw_shadow_maps(RenderState& s) {
     // Both faces: thin and open meshes must cast too.
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_CLAMP);
-    for (std::uint32_t c = 0; c < sh.splits.count; ++c) draw_cascade(s, c);
+    if (sh.cached) {
+      draw_cached_map(s);
+    } else {
+      for (std::uint32_t c = 0; c < sh.splits.count; ++c) draw_cascade(s, c);
+    }
     glDisable(GL_DEPTH_CLAMP);
     glBindVertexArray(0);
     glUseProgram(0);
@@ -325,6 +565,8 @@ void release_shadows(ShadowState& sh) {
   if (sh.texture) glDeleteTextures(1, &sh.texture);
   if (sh.fbo) glDeleteFramebuffers(1, &sh.fbo);
   if (sh.ubo) glDeleteBuffers(1, &sh.ubo);
+  if (sh.cache.texture) glDeleteTextures(1, &sh.cache.texture);
+  if (sh.cache.fbo) glDeleteFramebuffers(1, &sh.cache.fbo);
   sh = ShadowState{};
 }
 

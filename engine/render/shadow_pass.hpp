@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eng/ecs/world.hpp"
@@ -19,8 +20,6 @@ namespace eng {
 struct RenderState;
 struct FrameCamera;
 struct MaterialSlot;
-struct GlobalTransform;
-struct SkinnedMeshJoints;
 struct GlobalTransform;
 struct SkinnedMeshJoints;
 
@@ -46,6 +45,27 @@ struct ShadowCaster {
   std::int32_t joint_base = -1;
 };
 
+// The map of a light with a CachedShadowRegion (RenderQuality::shadow_cache): the depth of the
+// casters that stand still, kept between frames in its own texture, and what each frame redraws
+// over a copy of it. Casters are known by their mesh and model matrix.
+struct CachedShadow {
+  GLuint texture = 0;  // 2D depth of the still casters alone
+  GLuint fbo = 0;
+  std::uint32_t size = 0;
+  glm::mat4 fit{0.0f};               // the fit the still depth was drawn with
+  std::vector<std::uint64_t> still;  // keys of the casters in it, sorted
+  // Last frame's keys, sorted, with the frames each has kept its place.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> ages, next_ages;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;  // scratch: key, caster, sorted
+  std::vector<std::uint32_t> still_list, moving_list;          // scratch: caster indices
+  std::vector<std::uint8_t> marks;                             // scratch: per caster, still
+  std::vector<std::uint32_t> age;                              // scratch: per caster
+  bool redraw = false;                  // this frame draws the still depth again
+  std::vector<ShadowDraw> still_draws;  // what it draws then
+  std::vector<glm::ivec4> drawn;        // texel rects (x, y, w, h) the moving casters covered
+  std::vector<glm::ivec4> restore;      // the previous frame's, copied back from the still depth
+};
+
 struct ShadowState {
   GLuint texture = 0;  // depth array, one layer per cascade
   GLuint fbo = 0;
@@ -60,6 +80,10 @@ struct ShadowState {
   std::vector<ShadowCaster> casters;
   std::array<std::vector<std::uint32_t>, MAX_SHADOW_CASCADES> visible{};  // caster indices
   std::array<std::vector<ShadowDraw>, MAX_SHADOW_CASCADES> draws{};
+  bool cached = false;               // this frame draws the light's cached map (one layer)
+  bool simple_skinned = false;       // this frame's skinned casters cast ellipsoids
+  std::int32_t ellipsoid_mesh = -1;  // their mesh: a private slot of RenderState::meshes
+  CachedShadow cache;
 };
 
 // Whether draws with this material go into shadow maps: opaque ones only, as

@@ -172,7 +172,7 @@ void spawn_sky_lights_and_camera(eng::Commands& commands, eng::Assets<eng::Image
       .shadows_enabled = true,
       .shadow_depth_bias = 0.02f,
       .shadow_normal_bias = 1.8f};
-  commands.spawn(sun, eng::CascadeShadowConfig{4, 0.1f, 170.0f, 16.0f, 0.2f},
+  commands.spawn(sun, SUN_SHADOWS, SUN_SHADOW_REGION,
                  eng::Transform::from_rotation(sun_rotation()));
   const glm::vec3 lamp = glm::vec3(eng::srgb_to_linear(glm::vec4(0.85f, 0.92f, 1.0f, 1.0f)));
   for (const glm::vec3 at : {glm::vec3(-30, 22, -20), glm::vec3(30, 22, -20),

@@ -20,6 +20,7 @@
 #include "eng/ecs/commands.hpp"
 #include "eng/render/material.hpp"
 #include "eng/render/mesh.hpp"
+#include "eng/render/shadow.hpp"
 #include "eng/transform/transform.hpp"
 #include "render/arena_mesh_builder.hpp"
 #include "render/paint_material.hpp"
@@ -64,6 +65,13 @@ struct PropPlacement {
 // The grandstands, then the jumbotrons, floodlights (turned toward the centre), gates and drum
 // stacks, in spawn order.
 std::vector<PropPlacement> stadium_props();
+
+// The sun's cascades.
+inline constexpr eng::CascadeShadowConfig SUN_SHADOWS{4, 0.1f, 170.0f, 16.0f, 0.2f};
+// The box its cached map covers at the low quality: the arena, the grandstands and the props
+// around it.
+inline constexpr eng::CachedShadowRegion SUN_SHADOW_REGION{
+    {{-76.0f, -2.0f, -54.0f}, {76.0f, 30.0f, 54.0f}}};
 
 // Drawn faces split by the way they look: up-facing ones to the floor builder (6 m tiles), all
 // others to the wall builder (4 m tiles).

@@ -74,6 +74,8 @@ TEST(RenderQuality, TheLowPresetTurnsDownEveryCostAndFullIsTheDefault) {
   EXPECT_LT(low.render_scale, 1.0f);
   EXPECT_FALSE(low.gpu_mipmaps);
   EXPECT_GT(low.shadow_distance, 0.0f);
+  EXPECT_TRUE(low.shadow_cache);
+  EXPECT_FALSE(eng::parse_render_quality("low,shadow_cache=off").quality.shadow_cache);
   const eng::RenderQuality full = eng::parse_render_quality("low,full").quality;
   EXPECT_TRUE(full.msaa && full.detailed_shading && full.bloom_soft_composite && full.gpu_mipmaps);
   EXPECT_TRUE(full.bloom);
@@ -82,6 +84,7 @@ TEST(RenderQuality, TheLowPresetTurnsDownEveryCostAndFullIsTheDefault) {
   EXPECT_EQ(full.shadow_cascades, 4u);
   EXPECT_EQ(full.bloom_mip_limit, 0u);
   EXPECT_EQ(full.render_scale, 1.0f);
+  EXPECT_FALSE(full.shadow_cache);
 }
 
 TEST(RenderQuality, SoftwareRasterizersGetTheLowPreset) {

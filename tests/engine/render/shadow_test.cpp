@@ -125,4 +125,31 @@ TEST(FitCascade, MovingTheCameraMovesTheBoxByWholeTexelsOnly) {
   }
 }
 
+// The cached map's box holds the region's corners, edge to edge, from any light direction.
+TEST(FitRegion, HoldsEveryCornerOfTheRegionAndTouchesEachSide) {
+  const eng::Aabb region{{-76, -2, -54}, {76, 30, 54}};
+  for (const glm::vec3 toward :
+       {glm::vec3(0.4f, 1.0f, 0.3f), glm::vec3(-0.8f, 0.5f, 0.1f), glm::vec3(0.0f, 1.0f, 0.0f)}) {
+    const glm::vec3 toward_light = glm::normalize(toward);
+    const eng::CascadeFit fit = eng::fit_region(toward_light, region, 2048);
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec3 p((corner & 1) ? region.max.x : region.min.x,
+                        (corner & 2) ? region.max.y : region.min.y,
+                        (corner & 4) ? region.max.z : region.min.z);
+      const glm::vec3 clip = glm::vec3(fit.view_projection * glm::vec4(p, 1.0f));
+      lo = glm::min(lo, clip);
+      hi = glm::max(hi, clip);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(lo[axis], -1.0f, 1e-4f) << "axis " << axis;
+      EXPECT_NEAR(hi[axis], 1.0f, 1e-4f) << "axis " << axis;
+    }
+    const glm::vec4 a = fit.view_projection * glm::vec4(region.center(), 1.0f);
+    const glm::vec4 b = fit.view_projection * glm::vec4(region.center() + toward_light, 1.0f);
+    EXPECT_LT(b.z, a.z) << "toward the light is not nearer";
+    EXPECT_GT(fit.texel_world_size, 0.0f);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // Cascaded shadows on a real GL context: a box shadows the floor behind it
-// (not when marked as no caster, blended or hidden), and biases keep a lit floor free of acne
-// at every cascade.
+// (not when marked as no caster, blended or hidden), biases keep a lit floor free of acne
+// at every cascade, and the cached map keeps still casters and follows moving ones.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "eng/render/primitives.hpp"
 #include "eng/render/quality.hpp"
 #include "eng/render/render_plugin.hpp"
+#include "eng/render/renderer.hpp"
 #include "eng/render/shadow.hpp"
 #include "eng/transform/propagate.hpp"
 #include "eng/transform/transform.hpp"
@@ -143,6 +144,55 @@ TEST_F(ShadowGl, LitFloorHasNoAcneInAnyCascade) {
   for (std::size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, plain[i] - shadowed[i]);
   EXPECT_LE(worst, 6) << "shadow acne darkens a lit floor";
   EXPECT_GT(*std::min_element(plain.begin(), plain.end()), 150) << "the floor is not lit";
+}
+
+// The cached map over a fixed box: a box that stands still is drawn into its still depth once and
+// then costs no shadow triangles; one that moves is drawn each frame, and neither leaves its
+// shadow behind where it stood.
+TEST_F(ShadowGl, CachedMapDrawsStillCastersOnceAndFollowsMovingOnes) {
+  world().resource_mut<eng::RenderQuality>()->shadow_cache = true;
+  spawn_camera({0, 6, 3}, {0, 0, 0});
+  const eng::Entity sun = spawn_sun({1.0f, 1.2f, 0.0f}, true);
+  world().insert(sun, eng::CachedShadowRegion{{{-12, -1, -12}, {12, 4, 12}}});
+  spawn_floor();
+  const eng::Entity box = spawn(eng::cube(1.0f), {.base_color = {0.6f, 0.6f, 0.6f, 1.0f}},
+                                eng::Transform::from_xyz(0, 0.5f, 0));
+  const glm::vec3 behind{-1.0f, 0.0f, 0.0f}, behind_moved{-1.0f, 0.0f, 1.6f};
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) app_->update();
+  };
+  auto shadow_triangles = [&] {
+    return world().resource<eng::Renderer>()->stats().shadow_triangles;
+  };
+  auto shadowed = [&](glm::vec3 p) {
+    return brightness(pixel_of(p)) + 120 < brightness(pixel_of({1.4f, 0.0f, -1.0f}));
+  };
+
+  frames(20);
+  EXPECT_TRUE(shadowed(behind)) << "no shadow from the cached map";
+  EXPECT_FALSE(shadowed(behind_moved));
+  EXPECT_EQ(shadow_triangles(), 0u) << "a still box is drawn every frame";
+
+  world().get_mut<eng::Transform>(box)->translation.z = 1.6f;
+  frames(1);
+  // The still depth again without the box (the floor's two triangles), and the box as moving.
+  EXPECT_EQ(shadow_triangles(), 2u + 12u);
+  EXPECT_FALSE(shadowed(behind)) << "the still depth kept the box where it stood";
+  EXPECT_TRUE(shadowed(behind_moved));
+
+  // Moving every frame back to the origin: each frame's copy of the still depth must wipe the
+  // last frame's shadow.
+  for (const float z : {1.2f, 0.8f, 0.4f, 0.0f}) {
+    world().get_mut<eng::Transform>(box)->translation.z = z;
+    frames(1);
+  }
+  EXPECT_EQ(shadow_triangles(), 12u);
+  EXPECT_TRUE(shadowed(behind));
+  EXPECT_FALSE(shadowed(behind_moved)) << "a moving box left its shadow behind";
+
+  frames(20);
+  EXPECT_EQ(shadow_triangles(), 0u) << "the box that stopped never joined the still depth";
+  EXPECT_TRUE(shadowed(behind));
 }
 
 }  // namespace
