@@ -107,13 +107,6 @@ inline constexpr std::array<float, 5> KIND_EXTRAS{0.0f, DROP_EXTRA, STEP_UP_EXTR
   return KIND_EXTRAS[kind];
 }
 
-using HeapEntry = PathSearchScratch::HeapEntry;
-
-// Orders the heap by f alone, smallest on top.
-struct Later {
-  bool operator()(const HeapEntry& a, const HeapEntry& b) const { return a.f > b.f; }
-};
-
 // The raw route from the parents, start excluded, over `route`.
 void raw_route(const NavGraph& nav, const PathSearchScratch& scratch, std::uint32_t start,
                std::uint32_t goal, std::vector<Waypoint>& route) {
@@ -139,20 +132,26 @@ void smooth_route(const NavGraph& nav, const arena::Arena& arena, glm::vec3 star
   glm::vec3 anchor = start;
   glm::vec3 previous = start;
   float carried = 0.0f;
+  // The price from this waypoint to the next when the drop test worked it out: the next step's
+  // own segment, not priced twice.
+  std::optional<float> ahead;
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const Waypoint& w = raw[i];
-    const float seg = straight_path_cost(nav, previous, w.position, context);
+    const float seg = ahead ? *ahead : straight_path_cost(nav, previous, w.position, context);
+    ahead.reset();
     previous = w.position;
     bool drop = false;
     if (i + 1 < raw.size()) {
       const Waypoint& next = raw[i + 1];
       // The cheap tests first; the clear test walks the most samples.
       drop = w.kind == NavEdgeKind::Walk && next.kind == NavEdgeKind::Walk &&
-             std::abs(anchor.y - next.position.y) <= SMOOTH_HEIGHT &&
-             straight_path_cost(nav, anchor, next.position, context) <=
-                 straight_path_cost(nav, w.position, next.position, context) + carried + seg +
-                     SMOOTH_SLACK &&
-             segment_clear(nav, arena, anchor, next.position, near);
+             std::abs(anchor.y - next.position.y) <= SMOOTH_HEIGHT;
+      if (drop) {
+        const float across = straight_path_cost(nav, anchor, next.position, context);
+        ahead = straight_path_cost(nav, w.position, next.position, context);
+        drop = across <= *ahead + carried + seg + SMOOTH_SLACK &&
+               segment_clear(nav, arena, anchor, next.position, near);
+      }
     }
     if (drop) {
       carried += seg;
@@ -249,15 +248,13 @@ bool find_path(const NavGraph& nav, const arena::Arena& arena, std::uint32_t sta
       entry.heuristic = glm::length(nav.nodes[n].position - goal_position) / HEURISTIC_DIVISOR;
     return entry.heuristic;
   };
-  std::vector<HeapEntry>& heap = scratch.heap();
+  std::vector<RouteHeapEntry>& heap = scratch.heap();
   PathSearchScratch::NodeEntry& first = scratch.node(start);
   first.g = 0.0f;
-  heap.push_back({h(first, start), start});
+  push_route_entry(heap, {h(first, start), start});
   bool found = false;
   while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), Later{});
-    const HeapEntry entry = heap.back();
-    heap.pop_back();
+    const RouteHeapEntry entry = pop_route_entry(heap);
     const std::uint32_t node = entry.node;
     if (node == goal) {
       found = true;
@@ -283,8 +280,7 @@ bool find_path(const NavGraph& nav, const arena::Arena& arena, std::uint32_t sta
       if (reached.g > candidate) {
         reached.g = candidate;
         reached.parent = {node, from.first_edge + i};
-        heap.push_back({candidate + h(reached, target), target});
-        std::push_heap(heap.begin(), heap.end(), Later{});
+        push_route_entry(heap, {candidate + h(reached, target), target});
       }
     }
   }

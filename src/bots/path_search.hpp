@@ -12,6 +12,7 @@
 
 #include "arena/arena.hpp"
 #include "bots/nav_graph.hpp"
+#include "bots/route_heap.hpp"
 #include "paint/paint_grid.hpp"
 
 namespace quillmere::bots {
@@ -69,10 +70,7 @@ class PathSearchScratch {
     std::uint32_t node = NO_INDEX;
     std::uint32_t edge = NO_INDEX;
   };
-  struct HeapEntry {
-    float f = 0.0f;
-    std::uint32_t node = 0;
-  };
+  using HeapEntry = RouteHeapEntry;
   struct NodeEntry {
     // The search that last wrote the entry; the rest counts only when it is this one.
     std::uint32_t stamp = 0;
