@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "eng/core/check.hpp"
@@ -121,8 +123,8 @@ eng::Image sky_cubemap() {
   constexpr std::size_t TEXELS = std::size_t(SKY_FACE_SIZE) * SKY_FACE_SIZE;
   std::vector<std::uint16_t> halves(TEXELS * 6 * 4);
   const std::uint16_t one = half_by_truncation(1.0f);
-  std::size_t at = 0;
-  for (std::uint32_t face = 0; face < 6; ++face) {
+  const auto fill_face = [&](std::uint32_t face) {
+    std::size_t at = face * TEXELS * 4;
     for (std::uint32_t row = 0; row < SKY_FACE_SIZE; ++row) {
       for (std::uint32_t column = 0; column < SKY_FACE_SIZE; ++column) {
         const glm::vec3 c = sky_color(glm::normalize(sky_texel_direction(face, column, row)), sun);
@@ -132,7 +134,19 @@ eng::Image sky_cubemap() {
         halves[at++] = one;
       }
     }
+  };
+  // The faces do not depend on each other: a thread each, so the first frame does not wait for
+  // all six in turn. A face whose thread cannot start is filled here.
+  std::vector<std::thread> workers;
+  for (std::uint32_t face = 1; face < 6; ++face) {
+    try {
+      workers.emplace_back(fill_face, face);
+    } catch (const std::system_error&) {
+      fill_face(face);
+    }
   }
+  fill_face(0);
+  for (std::thread& worker : workers) worker.join();
   std::vector<std::uint8_t> bytes(halves.size() * sizeof(std::uint16_t));
   std::memcpy(bytes.data(), halves.data(), bytes.size());
   std::optional<eng::Image> image = eng::Image::from_pixels(
