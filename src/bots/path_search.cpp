@@ -28,7 +28,6 @@ inline constexpr float LEAVE_PAD_ON_FOOT = 4.0f;
 
 inline constexpr float HEURISTIC_DIVISOR = 12.0f;
 inline constexpr float STALE_SLACK = 0.001f;
-inline constexpr std::size_t HEAP_START = 256;
 
 inline constexpr float SMOOTH_HEIGHT = 0.1f;
 inline constexpr float SMOOTH_SLACK = 0.05f;
@@ -46,35 +45,65 @@ inline constexpr float LONGEST_SEGMENT = 1.0e6f;
 // does for nodes beyond the owner list.
 std::uint8_t own_paint(std::uint8_t team) { return static_cast<std::uint8_t>(team + 1); }
 
-[[gnu::always_inline]] inline float paint_term(const PathCostContext& context, std::uint32_t node,
-                                               float length) {
-  if (node < context.owners.size()) {
-    const std::uint8_t owner = context.owners[node];
-    if (owner == own_paint(context.team)) return length / OWN_PAINT_DIVISOR;
-    if (owner == OWNER_MIXED || owner == OWNER_NO_CELLS) return length / NEUTRAL_DIVISOR;
-    return ENEMY_FACTOR * length + length / ENEMY_DIVISOR;
+// How a node's paint prices the way into it for the searching team.
+enum PaintClass : std::uint8_t { OWN_PAINT = 0, NEUTRAL_PAINT = 1, ENEMY_PAINT = 2 };
+
+// The paint term of a stretch of the given length.
+[[gnu::always_inline]] inline float paint_price(PaintClass paint, float length) {
+  switch (paint) {
+    case OWN_PAINT:
+      return length / OWN_PAINT_DIVISOR;
+    case NEUTRAL_PAINT:
+      return length / NEUTRAL_DIVISOR;
+    case ENEMY_PAINT:
+      break;
   }
-  return context.team == NO_TEAM ? length / OWN_PAINT_DIVISOR : length / NEUTRAL_DIVISOR;
+  return ENEMY_FACTOR * length + length / ENEMY_DIVISOR;
 }
 
-float danger_term(const PathCostContext& context, std::uint16_t sector, float length) {
-  return sector < context.danger.size() ? context.danger[sector] * context.danger_weight * length
-                                        : 0.0f;
-}
+// What the ground terms of a price read of the context, held by value: the search keeps it in
+// a local, where its stores into the heap and the node entries cannot make it read the
+// context's lists again at every edge.
+struct GroundCosts {
+  explicit GroundCosts(const PathCostContext& context)
+      : owners(context.owners),
+        danger(context.danger),
+        occupancy(context.occupancy),
+        danger_weight(context.danger_weight),
+        occupancy_weight(context.occupancy_weight),
+        team(context.team) {}
 
-float occupancy_term(const PathCostContext& context, std::uint16_t sector, float length) {
-  return sector < context.occupancy.size()
-             ? context.occupancy[sector] * context.occupancy_weight * length
-             : 0.0f;
-}
+  [[gnu::always_inline]] PaintClass paint_class(std::uint32_t node) const {
+    if (node < owners.size()) {
+      const std::uint8_t owner = owners[node];
+      if (owner == own_paint(team)) return OWN_PAINT;
+      if (owner == OWNER_MIXED || owner == OWNER_NO_CELLS) return NEUTRAL_PAINT;
+      return ENEMY_PAINT;
+    }
+    return team == NO_TEAM ? OWN_PAINT : NEUTRAL_PAINT;
+  }
+
+  // The paint term of the stretch plus its sector's danger and occupancy.
+  [[gnu::always_inline]] float price(float paint, std::uint16_t sector, float length) const {
+    const float d = sector < danger.size() ? danger[sector] * danger_weight * length : 0.0f;
+    const float o =
+        sector < occupancy.size() ? occupancy[sector] * occupancy_weight * length : 0.0f;
+    return paint + d + o;
+  }
+
+  std::span<const std::uint8_t> owners;
+  std::span<const float> danger;
+  std::span<const float> occupancy;
+  float danger_weight;
+  float occupancy_weight;
+  std::uint8_t team;
+};
 
 // Paint, danger and occupancy of a stretch of the given length at a node.
-[[gnu::always_inline]] inline float ground_price(const NavGraph& nav,
-                                                 const PathCostContext& context, std::uint32_t node,
-                                                 float length) {
-  const std::uint16_t sector = nav_node(nav, node).sector;
-  return paint_term(context, node, length) + danger_term(context, sector, length) +
-         occupancy_term(context, sector, length);
+float ground_price(const NavGraph& nav, const GroundCosts& costs, std::uint32_t node,
+                   float length) {
+  return costs.price(paint_price(costs.paint_class(node), length), nav_node(nav, node).sector,
+                     length);
 }
 
 bool is_blocked(const PathCostContext& context, std::uint32_t edge) {
@@ -82,30 +111,27 @@ bool is_blocked(const PathCostContext& context, std::uint32_t edge) {
                      [&](const BlockedEdge& b) { return b.edge == edge; });
 }
 
-// The extra for a climb, or none when the wall is not wholly the team's and that is refused.
-std::optional<float> climb_extra(const NavGraph& nav, const NavEdge& edge,
-                                 const PathCostContext& context) {
+// The extra for a climb into `extra`; false when the wall is not wholly the team's and that is
+// refused.
+bool climb_extra(const NavGraph& nav, const NavEdge& edge, const PathCostContext& context,
+                 float& extra) {
   const ClimbLink& link = nav_climb_link(nav, edge.climb_link);
   const bool painted = std::all_of(link.wall_cells.begin(), link.wall_cells.end(), [&](auto c) {
     return paint_value(context.paint, c) == own_paint(context.team);
   });
-  if (painted) return PAINTED_CLIMB_EXTRA;
-  if (context.climb_unpainted) return UNPAINTED_CLIMB_EXTRA;
-  return std::nullopt;
+  if (painted) {
+    extra = PAINTED_CLIMB_EXTRA;
+  } else if (context.climb_unpainted) {
+    extra = UNPAINTED_CLIMB_EXTRA;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // The extra of each edge kind but Climb, whose extra depends on its wall: a table lookup where a
 // switch would jump through a table on every edge priced.
 inline constexpr std::array<float, 5> KIND_EXTRAS{0.0f, DROP_EXTRA, STEP_UP_EXTRA, 0.0f, PAD_EXTRA};
-
-[[gnu::always_inline]] inline std::optional<float> kind_extra(const NavGraph& nav,
-                                                              const NavEdge& edge,
-                                                              const PathCostContext& context) {
-  if (edge.kind == NavEdgeKind::Climb) return climb_extra(nav, edge, context);
-  const auto kind = static_cast<std::size_t>(edge.kind);
-  CHECK(kind < KIND_EXTRAS.size(), "unknown nav edge kind");
-  return KIND_EXTRAS[kind];
-}
 
 // The raw route from the parents, start excluded, over `route`.
 void raw_route(const NavGraph& nav, const PathSearchScratch& scratch, std::uint32_t start,
@@ -172,17 +198,27 @@ bool stands_at(const NavGraph& nav, float x, float h, float z) {
   return false;
 }
 
-// The price of edge `index` (= e) out of node `from`. It and the terms it sums are inlined into
-// the search, where the optional price then stays in registers.
-[[gnu::always_inline]] inline std::optional<float> price_from(const NavGraph& nav,
-                                                              const NavNode& from,
-                                                              std::uint32_t index, const NavEdge& e,
-                                                              const PathCostContext& context) {
-  if (is_blocked(context, index)) return std::nullopt;
-  const std::optional<float> extra = kind_extra(nav, e, context);
-  if (!extra) return std::nullopt;
-  const float price = ground_price(nav, context, e.target, e.cost) + *extra;
-  return from.on_pad && e.kind != NavEdgeKind::Pad ? price + LEAVE_PAD_ON_FOOT : price;
+// The price of edge `index` (= e) out of node `from` into `price`, given the ground price of its
+// target over its length; false when the edge is blocked or its climb refused. It is inlined
+// into the search, and answers through a flag and a float rather than an optional: an optional
+// returned through memory is written as two parts and read back as one, which stalls at every
+// edge priced.
+[[gnu::always_inline]] inline bool price_from(const NavGraph& nav, const NavNode& from,
+                                              std::uint32_t index, const NavEdge& e,
+                                              const PathCostContext& context, float ground,
+                                              float& price) {
+  if (!context.blocked.empty() && is_blocked(context, index)) return false;
+  float extra = 0.0f;
+  if (e.kind == NavEdgeKind::Climb) {
+    if (!climb_extra(nav, e, context, extra)) return false;
+  } else {
+    const auto kind = static_cast<std::size_t>(e.kind);
+    CHECK(kind < KIND_EXTRAS.size(), "unknown nav edge kind");
+    extra = KIND_EXTRAS[kind];
+  }
+  const float total = ground + extra;
+  price = from.on_pad && e.kind != NavEdgeKind::Pad ? total + LEAVE_PAD_ON_FOOT : total;
+  return true;
 }
 
 // Every price is a sum of non-negative terms, the paint term at least length / 12, when the
@@ -199,7 +235,11 @@ bool prices_nonnegative(const PathSearchScratch& scratch, const PathCostContext&
 
 std::optional<float> edge_price(const NavGraph& nav, std::uint32_t from, std::uint32_t edge,
                                 const PathCostContext& context) {
-  return price_from(nav, nav_node(nav, from), edge, nav_edge(nav, edge), context);
+  const NavEdge& e = nav_edge(nav, edge);
+  const float ground = ground_price(nav, GroundCosts(context), e.target, e.cost);
+  float price = 0.0f;
+  if (!price_from(nav, nav_node(nav, from), edge, e, context, ground, price)) return std::nullopt;
+  return price;
 }
 
 void PathSearchScratch::begin(const NavGraph& nav) {
@@ -216,8 +256,6 @@ void PathSearchScratch::begin(const NavGraph& nav) {
     lengths_nonnegative_ = std::all_of(nav.edges.begin(), nav.edges.end(),
                                        [](const NavEdge& e) { return e.cost >= 0.0f; });
   }
-  heap_.clear();
-  if (heap_.capacity() < HEAP_START) heap_.reserve(HEAP_START);
 }
 
 std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena::Arena& arena,
@@ -229,62 +267,88 @@ std::optional<std::vector<Waypoint>> find_path(const NavGraph& nav, const arena:
   return route;
 }
 
+namespace {
+
+// The search itself, leaving the parents of the nodes it reached in the scratch; true when it
+// reached the goal. What every edge reads is held in locals: the graph's lists, the context's,
+// the node entries and the open list, which stores into the heap and the entries could
+// otherwise make it read again at every edge.
+bool search_parents(const NavGraph& nav, std::uint32_t start, std::uint32_t goal,
+                    const PathCostContext& context, PathSearchScratch& scratch) {
+  scratch.begin(nav);
+  const bool skip_no_better = prices_nonnegative(scratch, context);
+  const GroundCosts costs(context);
+  const std::span<const NavNode> nodes(nav.nodes);
+  const std::span<const NavEdge> all_edges(nav.edges);
+  const glm::vec3 goal_position = nodes[goal].position;
+  PathSearchScratch::NodeEntry* const entries = scratch.entries();
+  const std::uint32_t stamp = scratch.stamp();
+  // A node's entry, fresh (unreached) when it has none from this search.
+  const auto entry_of = [&](std::uint32_t n) -> PathSearchScratch::NodeEntry& {
+    PathSearchScratch::NodeEntry& entry = entries[n];
+    if (entry.stamp != stamp) {
+      entry = {stamp, std::numeric_limits<float>::max(), -1.0f, PathSearchScratch::Parent{}};
+    }
+    return entry;
+  };
+  // The heuristic of a node is asked at every push and pop; each is worked out once.
+  const auto h = [&](PathSearchScratch::NodeEntry& entry, std::uint32_t n) {
+    if (entry.heuristic < 0.0f)
+      entry.heuristic = glm::length(nodes[n].position - goal_position) / HEURISTIC_DIVISOR;
+    return entry.heuristic;
+  };
+  RouteOpenList heap(scratch.heap());
+  PathSearchScratch::NodeEntry& first = entry_of(start);
+  first.g = 0.0f;
+  heap.push({h(first, start), start});
+  while (!heap.empty()) {
+    const RouteHeapEntry entry = heap.pop();
+    const std::uint32_t node = entry.node;
+    if (node == goal) return true;
+    PathSearchScratch::NodeEntry& at = entry_of(node);
+    // Entries are never removed when a node is reached more cheaply; the old ones are stale.
+    if (entry.f > h(at, node) + at.g + STALE_SLACK) continue;
+    const float g = at.g;
+    const NavNode& from = nodes[node];
+    CHECK(static_cast<std::size_t>(from.first_edge) + from.edge_count <= all_edges.size(),
+          "nav node edges out of range");
+    for (std::uint32_t index = from.first_edge; index < from.first_edge + from.edge_count;
+         ++index) {
+      const NavEdge& e = all_edges[index];
+      CHECK(e.target < nodes.size(), "nav edge target out of range");
+      PathSearchScratch::NodeEntry& reached = entry_of(e.target);
+      // With no negative term a price is at least its length / 12 (the cheapest paint term),
+      // and rounding keeps that order through the sums: an edge into a node already reached
+      // for no more than g + length / 12 cannot win and is not priced.
+      if (skip_no_better && !(reached.g > g + e.cost / OWN_PAINT_DIVISOR)) continue;
+      const float ground = costs.price(paint_price(costs.paint_class(e.target), e.cost),
+                                       nodes[e.target].sector, e.cost);
+      float price = 0.0f;
+      if (!price_from(nav, from, index, e, context, ground, price)) continue;
+      const float candidate = g + price;
+      if (reached.g > candidate) {
+        reached.g = candidate;
+        reached.parent = {node, index};
+        heap.push({candidate + h(reached, e.target), e.target});
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool find_path(const NavGraph& nav, const arena::Arena& arena, std::uint32_t start,
                std::uint32_t goal, const PathCostContext& context, PathSearchScratch& scratch,
                std::vector<Waypoint>& route) {
   const glm::vec3 start_position = nav_node(nav, start).position;
-  const glm::vec3 goal_position = nav_node(nav, goal).position;
+  CHECK(goal < nav.nodes.size(), "nav node index out of range");
   route.clear();
   if (start == goal) {
     route.push_back({start, start_position, NO_INDEX, NavEdgeKind::Walk});
     return true;
   }
-  const std::size_t count = nav.nodes.size();
-  scratch.begin(nav);
-  const bool skip_no_better = prices_nonnegative(scratch, context);
-  // The heuristic of a node is asked at every push and pop; each is worked out once.
-  const auto h = [&](PathSearchScratch::NodeEntry& entry, std::uint32_t n) {
-    if (entry.heuristic < 0.0f)
-      entry.heuristic = glm::length(nav.nodes[n].position - goal_position) / HEURISTIC_DIVISOR;
-    return entry.heuristic;
-  };
-  std::vector<RouteHeapEntry>& heap = scratch.heap();
-  PathSearchScratch::NodeEntry& first = scratch.node(start);
-  first.g = 0.0f;
-  push_route_entry(heap, {h(first, start), start});
-  bool found = false;
-  while (!heap.empty()) {
-    const RouteHeapEntry entry = pop_route_entry(heap);
-    const std::uint32_t node = entry.node;
-    if (node == goal) {
-      found = true;
-      break;
-    }
-    PathSearchScratch::NodeEntry& at = scratch.node(node);
-    // Entries are never removed when a node is reached more cheaply; the old ones are stale.
-    if (entry.f > h(at, node) + at.g + STALE_SLACK) continue;
-    const NavNode& from = nav.nodes[node];
-    const std::span<const NavEdge> edges = out_edges(nav, node);
-    for (std::uint32_t i = 0; i < edges.size(); ++i) {
-      const std::uint32_t target = edges[i].target;
-      CHECK(target < count, "nav edge target out of range");
-      PathSearchScratch::NodeEntry& reached = scratch.node(target);
-      // With no negative term a price is at least its length / 12 (the cheapest paint term),
-      // and rounding keeps that order through the sums: an edge into a node already reached
-      // for no more than g + length / 12 cannot win and is not priced.
-      if (skip_no_better && !(reached.g > at.g + edges[i].cost / OWN_PAINT_DIVISOR)) continue;
-      const std::optional<float> price =
-          price_from(nav, from, from.first_edge + i, edges[i], context);
-      if (!price) continue;
-      const float candidate = at.g + *price;
-      if (reached.g > candidate) {
-        reached.g = candidate;
-        reached.parent = {node, from.first_edge + i};
-        push_route_entry(heap, {candidate + h(reached, target), target});
-      }
-    }
-  }
-  if (!found) return false;
+  if (!search_parents(nav, start, goal, context, scratch)) return false;
   raw_route(nav, scratch, start, goal, scratch.raw_route());
   smooth_route(nav, arena, start_position, scratch.raw_route(), context, scratch.near_boxes(),
                route);
@@ -297,11 +361,12 @@ float straight_path_cost(const NavGraph& nav, glm::vec3 from, glm::vec3 to,
   CHECK(length < LONGEST_SEGMENT, "path cost over a segment not finite or beyond any arena");
   const int samples = std::max(1, static_cast<int>(std::ceil(length)));
   const float seg = length / static_cast<float>(samples);
+  const GroundCosts costs(context);
   float total = 0.0f;
   for (int k = 0; k < samples; ++k) {
     const float t = (static_cast<float>(k) + 0.5f) / static_cast<float>(samples);
     const std::uint32_t node = nearest_node(nav, from + (to - from) * t).value_or(0);
-    total += ground_price(nav, context, node, seg);
+    total += ground_price(nav, costs, node, seg);
   }
   return total;
 }

@@ -80,20 +80,17 @@ class PathSearchScratch {
     Parent parent;
   };
 
-  // Starts a search over the graph's nodes: every node unreached, the heap empty.
+  // Starts a search over the graph's nodes: every node unreached.
   void begin(const NavGraph& nav);
-  // The node's entry in this search, fresh (unreached) when it has none yet.
-  NodeEntry& node(std::uint32_t n) {
-    NodeEntry& entry = nodes_[n];
-    if (entry.stamp != generation_) {
-      entry = NodeEntry{generation_, std::numeric_limits<float>::max(), -1.0f, Parent{}};
-    }
-    return entry;
-  }
+  // The node entries and the stamp of the search begun last, for the search to hold in locals:
+  // an entry counts only while its stamp is this one.
+  NodeEntry* entries() { return nodes_.data(); }
+  std::uint32_t stamp() const { return generation_; }
   // True when no edge of the graph begun last has a negative length.
   bool lengths_nonnegative() const { return lengths_nonnegative_; }
   // Only nodes this search reached have a parent.
   const Parent& parent(std::uint32_t n) const { return nodes_[n].parent; }
+  // The open list's storage.
   std::vector<HeapEntry>& heap() { return heap_; }
   // The unsmoothed route and the boxes near a straight segment.
   std::vector<Waypoint>& raw_route() { return raw_; }

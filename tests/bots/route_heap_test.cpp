@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace quillmere::bots {
@@ -16,7 +17,7 @@ struct Later {
   bool operator()(const RouteHeapEntry& a, const RouteHeapEntry& b) const { return a.f > b.f; }
 };
 
-bool same(const std::vector<RouteHeapEntry>& a, const std::vector<RouteHeapEntry>& b) {
+bool same(std::span<const RouteHeapEntry> a, const std::vector<RouteHeapEntry>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const RouteHeapEntry& x, const RouteHeapEntry& y) {
                       return x.f == y.f && x.node == y.node;
@@ -43,23 +44,25 @@ constexpr HeapCase HEAP_CASES[] = {
 TEST(RouteHeap, PushesAndPopsLeaveEveryEntryWhereTheStandardHeapDoes) {
   for (const HeapCase& c : HEAP_CASES) {
     std::mt19937 rng(c.seed);
-    std::vector<RouteHeapEntry> ours;
+    // Storage smaller than the list grows to, so it grows while it works.
+    std::vector<RouteHeapEntry> storage(3);
+    RouteOpenList ours(storage);
     std::vector<RouteHeapEntry> standard;
     std::uint32_t next_node = 0;
     for (int step = 0; step < 4000; ++step) {
       if (standard.empty() || rng() % 100 < c.push_share) {
         const RouteHeapEntry entry{static_cast<float>(rng() % c.distinct_f) * 0.25f, next_node++};
-        push_route_entry(ours, entry);
+        ours.push(entry);
         standard.push_back(entry);
         std::push_heap(standard.begin(), standard.end(), Later{});
       } else {
         std::pop_heap(standard.begin(), standard.end(), Later{});
         const RouteHeapEntry expected = standard.back();
         standard.pop_back();
-        const RouteHeapEntry popped = pop_route_entry(ours);
+        const RouteHeapEntry popped = ours.pop();
         ASSERT_EQ(popped.node, expected.node) << c.name << " at step " << step;
       }
-      ASSERT_TRUE(same(ours, standard)) << c.name << " at step " << step;
+      ASSERT_TRUE(same(ours.entries(), standard)) << c.name << " at step " << step;
     }
   }
 }
