@@ -19,6 +19,9 @@ inline constexpr float NEAREST_HEIGHT_SLACK = 0.1f;
 inline constexpr float BELOW_PENALTY = 0.5f;
 inline constexpr float ABOVE_PENALTY = 3.0f;
 inline constexpr float INFLUENCE_RANGE = 32.0f;
+// Metres a farther ring must lie beyond the best score to be left unsearched; far above the
+// rounding of the distances compared.
+inline constexpr float RING_SKIP_MARGIN = 1.0e-3f;
 
 // Values far outside any arena, and NaN, land on a far cell that holds no nodes; the rings
 // around it stay within 32 bits.
@@ -112,6 +115,9 @@ std::optional<std::uint32_t> nearest_node(const NavGraph& nav, glm::vec3 point) 
       }
     }
   };
+  const float across_x = point.x - static_cast<float>(cx);
+  const float across_z = point.z - static_cast<float>(cz);
+  const float side = std::min({across_x, 1.0f - across_x, across_z, 1.0f - across_z});
   for (std::int32_t r = 0; r <= NEAREST_RINGS; ++r) {
     // The ring's cells in the order i outer, j inner, both from -r to r.
     for (std::int32_t i = -r; i <= r; ++i) {
@@ -123,6 +129,10 @@ std::optional<std::uint32_t> nearest_node(const NavGraph& nav, glm::vec3 point) 
       }
     }
     if (best && best_score <= static_cast<float>(r)) return best;
+    // Every cell of the next rings lies at least r + the distance to the nearest side of the
+    // point's cell away, and the height penalty only adds: when that is beyond the best score,
+    // no later node can beat it and the search would end with it.
+    if (best && best_score + RING_SKIP_MARGIN <= static_cast<float>(r) + side) return best;
   }
   return best;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <map>
+#include <optional>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -153,6 +155,55 @@ TEST(RealArenaGraph, PadsLeadToTheirTargetsAndClimbsGoUpPaintableWalls) {
   // Every pad's floor cells (2 x 2 m) lift to its landing.
   for (std::size_t p = 0; p < arena.pads.size(); ++p) EXPECT_EQ(pad_edges[p], 4) << p;
   EXPECT_GT(climbs, 0u);
+}
+
+// Every node of every cell of the rings scored in ring order, the first strictly lower score
+// kept: what nearest_node must return, though it may stop before the rings run out.
+std::optional<std::uint32_t> nearest_by_every_cell(const NavGraph& nav, glm::vec3 point) {
+  const auto cx = static_cast<std::int32_t>(std::floor(point.x));
+  const auto cz = static_cast<std::int32_t>(std::floor(point.z));
+  std::optional<std::uint32_t> best;
+  float best_score = 0.0f;
+  for (std::int32_t r = 0; r <= 4; ++r) {
+    for (std::int32_t i = -r; i <= r; ++i) {
+      for (std::int32_t j = -r; j <= r; ++j) {
+        if (std::max(std::abs(i), std::abs(j)) != r) continue;
+        for (const std::uint32_t n : nav.cells.find(cx + i, cz + j)) {
+          const glm::vec3 p = nav.nodes[n].position;
+          const float e = point.y + 0.1f - p.y;
+          const float score =
+              std::sqrt((point.x - p.x) * (point.x - p.x) + (point.z - p.z) * (point.z - p.z)) +
+              (e >= 0.0f ? 0.5f * e : -3.0f * e);
+          if (!best || score < best_score) {
+            best = n;
+            best_score = score;
+          }
+        }
+      }
+    }
+    if (best && best_score <= static_cast<float>(r)) return best;
+  }
+  return best;
+}
+
+TEST(RealArenaGraph, NearestNodeIsTheOneEveryCellOfTheRingsGives) {
+  const NavGraph& nav = real_nav();
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> x(-40.0f, 40.0f);
+  std::uniform_real_distribution<float> y(-1.0f, 8.0f);
+  std::uniform_real_distribution<float> z(-28.0f, 28.0f);
+  std::uniform_int_distribution<int> snap(0, 3);
+  for (int k = 0; k < 20000; ++k) {
+    glm::vec3 point{x(rng), y(rng), z(rng)};
+    // Points on cell sides and centres and at node heights, where distances and scores tie.
+    if (snap(rng) == 0) point.x = std::round(point.x);
+    if (snap(rng) == 0) point.z = std::round(point.z) + 0.5f;
+    if (snap(rng) != 0) {
+      point.y = nav.nodes[static_cast<std::size_t>(k) % nav.nodes.size()].position.y;
+    }
+    ASSERT_EQ(nearest_node(nav, point), nearest_by_every_cell(nav, point))
+        << point.x << ", " << point.y << ", " << point.z;
+  }
 }
 
 }  // namespace
