@@ -308,7 +308,7 @@ bool search_parents(const NavGraph& nav, std::uint32_t start, std::uint32_t goal
     PathSearchScratch::NodeEntry& at = entry_of(node);
     // Entries are never removed when a node is reached more cheaply; the old ones are stale.
     if (entry.f > h(at, node) + at.g + STALE_SLACK) continue;
-    const float g = at.g;
+    float g = at.g;
     const NavNode& from = nodes[node];
     CHECK(static_cast<std::size_t>(from.first_edge) + from.edge_count <= all_edges.size(),
           "nav node edges out of range");
@@ -330,6 +330,8 @@ bool search_parents(const NavGraph& nav, std::uint32_t start, std::uint32_t goal
         reached.g = candidate;
         reached.parent = {node, index};
         heap.push({candidate + h(reached, e.target), e.target});
+        // A loop back into the node, cheaper than nothing, lowers its own g for the edges after.
+        if (e.target == node) g = candidate;
       }
     }
   }
