@@ -100,8 +100,8 @@ struct GroundCosts {
 };
 
 // Paint, danger and occupancy of a stretch of the given length at a node.
-float ground_price(const NavGraph& nav, const GroundCosts& costs, std::uint32_t node,
-                   float length) {
+[[gnu::always_inline]] inline float ground_price(const NavGraph& nav, const GroundCosts& costs,
+                                                 std::uint32_t node, float length) {
   return costs.price(paint_price(costs.paint_class(node), length), nav_node(nav, node).sector,
                      length);
 }
@@ -321,8 +321,7 @@ bool search_parents(const NavGraph& nav, std::uint32_t start, std::uint32_t goal
       // and rounding keeps that order through the sums: an edge into a node already reached
       // for no more than g + length / 12 cannot win and is not priced.
       if (skip_no_better && !(reached.g > g + e.cost / OWN_PAINT_DIVISOR)) continue;
-      const float ground = costs.price(paint_price(costs.paint_class(e.target), e.cost),
-                                       nodes[e.target].sector, e.cost);
+      const float ground = ground_price(nav, costs, e.target, e.cost);
       float price = 0.0f;
       if (!price_from(nav, from, index, e, context, ground, price)) continue;
       const float candidate = g + price;
