@@ -42,14 +42,30 @@ class LineLimiter {
 // " (N more since the last line)" when lines were held back, else nothing.
 std::string held_back_suffix(std::uint64_t held);
 
-// Writes the warning when `limiter` lets a line for `key` through, with the held-back count.
+// Writes the warning when `limiter` lets a line for `key` through at `now`, with the held-back
+// count.
+template <class... Args>
+void warn_limited_at(LineLimiter& limiter, LineLimiter::Clock::time_point now,
+                     spdlog::logger& logger, std::string_view key,
+                     fmt::format_string<Args...> format, Args&&... args) {
+  if (!logger.should_log(spdlog::level::warn)) return;
+  const std::optional<std::uint64_t> held = limiter.admit(key, now);
+  if (!held) return;
+  logger.warn("{}{}", fmt::format(format, std::forward<Args>(args)...), held_back_suffix(*held));
+}
+
+// The same on the wall clock.
 template <class... Args>
 void warn_limited(LineLimiter& limiter, spdlog::logger& logger, std::string_view key,
                   fmt::format_string<Args...> format, Args&&... args) {
-  if (!logger.should_log(spdlog::level::warn)) return;
-  const std::optional<std::uint64_t> held = limiter.admit(key);
-  if (!held) return;
-  logger.warn("{}{}", fmt::format(format, std::forward<Args>(args)...), held_back_suffix(*held));
+  warn_limited_at(limiter, LineLimiter::Clock::now(), logger, key, format,
+                  std::forward<Args>(args)...);
+}
+
+// A time point `seconds` after the clock's start: for callers that keep their own time.
+inline LineLimiter::Clock::time_point line_time(double seconds) {
+  return LineLimiter::Clock::time_point(std::chrono::duration_cast<LineLimiter::Clock::duration>(
+      std::chrono::duration<double>(seconds)));
 }
 
 }  // namespace eng::log

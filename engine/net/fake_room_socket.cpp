@@ -20,6 +20,7 @@ struct FakeMember {
   explicit FakeMember(std::vector<ChannelConfig> channels) : book(std::move(channels)) {}
   PeerBook book;
   std::string room;
+  bool changes_held = false;
 };
 
 }  // namespace
@@ -56,7 +57,10 @@ class FakeRoomSocket final : public RoomSocket {
   ~FakeRoomSocket() override { FakeRoomSocket::close(); }
 
   std::optional<PeerId> own_id() const override { return member_->book.own_id(); }
-  PeerChanges peer_changes() override { return member_->book.take_changes(); }
+  PeerChanges peer_changes() override {
+    if (member_->changes_held) return {};
+    return member_->book.take_changes();
+  }
   std::vector<PeerId> connected_peers() const override { return member_->book.connected_peers(); }
   std::vector<Packet> receive(std::size_t channel) override {
     return member_->book.take_inbound(channel);
@@ -146,6 +150,14 @@ void FakeRoomHub::leave(const PeerId& peer, void (*end)(PeerBook&)) {
     state_->remove(room, peer);
     end(member->book);
     return;
+  }
+}
+
+void FakeRoomHub::hold_changes(const PeerId& observer, bool held) {
+  for (auto& [room, members] : state_->rooms) {
+    for (const auto& member : members) {
+      if (member->book.own_id() == observer) member->changes_held = held;
+    }
   }
 }
 

@@ -35,6 +35,10 @@ class FakeRoomHub {
   // As if the signalling server died: every socket of the hub loses signalling.
   void shut_down();
 
+  // While held, the peer's socket reports no peer changes (they wait, in order) but still
+  // receives packets: it learns of a drop later than the others, as one peer of a room can.
+  void hold_changes(const PeerId& observer, bool held);
+
  private:
   // Takes the peer out of its room and ends its own book with `end`.
   void leave(const PeerId& peer, void (*end)(PeerBook&));

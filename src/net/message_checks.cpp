@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cmath>
 #include <glm/vec3.hpp>
+#include <string>
 #include <vector>
 
 #include "eng/core/log.hpp"
@@ -115,12 +116,17 @@ std::array<float, 2> match_end_scores(const MatchEnd& msg, const std::array<floa
   return scores;
 }
 
-void log_dropped_packet(Channel channel, const PeerId& sender) {
+void log_dropped_packet(eng::log::LineLimiter& warnings, double now, Channel channel,
+                        const PeerId& sender) {
   const auto logger = eng::log::logger("quillmere::net");
+  const std::string peer = peer_text(sender);
+  const auto at = eng::log::line_time(now);
   if (channel == Channel::Reliable) {
-    logger->warn("dropping malformed reliable packet from {}", peer_text(sender));
+    eng::log::warn_limited_at(warnings, at, *logger, peer + "|malformed reliable",
+                              "dropping malformed reliable packet from {}", peer);
   } else {
-    logger->warn("dropping malformed packet from {}", peer_text(sender));
+    eng::log::warn_limited_at(warnings, at, *logger, peer + "|malformed",
+                              "dropping malformed packet from {}", peer);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "eng/core/line_limiter.hpp"
 #include "net/net_msg.hpp"
 #include "shared/peer_id.hpp"
 
@@ -56,7 +57,10 @@ std::size_t keep_usable_snapshots(Snapshots& msg);
 std::array<float, 2> match_end_scores(const MatchEnd& msg, const std::array<float, 2>& local);
 
 // The warning for a packet (or the part of one) that is dropped: "dropping malformed reliable
-// packet from {}" on the reliable channel, "dropping malformed packet from {}" on the other.
-void log_dropped_packet(Channel channel, const PeerId& sender);
+// packet from {}" on the reliable channel, "dropping malformed packet from {}" on the other; one
+// line a second per sender and channel.
+// `now` is the poll's clock in seconds.
+void log_dropped_packet(eng::log::LineLimiter& warnings, double now, Channel channel,
+                        const PeerId& sender);
 
 }  // namespace quillmere::net

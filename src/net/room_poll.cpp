@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -41,6 +42,48 @@ bool match_ending(const RoomPoll& poll) {
                             clock.phase == sim::MatchPhase::Over || clock.force_end);
 }
 
+// Whether a host's message from `sender` applies: from the host of this view it does. From the
+// peer that hosts once this view sees the host's drop, the sender may only have seen that drop
+// first: a reliable message waits for this view to catch up, a periodic one is dropped unheard
+// (the next replaces it). From anyone else it is refused.
+enum class HostWord : std::uint8_t { Periodic, Reliable };
+
+bool host_says(RoomPoll& poll, const PeerId& sender, std::string_view message, HostWord word,
+               const NetMsg* held = nullptr) {
+  const Lobby& lobby = poll.lobby.read();
+  if (names_host(lobby, sender)) return true;
+  if (heir_of_view_host(lobby, sender)) {
+    if (word == HostWord::Reliable && held)
+      poll.socket.write().held_host.push_back({sender, *held, poll.now});
+    return false;
+  }
+  warn_not_host(poll.socket.write().warnings, poll.now, message, sender);
+  return false;
+}
+
+std::string_view host_message_name(const NetMsg& msg) {
+  return std::holds_alternative<MatchEnd>(msg) ? "MatchEnd" : "ChosenMode";
+}
+
+// Held host messages apply once this view names their sender host; they go when it settles on
+// another host, or waits too long for it.
+void apply_held_host_messages(RoomPoll& poll) {
+  if (poll.socket.read().held_host.empty()) return;
+  std::vector<HeldHostMessage> held = std::exchange(poll.socket.write().held_host, {});
+  for (HeldHostMessage& entry : held) {
+    const Lobby& lobby = poll.lobby.read();
+    if (names_host(lobby, entry.sender)) {
+      apply_net_msg(poll, entry.sender, Channel::Reliable, std::move(entry.msg));
+    } else if (heir_of_view_host(lobby, entry.sender) &&
+               poll.now - entry.since < CATCH_UP_SECONDS) {
+      poll.socket.write().held_host.push_back(std::move(entry));
+    } else {
+      warn_not_host(poll.socket.write().warnings, poll.now, host_message_name(entry.msg),
+                    entry.sender);
+    }
+  }
+}
+
 void start_from(RoomPoll& poll, const MatchStart& start) {
   const PeerId own_id = *poll.lobby.read().own_id;
   start_match_from_roster(poll.lobby.write(), poll.setup.write(), poll.bus.write(),
@@ -57,12 +100,12 @@ void receive_match_start(RoomPoll& poll, const PeerId& sender, MatchStart start)
   const Lobby& lobby = poll.lobby.read();
   if (!lobby.own_id) return;
   if (match_start_fault(start)) {
-    log_dropped_packet(Channel::Reliable, sender);
+    log_dropped_packet(poll.socket.write().warnings, poll.now, Channel::Reliable, sender);
     return;
   }
   const bool hosts = names_host(lobby, sender);
   if (!hosts && !start_of_new_host(lobby, sender, roster_peers(start))) {
-    warn_not_host("MatchStart", sender);
+    warn_not_host(poll.socket.write().warnings, poll.now, "MatchStart", sender);
     return;
   }
   if (in_match(poll) && !match_ending(poll)) return;
@@ -88,14 +131,17 @@ bool held_start_ready(const RoomPoll& poll) {
 
 void receive_host_state(RoomPoll& poll, const PeerId& sender, HostState host) {
   if (!in_match(poll) || is_host(poll.lobby.read())) return;
-  if (!from_view_host(poll.lobby.read(), sender, "HostState")) return;
+  if (!host_says(poll, sender, "HostState", HostWord::Periodic)) return;
   // A score that is not a number keeps ours; anything else the check refuses drops it all.
   for (std::size_t team = 0; team < host.scores.size(); ++team) {
     if (std::isnan(host.scores[team])) host.scores[team] = poll.mode_state.read().scores[team];
   }
   if (const std::optional<MessageFault> fault = host_state_fault(host)) {
-    eng::log::logger("quillmere::net")
-        ->warn("dropping HostState from {}: {}", peer_text(sender), message_fault_name(*fault));
+    const std::string peer = peer_text(sender);
+    eng::log::warn_limited_at(poll.socket.write().warnings, eng::log::line_time(poll.now),
+                              *eng::log::logger("quillmere::net"),
+                              fmt::format("{}|HostState|{}", peer, message_fault_name(*fault)),
+                              "dropping HostState from {}: {}", peer, message_fault_name(*fault));
     return;
   }
   modes::HostState state{host.scores, {}, poll.clock.read().elapsed};
@@ -103,38 +149,78 @@ void receive_host_state(RoomPoll& poll, const PeerId& sender, HostState host) {
   modes::apply_host_state(poll.mode_state.write(), poll.clock.write(), state);
 }
 
-// Who drives each slot: the champions once they exist (take-overs change them), before that
-// the roster the match starts from.
+// Who drives each slot and with what: the champions once they exist (take-overs and loadout
+// changes change them), before that the roster the match starts from.
 std::vector<SlotOwner> slot_owners(RoomPoll& poll) {
   std::vector<SlotOwner> owners;
   if (poll.champions) {
     for (auto&& item : *poll.champions) {
       const sim::Champion& c = std::get<1>(item);
-      owners.push_back({c.slot, c.team, c.controller});
+      owners.push_back({c.slot, c.team, c.controller, {c.primary, c.secondary, c.special}});
     }
   }
   if (owners.empty()) {
-    for (const SlotRecord& record : poll.setup.read().slots)
-      owners.push_back({record.slot, record.team, record.controller});
+    for (const SlotRecord& record : poll.setup.read().slots) {
+      owners.push_back({record.slot,
+                        record.team,
+                        record.controller,
+                        {record.primary, record.secondary, record.special}});
+    }
   }
   return owners;
 }
 
-// Applies what the sender's frame budget allows of its held events; the rest waits.
+// What this poll judges the sender's messages by. Every slot's items join those it was seen with
+// this match.
+struct SenderView {
+  std::vector<SlotOwner> owners;
+  std::vector<SlotOwner> after_takeover;
+};
+
+SenderView sender_view(RoomPoll& poll, const PeerId& sender) {
+  SenderView view{slot_owners(poll), {}};
+  MatchLedger& match = poll.socket.write().match;
+  for (const SlotOwner& owner : view.owners) match.note_items(owner.slot, owner.rows);
+  view.after_takeover = owners_after_takeover(view.owners, poll.lobby.read(), sender);
+  return view;
+}
+
+Admission admission(RoomPoll& poll, const SenderView& view, const PeerId& sender) {
+  RoomSocket& socket = poll.socket.write();
+  return Admission{poll.ledger.of(sender),
+                   slots_driven_by(view.owners, sender),
+                   slots_driven_by(view.after_takeover, sender),
+                   view.owners,
+                   socket.match,
+                   &poll.mode_state.read(),
+                   poll.now,
+                   socket.warnings};
+}
+
+// Applies what the sender's frame budget and its champions' items allow of its held events; the
+// rest waits.
 void admit_held(RoomPoll& poll, HeldEvents& held) {
-  const std::vector<SimEvent> kept = admit_events(held.events, poll.ledger.of(held.sender),
-                                                  slots_driven_by(slot_owners(poll), held.sender));
+  const SenderView view = sender_view(poll, held.sender);
+  Admission a = admission(poll, view, held.sender);
+  const std::vector<SimEvent> kept = admit_events(held, a);
   if (kept.empty()) return;
   std::vector<SimEvent>& local = poll.bus.write().local;
   local.insert(local.end(), kept.begin(), kept.end());
 }
 
 // Events held from earlier frames go first, each sender's in the order it sent them; none
-// outlives the match it was sent in.
+// outlives the match it was sent in, and neither does what the match's senders made.
 void admit_held_events(RoomPoll& poll) {
+  if (!takes_events(poll)) {
+    const RoomSocket& socket = poll.socket.read();
+    if (!socket.held_events.empty() || !socket.match.empty()) {
+      poll.socket.write().held_events.clear();
+      poll.socket.write().match = MatchLedger{};
+    }
+    return;
+  }
   if (poll.socket.read().held_events.empty()) return;
   std::vector<HeldEvents>& held = poll.socket.write().held_events;
-  if (!takes_events(poll)) held.clear();
   for (HeldEvents& entry : held) admit_held(poll, entry);
   std::erase_if(held, [](const HeldEvents& entry) { return entry.events.empty(); });
 }
@@ -144,7 +230,7 @@ void receive_events(RoomPoll& poll, const PeerId& sender, SimEvents events) {
   std::vector<HeldEvents>& held = poll.socket.write().held_events;
   auto it = std::find_if(held.begin(), held.end(),
                          [&](const HeldEvents& entry) { return entry.sender == sender; });
-  if (it == held.end()) it = held.insert(held.end(), HeldEvents{sender, {}});
+  if (it == held.end()) it = held.insert(held.end(), HeldEvents{sender, {}, std::nullopt});
   it->events.insert(it->events.end(), events.events.begin(), events.events.end());
   admit_held(poll, *it);
   if (it->events.empty()) held.erase(it);
@@ -152,9 +238,9 @@ void receive_events(RoomPoll& poll, const PeerId& sender, SimEvents events) {
 
 void receive_combat(RoomPoll& poll, const PeerId& sender, Combat combat) {
   if (!in_match(poll)) return;
-  const std::vector<CombatRecord> kept =
-      admit_records(std::move(combat.records), poll.ledger.of(sender),
-                    slots_driven_by(slot_owners(poll), sender));
+  const SenderView view = sender_view(poll, sender);
+  Admission a = admission(poll, view, sender);
+  const std::vector<CombatRecord> kept = admit_records(std::move(combat.records), a);
   for (const CombatRecord& record : kept)
     weapons::apply_remote_combat(poll.commands, poll.sfx.write(), poll.vfx.write(), record);
 }
@@ -164,7 +250,7 @@ void drain_channel(RoomPoll& poll, Channel channel) {
     const PeerId sender = peer_from_socket(packet.from);
     eng::codec::Result<NetMsg> msg = read_net_msg(packet.data);
     if (!msg) {
-      log_dropped_packet(channel, sender);
+      log_dropped_packet(poll.socket.write().warnings, poll.now, channel, sender);
       continue;
     }
     apply_net_msg(poll, sender, channel, std::move(*msg));
@@ -273,7 +359,8 @@ void apply_net_msg(RoomPoll& poll, const PeerId& sender, Channel channel, NetMsg
           [&](const LobbyInfo& info) { lobby_member_announced(poll.lobby.write(), sender, info); },
           [&](MatchStart& start) { receive_match_start(poll, sender, std::move(start)); },
           [&](const ChosenMode& chosen) {
-            if (from_view_host(poll.lobby.read(), sender, "ChosenMode"))
+            const NetMsg held = chosen;
+            if (host_says(poll, sender, "ChosenMode", HostWord::Reliable, &held))
               poll.lobby.write().chosen_mode = static_cast<std::uint8_t>(chosen.mode);
           },
           [&](const Vote& vote) {
@@ -289,16 +376,16 @@ void apply_net_msg(RoomPoll& poll, const PeerId& sender, Channel channel, NetMsg
           [&](const Clock& clock) {
             const bool hosting = is_host(poll.lobby.read());
             const bool applies = in_match(poll) && !hosting;
-            if (applies && !from_view_host(poll.lobby.read(), sender, "Clock")) return;
+            if (applies && !host_says(poll, sender, "Clock", HostWord::Periodic)) return;
             receive_clock(poll.clock.write(), clock, in_match(poll), hosting);
           },
           [&](const MatchEnd& end) {
-            if (!from_view_host(poll.lobby.read(), sender, "MatchEnd")) return;
+            const NetMsg held = end;
+            if (!host_says(poll, sender, "MatchEnd", HostWord::Reliable, &held)) return;
             const std::array<float, 2> scores =
                 match_end_scores(end, poll.mode_state.read().scores);
             modes::apply_host_match_end(poll.mode_state.write(), poll.clock.write(), scores);
           },
-          [](const auto&) {},
       },
       msg);
 }
@@ -318,11 +405,21 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
                      eng::Res<eng::State<AppState>> state,
                      eng::ResMut<eng::NextState<AppState>> next, RoomMatchParams match,
                      eng::Commands commands) {
-  RoomPoll poll{socket,           lobby,    setup,     bus,      state->current, next, match.clock,
-                match.mode_state, commands, match.sfx, match.vfx};
-  poll.champions = &match.champions;
-  poll.names = match.names ? &*match.names : nullptr;
-  poll.banners = &match.banners;
+  RoomPoll poll{.socket = socket,
+                .lobby = lobby,
+                .setup = setup,
+                .bus = bus,
+                .state = state->current,
+                .next = next,
+                .clock = match.clock,
+                .mode_state = match.mode_state,
+                .commands = commands,
+                .sfx = match.sfx,
+                .vfx = match.vfx,
+                .champions = &match.champions,
+                .names = match.names ? &*match.names : nullptr,
+                .banners = &match.banners,
+                .now = match.time->real_elapsed_secs()};
   if (!poll.lobby.read().own_id) {
     if (const auto id = poll.socket.read().link->own_id())
       poll.lobby.write().own_id = peer_from_socket(*id);
@@ -333,6 +430,7 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
     return;
   }
   apply_peer_changes(poll, changes);
+  apply_held_host_messages(poll);
   if (held_start_ready(poll)) {
     RoomSocket& room = poll.socket.write();
     const MatchStart held = *std::exchange(room.held_start, std::nullopt);

@@ -8,6 +8,7 @@
 #include "eng/app/param_bundle.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
+#include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
 #include "modes/mode_state.hpp"
 #include "net/net_msg.hpp"
@@ -65,6 +66,8 @@ struct RoomPoll {
   eng::MessageWriter<ui::BannerRequest>* banners = nullptr;
   // What each sender's messages have cost in this poll.
   FrameLedger ledger{};
+  // Seconds on the real clock: how long events have waited, how much paint has come.
+  double now = 0.0;
 };
 
 // Applies one decoded message from `sender` that arrived on `channel`, under the guards of the
@@ -85,6 +88,7 @@ struct RoomMatchParams : eng::ParamBundle {
   eng::MessageWriter<ui::BannerRequest> banners;
   eng::Option<eng::Res<ChampionNames>> names;
   eng::Query<sim::Champion&> champions;
+  eng::Res<eng::Time> time;
 };
 
 // Runs while the room socket exists, in every state. Writes, and so marks changed, only the

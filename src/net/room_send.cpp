@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <string>
+
+#include "eng/core/line_limiter.hpp"
 #include "eng/core/log.hpp"
 #include "net/peer_order.hpp"
 
@@ -27,9 +30,11 @@ void broadcast_on_channel(RoomSocket& socket, Channel channel, const NetMsg& msg
     const eng::SendStatus status =
         socket.link->send(peer, static_cast<std::size_t>(channel), *packet);
     if (status != eng::SendStatus::Sent) {
-      eng::log::logger("quillmere::net")
-          ->warn("send to {} failed: {}", peer_text(peer_from_socket(peer)),
-                 eng::send_status_text(status));
+      // A peer that cannot keep up fails every send: a line a second per peer and cause.
+      const std::string to = peer_text(peer_from_socket(peer));
+      eng::log::warn_limited(socket.warnings, *eng::log::logger("quillmere::net"),
+                             fmt::format("{}|send|{}", to, eng::send_status_text(status)),
+                             "send to {} failed: {}", to, eng::send_status_text(status));
     }
   }
 }

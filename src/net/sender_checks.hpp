@@ -1,8 +1,10 @@
 // What a received message may do given who sent it: a peer acts only for the champions it
-// drives, only the host sends the host's messages, a splat is no larger than an item makes,
-// and one peer's messages cost a bounded amount of work per frame.
+// drives, only the host sends the host's messages, what a peer says its champions did stays
+// within what their items can make, and one peer's messages cost a bounded amount of work per
+// frame and leave a bounded number of things in the arena.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "eng/core/line_limiter.hpp"
+#include "modes/mode_state.hpp"
+#include "net/rule_bounds.hpp"
 #include "shared/combat_record.hpp"
 #include "shared/lobby.hpp"
 #include "shared/match_setup.hpp"
@@ -33,22 +38,30 @@ inline constexpr std::size_t SENDER_EVENTS_PER_FRAME = FRAME_CHAMPIONS * EVENTS_
 inline constexpr std::size_t RECORDS_PER_CHAMPION_FRAME = 32;
 inline constexpr std::size_t SENDER_RECORDS_PER_FRAME =
     FRAME_CHAMPIONS * RECORDS_PER_CHAMPION_FRAME;
-// Largest-size splats per champion per frame: a Cataclysm's blast and its paint land together.
-inline constexpr std::size_t LARGE_SPLATS_PER_CHAMPION_FRAME = 2;
 // The events of one sender that wait for later frames: over 10 s of the busiest play of eight
 // champions, so a peer catching up after a stall loses nothing; beyond it they are dropped.
 inline constexpr std::size_t HELD_EVENTS_LIMIT = 16 * SENDER_EVENTS_PER_FRAME;
+// How long a sender's event waits for this peer's view to catch up with the sender's: a
+// take-over it has not handled yet, a knock-out whose core it has not dropped yet. Peers see a
+// drop within a heartbeat timeout of each other.
+inline constexpr double CATCH_UP_SECONDS = 10.0;
+// Paint a champion may send ahead of what its items make per second, beside one use of each:
+// messages bunch up on the way. Honest paint past it is not lost: it waits for the next frames.
+inline constexpr double PAINT_AHEAD_SECONDS = 1.0;
+// Knock-out splats a sender may still owe: one per knock-out of its champions.
+inline constexpr std::uint32_t OWED_KNOCKOUT_SPLATS_LIMIT = 16;
 
-// The largest paint splat any catalogue item makes, with every upgrade it is offered and every
-// perk folded in, in centimetres as a splat event carries it.
+// The largest paint splat any catalogue item makes, in centimetres as a splat event carries
+// it: the bound while this peer knows nobody's items.
 std::uint16_t largest_splat_radius_cm();
 
-// A champion slot and who drives it, from this peer's champions or, before they exist, the
-// roster of the match.
+// A champion slot, who drives it and with what, from this peer's champions or, before they
+// exist, the roster of the match.
 struct SlotOwner {
   std::uint8_t slot = 0;
   std::uint8_t team = 0;
   Controller controller;
+  LoadoutRows rows;
 };
 
 // The slots and teams `sender` drives.
@@ -63,17 +76,29 @@ struct DrivenSlots {
 // check a sender against.
 std::optional<DrivenSlots> slots_driven_by(std::span<const SlotOwner> owners, const PeerId& sender);
 
+// The owners as they become when the peers whose slots the take-over rule would hand to
+// `sender` drop out: a sender may have seen such a drop before this peer has.
+std::vector<SlotOwner> owners_after_takeover(std::span<const SlotOwner> owners, const Lobby& lobby,
+                                             const PeerId& sender);
+
 // The peer this peer's own view names host: the smallest id of the members and itself.
 std::optional<PeerId> view_host(const Lobby& lobby);
 
 // Whether that view names `sender`, another peer, host.
 bool names_host(const Lobby& lobby, const PeerId& sender);
 
-// "dropping {} from {}: that peer does not host the room", with the message's name.
-void warn_not_host(std::string_view message, const PeerId& sender);
+// "dropping {} from {}: that peer does not host the room", with the message's name; `now` is
+// the poll's clock in seconds.
+void warn_not_host(eng::log::LineLimiter& warnings, double now, std::string_view message,
+                   const PeerId& sender);
 
 // Whether a host-only message from `sender` may apply here; warns when not.
-bool from_view_host(const Lobby& lobby, const PeerId& sender, std::string_view message);
+bool from_view_host(eng::log::LineLimiter& warnings, double now, const Lobby& lobby,
+                    const PeerId& sender, std::string_view message);
+
+// Whether `sender` hosts once the host of this view drops out: it may have seen that drop
+// before this peer.
+bool heir_of_view_host(const Lobby& lobby, const PeerId& sender);
 
 // Whether a start from a peer this view does not name host is a new host's: it names this peer,
 // the sender is its smallest id, and every member with a smaller id is left out (the sender saw
@@ -81,17 +106,11 @@ bool from_view_host(const Lobby& lobby, const PeerId& sender, std::string_view m
 bool start_of_new_host(const Lobby& lobby, const PeerId& sender,
                        std::span<const PeerId> roster_peers);
 
-// What one sender's messages have cost in this frame, and which warnings it has had.
+// What one sender's messages have cost in this frame.
 struct SenderFrame {
   PeerId sender;
   std::size_t events = 0;
   std::size_t records = 0;
-  double paint_area = 0.0;  // sum of squared splat radii, cm^2
-  bool warned_budget = false;
-  bool warned_records = false;
-  bool warned_radius = false;
-  std::bitset<16> warned_event_kinds{};
-  std::bitset<4> warned_record_kinds{};
 };
 
 // The per-sender ledger of one poll.
@@ -103,15 +122,70 @@ class FrameLedger {
   std::vector<SenderFrame> senders_;
 };
 
-// Keeps the events of one sender that it may apply this frame, in order, and counts them
-// against its frame; each refusal is logged once per frame, sender and kind. The events past the
-// frame's budget are left in `events` for a later frame, at most HELD_EVENTS_LIMIT of them.
-// Without `driven` (no roster known) only the size and budget checks run.
-std::vector<SimEvent> admit_events(std::vector<SimEvent>& events, SenderFrame& frame,
-                                   const std::optional<DrivenSlots>& driven);
+// What this peer keeps of one slot through a match: every item it was seen with (a device
+// outlives a change of loadout) and the paint it may still send.
+struct SlotLedger {
+  std::bitset<40> primaries;
+  std::bitset<18> secondaries;
+  std::bitset<14> specials;
+  double paint_credit = 0.0;
+  std::optional<double> credited_at;
+};
 
-// The same for combat records.
-std::vector<CombatRecord> admit_records(std::vector<CombatRecord> records, SenderFrame& frame,
-                                        const std::optional<DrivenSlots>& driven);
+// What this peer keeps of one sender through a match: when each of the barriers, devices and
+// thrown objects its champions left in the arena ends, the knock-out splats it owes and the
+// cores it picked up.
+struct SenderLedger {
+  PeerId sender;
+  std::vector<double> barriers;
+  std::vector<double> devices;
+  std::vector<double> throws;
+  std::uint32_t knockout_splats = 0;
+  std::vector<std::uint32_t> cores;
+};
+
+struct MatchLedger {
+  std::array<SlotLedger, NAMED_SLOTS> slots{};
+  std::vector<SenderLedger> senders;
+
+  SenderLedger& of(const PeerId& sender);
+  // The slot's items join those it was seen with.
+  void note_items(std::uint8_t slot, const LoadoutRows& rows);
+  // Nothing seen yet: a match has not begun to fill it.
+  bool empty() const;
+};
+
+// A sender's events that wait for a later frame, and since when the first of them waits for
+// this peer's view to catch up.
+struct HeldEvents {
+  PeerId sender;
+  std::vector<SimEvent> events;
+  std::optional<double> waiting_since;
+};
+
+// Everything one sender's messages are judged by in this poll.
+struct Admission {
+  SenderFrame& frame;
+  // The slots it drives in this peer's view, and once this peer sees the take-overs the sender
+  // may have seen first; none without a roster.
+  std::optional<DrivenSlots> driven;
+  std::optional<DrivenSlots> after_takeover;
+  std::span<const SlotOwner> owners;
+  MatchLedger& match;
+  const modes::ModeState* mode = nullptr;
+  // Seconds on this peer's real clock.
+  double now = 0.0;
+  eng::log::LineLimiter& warnings;
+};
+
+// Keeps the held events of one sender that it may apply this frame, in order. An event out of
+// bounds is refused with a warning, at most one a second per sender and kind; one that waits
+// (this frame's budget spent, its champion's paint ahead of its items, this view behind the
+// sender's) stays held with those after it, at most HELD_EVENTS_LIMIT of them. Without a roster
+// only the size and budget checks run.
+std::vector<SimEvent> admit_events(HeldEvents& held, Admission& admission);
+
+// The same for combat records, which never wait: a record past the frame's budget goes.
+std::vector<CombatRecord> admit_records(std::vector<CombatRecord> records, Admission& admission);
 
 }  // namespace quillmere::net

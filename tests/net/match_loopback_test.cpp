@@ -1,5 +1,7 @@
 // Two peers play one online match through the in-process hub, each driving its own champion:
 // both grids end with the same paint, and each peer's copy of the other's champion follows it.
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include "bots/bot_brain.hpp"
 #include "eng/ecs/query.hpp"
 #include "shared/event_bus.hpp"
+#include "sim/paint_events.hpp"
+#include "support/log_capture.hpp"
 #include "support/online_room.hpp"
 #include "ui/kill_feed.hpp"
 
@@ -138,6 +142,47 @@ TEST(MatchLoopback, AHostThatDiesMidMatchLeavesItsSlotToTheNextSmallestIdAsABot)
   // The heir now hosts: its match end closes the third's match too.
   ASSERT_TRUE(room.play_to_over(FRAME_LIMIT, [] {}));
   EXPECT_EQ(room.final_paint(1), room.final_paint(2));
+}
+
+// The heir of a dropped host drives its slot, and sends for it, before the third peer has seen
+// the drop (peers see it apart, by what reaches each of them when). The third holds those events
+// until its own view names the heir, then applies them: nothing is refused, and both end with
+// one paint.
+TEST(MatchLoopback, TheHeirsFirstEventsForATakenSlotWaitForTheThirdPeerToSeeTheDrop) {
+  OnlineRoom room(3, LENGTH);
+  for (int frame = 0; frame < 60 * 4; ++frame) room.step();
+  ASSERT_TRUE(room.peer(2).in_match());
+  LogCapture warnings("quillmere::net");
+  const PeerId host = *room.peer(0).runner().resource<net::Lobby>().own_id;
+  const PeerId third = *room.peer(2).runner().resource<net::Lobby>().own_id;
+  room.hub().hold_changes(net::socket_peer(third), true);
+  room.drop(0);
+  std::size_t held = 0;
+  MatchRunner& heir = room.peer(1).runner();
+  for (int frame = 0; frame < 30; ++frame) {
+    // What the heir's new bot paints for slot 0 as it takes over.
+    if (const std::optional<sim::Champion> bot = champion_of_slot(heir, 0);
+        bot && bot->controller.is_bot()) {
+      sim::MatchClock& clock = heir.resource<sim::MatchClock>();
+      net::push_sim_event(heir.resource<net::EventBus>(),
+                          sim::paint_splat_event(clock, bot->position + glm::vec3(frame, 0, 0),
+                                                 1.5f, bot->team, bot->slot));
+    }
+    room.step();
+    for (const net::HeldEvents& entry :
+         room.peer(2).runner().resource<net::RoomSocket>().held_events)
+      held = std::max(held, entry.events.size());
+  }
+  MatchRunner& late = room.peer(2).runner();
+  EXPECT_TRUE(champion_of_slot(heir, 0)->controller.is_bot());
+  EXPECT_EQ(champion_of_slot(late, 0)->controller, Controller::remote(host));
+  // The heir's bot painted for slot 0 in those frames: its events wait on the third.
+  EXPECT_GT(held, 0u);
+
+  room.hub().hold_changes(net::socket_peer(third), false);
+  ASSERT_TRUE(room.play_to_over(FRAME_LIMIT, [] {}));
+  EXPECT_EQ(room.final_paint(1), room.final_paint(2));
+  EXPECT_EQ(warnings.count("dropping"), 0u) << fmt::format("{}", fmt::join(warnings.lines(), ""));
 }
 
 // A host frozen until the others dropped it: they go on as after its death, and on waking it

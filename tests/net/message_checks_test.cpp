@@ -170,7 +170,7 @@ TEST(MatchEndCheck, NonFiniteFinalScoresKeepTheLocalOnes) {
             (std::array<float, 2>{3.0f, 9.0f}));
 }
 
-TEST(DroppedPacketLog, NamesTheSenderWithTheChannelsText) {
+TEST(DroppedPacketLog, NamesTheSenderWithTheChannelsTextOnceASecond) {
   auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(4);
   sink->set_pattern("%v");
   const auto logger = eng::log::logger("quillmere::net");
@@ -178,8 +178,11 @@ TEST(DroppedPacketLog, NamesTheSenderWithTheChannelsText) {
   PeerId sender;
   sender.bytes.front() = 0xAB;
   sender.bytes.back() = 0x01;
-  net::log_dropped_packet(net::Channel::Reliable, sender);
-  net::log_dropped_packet(net::Channel::Unreliable, sender);
+  eng::log::LineLimiter warnings;
+  net::log_dropped_packet(warnings, 0.0, net::Channel::Reliable, sender);
+  net::log_dropped_packet(warnings, 0.0, net::Channel::Unreliable, sender);
+  // The same sender and channel again within the second: held back.
+  net::log_dropped_packet(warnings, 0.5, net::Channel::Reliable, sender);
   logger->sinks().pop_back();
   EXPECT_EQ(sink->last_formatted(),
             (std::vector<std::string>{

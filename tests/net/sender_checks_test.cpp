@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "abilities/specials.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/perk_catalogue.hpp"
+#include "eng/core/log.hpp"
 #include "events/event_handlers.hpp"
+#include "net/peer_order.hpp"
 #include "net/room_join.hpp"
 #include "sim/paint_events.hpp"
 #include "spawns/spawn_points.hpp"
+#include "support/log_capture.hpp"
 #include "support/room_peer.hpp"
 
 namespace quillmere::testing {
@@ -43,29 +48,58 @@ TEST(SplatBound, CoversEveryItemWithItsUpgradesAndPerks) {
     // The charger's full charge is the widest end splat: 1.55 times the paint radius.
     const float r = grown(catalogue::PRIMARIES[i].stats.paint_radius, SlotKind::Primary, i,
                           &catalogue::UpgradeMultipliers::paint_radius);
-    EXPECT_LE(splat_cm(1.55f * r), bound) << catalogue::PRIMARIES[i].id;
+    const bool charger = catalogue::PRIMARIES[i].handling == catalogue::HandlingKind::Charger;
+    EXPECT_LE(splat_cm((charger ? 1.55f : 1.19f) * r), bound) << catalogue::PRIMARIES[i].id;
+    EXPECT_LE(splat_cm(charger ? 1.55f * r : r), net::largest_splat_cm(SlotKind::Primary, i))
+        << catalogue::PRIMARIES[i].id;
   }
   for (std::size_t i = 0; i < catalogue::SECONDARIES.size(); ++i) {
+    // A smoke cloud, a wall and a stim paint nothing with their radius.
+    using catalogue::SecondaryKind;
+    const SecondaryKind kind = catalogue::SECONDARIES[i].kind;
+    if (kind == SecondaryKind::Smoke || kind == SecondaryKind::Barrier ||
+        kind == SecondaryKind::Stim) {
+      continue;
+    }
     const float r = grown(catalogue::SECONDARIES[i].stats.radius, SlotKind::Secondary, i,
                           &catalogue::UpgradeMultipliers::radius);
-    EXPECT_LE(splat_cm(r * std::sqrt(1.15f)), bound) << catalogue::SECONDARIES[i].id;
+    EXPECT_LE(splat_cm(r * std::sqrt(1.15f)), net::largest_splat_cm(SlotKind::Secondary, i))
+        << catalogue::SECONDARIES[i].id;
   }
   for (std::size_t i = 0; i < catalogue::SPECIALS.size(); ++i) {
     const catalogue::SpecialKind kind = catalogue::SPECIALS[i].kind;
     if (kind == catalogue::SpecialKind::Lance || kind == catalogue::SpecialKind::Sentry) continue;
     const float r = grown(catalogue::SPECIALS[i].stats.radius, SlotKind::Special, i,
                           &catalogue::UpgradeMultipliers::radius);
+    const bool paints =
+        kind == catalogue::SpecialKind::Cataclysm || kind == catalogue::SpecialKind::Barrage ||
+        kind == catalogue::SpecialKind::Slam || kind == catalogue::SpecialKind::Frenzy;
+    if (paints) {
+      EXPECT_LE(splat_cm(r), net::largest_splat_cm(SlotKind::Special, i));
+    }
     EXPECT_LE(splat_cm(r), bound) << catalogue::SPECIALS[i].id;
   }
-  // The splats no item sizes stay under it too.
+  // The splats no item sizes stay under every item's bound.
   for (const float fixed :
        {events::KNOCKOUT_SPLAT_RADIUS, abilities::KO_BLAST_RADIUS, spawns::SPAWN_SPLAT_RADIUS}) {
-    EXPECT_LE(splat_cm(fixed), bound) << fixed;
+    EXPECT_LE(splat_cm(fixed), net::largest_splat_cm(SlotKind::Primary, 0)) << fixed;
   }
   EXPECT_EQ(splat_cm(events::KNOCKOUT_SPLAT_RADIUS), net::KNOCKOUT_SPLAT_RADIUS_CM);
   // The largest is the Cataclysm with a wider core fitted: 24 m * 1.2 * 1.15, not the 655 m the
   // field can hold.
   EXPECT_EQ(bound, 3313);
+}
+
+TEST(HitBound, IsTheLargestHitOfTheItemWithItsUpgradesAndPerks) {
+  // The largest a loadout deals, not the largest anything deals.
+  EXPECT_GE(net::largest_hit(SlotKind::Primary, 0), catalogue::PRIMARIES[0].stats.damage);
+  EXPECT_LT(net::largest_hit(SlotKind::Primary, 0), 2.0f * catalogue::PRIMARIES[0].stats.damage);
+  // A knock-out's grenade can come from any champion's perks.
+  EXPECT_GE(net::largest_hit(SlotKind::Secondary, 4), abilities::KO_BLAST_DAMAGE);
+  for (std::size_t i = 0; i < catalogue::SPECIALS.size(); ++i)
+    EXPECT_GE(net::largest_hit(SlotKind::Special, i), catalogue::SPECIALS[i].stats.power);
+  // Rows are reduced into their tables, as the consumer does.
+  EXPECT_EQ(net::largest_hit(SlotKind::Primary, 40), net::largest_hit(SlotKind::Primary, 0));
 }
 
 // A foreign program in the room: it speaks the wire format through its own socket.
@@ -93,14 +127,19 @@ net::SimEvent splat(std::uint8_t slot, std::uint16_t radius, std::uint8_t team) 
   return s;
 }
 
-// The game drives slot 0 (team 0); the foreign peer is slot 1 (team 1) and a third peer slot 2
-// (team 1) of the match.
-struct MatchWithForeign : ::testing::Test {
+// The net target's warnings, as their text.
+struct NetWarnings : LogCapture {
+  NetWarnings() : LogCapture("quillmere::net") {}
+};
+
+// The game drives slot 0 (team 0); the foreign peer is slot 1 (team 1, Spitfire, Splash
+// Grenade and Shell) and a third peer slot 2 (team 1) of the match.
+struct ForeignMatch {
   eng::FakeRoomHub hub;
   RoomPeer game{hub};
   std::unique_ptr<Foreign> foreign;
 
-  void SetUp() override {
+  ForeignMatch() {
     game.join("ROOM");
     game.step(2);
     foreign = std::make_unique<Foreign>(hub);
@@ -112,12 +151,18 @@ struct MatchWithForeign : ::testing::Test {
     game.step();
   }
   PeerId game_id() { return *game.lobby().own_id; }
+  void send(const net::NetMsg& msg, net::Channel channel = net::Channel::Reliable) {
+    foreign->send(game_id(), channel, msg);
+  }
+  std::string peer() { return net::peer_text(foreign->id()); }
 };
+
+struct MatchWithForeign : ::testing::Test, ForeignMatch {};
 
 TEST_F(MatchWithForeign, EventsForSlotsTheSenderDoesNotDriveAreDropped) {
   const std::vector<net::SimEvent> sent{
       net::Hit{0, 0, 200.0f, SlotKind::Primary, false},  // knocks out the game's own champion
-      net::Hit{0, 1, 30.0f, SlotKind::Primary, false},   // its own shot
+      net::Hit{0, 1, 28.0f, SlotKind::Primary, false},   // its own shot
       net::Knockout{0, 1, SlotKind::Primary},            // only the victim's driver says so
       net::Spawned{0, 0, 3},
       net::Ping{0, 0, callouts::PingKind::Enemy, {}},
@@ -127,7 +172,8 @@ TEST_F(MatchWithForeign, EventsForSlotsTheSenderDoesNotDriveAreDropped) {
       net::Ability{{}, false, 0, 5.0f, 6.0f},
       splat(0, 100, 0),  // paint in the game's name
       splat(1, 100, 1),  // its own paint
-      // Its champion's knock-out, painted in the attacker's name.
+      // Its champion's knock-out, then the splat painted in the attacker's name.
+      net::Knockout{1, 0, SlotKind::Primary},
       splat(0, net::KNOCKOUT_SPLAT_RADIUS_CM, 0),
       net::Status{0, net::StatusKind::Marked, 3.0f},             // on an enemy
       net::Status{2, net::StatusKind::Blind, 3.0f},              // on a team-mate of another peer
@@ -135,57 +181,215 @@ TEST_F(MatchWithForeign, EventsForSlotsTheSenderDoesNotDriveAreDropped) {
       net::TeamEffect{0, net::TeamEffectKind::Armor, 12.0f, 30.0f},  // armour for the game's team
       net::Spawned{1, 1, 2},
   };
-  foreign->send(game_id(), net::Channel::Reliable, net::SimEvents{sent});
+  send(net::SimEvents{sent});
   game.step();
   const std::vector<net::SimEvent>& got = game.bus().local;
-  ASSERT_EQ(got.size(), 6u);
+  ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(std::get<net::Hit>(got[0]).attacker, 1);
   EXPECT_EQ(std::get<paint::PaintSplat>(got[1]).stamp & 15u, 1u);
-  EXPECT_EQ(std::get<paint::PaintSplat>(got[2]).radius, net::KNOCKOUT_SPLAT_RADIUS_CM);
-  EXPECT_TRUE(std::holds_alternative<net::Status>(got[3]));
-  EXPECT_TRUE(std::holds_alternative<net::TeamEffect>(got[4]));
-  EXPECT_EQ(std::get<net::Spawned>(got[5]).slot, 1);
+  EXPECT_TRUE(std::holds_alternative<net::Knockout>(got[2]));
+  EXPECT_EQ(std::get<paint::PaintSplat>(got[3]).radius, net::KNOCKOUT_SPLAT_RADIUS_CM);
+  EXPECT_TRUE(std::holds_alternative<net::Status>(got[4]));
+  EXPECT_TRUE(std::holds_alternative<net::TeamEffect>(got[5]));
+  EXPECT_EQ(std::get<net::Spawned>(got[6]).slot, 1);
 }
 
 TEST_F(MatchWithForeign, CombatRecordsOfTheOtherTeamAreDropped) {
   net::Combat combat{{net::ShotRecord{{}, {1, 0, 0}, 0, 0}, net::BeamRecord{{}, {1, 0, 0}, 1},
                       net::DeviceRecord{3, {}, {}, 0, 5.0f, 2.0f}}};
-  foreign->send(game_id(), net::Channel::Unreliable, combat);
+  send(combat, net::Channel::Unreliable);
   game.step();
   EXPECT_EQ(game.resource<audio::SfxQueue>().requests.size(), 1u);
 }
 
-TEST_F(MatchWithForeign, OversizedSplatsAndFloodsAreCut) {
-  std::vector<net::SimEvent> huge(3, splat(1, std::numeric_limits<std::uint16_t>::max(), 1));
-  huge.push_back(splat(1, net::largest_splat_radius_cm(), 1));
-  foreign->send(game_id(), net::Channel::Reliable, net::SimEvents{huge});
+// Each event says its champion did more than its items can: it is refused with its warning and
+// the rest of the message applies.
+TEST(EventBounds, WhatNoItemOfTheSendersChampionMakesIsRefusedWithOneWarning) {
+  const float huge = 1e30f;
+  struct Case {
+    net::SimEvent event;
+    const char* warning;
+  };
+  const std::vector<Case> cases{
+      {net::Hit{0, 1, 1e6f, SlotKind::Primary, false},
+       "dropping Hit from {}: damage 1000000 is above the"},
+      {net::Hit{0, 1, 100.0f, SlotKind::Special, false},  // a Shell deals nothing
+       "dropping Hit from {}: damage 100 is above the 0"},
+      {net::Hit{2, 1, 20.0f, SlotKind::Primary, false},
+       "dropping Hit from {}: it hits its own team, and no champion hurts a team-mate"},
+      {net::Hit{0, 1, -5.0f, SlotKind::Primary, false}, "dropping Hit from {}: damage below 0"},
+      {splat(1, 3300, 1), "dropping PaintSplat from {}: radius 3300 cm is above the"},
+      {splat(1, 100, 0), "dropping PaintSplat from {}: not its champion's team"},
+      {splat(0, net::KNOCKOUT_SPLAT_RADIUS_CM, 0),
+       "dropping PaintSplat from {}: no knock-out of its champions to paint for"},
+      {net::Status{0, net::StatusKind::Blind, huge},
+       "dropping Status from {}: 1000000015047466219876688855040.0 s is longer than any item"},
+      {net::Status{0, net::StatusKind::SlowDrain, 3.6f},
+       "dropping Status from {}: 3.6 s is longer than any item makes it"},
+      {net::TeamEffect{1, net::TeamEffectKind::Armor, 12.0f, huge},
+       "dropping TeamEffect from {}: power"},
+      {net::TeamEffect{0, net::TeamEffectKind::Emp, huge, 0.0f},
+       "dropping TeamEffect from {}: 1000000015047466219876688855040.0 s is longer than any "
+       "special makes it"},
+      {net::TeamEffect{1, net::TeamEffectKind::Recon, 12.0f, 30.0f},
+       "dropping TeamEffect from {}: power 30 is above what any special gives"},
+      {net::Ability{{}, false, 1, 1e9f, 200.0f},
+       "dropping Ability from {}: a wall longer or longer-lived than any item raises"},
+      {net::Core{123, 1}, "dropping Core from {}: no cores in this match"},
+      {net::Spawned{1, 0, 3}, "dropping SpawnNote from {}: not its champion's team"},
+      {net::Spawned{1, 1, 200}, "dropping SpawnNote from {}: no such spawn point"},
+  };
+  for (const Case& c : cases) {
+    ForeignMatch m;
+    NetWarnings warnings;
+    const net::SimEvent good = net::Spawned{1, 1, 2};
+    m.send(net::SimEvents{{c.event, c.event, good}});
+    m.game.step();
+    const std::string expected = fmt::format(fmt::runtime(c.warning), m.peer());
+    SCOPED_TRACE(expected);
+    ASSERT_EQ(m.game.bus().local.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<net::Spawned>(m.game.bus().local[0]));
+    // One line for the two copies.
+    EXPECT_EQ(warnings.count(expected), 1u) << fmt::format("{}", fmt::join(warnings.lines(), ""));
+    EXPECT_EQ(warnings.lines().size(), 1u);
+  }
+}
+
+TEST(EventBounds, ARecordPastWhatAnyItemMakesIsNotReplayed) {
+  struct Case {
+    net::CombatRecord record;
+    const char* warning;
+  };
+  const std::vector<Case> cases{
+      {net::DeviceRecord{3, {}, {}, 1, 1e9f, 2.0f},
+       "dropping Device from {}: longer-lived, wider or faster than any item makes it"},
+      {net::DeviceRecord{0, {}, {}, 1, 5.0f, 200.0f},
+       "dropping Device from {}: longer-lived, wider or faster than any item makes it"},
+      {net::ThrowRecord{{}, {1, 0, 0}, 1, 1e9f},
+       "dropping Throw from {}: faster or with a longer fuse than any throw"},
+      {net::ShotRecord{{}, {1e5f, 0, 0}, 1, 0},
+       "dropping Shot from {}: faster than any shot flies"},
+      {net::BeamRecord{{}, {1000.0f, 0, 0}, 1},
+       "dropping Beam from {}: longer than any beam reaches"},
+  };
+  for (const Case& c : cases) {
+    ForeignMatch m;
+    NetWarnings warnings;
+    m.send(net::Combat{{c.record, net::BeamRecord{{}, {1, 0, 0}, 1}}}, net::Channel::Unreliable);
+    m.game.step();
+    const std::string expected = fmt::format(fmt::runtime(c.warning), m.peer());
+    SCOPED_TRACE(expected);
+    // Only the good beam's cue.
+    EXPECT_EQ(m.game.resource<audio::SfxQueue>().requests.size(), 1u);
+    EXPECT_EQ(warnings.count(expected), 1u);
+  }
+}
+
+TEST_F(MatchWithForeign, CoresApplyOnlyOnceTheyLieInThisMatchAndOnlyOnce) {
+  NetWarnings warnings;
+  modes::ModeState& mode = game.resource<modes::ModeState>();
+  mode.mode = modes::GameMode::Harvest;
+  mode.cores.push_back(modes::Core{0x10001, {}, 0.0f, 0});
+  send(net::SimEvents{{net::Core{0x10001, 1}, net::Core{0x10001, 1}}});
   game.step();
   ASSERT_EQ(game.bus().local.size(), 1u);
-  EXPECT_EQ(std::get<paint::PaintSplat>(game.bus().local[0]).radius,
-            net::largest_splat_radius_cm());
+  EXPECT_EQ(warnings.count("that peer picked up this core already"), 1u);
 
-  // Large splats are limited by their area: two of the largest per champion in a frame, the
-  // rest in the frames after.
+  // A core this peer has not dropped yet waits for the knock-out that drops it; an invented
+  // one, and everything sent after it, waits until it can wait no longer.
   game.bus().local.clear();
-  const std::vector<net::SimEvent> large(40, splat(1, net::largest_splat_radius_cm(), 1));
-  foreign->send(game_id(), net::Channel::Reliable, net::SimEvents{large});
-  const std::size_t per_frame = net::FRAME_CHAMPIONS * net::LARGE_SPLATS_PER_CHAMPION_FRAME;
+  send(net::SimEvents{{net::Core{0x20001, 1}, net::Spawned{1, 1, 2}}});
+  game.step(3);
+  EXPECT_TRUE(game.bus().local.empty());
+  mode.cores.push_back(modes::Core{0x20001, {}, 0.0f, 0});
   game.step();
-  EXPECT_EQ(game.bus().local.size(), per_frame);
+  ASSERT_EQ(game.bus().local.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<net::Core>(game.bus().local[0]));
+
   game.bus().local.clear();
+  send(net::SimEvents{{net::Core{0x7777, 1}, net::Spawned{1, 1, 2}}});
+  game.step(static_cast<int>(net::CATCH_UP_SECONDS / ROOM_FRAME) + 2);
+  ASSERT_EQ(game.bus().local.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<net::Spawned>(game.bus().local[0]));
+  EXPECT_EQ(warnings.count("dropping Core from " + peer() +
+                           ": this peer's view of the match never named that peer for it"),
+            1u);
+}
+
+// Walls, devices and thrown things last, so what one frame lets in adds up: past what the
+// sender's champions can have at once the new one is refused, and room comes back as they end.
+TEST_F(MatchWithForeign, LiveWallsDevicesAndThrowsStayWithinWhatItsChampionsCanHave) {
+  NetWarnings warnings;
+  const float life = 0.5f;
+  const std::size_t walls = net::live_barriers_per_champion();
+  send(net::SimEvents{
+      std::vector<net::SimEvent>(walls + 3, net::Ability{{}, false, 1, life, 4.0f})});
   game.step();
+  EXPECT_EQ(game.bus().local.size(), walls);
+  EXPECT_EQ(warnings.count("dropping Ability from " + peer() +
+                           ": more walls than its champions can have standing"),
+            1u);
+
+  const auto replayed = [&](const net::CombatRecord& record, std::size_t count) {
+    game.resource<audio::SfxQueue>().requests.clear();
+    send(net::Combat{std::vector<net::CombatRecord>(count, record)}, net::Channel::Unreliable);
+    game.step();
+    return game.resource<audio::SfxQueue>().requests.size();
+  };
+  const net::CombatRecord device = net::DeviceRecord{3, {}, {}, 1, life, 2.0f};
+  const net::CombatRecord thrown = net::ThrowRecord{{}, {1, 0, 0}, 1, life};
+  // A device replays silently: count what was spawned by the refusals instead.
+  replayed(device, net::live_devices_per_champion() + 2);
+  EXPECT_EQ(warnings.count("more devices than its champions can have placed"), 1u);
+  EXPECT_EQ(replayed(thrown, net::live_throws_per_champion() + 2), net::live_throws_per_champion());
+  EXPECT_EQ(warnings.count("more thrown things than its champions can have out"), 1u);
+
+  // Once they have ended there is room again.
+  game.step(static_cast<int>((net::THROW_FLIGHT_SECONDS + life) / ROOM_FRAME) + 2);
+  game.bus().local.clear();
+  send(net::SimEvents{{net::Ability{{}, false, 1, life, 4.0f}}});
   game.step();
-  EXPECT_EQ(game.bus().local.size(), large.size() - per_frame);
+  EXPECT_EQ(game.bus().local.size(), 1u);
+  EXPECT_EQ(replayed(thrown, 1), 1u);
+}
+
+TEST_F(MatchWithForeign, PaintBeyondWhatItsItemsMakeWaitsForItsTime) {
+  NetWarnings warnings;
+  const std::uint16_t largest = net::largest_splat_cm(SlotKind::Primary, 0);
+  const std::size_t sent = 400;
+  send(net::SimEvents{std::vector<net::SimEvent>(sent, splat(1, largest, 1))});
+  // What the rules let the champion paint by a moment: one use of each item, its knock-out and
+  // spawn, and a second of its items' rate, then that rate.
+  const net::LoadoutRows rows{0, 0, 0};
+  const double cost = static_cast<double>(largest) * largest;
+  const auto allowed = [&](double seconds) {
+    return static_cast<std::size_t>(
+        (net::paint_burst(rows) + net::paint_rate(rows) * (net::PAINT_AHEAD_SECONDS + seconds)) /
+        cost);
+  };
+  std::size_t applied = 0;
+  for (int frame = 1; frame <= 64 * 12 && applied < sent; ++frame) {
+    game.step();
+    applied += game.bus().local.size();
+    game.bus().local.clear();
+    ASSERT_LE(applied, allowed(frame * ROOM_FRAME) + 1) << "frame " << frame;
+    if (frame == 1) {
+      EXPECT_GE(applied, allowed(0.0) - 1);
+    }
+  }
+  // None is lost: honest paint that comes bunched only waits.
+  EXPECT_EQ(applied, sent);
+  EXPECT_TRUE(warnings.lines().empty());
 }
 
 TEST_F(MatchWithForeign, AFloodAppliesAFrameBudgetAtATimeAndDropsWhatCannotWait) {
-  // 64 KB messages of small splats: one frame applies what eight champions make, in order.
+  // 64 KB messages of feet splats: one frame applies what eight champions make, in order.
   std::vector<net::SimEvent> flood;
   for (int i = 0; i < 24000; ++i) flood.push_back(splat(1, 50 + i % 7, 1));
   for (std::size_t at = 0; at < flood.size(); at += 4000) {
     const std::vector<net::SimEvent> part(flood.begin() + static_cast<std::ptrdiff_t>(at),
                                           flood.begin() + static_cast<std::ptrdiff_t>(at + 4000));
-    foreign->send(game_id(), net::Channel::Reliable, net::SimEvents{part});
+    send(net::SimEvents{part});
   }
   game.step();
   EXPECT_EQ(game.bus().local.size(), net::SENDER_EVENTS_PER_FRAME);
@@ -197,9 +401,11 @@ TEST_F(MatchWithForeign, AFloodAppliesAFrameBudgetAtATimeAndDropsWhatCannotWait)
     EXPECT_LE(game.bus().local.size(), net::SENDER_EVENTS_PER_FRAME);
     applied.insert(applied.end(), game.bus().local.begin(), game.bus().local.end());
   }
-  const std::size_t expected = net::SENDER_EVENTS_PER_FRAME + net::HELD_EVENTS_LIMIT;
-  ASSERT_EQ(applied.size(), expected);
-  for (std::size_t i = 0; i < expected; ++i)
+  const std::vector<net::HeldEvents>& held = game.resource<net::RoomSocket>().held_events;
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(applied.size() + held[0].events.size(),
+            net::SENDER_EVENTS_PER_FRAME + net::HELD_EVENTS_LIMIT);
+  for (std::size_t i = 0; i < applied.size(); ++i)
     ASSERT_EQ(std::get<paint::PaintSplat>(applied[i]).radius, 50 + i % 7) << i;
 }
 
@@ -207,8 +413,8 @@ TEST_F(MatchWithForeign, HostMessagesFromAMemberAreDropped) {
   // The game has the smaller id, so it hosts: nothing the foreign peer says for the host counts.
   game.clock().phase = sim::MatchPhase::Playing;
   game.clock().follower = true;
-  foreign->send(game_id(), net::Channel::Reliable, net::MatchEnd{{99.0f, 0.0f}});
-  foreign->send(game_id(), net::Channel::Reliable, net::ChosenMode{modes::GameMode::Harvest});
+  send(net::MatchEnd{{99.0f, 0.0f}});
+  send(net::ChosenMode{modes::GameMode::Harvest});
   game.step();
   EXPECT_FALSE(game.clock().force_end);
   EXPECT_EQ(game.resource<modes::ModeState>().scores[0], 0.0f);
@@ -253,12 +459,6 @@ TEST(HostMessages, OnlyTheViewsHostEndsTheMatchOrSetsScoresAndClock) {
   EXPECT_EQ(member.resource<modes::ModeState>().scores[0], 7.0f);
 }
 
-}  // namespace
-}  // namespace quillmere::testing
-
-namespace quillmere::testing {
-namespace {
-
 // The host leaves and the next smallest id starts the match before the leave reaches this peer.
 TEST(HostMessages, ANewHostsStartWaitsForItsOldHostsLeave) {
   eng::FakeRoomHub hub;
@@ -295,6 +495,37 @@ TEST(HostMessages, ANewHostsStartWaitsForItsOldHostsLeave) {
   EXPECT_EQ(game.setup().mode, 2);
   ASSERT_EQ(game.setup().slots.size(), 2u);
   EXPECT_TRUE(game.setup().slots[1].controller.is_local());
+}
+
+// A flood of junk: each sender and cause writes a line a second, and the next line counts what
+// it held back.
+TEST(PeerWarnings, JunkPacketsWriteOneLineASecondPerSenderAndChannel) {
+  eng::FakeRoomHub hub;
+  RoomPeer game(hub);
+  game.join("ROOM");
+  game.step(2);
+  Foreign junk(hub);
+  game.step(2);
+  NetWarnings warnings;
+  const PeerId to = *game.lobby().own_id;
+  const std::uint8_t byte[] = {0x0A};
+  for (int frame = 0; frame < 80; ++frame) {
+    junk.socket->peer_changes();
+    for (int i = 0; i < 20; ++i) {
+      junk.socket->send(net::socket_peer(to), 0, byte);
+      junk.socket->send(net::socket_peer(to), 1, byte);
+    }
+    game.step();
+  }
+  const std::string peer = net::peer_text(junk.id());
+  // 80 frames of 1/64 s: the first second's line and one more with the count.
+  EXPECT_EQ(
+      warnings.lines(),
+      (std::vector<std::string>{
+          "dropping malformed reliable packet from " + peer + "\n",
+          "dropping malformed packet from " + peer + "\n",
+          "dropping malformed reliable packet from " + peer + " (1279 more since the last line)\n",
+          "dropping malformed packet from " + peer + " (1279 more since the last line)\n"}));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "net/slot_takeover.hpp"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "eng/ecs/messages.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/ecs/world.hpp"
+#include "support/log_capture.hpp"
 
 namespace quillmere::testing {
 namespace {
@@ -89,17 +89,8 @@ struct PeerWorld {
   }
 };
 
-class LogLines {
- public:
-  LogLines() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8)) {
-    sink_->set_pattern("%v");
-    eng::log::logger("quillmere::net")->sinks().push_back(sink_);
-  }
-  ~LogLines() { eng::log::logger("quillmere::net")->sinks().pop_back(); }
-  std::vector<std::string> lines() { return sink_->last_formatted(); }
-
- private:
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+struct LogLines : LogCapture {
+  LogLines() : LogCapture("quillmere::net", 8) {}
 };
 
 TEST(DisconnectNewOwner, IsTheSmallestOfThisPeerAndTheMembersLeft) {
