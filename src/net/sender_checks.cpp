@@ -27,6 +27,9 @@ constexpr std::array<std::string_view, 11> EVENT_KIND_NAMES{
 constexpr std::array<std::string_view, 4> RECORD_KIND_NAMES{"Shot", "Throw", "Beam", "Device"};
 static_assert(EVENT_KIND_NAMES.size() == std::variant_size_v<SimEvent>);
 static_assert(RECORD_KIND_NAMES.size() == std::variant_size_v<CombatRecord>);
+static_assert(SlotLedger{}.primaries.size() == catalogue::PRIMARIES.size());
+static_assert(SlotLedger{}.secondaries.size() == catalogue::SECONDARIES.size());
+static_assert(SlotLedger{}.specials.size() == catalogue::SPECIALS.size());
 
 // Room for the rounding of a float product that the sender and this peer take apart.
 constexpr float SLACK = 1.001f;

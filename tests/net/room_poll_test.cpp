@@ -177,8 +177,17 @@ struct Receiver {
     mode_state.zones.resize(1);
   }
   void receive(AppState state, net::Channel channel, net::NetMsg msg, PeerId from = peer(3)) {
-    net::RoomPoll poll{socket, lobby,      setup,    bus, state, next,
-                       clock,  mode_state, commands, sfx, vfx};
+    net::RoomPoll poll{.socket = socket,
+                       .lobby = lobby,
+                       .setup = setup,
+                       .bus = bus,
+                       .state = state,
+                       .next = next,
+                       .clock = clock,
+                       .mode_state = mode_state,
+                       .commands = commands,
+                       .sfx = sfx,
+                       .vfx = vfx};
     net::apply_net_msg(poll, from, channel, std::move(msg));
   }
 };

@@ -497,6 +497,46 @@ TEST(HostMessages, ANewHostsStartWaitsForItsOldHostsLeave) {
   EXPECT_TRUE(game.setup().slots[1].controller.is_local());
 }
 
+// The host leaves and the next smallest id ends the match before the leave reaches this peer:
+// its end waits for this view to name it, its clock is not heard till then, and nobody else's
+// end counts.
+TEST(HostMessages, ANewHostsEndWaitsForItsOldHostsLeave) {
+  eng::FakeRoomHub hub;
+  Foreign old_host(hub), new_host(hub);
+  RoomPeer game(hub);
+  game.join("ROOM");
+  game.step(2);
+  Foreign later(hub);
+  const PeerId to = *game.lobby().own_id;
+  for (Foreign* f : {&old_host, &new_host, &later})
+    f->send(to, net::Channel::Reliable, net::LobbyInfo{1, 2, 3, 5, 0});
+  game.step();
+  ASSERT_EQ(game.lobby().members.size(), 3u);
+  game.set_state(AppState::Match);
+  game.step();
+  game.clock() = sim::match_start_clock(60.0f);
+  game.clock().phase = sim::MatchPhase::Playing;
+  NetWarnings warnings;
+
+  new_host.send(to, net::Channel::Unreliable, net::Clock{30.0f});
+  new_host.send(to, net::Channel::Reliable, net::MatchEnd{{4.0f, 2.0f}});
+  game.step();
+  EXPECT_FALSE(game.clock().force_end);
+  EXPECT_LT(game.clock().elapsed, 1.0f);
+  EXPECT_TRUE(warnings.lines().empty());
+  // A peer no drop makes host is refused at once.
+  later.send(to, net::Channel::Reliable, net::MatchEnd{{0.0f, 9.0f}});
+  game.step();
+  EXPECT_EQ(warnings.count("dropping MatchEnd from " + net::peer_text(later.id()) +
+                           ": that peer does not host the room"),
+            1u);
+
+  hub.kill(old_host.id().bytes);
+  game.step();
+  EXPECT_TRUE(game.clock().force_end);
+  EXPECT_EQ(game.resource<modes::ModeState>().scores, (std::array<float, 2>{4.0f, 2.0f}));
+}
+
 // A flood of junk: each sender and cause writes a line a second, and the next line counts what
 // it held back.
 TEST(PeerWarnings, JunkPacketsWriteOneLineASecondPerSenderAndChannel) {
