@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/input/input_plugin.hpp"
@@ -61,6 +63,21 @@ TEST(WindowPlugin, ZeroSizedRequestOpensOnePixel) {
   app.add_plugin(eng::WindowPlugin{settings});
   const glm::ivec2 size = app.world().resource<eng::GlContext>()->window_size();
   EXPECT_EQ(size, glm::ivec2(1, 1));
+}
+
+// Far larger than any desktop: the window opens within the display's usable area instead.
+TEST(WindowPlugin, OversizedRequestOpensWithinTheDisplay) {
+  eng::App app;
+  eng::WindowSettings settings;
+  settings.width = 99999;
+  settings.height = 99999;
+  settings.msaa_samples = 0;
+  app.add_plugin(eng::WindowPlugin{settings});
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+  const int side = std::min(usable.w, usable.h);
+  EXPECT_EQ(app.world().resource<eng::GlContext>()->window_size(), glm::ivec2(side, side));
+  EXPECT_EQ(app.world().resource<eng::Window>()->physical_size(), glm::uvec2(side, side));
 }
 
 }  // namespace
