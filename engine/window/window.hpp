@@ -42,6 +42,11 @@ inline constexpr std::uint32_t MAX_WINDOW_EXTENT = 16384;
 // The requested size in pixels, each side clamped to 1..MAX_WINDOW_EXTENT.
 glm::uvec2 clamped_window_size(std::uint32_t width, std::uint32_t height);
 
+// The size a window of width x height opens at on a display whose usable area (the desktop
+// without its task bars) is `usable`: as asked when it fits; else scaled down, shape kept, to
+// fit, with one warning in the log. An area with a zero side is unknown and changes nothing.
+glm::uvec2 fit_window_to_display(std::uint32_t width, std::uint32_t height, glm::uvec2 usable);
+
 struct Window {
   std::string title;
   std::uint32_t physical_width = 1;

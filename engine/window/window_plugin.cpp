@@ -19,6 +19,26 @@ glm::uvec2 clamped_window_size(std::uint32_t width, std::uint32_t height) {
   return {std::clamp(width, 1u, MAX_WINDOW_EXTENT), std::clamp(height, 1u, MAX_WINDOW_EXTENT)};
 }
 
+glm::uvec2 fit_window_to_display(std::uint32_t width, std::uint32_t height, glm::uvec2 usable) {
+  const glm::uvec2 asked{width, height};
+  if (usable.x == 0 || usable.y == 0 || (width <= usable.x && height <= usable.y)) return asked;
+  // The side over by the larger factor takes the area's extent; the other keeps the shape,
+  // in whole pixels rounded down but never down to none.
+  const std::uint64_t w = width, h = height;
+  const bool wide = w * usable.y >= h * usable.x;
+  const auto shaped = [](std::uint64_t side, std::uint64_t limit, std::uint64_t over,
+                         std::uint64_t extent) {
+    if (side == 0) return 0u;
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(side * extent / over, 1, limit));
+  };
+  const glm::uvec2 fitted = wide ? glm::uvec2(usable.x, shaped(h, usable.y, w, usable.x))
+                                 : glm::uvec2(shaped(w, usable.x, h, usable.y), usable.y);
+  log::logger("eng::window")
+      ->warn("window {}x{} does not fit the display's usable area of {}x{}: opening it at {}x{}",
+             width, height, usable.x, usable.y, fitted.x, fitted.y);
+  return fitted;
+}
+
 float Window::scale_factor() const {
   if (scale_factor_override && std::isfinite(*scale_factor_override) &&
       *scale_factor_override > 0.0f) {
@@ -182,6 +202,13 @@ int run_window_loop(App& app) {
   }
 }
 
+// The usable area of the first display, where a centred window opens; zero when unknown.
+glm::uvec2 usable_display_area() {
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return glm::uvec2(0);
+  return {static_cast<std::uint32_t>(area.w), static_cast<std::uint32_t>(area.h)};
+}
+
 // The window as asked for, or first a hidden one without MSAA that the renderer's name may keep.
 GlWindowResult open_window(const WindowSettings& settings) {
   if (!settings.wants_msaa || settings.msaa_samples <= 1) return create_gl_window(settings);
@@ -219,7 +246,17 @@ std::optional<std::string> open_hidden_gl_window(World& world, std::uint32_t wid
 }
 
 void WindowPlugin::build(App& app) {
-  GlWindowResult result = open_window(settings);
+  // A window larger than the desktop cannot be seen whole, and at many times its size a
+  // software renderer takes seconds to draw one frame. Video stays up until the window holds
+  // its own reference, so the display is opened once.
+  const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  WindowSettings fitted = settings;
+  const glm::uvec2 size = fit_window_to_display(settings.width, settings.height,
+                                                video ? usable_display_area() : glm::uvec2(0));
+  fitted.width = size.x;
+  fitted.height = size.y;
+  GlWindowResult result = open_window(fitted);
+  if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (!result.context) {
     const std::string message = "failed to open the window: " + result.error;
     CHECK(false, message.c_str());
@@ -228,7 +265,7 @@ void WindowPlugin::build(App& app) {
   if (SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0) != 0) {
     log::logger("eng::window")->debug("swap interval unsupported: {}", SDL_GetError());
   }
-  Window window = window_from_settings(settings);
+  Window window = window_from_settings(fitted);
   refresh_sizes(window, context);
   const GlVersion version = context.version();
   log::logger("eng::window")

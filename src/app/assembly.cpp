@@ -1,10 +1,13 @@
 // Start-up decisions of the application assembly.
 #include "app/assembly.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "catalogue/catalogue.hpp"
+#include "sim/practice_setup.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -67,6 +70,14 @@ RunProfile load_run_profile(const LaunchOptions& options,
   run.profile = apply_profile_overrides(std::move(run.profile), options);
   if (location && may_save && saving_allowed(options)) run.path.path = *location;
   return run;
+}
+
+std::optional<std::string> duration_warning(const LaunchOptions& options) {
+  if (!options.duration || sim::usable_match_length(*options.duration)) return std::nullopt;
+  return fmt::format(
+      "--duration {} is not a finite number of seconds above 0: matches take their mode's default "
+      "length",
+      *options.duration);
 }
 
 RoomSetup initial_room_setup(const LaunchOptions& options) {

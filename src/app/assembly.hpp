@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "profile/profile.hpp"
 #include "profile/profile_storage.hpp"
@@ -42,6 +43,10 @@ struct RunProfile {
 };
 RunProfile load_run_profile(const LaunchOptions& options,
                             const std::optional<std::filesystem::path>& location);
+
+// The warning for a "--duration" that no match can be played for (not a finite number of
+// seconds above 0), whose matches take their mode's default length instead; none otherwise.
+std::optional<std::string> duration_warning(const LaunchOptions& options);
 
 // "--mode" when given, else Paint Control.
 RoomSetup initial_room_setup(const LaunchOptions& options);

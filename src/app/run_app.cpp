@@ -15,6 +15,7 @@
 #include "callouts/pings.hpp"
 #include "deathcam/death_recap.hpp"
 #include "eng/app/diagnostics.hpp"
+#include "eng/core/log.hpp"
 #include "eng/defaults/default_plugins.hpp"
 #include "eng/defaults/headless_plugins.hpp"
 #include "eng/render/screenshot.hpp"
@@ -143,6 +144,7 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
 }
 
 eng::App build_app(LaunchOptions options, Platform platform) {
+  if (const auto warning = duration_warning(options)) eng::log::logger("quillmere")->warn(*warning);
   arena::Arena arena = arena::build_arena_boxes();
   // Before the window opens: a graph without the west base stops the program here.
   bots::NavGraph nav = bots::build_nav_graph(arena);

@@ -24,7 +24,7 @@ std::uint8_t catalogue_row(catalogue::SlotKind kind, std::uint8_t byte) {
 }  // namespace
 
 float online_match_length(std::optional<float> duration, std::uint8_t mode) {
-  return duration.value_or(sim::default_match_length(mode));
+  return sim::match_length(duration, mode);
 }
 
 std::uint8_t tally_mode_votes(const Lobby& lobby) {

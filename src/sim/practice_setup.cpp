@@ -1,6 +1,7 @@
 // Practice match set-up: role shuffle and slot records.
 #include "sim/practice_setup.hpp"
 
+#include <cmath>
 #include <utility>
 
 #include "catalogue/bot_loadout.hpp"
@@ -10,6 +11,12 @@
 namespace quillmere::sim {
 
 float default_match_length(std::uint8_t mode) { return mode == 0 ? 180.0f : 300.0f; }
+
+bool usable_match_length(float seconds) { return std::isfinite(seconds) && seconds > 0.0f; }
+
+float match_length(std::optional<float> duration, std::uint8_t mode) {
+  return duration && usable_match_length(*duration) ? *duration : default_match_length(mode);
+}
 
 std::vector<SlotRecord> build_practice_slots(std::uint8_t first, std::uint8_t last,
                                              const catalogue::LoadoutItems& local, GameRng& rng,
@@ -63,8 +70,7 @@ MatchSetup shuffle_practice_slots(const catalogue::LoadoutItems& local,
 MatchSetup practice_match_setup(const profile::Profile& profile, std::optional<float> duration,
                                 std::uint8_t mode, GameRng& rng) {
   const catalogue::LoadoutItems local = profile::active_loadout_items(profile, profile.active);
-  return shuffle_practice_slots(local, profile.reforges,
-                                duration.value_or(default_match_length(mode)), mode, rng);
+  return shuffle_practice_slots(local, profile.reforges, match_length(duration, mode), mode, rng);
 }
 
 }  // namespace quillmere::sim

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
+#include "app/command_line.hpp"
 #include "catalogue/catalogue.hpp"
 #include "profile/progression.hpp"
 
@@ -120,6 +122,30 @@ TEST_F(RunProfileTest, NoLocationMeansDefaultProfileAndNoSaving) {
   const RunProfile run = load_run_profile(LaunchOptions{}, std::nullopt);
   EXPECT_EQ(run.profile, profile::default_profile());
   EXPECT_FALSE(run.path.path);
+}
+
+TEST(Assembly, ADurationNoMatchCanBePlayedForIsNamedInAWarning) {
+  struct Case {
+    const char* value;
+    bool warned;
+  };
+  const Case cases[] = {{"nan", true},   {"inf", true},   {"-inf", true}, {"0", true},
+                        {"-0", true},    {"-10", true},   {"60", false},  {"+0.5", false},
+                        {"1e-3", false}, {"3e38", false}, {"soon", false}};  // "soon": absent
+  for (const Case& c : cases) {
+    std::ostringstream ignored;
+    const LaunchOptions o = parse_launch_options({"--duration", c.value}, ignored);
+    const std::optional<std::string> warning = duration_warning(o);
+    if (!c.warned) {
+      EXPECT_EQ(warning, std::nullopt) << c.value;
+      continue;
+    }
+    EXPECT_EQ(warning, "--duration " + std::string(c.value) +
+                           " is not a finite number of seconds above 0: matches take their mode's "
+                           "default length")
+        << c.value;
+  }
+  EXPECT_EQ(duration_warning(LaunchOptions{}), std::nullopt);
 }
 
 TEST(Assembly, RoomSetupTakesTheModeOption) {

@@ -3,6 +3,7 @@
 #include "app/run_app.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "bots/nav_graph.hpp"
 #include "bots/squads.hpp"
 #include "eng/app/state.hpp"
+#include "eng/core/log.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/ui/font.hpp"
@@ -131,6 +133,28 @@ TEST_F(StartUp, PracticeMatchStartsWithEightChampionsAndItsLength) {
   EXPECT_EQ(setup.length, 60.0f);
   EXPECT_EQ((eng::Query<const sim::Champion&>(app.world(), {0, app.world().change_tick()}).count()),
             8u);
+}
+
+// The warning is given once, at start-up, and the match is played at the mode's length.
+TEST_F(StartUp, PracticeWithAnEndlessDurationPlaysTheDefaultLengthAfterOneWarning) {
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+  sink->set_pattern("%l %v");
+  const auto log = eng::log::logger("quillmere");
+  log->sinks().push_back(sink);
+  eng::App app = build_app(with({"--practice", "--duration", "nan"}), Platform::Headless);
+  for (int i = 0; i < 3; ++i) app.update();
+  log->sinks().pop_back();
+  EXPECT_EQ(app.world().resource<MatchSetup>()->length, 180.0f);
+  EXPECT_EQ(app.world().resource<sim::MatchClock>()->duration, 180.0f);
+  const std::vector<std::string> lines = sink->last_formatted();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("warning", 0) == 0; }),
+            1);
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(),
+                "warning --duration nan is not a finite number of seconds above 0: matches take "
+                "their mode's default length\n"),
+      lines.end());
 }
 
 // The whole registered match group plays a short practice match to its end.

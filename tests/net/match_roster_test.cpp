@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
@@ -101,6 +102,9 @@ TEST(MatchLength, DurationOptionElsePaintControlIsShorter) {
   EXPECT_EQ(net::online_match_length(std::nullopt, 0), 180.0f);
   EXPECT_EQ(net::online_match_length(std::nullopt, 3), 300.0f);
   EXPECT_EQ(net::online_match_length(20.0f, 0), 20.0f);
+  // The host never starts a room's match that cannot end or ends at once.
+  EXPECT_EQ(net::online_match_length(std::numeric_limits<float>::quiet_NaN(), 0), 180.0f);
+  EXPECT_EQ(net::online_match_length(-10.0f, 3), 300.0f);
 }
 
 TEST(RosterStart, TheRosterBecomesTheSlotsAndTheRoomStartsPlaying) {

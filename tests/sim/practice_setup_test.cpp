@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "catalogue/bot_loadout.hpp"
 
 namespace quillmere::sim {
@@ -61,6 +64,39 @@ TEST(PracticeSetup, SameSeedSameMatch) {
 TEST(PracticeSetup, DefaultLengthDependsOnPaintControl) {
   EXPECT_EQ(default_match_length(0), 180.0f);
   for (std::uint8_t mode = 1; mode < 5; ++mode) EXPECT_EQ(default_match_length(mode), 300.0f);
+}
+
+// A length that is no number, endless, or not above 0 would give a match that never ends or
+// one that ends at once as a draw: the mode's default is played instead.
+TEST(PracticeSetup, OnlyAFiniteLengthAboveZeroReplacesTheDefault) {
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::optional<float> duration;
+    float paint, other;  // the length in Paint Control, then in Hotspot
+  };
+  const Case cases[] = {
+      {std::nullopt, 180.0f, 300.0f},
+      {std::numeric_limits<float>::quiet_NaN(), 180.0f, 300.0f},
+      {INF, 180.0f, 300.0f},
+      {-INF, 180.0f, 300.0f},
+      {0.0f, 180.0f, 300.0f},
+      {-0.0f, 180.0f, 300.0f},
+      {-10.0f, 180.0f, 300.0f},
+      {60.0f, 60.0f, 60.0f},
+      {0.5f, 0.5f, 0.5f},
+      {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min(),
+       std::numeric_limits<float>::denorm_min()},
+      {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+       std::numeric_limits<float>::max()},
+  };
+  const profile::Profile profile = profile::default_profile();
+  for (const Case& c : cases) {
+    const std::string name = c.duration ? std::to_string(*c.duration) : "absent";
+    EXPECT_EQ(match_length(c.duration, 0), c.paint) << name;
+    EXPECT_EQ(match_length(c.duration, 3), c.other) << name;
+    GameRng rng{5};
+    EXPECT_EQ(practice_match_setup(profile, c.duration, 3, rng).length, c.other) << name;
+  }
 }
 
 }  // namespace

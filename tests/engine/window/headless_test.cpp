@@ -1,11 +1,15 @@
 // The headless plugin set and the Window resource's size rules.
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "eng/app/app.hpp"
 #include "eng/audio/audio.hpp"
+#include "eng/core/log.hpp"
 #include "eng/defaults/headless_plugins.hpp"
 #include "eng/input/button_input.hpp"
 #include "eng/input/keyboard.hpp"
@@ -75,6 +79,41 @@ TEST(WindowSize, RequestsAreClampedAndTheScaleOverrideDividesTheLogicalSize) {
   eng::Window zero_area;
   zero_area.physical_height = 0;
   EXPECT_TRUE(zero_area.skips_drawing());
+}
+
+// A fake 1000x600 desktop: what fits opens as asked; what does not is scaled down with its
+// shape kept, and says so once.
+TEST(WindowSize, ARequestLargerThanTheDisplayIsFittedIntoItsUsableArea) {
+  struct Case {
+    std::uint32_t width, height;
+    glm::uvec2 usable, opened;
+    bool warned;
+  };
+  const Case cases[] = {
+      {640, 360, {1000, 600}, {640, 360}, false},
+      {1000, 600, {1000, 600}, {1000, 600}, false},
+      {99999, 99999, {1000, 600}, {600, 600}, true},
+      {2000, 600, {1000, 600}, {1000, 300}, true},
+      {1280, 720, {1000, 600}, {1000, 562}, true},
+      {4294967295u, 1, {1000, 600}, {1000, 1}, true},  // a side never shrinks to nothing
+      {0, 900, {1000, 600}, {0, 600}, true},
+      {99999, 99999, {0, 0}, {99999, 99999}, false},  // the display could not be asked
+  };
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+  sink->set_pattern("%l %v");
+  const auto log = eng::log::logger("eng::window");
+  log->sinks().push_back(sink);
+  for (const Case& c : cases) {
+    const std::size_t before = sink->last_formatted().size();
+    EXPECT_EQ(eng::fit_window_to_display(c.width, c.height, c.usable), c.opened) << c.width;
+    EXPECT_EQ(sink->last_formatted().size() - before, c.warned ? 1u : 0u) << c.width;
+  }
+  log->sinks().pop_back();
+  const std::vector<std::string> lines = sink->last_formatted();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "warning window 0x900 does not fit the display's usable area of 1000x600: opening it "
+            "at 0x600\n");
 }
 
 }  // namespace

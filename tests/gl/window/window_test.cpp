@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/input/input_plugin.hpp"
@@ -52,15 +54,32 @@ TEST(WindowPlugin, OpensWithACoreContextAndCloseEndsTheLoop) {
   EXPECT_TRUE(close_seen);
 }
 
-TEST(WindowPlugin, ZeroSizedRequestOpensOnePixel) {
-  eng::App app;
-  eng::WindowSettings settings;
-  settings.width = 0;
-  settings.height = 0;
-  settings.msaa_samples = 0;
-  app.add_plugin(eng::WindowPlugin{settings});
-  const glm::ivec2 size = app.world().resource<eng::GlContext>()->window_size();
-  EXPECT_EQ(size, glm::ivec2(1, 1));
+// A side of 0 opens one pixel wide; a size far larger than any desktop opens, square as asked,
+// within the display's usable area.
+TEST(WindowPlugin, ZeroAndOversizedRequestsOpenAWindowThatCanBeShown) {
+  struct Case {
+    std::uint32_t side;
+    bool fits_display;  // the expected side is the usable area's shorter one
+  };
+  for (const Case c : {Case{0, false}, Case{99999, true}}) {
+    eng::App app;
+    eng::WindowSettings settings;
+    settings.width = c.side;
+    settings.height = c.side;
+    settings.msaa_samples = 0;
+    app.add_plugin(eng::WindowPlugin{settings});
+    int side = 1;
+    if (c.fits_display) {
+      SDL_Rect usable{};
+      ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+      side = std::min(usable.w, usable.h);
+    }
+    EXPECT_EQ(app.world().resource<eng::GlContext>()->window_size(), glm::ivec2(side, side))
+        << c.side;
+    EXPECT_EQ(app.world().resource<eng::Window>()->physical_size(),
+              glm::uvec2(static_cast<std::uint32_t>(side)))
+        << c.side;
+  }
 }
 
 }  // namespace
