@@ -85,6 +85,9 @@ TEST(OnlineMatch, ThreePeersJoinPlayTwoMatchesAndAgreeOnTheResults) {
       if (line.find("RESULT ") != std::string::npos) results[i].push_back(message_of(line));
     }
     EXPECT_EQ(results[i].size(), 2u);
+    // Nothing an honest peer sends is refused.
+    EXPECT_EQ(count_with(lines[i], "WARN  quillmere::net") + count_with(lines[i], "WARN  eng::net"),
+              0u);
   }
   EXPECT_EQ(hosts, 1u);
   std::string logs;
