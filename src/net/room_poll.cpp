@@ -45,16 +45,23 @@ bool match_ending(const RoomPoll& poll) {
 // Whether a host's message from `sender` applies: from the host of this view it does. From the
 // peer that hosts once this view sees the host's drop, the sender may only have seen that drop
 // first: a reliable message waits for this view to catch up, a periodic one is dropped unheard
-// (the next replaces it). From anyone else it is refused.
-enum class HostWord : std::uint8_t { Periodic, Reliable };
+// (the next replaces it). From anyone else it is refused, and said so, but for a mode
+// announcement: a peer that has not yet heard of a smaller member takes itself for the host.
+enum class HostWord : std::uint8_t { Periodic, Reliable, Announcement };
 
 bool host_says(RoomPoll& poll, const PeerId& sender, std::string_view message, HostWord word,
                const NetMsg* held = nullptr) {
   const Lobby& lobby = poll.lobby.read();
   if (names_host(lobby, sender)) return true;
   if (heir_of_view_host(lobby, sender)) {
-    if (word == HostWord::Reliable && held)
+    if (word != HostWord::Periodic && held)
       poll.socket.write().held_host.push_back({sender, *held, poll.now});
+    return false;
+  }
+  if (word == HostWord::Announcement) {
+    eng::log::logger("quillmere::net")
+        ->debug("ignoring {} from {}: that peer does not host the room", message,
+                peer_text(sender));
     return false;
   }
   warn_not_host(poll.socket.write().warnings, poll.now, message, sender);
@@ -77,7 +84,7 @@ void apply_held_host_messages(RoomPoll& poll) {
     } else if (heir_of_view_host(lobby, entry.sender) &&
                poll.now - entry.since < CATCH_UP_SECONDS) {
       poll.socket.write().held_host.push_back(std::move(entry));
-    } else {
+    } else if (std::holds_alternative<MatchEnd>(entry.msg)) {
       warn_not_host(poll.socket.write().warnings, poll.now, host_message_name(entry.msg),
                     entry.sender);
     }
@@ -360,7 +367,7 @@ void apply_net_msg(RoomPoll& poll, const PeerId& sender, Channel channel, NetMsg
           [&](MatchStart& start) { receive_match_start(poll, sender, std::move(start)); },
           [&](const ChosenMode& chosen) {
             const NetMsg held = chosen;
-            if (host_says(poll, sender, "ChosenMode", HostWord::Reliable, &held))
+            if (host_says(poll, sender, "ChosenMode", HostWord::Announcement, &held))
               poll.lobby.write().chosen_mode = static_cast<std::uint8_t>(chosen.mode);
           },
           [&](const Vote& vote) {
