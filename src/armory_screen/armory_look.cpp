@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "eng/ui/interaction.hpp"
 #include "eng/ui/node.hpp"
 #include "ui/menu_button.hpp"
@@ -43,6 +45,13 @@ eng::Entity armory_button(eng::Commands& cmd, eng::Entity parent, float width, f
   return cmd.spawn_child(parent, style, eng::Button{}, button,
                          eng::BorderRadius::all(eng::px(6.0f)),
                          eng::BackgroundColor{ui::BUTTON_IDLE});
+}
+
+eng::Entity fitted_text(eng::Commands& cmd, eng::Entity parent, std::string text, float size,
+                        eng::Color colour, std::uint8_t max_lines) {
+  const eng::Entity node = ui::text_node(cmd, parent, std::move(text), size, colour);
+  cmd.entity(node).insert(ui::label_fit(size, max_lines));
+  return node;
 }
 
 void spawn_pager(eng::Commands& cmd, eng::Entity parent, armory::ArmoryAction kind,
