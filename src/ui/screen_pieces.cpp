@@ -88,9 +88,10 @@ eng::Style button_style(float width, float height, eng::UiRect margin) {
 
 eng::Entity button_node(eng::Commands& cmd, eng::Entity parent, MenuButton button, eng::Style style,
                         float radius) {
+  style.border = eng::UiRect::all(eng::px(FOCUS_RING_WIDTH));
   return cmd.spawn_child(parent, centred(style), eng::Button{}, button,
-                         eng::BorderRadius::all(eng::px(radius)),
-                         eng::BackgroundColor{BUTTON_IDLE});
+                         eng::BorderRadius::all(eng::px(radius)), eng::BackgroundColor{BUTTON_IDLE},
+                         eng::BorderColor{});
 }
 
 eng::Entity menu_button(eng::Commands& cmd, eng::Entity parent, std::string label,

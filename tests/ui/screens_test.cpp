@@ -199,7 +199,7 @@ TEST(LoadoutSummary, TheHeaderFitsItsButtonAtEveryScale) {
   };
   constexpr std::uint8_t MENU_SUMMARY = 11, ROOM_SUMMARY = 2;
   const float floor = SUMMARY_HEADER_SIZE * LABEL_FLOOR;
-  const float inside = SUMMARY_WIDTH;
+  const float inside = SUMMARY_WIDTH - 2.0f * FOCUS_RING_WIDTH;
   for (const Case& c : cases) {
     profile::Profile p = profile::default_profile();
     p.xp = static_cast<std::uint32_t>(profile::xp_for_level(c.level));
