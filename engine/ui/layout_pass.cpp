@@ -35,19 +35,49 @@ bool any_changed(World& world, Tick last_run) {
   return false;
 }
 
+// How far a line may run over its box, as the glyph layout allows.
+constexpr float TEXT_SLACK = 0.01f;
+
+// The shaped text a node shows in a box `width` wide: its own, or its fitted
+// form when it has a fit rule and its widest line does not fit the box.
+const ShapedText& shown_shape(ShapedTextEntry& entry, FontStore* fonts,
+                              const std::optional<TextFit>& fit, float px_scale, float width) {
+  if (!fit || fonts == nullptr || std::isinf(width) || entry.natural_width <= width + TEXT_SLACK) {
+    return entry.shaped;
+  }
+  if (entry.fit_width != width || entry.fit_rule != fit) {
+    const FittedText fitted =
+        fit_text(*fonts, entry.font.font, entry.shaped.size_px, fit->min_size * px_scale,
+                 entry.text.value, width, fit->max_lines);
+    entry.fit_shaped = shape_text(*fonts, entry.font.font, fitted.size_px, fitted.text);
+    entry.fit_width = width;
+    entry.fit_rule = fit;
+  }
+  return entry.fit_shaped;
+}
+
 // Text nodes measured from their shaped code points, memoising the
 // unbounded size and the last limited query of each node.
 class TextMeasure final : public LayoutMeasure {
  public:
-  explicit TextMeasure(std::vector<const ShapedText*> shaped)
-      : shaped_(std::move(shaped)), memo_(shaped_.size()) {}
+  TextMeasure(std::vector<ShapedTextEntry*> entries, FontStore* fonts,
+              const std::vector<std::optional<TextFit>>& fits, float px_scale)
+      : entries_(std::move(entries)),
+        fonts_(fonts),
+        fits_(fits),
+        px_scale_(px_scale),
+        memo_(entries_.size()) {}
 
   glm::vec2 measure(std::uint32_t node, float max_width) override {
     Memo& m = memo_[node];
     const bool unbounded = std::isinf(max_width);
     if (unbounded && m.has_unbounded) return m.unbounded;
     if (!unbounded && m.has_limited && m.limit == max_width) return m.limited;
-    const glm::vec2 size = measure_shaped(*shaped_[node], max_width);
+    ShapedTextEntry& entry = *entries_[node];
+    const ShapedText& shown = shown_shape(entry, fonts_, fits_[node], px_scale_, max_width);
+    // A fitted form is already broken into its lines.
+    const float limit = &shown == &entry.shaped ? max_width : INFINITY;
+    const glm::vec2 size = measure_shaped(shown, limit);
     if (unbounded) {
       m.has_unbounded = true, m.unbounded = size;
     } else {
@@ -62,14 +92,17 @@ class TextMeasure final : public LayoutMeasure {
     glm::vec2 unbounded{0.0f}, limited{0.0f};
     float limit = 0.0f;
   };
-  std::vector<const ShapedText*> shaped_;
+  std::vector<ShapedTextEntry*> entries_;
+  FontStore* fonts_;
+  const std::vector<std::optional<TextFit>>& fits_;
+  float px_scale_;
   std::vector<Memo> memo_;
 };
 
 // Brings the shaped text of every text node up to date and drops entries of
 // nodes that are gone; returns them by tree index (null for other nodes).
-std::vector<const ShapedText*> shape_texts(UiLayoutCache& cache, FontStore* fonts) {
-  std::vector<const ShapedText*> out(cache.live.entities.size(), nullptr);
+std::vector<ShapedTextEntry*> shape_texts(UiLayoutCache& cache, FontStore* fonts) {
+  std::vector<ShapedTextEntry*> out(cache.live.entities.size(), nullptr);
   std::erase_if(cache.shaped, [&](const auto& entry) {
     const Entity e = entry.first;
     if (e.index >= cache.index_of.size()) return true;
@@ -89,9 +122,11 @@ std::vector<const ShapedText*> shape_texts(UiLayoutCache& cache, FontStore* font
       entry.shaped = fonts != nullptr
                          ? shape_text(*fonts, entry.font.font, size_px, entry.text.value)
                          : ShapedText{entry.font.font, size_px, {}, {}, {}};
+      entry.natural_width = measure_shaped(entry.shaped, INFINITY).x;
+      entry.fit_width = -1.0f;
       entry.has_glyphs = false;
     }
-    out[i] = &entry.shaped;
+    out[i] = &entry;
   }
   return out;
 }
@@ -119,12 +154,14 @@ bool build_tree(World& world, UiLayoutInputs& next, std::vector<std::uint32_t>& 
   };
   const Storage<Text>* texts = world.storage<Text>();
   const Storage<TextFont>* fonts = world.storage<TextFont>();
+  const Storage<TextFit>* fits = world.storage<TextFit>();
   const Storage<Children>* children_of = world.storage<Children>();
   const Storage<Parent>* parent_of = world.storage<Parent>();
   next.tree.nodes.resize(n);
   next.tree.roots.clear();
   next.texts.resize(n);
   next.fonts.resize(n);
+  next.fits.resize(n);
   for (std::uint32_t i = 0; i < n; ++i) {
     const Entity e = next.entities[i];
     LayoutNode& node = next.tree.nodes[i];
@@ -140,12 +177,14 @@ bool build_tree(World& world, UiLayoutInputs& next, std::vector<std::uint32_t>& 
     next.texts[i] = text != nullptr ? *text : Text{};
     const TextFont* font = component(fonts, e);
     next.fonts[i] = font != nullptr ? *font : TextFont{};
+    const TextFit* fit = text != nullptr ? component(fits, e) : nullptr;
+    next.fits[i] = fit != nullptr ? std::optional<TextFit>(*fit) : std::nullopt;
     const Parent* parent = component(parent_of, e);
     if (parent == nullptr || tree_index(parent->entity) == NO_NODE) next.tree.roots.push_back(i);
   }
   if (!has_run || prev.entities != next.entities || prev.tree.roots != next.tree.roots ||
       prev.tree.viewport != next.tree.viewport || prev.tree.px_scale != next.tree.px_scale ||
-      prev.texts != next.texts || prev.fonts != next.fonts ||
+      prev.texts != next.texts || prev.fonts != next.fonts || prev.fits != next.fits ||
       prev.font_generation != next.font_generation) {
     return true;
   }
@@ -265,14 +304,18 @@ void text_pass(World& world, UiLayoutCache& cache, FontStore* fonts,
     const TextLayout* tl = component(layouts, e);
     const Justify justify = tl != nullptr ? tl->justify : Justify::Left;
     const float box = content_width(nodes[i]);
+    const std::optional<TextFit>& fit = cache.live.fits[i];
     if (entry.has_glyphs && entry.glyph_box_width == box && entry.glyph_justify == justify &&
-        world.has<TextLayoutInfo>(e)) {
+        entry.glyph_fit == fit && world.has<TextLayoutInfo>(e)) {
       continue;
     }
-    TextBlock block = layout_shaped(*fonts, entry.shaped, box + 0.01f, box, justify);
+    const ShapedText& shown = shown_shape(entry, fonts, fit, cache.live.tree.px_scale, box);
+    const float limit = &shown == &entry.shaped ? box + TEXT_SLACK : INFINITY;
+    TextBlock block = layout_shaped(*fonts, shown, limit, box, justify);
     entry.has_glyphs = true;
     entry.glyph_box_width = box;
     entry.glyph_justify = justify;
+    entry.glyph_fit = fit;
     TextLayoutInfo info{std::move(block.glyphs), block.size, fonts->generation()};
     if (TextLayoutInfo* old = world.get_mut<TextLayoutInfo>(e)) {
       *old = std::move(info);
@@ -310,7 +353,8 @@ void update_ui_layout(World& world) {
       surface.physical_size != cache.live.tree.viewport || node_count != cache.node_count ||
       font_generation != cache.live.font_generation || any_changed<Style>(world, last) ||
       any_changed<Text>(world, last) || any_changed<TextFont>(world, last) ||
-      any_changed<Children>(world, last) || any_changed<Parent>(world, last);
+      any_changed<TextFit>(world, last) || any_changed<Children>(world, last) ||
+      any_changed<Parent>(world, last);
   const bool paint_touched = inputs_touched || any_changed<ZIndex>(world, last) ||
                              any_changed<Visibility>(world, last) ||
                              any_changed<TextLayout>(world, last);
@@ -327,7 +371,8 @@ void update_ui_layout(World& world) {
     cache.has_run = true;
     if (changed) {
       std::swap(cache.live, cache.spare);
-      TextMeasure measure(shape_texts(cache, fonts));
+      TextMeasure measure(shape_texts(cache, fonts), fonts, cache.live.fits,
+                          cache.live.tree.px_scale);
       cache.boxes = solve_layout(cache.live.tree, &measure);
       ++cache.solves;
       solved = true;

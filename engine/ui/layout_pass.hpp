@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "eng/ecs/world.hpp"
 #include "eng/ui/layout.hpp"
 #include "eng/ui/text.hpp"
+#include "eng/ui/text_fit.hpp"
 
 namespace eng {
 
@@ -25,6 +27,13 @@ struct ShapedTextEntry {
   bool has_glyphs = false;
   float glyph_box_width = 0.0f;
   Justify glyph_justify = Justify::Left;
+  std::optional<TextFit> glyph_fit;
+  // The widest line as shaped, for telling whether a fitted text fits.
+  float natural_width = 0.0f;
+  // The last fitting: the box width and rule it was for, and its shaped form.
+  float fit_width = -1.0f;
+  std::optional<TextFit> fit_rule;
+  ShapedText fit_shaped;
 };
 
 // What one solve is made from.
@@ -33,6 +42,7 @@ struct UiLayoutInputs {
   std::vector<Entity> entities;  // tree index -> entity
   std::vector<Text> texts;       // per tree index; empty for non-text nodes
   std::vector<TextFont> fonts;
+  std::vector<std::optional<TextFit>> fits;
   std::uint64_t font_generation = 0;
 };
 

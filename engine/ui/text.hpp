@@ -14,7 +14,7 @@
 namespace eng {
 
 // UTF-8; compared byte for byte. Lines break at "\n" and, when the node is
-// narrower than the text, at spaces.
+// narrower than the text, at spaces, or as its TextFit (text_fit.hpp) says.
 struct Text {
   std::string value;
   friend bool operator==(const Text&, const Text&) = default;

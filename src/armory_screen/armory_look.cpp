@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "eng/ui/interaction.hpp"
 #include "eng/ui/node.hpp"
 #include "ui/menu_button.hpp"
@@ -30,10 +32,12 @@ eng::Entity armory_button(eng::Commands& cmd, eng::Entity parent, float width, f
   style.width = eng::px(width);
   style.min_height = eng::px(min_height);
   style.margin = eng::UiRect::all(eng::px(2.0f));
-  style.padding.left = eng::px(10.0f);
-  style.padding.right = eng::px(10.0f);
-  style.padding.top = eng::px(3.0f);
-  style.padding.bottom = eng::px(3.0f);
+  // The focus ring stands inside the padding, so the texts keep their place.
+  style.border = eng::UiRect::all(eng::px(ui::FOCUS_RING_WIDTH));
+  style.padding.left = eng::px(10.0f - ui::FOCUS_RING_WIDTH);
+  style.padding.right = eng::px(10.0f - ui::FOCUS_RING_WIDTH);
+  style.padding.top = eng::px(0.0f);
+  style.padding.bottom = eng::px(0.0f);
   style.flex_direction = eng::FlexDirection::Column;
   style.align_items = eng::AlignItems::FlexStart;
   style.justify_content = eng::JustifyContent::Center;
@@ -42,7 +46,14 @@ eng::Entity armory_button(eng::Commands& cmd, eng::Entity parent, float width, f
   ++counter;
   return cmd.spawn_child(parent, style, eng::Button{}, button,
                          eng::BorderRadius::all(eng::px(6.0f)),
-                         eng::BackgroundColor{ui::BUTTON_IDLE});
+                         eng::BackgroundColor{ui::BUTTON_IDLE}, eng::BorderColor{});
+}
+
+eng::Entity fitted_text(eng::Commands& cmd, eng::Entity parent, std::string text, float size,
+                        eng::Color colour, std::uint8_t max_lines) {
+  const eng::Entity node = ui::text_node(cmd, parent, std::move(text), size, colour);
+  cmd.entity(node).insert(ui::label_fit(size, max_lines));
+  return node;
 }
 
 void spawn_pager(eng::Commands& cmd, eng::Entity parent, armory::ArmoryAction kind,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "armory/armory_state.hpp"
 #include "eng/ecs/commands.hpp"
@@ -31,6 +32,10 @@ eng::Entity armory_panel(eng::Commands& cmd, eng::Entity parent, eng::Style styl
 // `min_height` px high, its texts (the caller's children) stacked from the left.
 eng::Entity armory_button(eng::Commands& cmd, eng::Entity parent, float width, float min_height,
                           armory::ArmoryAction kind, std::uint8_t value, FocusCounter& counter);
+// A text that fits its box by ui::label_fit, its lines stacked from the left like the rest of
+// the Armory's texts.
+eng::Entity fitted_text(eng::Commands& cmd, eng::Entity parent, std::string text, float size,
+                        eng::Color colour, std::uint8_t max_lines = 0);
 // "< Prev", the page label "  {page + 1} / {pages}  " and "Next >", stepping `kind` by -1 and 1.
 void spawn_pager(eng::Commands& cmd, eng::Entity parent, armory::ArmoryAction kind,
                  std::uint64_t page, std::uint64_t entries, std::uint64_t per_page,

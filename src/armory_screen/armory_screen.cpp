@@ -88,7 +88,13 @@ void footer(eng::Commands& cmd, eng::Entity root, const ArmoryState& state,
   const eng::Entity back = armory_button(cmd, node, 110.0f, 34.0f, ArmoryAction::Back, 0, counter);
   ui::text_node(cmd, back, "< Back", 17.0f, NEAR_WHITE);
   ui::text_node(cmd, node, armory_hint(device, state.view), 15.0f, GREY);
-  ui::text_node(cmd, node, state.notice, 18.0f, GOLD);
+  // The notice takes the room the hint leaves and cuts what does not fit (a long loadout name),
+  // so that it neither runs off the screen nor squeezes the hint.
+  eng::Style notice;
+  notice.flex_grow = 1.0f;
+  notice.width = eng::px(0.0f);
+  cmd.entity(ui::text_node(cmd, node, state.notice, 18.0f, GOLD, notice))
+      .insert(ui::label_fit(18.0f, 1));
 }
 
 // Spawns the whole tree; returns how many buttons it holds.

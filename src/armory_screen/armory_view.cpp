@@ -53,7 +53,8 @@ void loadout_list(eng::Commands& cmd, eng::Entity body, const armory::ArmoryStat
     const std::string& name = profile.loadouts[i].name;
     const eng::Entity row = armory_button(cmd, panel, 330.0f, 42.0f, ArmoryAction::PlayLoadout,
                                           static_cast<std::uint8_t>(i), counter);
-    text_node(cmd, row, i == active ? fmt::format("{}   (playing)", name) : name, 17.0f, colour);
+    fitted_text(cmd, row, i == active ? fmt::format("{}   (playing)", name) : name, 17.0f, colour,
+                1);
     const std::uint8_t primary = profile::active_loadout_items(profile, i).primary;
     text_node(cmd, row,
               std::string(catalogue::primary_def(primary % catalogue::PRIMARIES.size()).name),
@@ -95,7 +96,7 @@ void selected_loadout(eng::Commands& cmd, eng::Entity body, const armory::Armory
   const std::uint64_t s = state.selected_loadout;
   CHECK(s < profile.loadouts.size(), "selected loadout past the list");
   const profile::ArmoryResult lock = profile::loadout_change_lock(profile, s);
-  text_node(cmd, panel, profile.loadouts[s].name, 28.0f, NEAR_WHITE);
+  fitted_text(cmd, panel, profile.loadouts[s].name, 28.0f, NEAR_WHITE, 1);
   if (lock) {
     text_node(cmd, panel,
               fmt::format("A ready-made loadout. You can change it at level {}.", lock->value),
@@ -112,7 +113,7 @@ void selected_loadout(eng::Commands& cmd, eng::Entity body, const armory::Armory
     const SlotTexts texts = slot_texts(profile, s, slot);
     text_node(cmd, button, armory::slot_kind_label(slot.is_perk, slot.kind_or_position), 12.0f,
               ORANGE);
-    text_node(cmd, button, texts.name, 20.0f, lock ? GREY : NEAR_WHITE);
+    fitted_text(cmd, button, texts.name, 20.0f, lock ? GREY : NEAR_WHITE, 1);
     text_node(cmd, button, texts.description, 12.0f, GREY);
   }
   spacer(cmd, panel, 6.0f);
@@ -159,10 +160,10 @@ void upgrades_view(eng::Commands& cmd, eng::Entity body, const armory::ArmorySta
   const profile::ItemProgress progress = profile::item_progress(profile, kind, item);
   const std::uint32_t item_level = profile::item_mastery_level(kind, progress.xp);
   const eng::Entity panel = armory_panel(cmd, body, growing_panel());
-  text_node(cmd, panel,
-            fmt::format("{}   -   {} upgrade points", catalogue::item_row(kind, item).name,
-                        profile::item_points(profile, kind, item)),
-            24.0f, NEAR_WHITE);
+  fitted_text(cmd, panel,
+              fmt::format("{}   -   {} upgrade points", catalogue::item_row(kind, item).name,
+                          profile::item_points(profile, kind, item)),
+              24.0f, NEAR_WHITE);
   text_node(cmd, panel, "Fitted upgrades apply in every loadout carrying this item. One per type.",
             14.0f, GREY);
   const eng::Entity list = cmd.spawn_child(panel, wrapping(6.0f));
@@ -173,12 +174,12 @@ void upgrades_view(eng::Commands& cmd, eng::Entity body, const armory::ArmorySta
     const UpgradeStatus status = upgrade_status(upgrade, progress, item_level);
     const eng::Entity button = armory_button(cmd, list, 360.0f, 70.0f, ArmoryAction::PickUpgrade,
                                              static_cast<std::uint8_t>(j), counter);
-    text_node(
+    fitted_text(
         cmd, button,
         fmt::format("{}  ({})", upgrade.name, catalogue::upgrade_type_name(kind, upgrade.type)),
         16.0f, status.colour);
     text_node(cmd, button, std::string(upgrade.description), 13.0f, GREY);
-    text_node(cmd, button, status.text, 13.0f, status.colour);
+    fitted_text(cmd, button, status.text, 13.0f, status.colour);
   }
   if (choices.size() > armory::UPGRADE_PAGE_ROWS)
     spawn_pager(cmd, panel, ArmoryAction::PageUpgrades, state.upgrade_page, choices.size(),

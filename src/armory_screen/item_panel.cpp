@@ -113,8 +113,8 @@ void pick_list(eng::Commands& cmd, eng::Entity body, FocusCounter& counter,
     const RowFacts facts = row_facts(state, profile, row);
     const eng::Entity button = armory_button(cmd, container, 212.0f, 44.0f, ArmoryAction::PickRow,
                                              static_cast<std::uint8_t>(row), counter);
-    text_node(cmd, button, std::string(row_name(state, row)), 15.0f, row_name_colour(facts));
-    text_node(cmd, button, row_status(state, profile, row, facts, level), 11.0f, GREY);
+    fitted_text(cmd, button, std::string(row_name(state, row)), 15.0f, row_name_colour(facts), 1);
+    fitted_text(cmd, button, row_status(state, profile, row, facts, level), 11.0f, GREY);
   }
   if (rows.size() > armory::ITEM_PAGE_ROWS)
     spawn_pager(cmd, panel, ArmoryAction::PageItems, state.item_page, rows.size(),
@@ -126,7 +126,7 @@ void main_button(eng::Commands& cmd, eng::Entity panel, FocusCounter& counter, s
                  std::string label, bool reachable) {
   const eng::Entity button = armory_button(cmd, panel, 320.0f, 36.0f, ArmoryAction::PickRow,
                                            static_cast<std::uint8_t>(row), counter);
-  text_node(cmd, button, std::move(label), 17.0f, reachable ? GOLD : DIM_GREY);
+  fitted_text(cmd, button, std::move(label), 17.0f, reachable ? GOLD : DIM_GREY);
 }
 
 void token_button(eng::Commands& cmd, eng::Entity panel, FocusCounter& counter,
@@ -134,7 +134,7 @@ void token_button(eng::Commands& cmd, eng::Entity panel, FocusCounter& counter,
   if (owned || profile.tokens == 0) return;
   const eng::Entity button =
       armory_button(cmd, panel, 320.0f, 32.0f, ArmoryAction::UseToken, 0, counter);
-  text_node(cmd, button, "Use Reforge token: unlock for good", 15.0f, TEAL);
+  fitted_text(cmd, button, "Use Reforge token: unlock for good", 15.0f, TEAL);
 }
 
 void perk_detail(eng::Commands& cmd, eng::Entity panel, FocusCounter& counter,
@@ -143,7 +143,7 @@ void perk_detail(eng::Commands& cmd, eng::Entity panel, FocusCounter& counter,
   const catalogue::PerkDef& perk = catalogue::perk_def(row);
   const RowFacts facts = row_facts(state, profile, row);
   const std::uint32_t level = profile::player_level(profile);
-  text_node(cmd, panel, std::string(perk.name), 28.0f, NEAR_WHITE);
+  fitted_text(cmd, panel, std::string(perk.name), 28.0f, NEAR_WHITE, 1);
   text_node(cmd, panel, std::string(armory::perk_tier_name(perk.tier)), 14.0f, ORANGE);
   text_node(cmd, panel, std::string(perk.base_text), 16.0f, GREY);
   spacer(cmd, panel, 8.0f);
@@ -167,9 +167,9 @@ void perk_detail(eng::Commands& cmd, eng::Entity panel, FocusCounter& counter,
   } else if (facts.owned) {
     const eng::Entity button =
         armory_button(cmd, panel, 320.0f, 36.0f, ArmoryAction::BuyPro, 0, counter);
-    text_node(cmd, button,
-              fmt::format("Unlock Pro: {} points (level {})", perk.pro_price, perk.pro_level),
-              17.0f, GOLD);
+    fitted_text(cmd, button,
+                fmt::format("Unlock Pro: {} points (level {})", perk.pro_price, perk.pro_level),
+                17.0f, GOLD);
   }
 }
 
@@ -196,7 +196,7 @@ void item_detail(eng::Commands& cmd, eng::Entity panel, FocusCounter& counter,
   const std::uint32_t level = profile::player_level(profile);
   const profile::ItemProgress progress = profile::item_progress(profile, kind, row);
   const std::uint32_t points = profile::item_points(profile, kind, row);
-  text_node(cmd, panel, std::string(item.name), 28.0f, NEAR_WHITE);
+  fitted_text(cmd, panel, std::string(item.name), 28.0f, NEAR_WHITE, 1);
   text_node(cmd, panel, std::string(item.description), 15.0f, GREY);
   if (facts.owned) {
     text_node(cmd, panel,
@@ -222,9 +222,9 @@ void item_detail(eng::Commands& cmd, eng::Entity panel, FocusCounter& counter,
   if (facts.owned) {
     const eng::Entity button =
         armory_button(cmd, panel, 320.0f, 32.0f, ArmoryAction::OpenUpgrades, 0, counter);
-    text_node(cmd, button,
-              fmt::format("Upgrades  -  {} fitted, {} points", progress.equipped.size(), points),
-              15.0f, NEAR_WHITE);
+    fitted_text(cmd, button,
+                fmt::format("Upgrades  -  {} fitted, {} points", progress.equipped.size(), points),
+                15.0f, NEAR_WHITE);
   }
   if (kind == SlotKind::Primary) stat_bars(cmd, panel, state, profile, row);
 }

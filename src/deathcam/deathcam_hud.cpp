@@ -17,6 +17,7 @@
 #include "sim/local_champion.hpp"
 #include "ui/edge_pin.hpp"
 #include "ui/hud_common.hpp"
+#include "ui/screen_pieces.hpp"
 #include "ui/team_colour.hpp"
 
 namespace quillmere::deathcam {
@@ -69,7 +70,10 @@ void spawn_panel(eng::Commands& cmd) {
       cmd.spawn_child(top, box, eng::BorderRadius::all(eng::px(10.0f)),
                       eng::BackgroundColor{eng::Color::srgb(0.03f, 0.04f, 0.07f, 0.78f)});
   text_child(cmd, panel, "TAKEN DOWN BY", 14.0f, eng::Color::srgb(0.65f, 0.68f, 0.75f, 1.0f));
-  cmd.entity(text_child(cmd, panel, "", 24.0f, eng::WHITE)).insert(HudRecapHeadline{});
+  // The recap's texts fit the panel: they shrink, then break between their parts, and the hint
+  // cuts a long loadout name.
+  cmd.entity(text_child(cmd, panel, "", 24.0f, eng::WHITE))
+      .insert(HudRecapHeadline{}, ui::label_fit(24.0f), eng::TextLayout{eng::Justify::Center});
   eng::Style track;
   track.width = eng::px(300.0f);
   track.height = eng::px(8.0f);
@@ -84,11 +88,11 @@ void spawn_panel(eng::Commands& cmd) {
   fill.height = eng::percent(100.0f);
   cmd.spawn_child(bar, HudRecapHealth{}, fill, eng::BackgroundColor{eng::WHITE});
   cmd.entity(text_child(cmd, panel, "", 16.0f, eng::Color::srgb(0.95f, 0.96f, 0.98f, 1.0f)))
-      .insert(HudRecapDetail{}, eng::TextLayout{eng::Justify::Center});
+      .insert(HudRecapDetail{}, ui::label_fit(16.0f), eng::TextLayout{eng::Justify::Center});
   eng::Style hint;
   hint.margin.top = eng::px(5.0f);
   cmd.entity(text_child(cmd, panel, "", 15.0f, eng::Color::srgb(1.0f, 0.86f, 0.3f, 1.0f), hint))
-      .insert(HudRecapHint{});
+      .insert(HudRecapHint{}, ui::label_fit(15.0f, 2), eng::TextLayout{eng::Justify::Center});
 }
 
 const sim::Champion* champion_in_slot(const eng::Query<const sim::Champion&>& champions,

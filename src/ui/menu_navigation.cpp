@@ -212,11 +212,16 @@ void choose_menu_button(eng::Query<const MenuButton&, eng::Option<const eng::Int
 void paint_menu_buttons(eng::Res<MenuFrame> frame,
                         eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>,
                                    eng::Mut<eng::BackgroundColor>>
-                            buttons) {
+                            buttons,
+                        eng::Query<const MenuButton&, eng::Mut<eng::BorderColor>> rings) {
   for (auto [entity, button, interaction, background] : buttons) {
     const eng::Color colour =
         button_colour(button, state_of(interaction), button.order == frame->order);
     if (!(background.read().color == colour)) background->color = colour;
+  }
+  for (auto [entity, button, ring] : rings) {
+    ring.set_if_changed(
+        eng::BorderColor::all(button.order == frame->order ? FOCUS_RING : eng::TRANSPARENT));
   }
 }
 

@@ -96,11 +96,13 @@ void follow_menu_pointer(
 void choose_menu_button(eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>> buttons,
                         eng::ResMut<MenuFrame> frame, eng::ResMut<RoomSetup> room,
                         eng::ResMut<MenuFocus> focus);
-// Every button's colour from its state and the focus, written only when it differs.
+// Every button's colour from its state and the focus, and the focus ring on the focused one,
+// written only when they differ.
 void paint_menu_buttons(eng::Res<MenuFrame> frame,
                         eng::Query<const MenuButton&, eng::Option<const eng::Interaction&>,
                                    eng::Mut<eng::BackgroundColor>>
-                            buttons);
+                            buttons,
+                        eng::Query<const MenuButton&, eng::Mut<eng::BorderColor>> rings);
 // On the main menu: each letter key pressed this frame, A first, replaces the letter at the
 // cursor.
 void type_room_code(eng::Res<eng::State<AppState>> state,

@@ -39,7 +39,8 @@ eng::Entity option_row(eng::Commands& cmd, eng::Entity parent, MenuButton button
                        std::string label) {
   const eng::Entity row = button_node(
       cmd, parent, button, button_style(320.0f, 48.0f, vertical_margin(4.0f, 4.0f)), 8.0f);
-  return text_node(cmd, row, std::move(label), 20.0f, TEXT_BRIGHT);
+  // One line: the loadout row cuts a long name rather than grow out of its button.
+  return fitted_text_node(cmd, row, std::move(label), 20.0f, TEXT_BRIGHT, 1);
 }
 
 }  // namespace

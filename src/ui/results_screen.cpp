@@ -84,8 +84,8 @@ void vote_buttons(eng::Commands& cmd, eng::Entity panel) {
     const eng::Entity button =
         button_node(cmd, row, MenuButton{MenuAction::CastVote, {mode, 0}, mode},
                     button_style(122.0f, 48.0f, eng::UiRect::all(eng::px(2.0f))), 6.0f);
-    cmd.entity(text_node(cmd, button, std::string(mode_name(mode)), 15.0f, TEXT_BRIGHT))
-        .insert(VoteLabel{mode}, eng::TextLayout{eng::Justify::Center});
+    cmd.entity(fitted_text_node(cmd, button, std::string(mode_name(mode)), 15.0f, TEXT_BRIGHT))
+        .insert(VoteLabel{mode});
   }
   const eng::Entity leave = button_row(cmd, panel);
   menu_button(cmd, leave, "Armory", MenuAction::OpenArmory, {}, ONLINE_ARMORY_ORDER);

@@ -67,6 +67,17 @@ eng::Entity text_node(eng::Commands& cmd, eng::Entity parent, std::string text, 
                          eng::TextFont{eng::FontId{}, size}, eng::TextColor{colour});
 }
 
+eng::TextFit label_fit(float size, std::uint8_t max_lines) {
+  return eng::TextFit{size * LABEL_FLOOR, max_lines};
+}
+
+eng::Entity fitted_text_node(eng::Commands& cmd, eng::Entity parent, std::string text, float size,
+                             eng::Color colour, std::uint8_t max_lines, eng::Style style) {
+  const eng::Entity node = text_node(cmd, parent, std::move(text), size, colour, style);
+  cmd.entity(node).insert(label_fit(size, max_lines), eng::TextLayout{eng::Justify::Center});
+  return node;
+}
+
 eng::Style button_style(float width, float height, eng::UiRect margin) {
   eng::Style style;
   style.width = eng::px(width);
@@ -77,9 +88,10 @@ eng::Style button_style(float width, float height, eng::UiRect margin) {
 
 eng::Entity button_node(eng::Commands& cmd, eng::Entity parent, MenuButton button, eng::Style style,
                         float radius) {
+  style.border = eng::UiRect::all(eng::px(FOCUS_RING_WIDTH));
   return cmd.spawn_child(parent, centred(style), eng::Button{}, button,
-                         eng::BorderRadius::all(eng::px(radius)),
-                         eng::BackgroundColor{BUTTON_IDLE});
+                         eng::BorderRadius::all(eng::px(radius)), eng::BackgroundColor{BUTTON_IDLE},
+                         eng::BorderColor{});
 }
 
 eng::Entity menu_button(eng::Commands& cmd, eng::Entity parent, std::string label,
@@ -87,7 +99,7 @@ eng::Entity menu_button(eng::Commands& cmd, eng::Entity parent, std::string labe
   const eng::Entity button =
       button_node(cmd, parent, MenuButton{action, argument, order},
                   button_style(380.0f, 58.0f, vertical_margin(5.0f, 5.0f)), 8.0f);
-  text_node(cmd, button, std::move(label), 24.0f, TEXT_BRIGHT);
+  fitted_text_node(cmd, button, std::move(label), 24.0f, TEXT_BRIGHT);
   return button;
 }
 
@@ -101,13 +113,16 @@ eng::Entity letter_button(eng::Commands& cmd, eng::Entity parent, std::string ch
 }
 
 void mode_picker(eng::Commands& cmd, eng::Entity parent, std::uint8_t order) {
+  constexpr float WIDTH = 380.0f;
   const eng::Entity button =
       button_node(cmd, parent, MenuButton{MenuAction::NextMode, {}, order},
-                  button_style(380.0f, 46.0f, vertical_margin(5.0f, 0.0f)), 8.0f);
-  cmd.entity(text_node(cmd, button, "", 21.0f, TEXT_BRIGHT)).insert(ModeLabel{});
+                  button_style(WIDTH, 46.0f, vertical_margin(5.0f, 0.0f)), 8.0f);
+  cmd.entity(fitted_text_node(cmd, button, "", 21.0f, TEXT_BRIGHT)).insert(ModeLabel{});
+  // A long blurb would widen whatever holds the picker, and the buttons beside it with it.
   eng::Style blurb;
   blurb.margin = vertical_margin(0.0f, 4.0f);
-  cmd.entity(text_node(cmd, parent, "", 14.0f, TEXT_DIM, blurb)).insert(ModeBlurb{});
+  blurb.max_width = eng::px(WIDTH);
+  cmd.entity(fitted_text_node(cmd, parent, "", 14.0f, TEXT_DIM, 0, blurb)).insert(ModeBlurb{});
 }
 
 LoadoutSummary loadout_summary_texts(const profile::Profile& profile) {
@@ -144,10 +159,8 @@ eng::Entity loadout_summary(eng::Commands& cmd, eng::Entity parent, const profil
   const eng::Entity button =
       button_node(cmd, parent, MenuButton{MenuAction::OpenArmory, {}, order}, column, 8.0f);
   // Sized so a new player's header fits the button on one line at every UI scale; a longer one
-  // (more points, Reforge marks) wraps with its second line centred under the first.
-  const eng::Entity header =
-      text_node(cmd, button, summary.header, SUMMARY_HEADER_SIZE, TEXT_BRIGHT);
-  cmd.entity(header).insert(eng::TextLayout{eng::Justify::Center});
+  // (more points, Reforge marks) shrinks, then breaks between its parts.
+  fitted_text_node(cmd, button, summary.header, SUMMARY_HEADER_SIZE, TEXT_BRIGHT);
   eng::Style track;
   track.width = eng::px(300.0f);
   track.height = eng::px(5.0f);
@@ -160,8 +173,8 @@ eng::Entity loadout_summary(eng::Commands& cmd, eng::Entity parent, const profil
   fill.width = eng::percent(summary.progress_percent);
   fill.height = eng::percent(100.0f);
   cmd.spawn_child(bar, fill, eng::BackgroundColor{ACCENT});
-  text_node(cmd, button, summary.loadout_line, 16.0f, TEXT_BRIGHT);
-  text_node(cmd, button, summary.special_line, 14.0f, TEXT_DIM);
+  fitted_text_node(cmd, button, summary.loadout_line, 16.0f, TEXT_BRIGHT, 1);
+  fitted_text_node(cmd, button, summary.special_line, 14.0f, TEXT_DIM, 1);
   return button;
 }
 

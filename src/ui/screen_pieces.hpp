@@ -11,6 +11,7 @@
 #include "eng/ui/color.hpp"
 #include "eng/ui/style.hpp"
 #include "eng/ui/text.hpp"
+#include "eng/ui/text_fit.hpp"
 #include "profile/profile.hpp"
 #include "shared/app_state.hpp"
 #include "ui/menu_button.hpp"
@@ -36,6 +37,15 @@ eng::Entity spacer(eng::Commands& cmd, eng::Entity parent, float height);
 eng::Entity text_node(eng::Commands& cmd, eng::Entity parent, std::string text, float size,
                       eng::Color colour, eng::Style style = {});
 
+// How far a label shrinks to fit its box before it breaks, as a share of its size.
+inline constexpr float LABEL_FLOOR = 0.8f;
+// The fit rule of a `size` px label: down to LABEL_FLOOR of its size, then broken between its
+// parts; with `max_lines`, what still does not fit (a long loadout name) is cut with "…".
+eng::TextFit label_fit(float size, std::uint8_t max_lines = 0);
+// Text that fits its box by label_fit, its lines centred.
+eng::Entity fitted_text_node(eng::Commands& cmd, eng::Entity parent, std::string text, float size,
+                             eng::Color colour, std::uint8_t max_lines = 0, eng::Style style = {});
+
 // Margins above and below only.
 eng::UiRect vertical_margin(float top, float bottom);
 // A node of the given size in px and margin.
@@ -49,7 +59,7 @@ eng::Entity menu_button(eng::Commands& cmd, eng::Entity parent, std::string labe
 // 58 x 44 with a one-character 24 px label.
 eng::Entity letter_button(eng::Commands& cmd, eng::Entity parent, std::string character,
                           MenuAction action, MenuArgument argument, std::uint8_t order);
-// The mode button (NextMode) and the one-line rules under it.
+// The mode button (NextMode) and the rules under it, no wider than the button.
 void mode_picker(eng::Commands& cmd, eng::Entity parent, std::uint8_t order);
 
 // What the loadout summary shows, from the profile as it is when the screen is built.

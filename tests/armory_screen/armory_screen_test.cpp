@@ -353,6 +353,30 @@ TEST(ArmoryInput, AnIdleFrameMarksNothingAndKeepsTheTreeAndAPageStepRebuildsIt) 
   EXPECT_EQ(a.root_count(), 1u);
 }
 
+// Playing a loadout with a name far wider than the window: the footer's notice is cut on one
+// line within the window and the hint beside it keeps its one line.
+TEST(ArmoryFooter, ANoticeWithALongLoadoutNameIsCutWithinTheWindow) {
+  profile::Profile p = at_level(20);
+  p.loadouts[1].name = std::string(400, 'N');
+  Armory a(p);
+  a.press(ArmoryAction::PlayLoadout, 1);
+  eng::World& w = a.runner.world();
+  const std::string notice = "Playing as " + p.loadouts[1].name;
+  const std::string hint = "Click a loadout to play it, or a slot to change it   Esc  Back";
+  eng::Query<const eng::Text&, const eng::ComputedNode&, const eng::TextLayoutInfo&,
+             const eng::TextFont&>
+      texts(w, {});
+  int seen = 0;
+  for (auto [entity, text, node, info, font] : texts) {
+    if (text.value != notice && text.value != hint) continue;
+    ++seen;
+    SCOPED_TRACE(text.value.substr(0, 12));
+    EXPECT_LE(info.size.y, eng::LINE_HEIGHT * font.size + 0.01f);
+    EXPECT_LE(node.position.x + info.size.x, 1280.0f);
+  }
+  EXPECT_EQ(seen, 2);
+}
+
 TEST(ArmoryRoom, AnEquipInARoomUpdatesTheEntryAndALevelChangeAnnouncesAgain) {
   Armory a(at_level(30));
   net::Lobby& lobby = a.runner.resource<net::Lobby>();

@@ -127,10 +127,11 @@ TEST(NavigateMenu, TabRunsThroughTheOrdersAndWraps) {
   EXPECT_EQ(r.focus(), MODE);
 }
 
-// What the menu systems wrote in the frames since `since`: button colours, letter texts, the
-// focus.
+// What the menu systems wrote in the frames since `since`: button colours, focus rings, letter
+// texts, the focus.
 struct MenuWrites {
   std::size_t colours = 0;
+  std::size_t rings = 0;
   std::size_t letters = 0;
   bool focus = false;
 };
@@ -139,6 +140,7 @@ MenuWrites writes_since(ScreenRunner& r, eng::Tick since) {
   return MenuWrites{
       eng::Query<eng::Changed<eng::BackgroundColor>, eng::With<MenuButton>>(r.world(), window)
           .count(),
+      eng::Query<eng::Changed<eng::BorderColor>, eng::With<MenuButton>>(r.world(), window).count(),
       eng::Query<eng::Changed<eng::Text>, eng::With<RoomLetter>>(r.world(), window).count(),
       window.is_new(r.world().resource_ticks<MenuFocus>()->changed)};
 }
@@ -151,12 +153,14 @@ TEST(NavigateMenu, AnIdleFrameWritesNothingAndAStepOnlyTheFocusAndTheTwoButtonsI
   r.step();
   const MenuWrites none = writes_since(r, idle);
   EXPECT_EQ(none.colours, 0u);
+  EXPECT_EQ(none.rings, 0u);
   EXPECT_EQ(none.letters, 0u);
   EXPECT_FALSE(none.focus);
   const eng::Tick stepped = r.world().change_tick();
   r.tap({KeyCode::Tab});
   const MenuWrites step = writes_since(r, stepped);
   EXPECT_EQ(step.colours, 2u);
+  EXPECT_EQ(step.rings, 2u);
   EXPECT_EQ(step.letters, 0u);
   EXPECT_TRUE(step.focus);
 }
@@ -176,9 +180,18 @@ TEST(NavigateMenu, HoverFocusesOnlyWhenTheHoveredButtonChanges) {
   EXPECT_EQ(r.background(*r.button(JOIN)).color, ACCENT.with_alpha(0.7f));
   EXPECT_EQ(r.background(*r.button(PRACTICE)).color, ACCENT);
   EXPECT_EQ(r.background(*r.button(MODE)).color, BUTTON_IDLE);
+  // Both are orange: only the focused one carries the ring.
+  const auto ring = [&](std::uint8_t order) {
+    return *r.world().get<eng::BorderColor>(*r.button(order));
+  };
+  EXPECT_EQ(ring(PRACTICE), eng::BorderColor::all(FOCUS_RING));
+  EXPECT_EQ(ring(JOIN), eng::BorderColor::all(eng::TRANSPARENT));
+  EXPECT_EQ(ring(MODE), eng::BorderColor::all(eng::TRANSPARENT));
   r.send(eng::CursorMoved{r.centre(*r.button(MODE))});
   r.step();
   EXPECT_EQ(r.focus(), MODE);
+  EXPECT_EQ(ring(MODE), eng::BorderColor::all(FOCUS_RING));
+  EXPECT_EQ(ring(PRACTICE), eng::BorderColor::all(eng::TRANSPARENT));
 }
 
 TEST(ArmHover, NewButtonsDisarmUntilThePointerMovesOrAMouseButtonIsPressed) {

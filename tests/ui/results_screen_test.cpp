@@ -15,9 +15,11 @@
 #include "profile/progression.hpp"
 #include "shared/match_result.hpp"
 #include "shared/match_setup.hpp"
+#include "shared/room_setup.hpp"
 #include "support/screen_runner.hpp"
 #include "ui/main_menu.hpp"
 #include "ui/palette.hpp"
+#include "ui/screen_pieces.hpp"
 
 namespace quillmere::ui {
 namespace {
@@ -268,6 +270,27 @@ TEST_F(ResultsScreen, AfterPracticeThePlayerPlaysAgainOrGoesBackToTheMenu) {
   r.step();
   EXPECT_EQ(r.state(), AppState::Match);
   EXPECT_EQ(r.resource<MatchSetup>().mode, 2) << "the next practice match in the picked mode";
+}
+
+// The mode blurb under the picker is as long as the mode's rules (Harvest's and Hotspot's run
+// past the button), yet the two rows of buttons keep their columns, the blurb within its own.
+TEST_F(ResultsScreen, AfterPracticeTheButtonsKeepTheirColumnsWhateverTheModeBlurb) {
+  show(knockout_lost_15_to_9());
+  for (std::uint8_t mode = 0; mode < 5; ++mode) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    r.resource<RoomSetup>().mode = mode;
+    r.step(2);
+    const eng::PixelRect play = r.rect(*r.button(0)), picker = r.rect(*r.button(1));
+    const eng::PixelRect armory = r.rect(*r.button(2)), menu = r.rect(*r.button(3));
+    EXPECT_FLOAT_EQ(play.min.x, armory.min.x);
+    EXPECT_FLOAT_EQ(play.max.x, armory.max.x);
+    EXPECT_FLOAT_EQ(picker.min.x, menu.min.x);
+    EXPECT_FLOAT_EQ(picker.max.x, menu.max.x);
+    eng::Query<eng::With<ModeBlurb>> blurbs(r.world(), {});
+    const eng::PixelRect blurb = r.rect(std::get<0>(*blurbs.single()));
+    EXPECT_GE(blurb.min.x, picker.min.x);
+    EXPECT_LE(blurb.max.x, picker.max.x);
+  }
 }
 
 TEST_F(ResultsScreen, OnlineTheVoteButtonsCountTheRoomsVotes) {

@@ -14,6 +14,7 @@
 #include "support/screen_runner.hpp"
 #include "ui/main_menu.hpp"
 #include "ui/options_list.hpp"
+#include "ui/palette.hpp"
 #include "ui/pause_systems.hpp"
 #include "ui/screen_pieces.hpp"
 
@@ -178,24 +179,27 @@ TEST(LoadoutSummaryTexts, ReforgeMarkPointsAndProgress) {
   EXPECT_EQ(s.special_line, "Aegis Shell");
 }
 
-// The loadout summary's header keeps to one line inside its button for a new player and a
-// mid-level one, at every UI scale (text and button scale together, the glyphs' advances need
-// not); the longest header a profile can give takes at most two lines, the second centred. On the
-// main menu and the room screen as laid out at the design size.
+// The loadout summary's header keeps to one line inside its button, shrinking no further than
+// its floor, for a new player, a mid-level one and the longest header a profile can give, at
+// every UI scale (text and button scale together, the glyphs' advances need not). On the main
+// menu and the room screen as laid out at the design size.
 TEST(LoadoutSummary, TheHeaderFitsItsButtonAtEveryScale) {
   struct Case {
     const char* name;
     std::uint32_t level;
     std::uint32_t reforges;
     std::uint32_t spent;
-    std::size_t lines;
   };
   const Case cases[] = {
-      {"a new player", 1, 0, 0, 1},
-      {"level 12 with 65 points", 12, 0, 3, 1},
-      {"level 54, twelve Reforges and 300 points", 54, 12, 20, 2},
+      {"a new player", 1, 0, 0},
+      {"level 12 with 65 points", 12, 0, 3},
+      {"level 20 with 116 points", 20, 0, 0},
+      {"level 55 with 326 points", 55, 0, 0},
+      {"level 54, twelve Reforges and 300 points", 54, 12, 20},
   };
   constexpr std::uint8_t MENU_SUMMARY = 11, ROOM_SUMMARY = 2;
+  const float floor = SUMMARY_HEADER_SIZE * LABEL_FLOOR;
+  const float inside = SUMMARY_WIDTH - 2.0f * FOCUS_RING_WIDTH;
   for (const Case& c : cases) {
     profile::Profile p = profile::default_profile();
     p.xp = static_cast<std::uint32_t>(profile::xp_for_level(c.level));
@@ -213,15 +217,66 @@ TEST(LoadoutSummary, TheHeaderFitsItsButtonAtEveryScale) {
       const eng::Entity text = r.world().children_of(*button)->front();
       ASSERT_EQ(r.world().get<eng::Text>(text)->value, header);
       EXPECT_EQ(r.world().get<eng::TextLayout>(text)->justify, eng::Justify::Center);
-      const float line = eng::LINE_HEIGHT * SUMMARY_HEADER_SIZE;
-      EXPECT_NEAR(r.world().get<eng::ComputedNode>(text)->size.y, c.lines * line, 0.5f);
+      const eng::ComputedNode& node = *r.world().get<eng::ComputedNode>(text);
+      EXPECT_GE(node.size.y, eng::LINE_HEIGHT * floor - 0.01f);
+      EXPECT_LE(node.size.y, eng::LINE_HEIGHT * SUMMARY_HEADER_SIZE + 0.01f);
+      const eng::ComputedNode& box = *r.world().get<eng::ComputedNode>(*button);
+      const float drawn = r.world().get<eng::TextLayoutInfo>(text)->size.x;
+      EXPECT_GE(node.position.x + (node.size.x - drawn) / 2.0f, box.position.x);
+      EXPECT_LE(node.position.x + (node.size.x + drawn) / 2.0f, box.position.x + box.size.x);
 
       eng::FontStore& fonts = *r.world().resource_mut<eng::FontStore>();
       for (const float scale : {1.0f, 0.75f, 2.0f / 3.0f, 0.5f}) {
-        const glm::vec2 size = eng::measure_text(fonts, eng::FontId{}, SUMMARY_HEADER_SIZE * scale,
-                                                 header, SUMMARY_WIDTH * scale);
-        EXPECT_NEAR(size.y, c.lines * line * scale, 0.5f) << "scale " << scale;
+        const eng::FittedText fitted =
+            eng::fit_text(fonts, eng::FontId{}, SUMMARY_HEADER_SIZE * scale, floor * scale, header,
+                          inside * scale);
+        EXPECT_EQ(fitted.text, header) << "scale " << scale;
       }
+    }
+  }
+}
+
+// A loadout name far longer than any box is cut with "…" where it is shown, on one line inside
+// its button, while the profile and the label's text keep it whole.
+TEST(LongLoadoutName, IsCutInsideEveryButtonThatShowsIt) {
+  std::string name;
+  while (name.size() < 500) name += "Midnight Harbour Raiders of the Eastern Stairs ";
+  name.resize(500);
+  profile::Profile p = profile::default_profile();
+  p.loadouts[0].name = name;
+  struct Case {
+    const char* name;
+    LaunchOptions options;
+    std::uint8_t button;
+    std::size_t label;  // child of the button
+  };
+  LaunchOptions paused;
+  paused.practice = true;
+  paused.paused = true;
+  LaunchOptions armory;
+  armory.armory = true;
+  const Case cases[] = {
+      {"main menu summary", {}, 11, 2},
+      {"pause overlay loadout row", paused, 1, 0},
+      {"Armory loadout row", armory, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRunner r(c.options, p);
+    r.step(3);
+    const std::optional<eng::Entity> button = r.button(c.button);
+    ASSERT_TRUE(button);
+    const eng::Entity text = r.world().children_of(*button)->at(c.label);
+    EXPECT_NE(r.world().get<eng::Text>(text)->value.find(name), std::string::npos);
+    EXPECT_EQ(r.resource<profile::Profile>().loadouts[0].name, name);
+    const eng::ComputedNode& node = *r.world().get<eng::ComputedNode>(text);
+    const eng::PixelRect box = r.rect(*button);
+    const eng::TextLayoutInfo& info = *r.world().get<eng::TextLayoutInfo>(text);
+    EXPECT_LE(info.size.y, eng::LINE_HEIGHT * r.world().get<eng::TextFont>(text)->size + 0.01f);
+    ASSERT_FALSE(info.glyphs.empty());
+    for (const eng::PlacedGlyph& g : info.glyphs) {
+      EXPECT_GE(node.position.x + g.position.x, box.min.x);
+      EXPECT_LE(node.position.x + g.position.x + g.size.x, box.max.x);
     }
   }
 }
