@@ -18,8 +18,10 @@ struct WsFrame {
 
 class RawWebSocket {
  public:
-  // Opens "ws://address<path>"; `receive_buffer` > 0 shrinks the socket's receive buffer first.
-  RawWebSocket(const std::string& address, const std::string& path, int receive_buffer = 0);
+  // Opens "ws://address<path>"; `receive_buffer` > 0 shrinks the socket's receive buffer first,
+  // and a `source` address (127.0.0.2, ...) is bound as the connection's own.
+  RawWebSocket(const std::string& address, const std::string& path, int receive_buffer = 0,
+               const std::string& source = {});
   ~RawWebSocket();
   RawWebSocket(const RawWebSocket&) = delete;
   RawWebSocket& operator=(const RawWebSocket&) = delete;
@@ -46,5 +48,8 @@ class RawWebSocket {
 
 // A plain HTTP GET; the status line and body.
 std::string http_get(const std::string& address, const std::string& path);
+
+// A TCP connection to "host:port" from `source` (any when empty); the socket, or -1.
+int connect_tcp(const std::string& address, const std::string& source = {}, int receive_buffer = 0);
 
 }  // namespace quillmere::test

@@ -23,8 +23,12 @@ struct ServerOptions {
   double handshake_timeout_s = 5.0;         // from accept to the finished WebSocket upgrade
   std::size_t max_handshakes = 64;          // connections not yet upgraded, all sources
   std::size_t max_connections = 512;        // about 10 KB each once joined
-  std::size_t max_per_address = 32;
+  // Each source address (an IPv6 /64 as one) gets a small share, so a few cannot lock the rest
+  // out; the shares still let a room of 8 on one machine meet.
+  std::size_t max_per_address = 16;
+  std::size_t max_handshakes_per_address = 8;
   std::size_t max_rooms = 128;
+  std::size_t max_rooms_per_address = 4;
   std::size_t room_size = 8;  // the game's room
 };
 

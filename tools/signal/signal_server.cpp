@@ -49,7 +49,7 @@ struct Accepted {
   GSocketConnection* socket = nullptr;
   GConverter* counter = nullptr;
   GIOStream* stream = nullptr;  // not held: tells this connection from a later one on its port
-  std::string host;
+  std::string source;           // the address's share key
   Clock::time_point opened;
   bool upgraded = false;
   bool expired = false;  // closed at the handshake deadline
@@ -60,6 +60,7 @@ struct Client {
   GSocketConnection* socket = nullptr;
   GConverter* counter = nullptr;
   eng::PeerId id{};
+  std::string source;
   std::string room;
   std::uint64_t handed = 0;  // bytes given to soup, counted like the counter counts
   double tokens = RATE_BURST;
@@ -107,6 +108,7 @@ struct ServerState {
   std::string bound;
   std::map<std::string, Accepted> accepted;  // by remote address
   ConnectionCounts counts;
+  RoomShares room_shares;
   RefusalLog refusals;
   std::map<SoupWebsocketConnection*, std::unique_ptr<Client>> clients;
   std::map<std::string, std::vector<Client*>> rooms;  // members in join order
@@ -172,7 +174,8 @@ void ServerState::drop(Client& client, gushort code, const char* reason) {
 }
 
 ConnectionCaps ServerState::caps() const {
-  return {options.max_connections, options.max_handshakes, options.max_per_address};
+  return {options.max_connections, options.max_handshakes, options.max_per_address,
+          options.max_handshakes_per_address};
 }
 
 void ServerState::log_refusal(Refusal kind, const std::string& detail, std::uint64_t count) {
@@ -190,6 +193,12 @@ void ServerState::log_refusal(Refusal kind, const std::string& detail, std::uint
       log->warn("refusing connections from {}: {} open from that address (--max-per-address {})",
                 detail, counts.from(detail), options.max_per_address);
       break;
+    case Refusal::handshakes_per_address:
+      log->warn(
+          "refusing connections from {}: {} unfinished HTTP upgrades from that address "
+          "(--max-handshakes-per-address {})",
+          detail, counts.handshaking_from(detail), options.max_handshakes_per_address);
+      break;
     case Refusal::handshake_timeout:
       log->warn(
           "closing connections that did not finish their upgrade in {} s "
@@ -198,6 +207,10 @@ void ServerState::log_refusal(Refusal kind, const std::string& detail, std::uint
       break;
     case Refusal::rooms:
       log->warn("refusing new rooms: {} open (--max-rooms {})", rooms.size(), options.max_rooms);
+      break;
+    case Refusal::rooms_per_address:
+      log->warn("refusing rooms to {}: peers from there are in {} (--max-rooms-per-address {})",
+                detail, room_shares.rooms_of(detail), options.max_rooms_per_address);
       break;
     case Refusal::room_full:
       log->warn("refusing peers of room \"{}\": full at {} (--room-size {})", detail,
@@ -208,19 +221,19 @@ void ServerState::log_refusal(Refusal kind, const std::string& detail, std::uint
 
 // Closes a connection over a cap at once: the short answer costs no more than the close.
 void ServerState::refuse_connection(GSocketConnection* socket, Refusal kind,
-                                    const std::string& host) {
+                                    const std::string& source) {
   static constexpr char BUSY[] =
       "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
   g_socket_send_with_blocking(g_socket_connection_get_socket(socket), BUSY, sizeof BUSY - 1, FALSE,
                               nullptr, nullptr);
   g_io_stream_close(G_IO_STREAM(socket), nullptr, nullptr);
-  log_refusal(kind, host);
+  log_refusal(kind, source);
 }
 
 void ServerState::release(const std::string& remote, GObject* stream) {
   auto it = accepted.find(remote);
   if (it == accepted.end() || G_OBJECT(it->second.stream) != stream) return;
-  counts.closed(it->second.host, it->second.upgraded);
+  counts.closed(it->second.source, it->second.upgraded);
   g_object_unref(it->second.socket);
   g_object_unref(it->second.counter);
   accepted.erase(it);
@@ -228,7 +241,7 @@ void ServerState::release(const std::string& remote, GObject* stream) {
 
 void ServerState::refuse_join(Client& client, Refusal kind, const char* code, gushort close_code,
                               const char* reason) {
-  log_refusal(kind, client.room);
+  log_refusal(kind, kind == Refusal::rooms_per_address ? client.source : client.room);
   send(client, eng::ErrorMessage{code});
   close(client, close_code, reason);
   client.room.clear();
@@ -242,8 +255,9 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
     return;
   }
   found->second.upgraded = true;
-  counts.upgraded();
+  counts.upgraded(found->second.source);
   auto client = std::make_unique<Client>();
+  client->source = found->second.source;
   client->ws = SOUP_WEBSOCKET_CONNECTION(g_object_ref(ws));
   client->socket = G_SOCKET_CONNECTION(g_object_ref(found->second.socket));
   client->counter = G_CONVERTER(g_object_ref(found->second.counter));
@@ -287,6 +301,12 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
     refuse_join(c, Refusal::rooms, "server_full", TOO_MANY_ROOMS, "too many rooms");
     return;
   }
+  if (!room_shares.fits(c.source, *room, options.max_rooms_per_address)) {
+    c.room = *room;
+    refuse_join(c, Refusal::rooms_per_address, "server_full", TOO_MANY_ROOMS,
+                "too many rooms from this address");
+    return;
+  }
   auto& members = rooms[*room];
   if (members.size() >= options.room_size) {
     c.room = *room;
@@ -300,6 +320,7 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
   send(c, welcome);
   for (Client* member : members) send(*member, eng::PeerJoinedMessage{c.id});
   members.push_back(&c);
+  room_shares.joined(c.source, c.room);
   log->info("{} joined room \"{}\" ({} peers)", eng::peer_id_text(c.id), c.room, members.size());
 }
 
@@ -354,6 +375,7 @@ void ServerState::leave(SoupWebsocketConnection* ws) {
   if (!client->room.empty()) {
     auto& members = rooms[client->room];
     std::erase(members, client.get());
+    room_shares.left(client->source, client->room);
     for (Client* member : members) send(*member, eng::PeerLeftMessage{client->id});
     log->info("{} left room \"{}\" ({} peers)", eng::peer_id_text(client->id), client->room,
               members.size());
@@ -410,7 +432,12 @@ void ServerState::settle_refusals() {
       {Refusal::handshakes, counts.handshaking() >= options.max_handshakes, "--max-handshakes"},
       {Refusal::per_address, counts.busiest_address() >= options.max_per_address,
        "--max-per-address"},
+      {Refusal::handshakes_per_address,
+       counts.busiest_handshaker() >= options.max_handshakes_per_address,
+       "--max-handshakes-per-address"},
       {Refusal::rooms, rooms.size() >= options.max_rooms, "--max-rooms"},
+      {Refusal::rooms_per_address, room_shares.busiest() >= options.max_rooms_per_address,
+       "--max-rooms-per-address"},
       {Refusal::room_full, any_room_full, "--room-size"},
   };
   for (const Condition& condition : conditions) {
@@ -469,9 +496,9 @@ struct Released {
 gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpointer data) {
   auto* state = static_cast<ServerState*>(data);
   GSocketAddress* remote = g_socket_connection_get_remote_address(socket, nullptr);
-  std::string host = remote ? host_text(remote) : std::string();
-  if (auto refusal = state->counts.check(host, state->caps())) {
-    state->refuse_connection(socket, *refusal, host);
+  std::string source = remote ? address_share_key(host_text(remote)) : std::string();
+  if (auto refusal = state->counts.check(source, state->caps())) {
+    state->refuse_connection(socket, *refusal, source);
     if (remote) g_object_unref(remote);
     return TRUE;
   }
@@ -490,8 +517,8 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
   // The socket closes when its connection object goes, so the stream keeps it.
   g_object_set_data_full(G_OBJECT(stream), "socket", g_object_ref(socket), g_object_unref);
   state->accepted[remote_text] =
-      Accepted{G_SOCKET_CONNECTION(g_object_ref(socket)), counter, stream, host, Clock::now()};
-  state->counts.opened(host);
+      Accepted{G_SOCKET_CONNECTION(g_object_ref(socket)), counter, stream, source, Clock::now()};
+  state->counts.opened(source);
   g_object_weak_ref(
       G_OBJECT(stream),
       [](gpointer data, GObject* stream) {

@@ -1,10 +1,7 @@
 // quillmere-signal as a program: joining, relaying and leaving, every kind of bad input, each
 // answered as it should be while the server keeps serving, and connections that never finish
 // their upgrade or come beyond the caps.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -266,20 +263,19 @@ TEST_F(SignalServerTest, SigtermClosesEveryConnectionAndExitsCleanly) {
   EXPECT_EQ(server_.process().wait(5s), 0);
 }
 
-// A plain TCP connection that sends `first_bytes` and then nothing.
+// A plain TCP connection (from `source` when given) that sends `first_bytes` and then nothing.
 class RawConnection {
  public:
-  RawConnection(const std::string& address, std::string_view first_bytes)
-      : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    auto colon = address.rfind(':');
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1))));
-    inet_pton(AF_INET, address.substr(0, colon).c_str(), &addr.sin_addr);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) closed_ = true;
-    if (!first_bytes.empty()) send(fd_, first_bytes.data(), first_bytes.size(), MSG_NOSIGNAL);
+  RawConnection(const std::string& address, std::string_view first_bytes,
+                const std::string& source = {})
+      : fd_(quillmere::test::connect_tcp(address, source)) {
+    if (fd_ < 0) closed_ = true;
+    if (!first_bytes.empty() && fd_ >= 0)
+      send(fd_, first_bytes.data(), first_bytes.size(), MSG_NOSIGNAL);
   }
-  ~RawConnection() { close(fd_); }
+  ~RawConnection() {
+    if (fd_ >= 0) close(fd_);
+  }
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
 
@@ -302,10 +298,11 @@ class RawConnection {
 
 using Connections = std::vector<std::unique_ptr<RawConnection>>;
 
-Connections open_connections(const std::string& address, int count, std::string_view first_bytes) {
+Connections open_connections(const std::string& address, int count, std::string_view first_bytes,
+                             const std::string& source = {}) {
   Connections connections;
   for (int i = 0; i < count; ++i) {
-    connections.push_back(std::make_unique<RawConnection>(address, first_bytes));
+    connections.push_back(std::make_unique<RawConnection>(address, first_bytes, source));
   }
   return connections;
 }
@@ -354,7 +351,7 @@ TEST(SignalServerLimits, UnfinishedUpgradesCloseAtTheDeadlineThenARoomStillForms
   quillmere::test::SignalServerProcess server{
       ID_BASE,
       {"--handshake-timeout", "1", "--max-handshakes", "400", "--max-connections", "400",
-       "--max-per-address", "400"}};
+       "--max-per-address", "400", "--max-handshakes-per-address", "400"}};
   auto start = std::chrono::steady_clock::now();
   Connections idle = open_connections(server.address(), 150, {});
   Connections half = open_connections(server.address(), 150, HALF_UPGRADE);
@@ -383,11 +380,24 @@ TEST(SignalServerLimits, ConnectionsBeyondACapAreRefusedAtOnceUntilTheyClose) {
   const Case cases[] = {
       {"--max-handshakes", 0, 10},
       {"--max-per-address", 0, 10},
+      {"--max-handshakes-per-address", 0, 10},
       {"--max-connections", 4, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cap);
-    quillmere::test::SignalServerProcess server{ID_BASE, {c.cap, "10"}};
+    // Every other cap out of the way.
+    std::vector<std::string> args{"--max-handshakes",
+                                  "100",
+                                  "--max-connections",
+                                  "100",
+                                  "--max-per-address",
+                                  "100",
+                                  "--max-handshakes-per-address",
+                                  "100"};
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+      if (args[i] == c.cap) args[i + 1] = "10";
+    }
+    quillmere::test::SignalServerProcess server{ID_BASE, args};
     std::vector<std::unique_ptr<RawWebSocket>> members;
     for (int i = 0; i < c.joined; ++i)
       ASSERT_EQ(join_when_free(server.address(), "HELD", members)["type"], "welcome");
@@ -429,6 +439,69 @@ TEST(SignalServerLimits, RoomsAndPeersPerRoomAreCapped) {
     welcome = next_json(c);
   } while (welcome["type"] != "welcome" && std::chrono::steady_clock::now() < deadline);
   EXPECT_EQ(welcome["type"], "welcome");
+}
+
+// Each address's share of the upgrades, connections and rooms, at the defaults: four other
+// addresses that take all theirs still leave an honest room of eight from one address room to meet.
+TEST(SignalServerShares, AddressesAtTheirFullShareLeaveAnHonestRoomOfEightFromOneAddressIn) {
+  enum class Hold { handshakes, connections, rooms };
+  struct Case {
+    const char* name;
+    Hold hold;
+    std::size_t tried;  // from each address
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"handshakes", Hold::handshakes, 12, 8},
+      {"connections", Hold::connections, 20, 16},
+      {"rooms", Hold::rooms, 6, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quillmere::test::SignalServerProcess server{ID_BASE};
+    std::vector<Connections> half;
+    std::vector<std::unique_ptr<RawWebSocket>> held;
+    for (int a = 2; a <= 5; ++a) {
+      const std::string source = "127.0.0." + std::to_string(a);
+      SCOPED_TRACE(source);
+      if (c.hold == Hold::handshakes) {
+        half.push_back(
+            open_connections(server.address(), static_cast<int>(c.tried), HALF_UPGRADE, source));
+        EXPECT_EQ(wait_closed(half.back(), c.tried - c.kept, 1s), c.tried - c.kept);
+        continue;
+      }
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < c.tried; ++i) {
+        // Connections fill four rooms of that address; rooms take one each.
+        std::size_t room = c.hold == Hold::connections ? i % 4 : i;
+        auto ws = std::make_unique<RawWebSocket>(
+            server.address(), "/S" + std::to_string(a) + "-" + std::to_string(room), 0, source);
+        if (!ws->upgraded()) {
+          EXPECT_EQ(c.hold, Hold::connections);
+          EXPECT_EQ(ws->status(), 503);
+          continue;
+        }
+        json welcome = next_json(*ws);
+        if (welcome["type"] == "welcome") {
+          ++kept;
+          held.push_back(std::move(ws));
+          continue;
+        }
+        EXPECT_EQ(c.hold, Hold::rooms);
+        EXPECT_EQ(welcome, (json{{"type", "error"}, {"code", "server_full"}}));
+        EXPECT_EQ(close_code(*ws), 4003);
+      }
+      EXPECT_EQ(kept, c.kept);
+    }
+    std::vector<std::unique_ptr<RawWebSocket>> room;
+    for (std::size_t i = 0; i < 8; ++i) {
+      room.push_back(std::make_unique<RawWebSocket>(server.address(), "/HONEST"));
+      ASSERT_TRUE(room.back()->upgraded()) << room.back()->status();
+      json welcome = next_json(*room.back());
+      ASSERT_EQ(welcome["type"], "welcome");
+      EXPECT_EQ(welcome["peers"].size(), i);
+    }
+  }
 }
 
 }  // namespace
