@@ -80,9 +80,9 @@ RawWebSocket::RawWebSocket(const std::string& address, const std::string& path, 
 
 RawWebSocket::~RawWebSocket() { close(fd_); }
 
-void RawWebSocket::send_frame(int opcode, std::string_view payload) {
+void RawWebSocket::send_frame(int opcode, std::string_view payload, bool final_frame) {
   std::string frame;
-  frame.push_back(static_cast<char>(0x80 | opcode));
+  frame.push_back(static_cast<char>((final_frame ? 0x80 : 0) | opcode));
   if (payload.size() < 126) {
     frame.push_back(static_cast<char>(0x80 | payload.size()));
   } else if (payload.size() < 65536) {

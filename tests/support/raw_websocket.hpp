@@ -29,7 +29,8 @@ class RawWebSocket {
   bool upgraded() const { return status_ == 101; }
   int status() const { return status_; }
 
-  void send_frame(int opcode, std::string_view payload);
+  // `final_frame` false: a fragment, to be continued by frames of opcode 0.
+  void send_frame(int opcode, std::string_view payload, bool final_frame = true);
   void send_text(std::string_view text) { send_frame(1, text); }
 
   // The next frame, answering pings on the way when `answer_pings`; nothing on timeout, and a

@@ -21,6 +21,8 @@ const char* const SERVER_USAGE =
     "  --room-size N              peers in one room, 1 to 16 (8)\n"
     "  --idle-timeout S           seconds a joined peer may stay silent to pings (30)\n"
     "  --output-cap BYTES         unsent output one peer may hold (1048576)\n"
+    "  --max-message BYTES        one message from a peer, however fragmented, at most 262144\n"
+    "                             (65536)\n"
     "  --id-base HEX              first peer id's high half minus one (tests)\n"
     "  --help                     this text\n"
     "The per-address caps count an IPv6 /64 as one address.\n";
@@ -85,6 +87,11 @@ std::optional<std::string> parse_option(const std::string& arg, const std::strin
     options.backlog = *backlog;
   } else if (arg == "--output-cap") {
     if (!parse_count(value, options.output_cap_bytes)) return bad("bytes");
+  } else if (arg == "--max-message") {
+    if (!parse_count(value, options.max_message_bytes) ||
+        options.max_message_bytes > MAX_MESSAGE_CAP) {
+      return bad("1 to 262144 bytes");
+    }
   } else if (arg == "--max-handshakes") {
     if (!parse_count(value, options.max_handshakes)) return bad("a count");
   } else if (arg == "--max-connections") {

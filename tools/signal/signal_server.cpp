@@ -16,12 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "eng/core/line_limiter.hpp"
 #include "eng/core/log.hpp"
 #include "eng/net/signal_protocol.hpp"
 #include "signal/connection_limits.hpp"
-#include "signal/output_counter.hpp"
 #include "signal/peer_ids.hpp"
 #include "signal/room_name.hpp"
+#include "signal/stream_taps.hpp"
 
 namespace quillmere::signal {
 
@@ -29,7 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr guint64 MAX_MESSAGE_BYTES = 64u << 10;
 constexpr int MAX_ERRORS = 10;
 constexpr double RATE_PER_SECOND = 100.0;
 constexpr double RATE_BURST = 200.0;
@@ -48,6 +48,7 @@ enum CloseCode : gushort {
 struct Accepted {
   GSocketConnection* socket = nullptr;
   GConverter* counter = nullptr;
+  GConverter* scanner = nullptr;
   GIOStream* stream = nullptr;  // not held: tells this connection from a later one on its port
   std::string source;           // the address's share key
   Clock::time_point opened;
@@ -59,6 +60,7 @@ struct Client {
   SoupWebsocketConnection* ws = nullptr;
   GSocketConnection* socket = nullptr;
   GConverter* counter = nullptr;
+  GConverter* scanner = nullptr;
   eng::PeerId id{};
   std::string source;
   std::string room;
@@ -110,6 +112,9 @@ struct ServerState {
   ConnectionCounts counts;
   RoomShares room_shares;
   RefusalLog refusals;
+  // For what one client can make the server log over and over (it may come back any number of
+  // times).
+  eng::log::LineLimiter client_warnings;
   std::map<SoupWebsocketConnection*, std::unique_ptr<Client>> clients;
   std::map<std::string, std::vector<Client*>> rooms;  // members in join order
   bool stopping = false;
@@ -236,6 +241,7 @@ void ServerState::release(const std::string& remote, GObject* stream) {
   counts.closed(it->second.source, it->second.upgraded);
   g_object_unref(it->second.socket);
   g_object_unref(it->second.counter);
+  g_object_unref(it->second.scanner);
   accepted.erase(it);
 }
 
@@ -254,6 +260,14 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
     soup_websocket_connection_close(ws, SOUP_WEBSOCKET_CLOSE_SERVER_ERROR, "unknown connection");
     return;
   }
+  // The frames are read from the end of this request's headers on; a body would come first.
+  goffset body =
+      soup_message_headers_get_content_length(soup_server_message_get_request_headers(msg));
+  if (body != 0 || soup_message_headers_get_encoding(
+                       soup_server_message_get_request_headers(msg)) == SOUP_ENCODING_CHUNKED) {
+    soup_websocket_connection_close(ws, SOUP_WEBSOCKET_CLOSE_PROTOCOL_ERROR, "request body");
+    return;
+  }
   found->second.upgraded = true;
   counts.upgraded(found->second.source);
   auto client = std::make_unique<Client>();
@@ -261,12 +275,14 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
   client->ws = SOUP_WEBSOCKET_CONNECTION(g_object_ref(ws));
   client->socket = G_SOCKET_CONNECTION(g_object_ref(found->second.socket));
   client->counter = G_CONVERTER(g_object_ref(found->second.counter));
+  client->scanner = G_CONVERTER(g_object_ref(found->second.scanner));
   client->handed = counted_bytes(client->counter);
   client->refilled = client->last_heard = Clock::now();
   Client& c = *client;
   clients.emplace(ws, std::move(client));
 
-  soup_websocket_connection_set_max_incoming_payload_size(ws, MAX_MESSAGE_BYTES);
+  soup_websocket_connection_set_max_incoming_payload_size(ws, options.max_message_bytes);
+  enforce_message_cap(c.scanner);
   auto keepalive = static_cast<guint>(std::max(1.0, options.idle_timeout_s / 3.0));
   soup_websocket_connection_set_keepalive_interval(ws, keepalive);
   g_signal_connect(
@@ -288,8 +304,14 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
                    }),
                    this);
 
-  GUri* uri = soup_server_message_get_uri(msg);
-  auto room = room_from_path(g_uri_get_path(uri));
+  const RequestScanner& request = scanned(c.scanner);
+  if (request.over_cap()) {
+    // Sent along with the upgrade request, already over the cap.
+    drop(c, SOUP_WEBSOCKET_CLOSE_TOO_BIG, "message too big");
+    return;
+  }
+  auto target = request.target();
+  auto room = target ? room_from_path(*target) : std::nullopt;
   if (!room) {
     send(c, eng::ErrorMessage{"bad_room"});
     close(c, BAD_ROOM, "bad room name");
@@ -381,10 +403,17 @@ void ServerState::leave(SoupWebsocketConnection* ws) {
               members.size());
     if (members.empty()) rooms.erase(client->room);
   }
+  if (scanned(client->scanner).over_cap()) {
+    eng::log::warn_limited(client_warnings, *log, client->source + "|message",
+                           "closed {} from {}: a message over {} bytes (--max-message)",
+                           eng::peer_id_text(client->id), client->source,
+                           options.max_message_bytes);
+  }
   g_signal_handlers_disconnect_by_data(ws, this);
   g_io_stream_close(G_IO_STREAM(client->socket), nullptr, nullptr);
   g_object_unref(client->socket);
   g_object_unref(client->counter);
+  g_object_unref(client->scanner);
   g_object_unref(ws);
   if (stopping && clients.empty()) g_main_loop_quit(loop);
 }
@@ -475,11 +504,13 @@ SignalServer::~SignalServer() {
     g_signal_handlers_disconnect_by_data(ws, state_.get());
     g_object_unref(client->socket);
     g_object_unref(client->counter);
+    g_object_unref(client->scanner);
     g_object_unref(ws);
   }
   for (auto& [address, accepted] : state_->accepted) {
     g_object_unref(accepted.socket);
     g_object_unref(accepted.counter);
+    g_object_unref(accepted.scanner);
   }
   if (state_->service) g_object_unref(state_->service);
   if (state_->server) g_object_unref(state_->server);
@@ -509,15 +540,18 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
     state->release(remote_text, G_OBJECT(old->second.stream));
   }
   GConverter* counter = new_output_counter();
+  GConverter* scanner = new_input_scanner(state->options.max_message_bytes);
   GOutputStream* output =
       g_converter_output_stream_new(g_io_stream_get_output_stream(G_IO_STREAM(socket)), counter);
-  GIOStream* stream =
-      g_simple_io_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)), output);
+  GInputStream* input =
+      g_converter_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)), scanner);
+  GIOStream* stream = g_simple_io_stream_new(input, output);
+  g_object_unref(input);
   g_object_unref(output);
   // The socket closes when its connection object goes, so the stream keeps it.
   g_object_set_data_full(G_OBJECT(stream), "socket", g_object_ref(socket), g_object_unref);
-  state->accepted[remote_text] =
-      Accepted{G_SOCKET_CONNECTION(g_object_ref(socket)), counter, stream, source, Clock::now()};
+  state->accepted[remote_text] = Accepted{
+      G_SOCKET_CONNECTION(g_object_ref(socket)), counter, scanner, stream, source, Clock::now()};
   state->counts.opened(source);
   g_object_weak_ref(
       G_OBJECT(stream),
@@ -607,7 +641,10 @@ std::optional<std::string> SignalServer::listen() {
   g_object_unref(effective);
 
   state.server =
-      SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "quillmere-signal", nullptr));
+      // Raw paths: soup's own decoding refuses a path with an encoded "/.." in it, which is a
+      // room name like any other here.
+      SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "quillmere-signal", "raw-paths",
+                               TRUE, nullptr));
   soup_server_add_handler(state.server, "/health", on_health, nullptr, nullptr);
   soup_server_add_websocket_handler(
       state.server, nullptr, nullptr, nullptr,

@@ -18,6 +18,7 @@ TEST(ServerOptions, DefaultsAndGivenValues) {
   EXPECT_EQ(defaults.max_per_address, 16u);
   EXPECT_EQ(defaults.max_handshakes_per_address, 8u);
   EXPECT_EQ(defaults.max_rooms_per_address, 4u);
+  EXPECT_EQ(defaults.max_message_bytes, 65536u);
   const std::vector<std::pair<std::string, std::string>> pairs{
       {"--listen", "[::1]:0"},
       {"--id-base", "0x1f"},
@@ -32,6 +33,7 @@ TEST(ServerOptions, DefaultsAndGivenValues) {
       {"--room-size", "16"},
       {"--max-handshakes-per-address", "7"},
       {"--max-rooms-per-address", "9"},
+      {"--max-message", "262144"},
   };
   std::vector<std::string> args;
   for (const auto& [option, value] : pairs) {
@@ -53,6 +55,7 @@ TEST(ServerOptions, DefaultsAndGivenValues) {
   EXPECT_EQ(given.room_size, 16u);
   EXPECT_EQ(given.max_handshakes_per_address, 7u);
   EXPECT_EQ(given.max_rooms_per_address, 9u);
+  EXPECT_EQ(given.max_message_bytes, 262144u);
   EXPECT_EQ(std::get<std::string>(parse_server_options({"--max-rooms", "2", "--help"})), "");
 }
 
@@ -73,6 +76,8 @@ TEST(ServerOptions, BadArgumentsAreErrors) {
                                                   {"--max-rooms", "1.5"},
                                                   {"--max-handshakes-per-address", "0"},
                                                   {"--max-rooms-per-address", "-2"},
+                                                  {"--max-message", "0"},
+                                                  {"--max-message", "262145"},
                                                   {"--room-size", "17"},
                                                   {"--room-size", "0"}};
   for (const auto& args : bad) {

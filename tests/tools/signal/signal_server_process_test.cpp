@@ -111,8 +111,16 @@ TEST_F(SignalServerTest, PeersMeetInJoinOrderAndRelayWithTheServerStampedSender)
 }
 
 TEST_F(SignalServerTest, BadRoomNamesAreRefusedWithTheirCloseCode) {
+  // A raw "/", "?" or "#" would make two forms of one name: they come encoded, or not at all.
   const std::vector<std::string> paths{
-      "/", "/" + std::string(65, 'a'), "/%FF", "/%C3", "/%01", "/%7F", "/%C2%85"};
+      "/",       "/" + std::string(65, 'a'),
+      "/%FF",    "/%C3",
+      "/%01",    "/%7F",
+      "/%C2%85", "/a%00b",
+      "/a/b",    "/a?x=1",
+      "/a#b",    "/x/../y",
+      "/a?",     "http://127.0.0.1/abs",
+  };
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     auto ws = connect(path);
@@ -120,8 +128,8 @@ TEST_F(SignalServerTest, BadRoomNamesAreRefusedWithTheirCloseCode) {
     EXPECT_EQ(next_json(*ws), (json{{"type", "error"}, {"code", "bad_room"}}));
     EXPECT_EQ(close_code(*ws), 4000);
   }
-  // Broken escapes and an escaped NUL make no valid URL: refused before the upgrade.
-  for (const char* path : {"/%G1", "/%4", "/a%00b"}) {
+  // Broken escapes make no valid URL: refused before the upgrade.
+  for (const char* path : {"/%G1", "/%4"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(connect(path)->status(), 400);
   }
@@ -346,6 +354,65 @@ json join_when_free(const std::string& address, const std::string& room,
 
 constexpr std::string_view HALF_UPGRADE =
     "GET /ROOM HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n";
+
+// The offer of signal_to(to) with its description grown to make the message `size` bytes.
+std::string signal_of_size(const std::string& to, std::size_t size) {
+  std::string text = signal_to(to);
+  text.insert(text.find("v=0") + 3, size - text.size(), 'x');
+  return text;
+}
+
+std::size_t sdp_size(std::size_t size, const std::string& to) {
+  return size - signal_to(to).size() + 3;
+}
+
+// A signal of `size` bytes to `to` in fragments of `fragment` bytes, a ping between the first two.
+void send_fragmented(RawWebSocket& ws, const std::string& to, std::size_t size,
+                     std::size_t fragment) {
+  const std::string text = signal_of_size(to, size);
+  for (std::size_t at = 0; at < text.size(); at += fragment) {
+    if (at == fragment) ws.send_frame(9, "");
+    ws.send_frame(at == 0 ? 1 : 0, std::string_view(text).substr(at, fragment),
+                  at + fragment >= text.size());
+  }
+}
+
+TEST_F(SignalServerTest, MessageOverTheCapHoweverFragmentedClosesTheSenderWhileItsPeerStays) {
+  auto receiver = connect("/ROOM");
+  std::string receiver_id = join(*receiver)["id"];
+  auto sender = connect("/ROOM");
+  std::string sender_id = join(*sender)["id"];
+  EXPECT_EQ(next_json(*receiver)["type"], "peer_joined");
+
+  // Within the 64 KiB cap, fragments are relayed as one message.
+  send_fragmented(*sender, receiver_id, 60000, 20000);
+  json relayed = next_json(*receiver);
+  EXPECT_EQ(relayed["from"], sender_id);
+  EXPECT_EQ(relayed["data"]["sdp"].get<std::string>().size(), sdp_size(60000, receiver_id));
+
+  // 300 KB in 50 KB fragments, each within the cap of a frame.
+  send_fragmented(*sender, receiver_id, 300000, 50000);
+  int code = close_code(*sender);
+  EXPECT_TRUE(code == 1006 || code == 1009) << code;
+  EXPECT_EQ(next_json(*receiver), (json{{"type", "peer_left"}, {"id", sender_id}}));
+  receiver->send_text(R"({"type":"ping"})");
+  EXPECT_EQ(next_json(*receiver)["type"], "pong");
+
+  // Sent straight behind the upgrade request, before the server has answered it.
+  std::string upgrade(HALF_UPGRADE);
+  upgrade += "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  // A text frame of 64 KiB + 1 bytes, masked with zeros.
+  upgrade += std::string("\x81\xFF\0\0\0\0\0\x01\0\x01\0\0\0\0", 14);
+  upgrade += std::string(70000, 'x');
+  RawConnection pipelined(server_.address(), upgrade);
+  auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (!pipelined.closed_by_server() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(pipelined.closed_by_server());
+  receiver->send_text(R"({"type":"ping"})");
+  EXPECT_EQ(next_json(*receiver)["type"], "pong");
+  expect_alive();
+}
 
 TEST(SignalServerLimits, UnfinishedUpgradesCloseAtTheDeadlineThenARoomStillForms) {
   quillmere::test::SignalServerProcess server{
