@@ -136,6 +136,25 @@ class Core final : public LinkEvents, public std::enable_shared_from_this<Core> 
   Clock::time_point stood_still_until_;
 };
 
+// The upgrade request for a handshake URL, built from its parts: parsing the URL whole would
+// decode the room "." or ".." (sent as %2E) and then drop it from the path as a dot segment.
+SoupMessage* handshake_request(const std::string& url) {
+  gchar* scheme = nullptr;
+  gchar* host = nullptr;
+  gint port = -1;
+  if (!g_uri_split_network(url.c_str(), G_URI_FLAGS_ENCODED, &scheme, &host, &port, nullptr)) {
+    return nullptr;
+  }
+  const std::string path = url.substr(url.find('/', url.find("://") + 3));
+  GUri* uri = g_uri_build(G_URI_FLAGS_ENCODED_PATH, scheme, nullptr, host, port, path.c_str(),
+                          nullptr, nullptr);
+  g_free(scheme);
+  g_free(host);
+  SoupMessage* request = soup_message_new_from_uri("GET", uri);
+  g_uri_unref(uri);
+  return request;
+}
+
 std::vector<ChannelConfig> with_heartbeat(std::vector<ChannelConfig> channels) {
   channels.push_back(UNRELIABLE_CHANNEL);
   return channels;
@@ -265,7 +284,7 @@ void Core::start() {
     if (book_.is_lost()) return;  // closed before the thread started
   }
   auto url = websocket_handshake_url(config_.room_url);
-  SoupMessage* request = soup_message_new("GET", url->c_str());
+  SoupMessage* request = handshake_request(*url);
   if (!request) {
     lose("bad signalling URL \"" + config_.room_url + "\"");
     return;
