@@ -1,7 +1,10 @@
 // The room socket's signalling client against quillmere-signal: room names reach the server as
-// typed.
+// typed, and relayed messages it cannot take are dropped with one warning a second while the
+// socket stays in its room.
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -9,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "eng/core/log.hpp"
 #include "eng/net/webrtc_room_socket.hpp"
 #include "support/child_process.hpp"
 #include "support/raw_websocket.hpp"
@@ -75,6 +79,86 @@ TEST(SignalClient, RoomNamesReachTheServerAsTypedEachItsOwnRoom) {
     EXPECT_EQ(welcome["peers"], json::array({eng::peer_id_text(*id)}));
   }
   for (auto& socket : sockets) EXPECT_FALSE(socket->peer_changes().signalling_lost);
+}
+
+// The lines of one logger from here on.
+class LogLines {
+ public:
+  explicit LogLines(const std::string& target)
+      : logger_(eng::log::logger(target)),
+        sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
+    sink_->set_pattern("%l %v");
+    logger_->sinks().push_back(sink_);
+  }
+  std::vector<std::string> lines() const { return sink_->last_formatted(); }
+  std::vector<std::string> matching(const std::string& part) const {
+    std::vector<std::string> found;
+    for (const std::string& line : lines()) {
+      if (line.find(part) != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }
+  // Waits up to `timeout` for `count` lines holding `part`.
+  std::vector<std::string> wait_for(const std::string& part, std::size_t count,
+                                    std::chrono::milliseconds timeout) const {
+    auto deadline = Clock::now() + timeout;
+    auto found = matching(part);
+    while (found.size() < count && Clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+      found = matching(part);
+    }
+    return found;
+  }
+
+ private:
+  std::shared_ptr<spdlog::logger> logger_;
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+};
+
+std::string offer_of_size(const std::string& to, std::size_t size) {
+  std::string text =
+      json{{"type", "signal"}, {"to", to}, {"data", {{"type", "offer"}, {"sdp", "v=0"}}}}.dump();
+  text.insert(text.find("v=0") + 3, size - text.size(), 'x');
+  return text;
+}
+
+TEST(SignalClient, RelayedMessagesTooBigAreDroppedWithAWarningASecondAndTheSocketStays) {
+  // The largest message this server relays, with the relay's own fields, is above what the
+  // socket takes.
+  quillmere::test::SignalServerProcess server{
+      ID_BASE, {"--max-message", "262144", "--output-cap", std::to_string(64u << 20)}};
+  // Kept for the rest of the run: the socket's thread may still log as it winds down.
+  static const LogLines* log = new LogLines("eng::net");
+  auto socket = open_socket(server.room_url("BIG"));
+  auto id = wait_for_id(*socket);
+  ASSERT_TRUE(id.has_value());
+  const std::string id_text = eng::peer_id_text(*id);
+  RawWebSocket sender(server.address(), "/BIG");
+  ASSERT_EQ(next_json(sender)["peers"], json::array({id_text}));
+
+  const std::string big = offer_of_size(id_text, 262144);
+  const std::string line = "ignoring signalling message (too_big: 262146 bytes)";
+  for (int i = 0; i < 20; ++i) sender.send_text(big);
+  auto first = log->wait_for(line, 1, 2s);
+  auto first_at = Clock::now();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], "warning " + line + "\n");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(log->matching(line).size(), 1u) << "one line a second";
+
+  std::this_thread::sleep_until(first_at + 1100ms);
+  sender.send_text(big);
+  auto both = log->wait_for(line, 2, 2s);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[1], "warning " + line + " (19 more since the last line)\n");
+
+  // Still in the room: signalling is up and a newcomer is told of this peer.
+  EXPECT_FALSE(socket->peer_changes().signalling_lost);
+  RawWebSocket newcomer(server.address(), "/BIG");
+  json welcome = next_json(newcomer);
+  ASSERT_EQ(welcome["type"], "welcome");
+  EXPECT_NE(std::find(welcome["peers"].begin(), welcome["peers"].end(), id_text),
+            welcome["peers"].end());
 }
 
 }  // namespace
