@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -506,6 +507,67 @@ TEST(SignalServerLimits, RoomsAndPeersPerRoomAreCapped) {
     welcome = next_json(c);
   } while (welcome["type"] != "welcome" && std::chrono::steady_clock::now() < deadline);
   EXPECT_EQ(welcome["type"], "welcome");
+}
+
+// The server with its log on the same pipe as its output.
+class LoggingServer {
+ public:
+  LoggingServer()
+      : process_("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", QUILLMERE_SIGNAL_EXE, "--listen",
+                             "127.0.0.1:0", "--id-base", "7000"}) {
+    const std::string prefix = "listening on ";
+    for (auto line = process_.next_line(10s); line; line = process_.next_line(10s)) {
+      if (line->starts_with(prefix)) {
+        address_ = line->substr(prefix.size());
+        return;
+      }
+    }
+    throw std::runtime_error("signalling server did not start");
+  }
+  const std::string& address() const { return address_; }
+  // The lines so far that hold `part`, kept across calls.
+  std::vector<std::string> lines_with(const std::string& part) {
+    for (std::string& line : process_.read_lines()) {
+      if (line.find(part) != std::string::npos) found_.push_back(std::move(line));
+    }
+    return found_;
+  }
+
+ private:
+  quillmere::test::ChildProcess process_;
+  std::string address_;
+  std::vector<std::string> found_;
+};
+
+TEST(SignalServerLog, ClientsClosedForTooBigAMessageAreLoggedOnceASecondPerAddress) {
+  LoggingServer server;
+  // Closed for a message over the cap; once the server has let go of the connection.
+  auto send_too_big = [&](const std::string& source) {
+    RawWebSocket ws(server.address(), "/W", 0, source);
+    ASSERT_EQ(next_json(ws)["type"], "welcome");
+    ws.send_text(std::string(70000, 'x'));
+    EXPECT_NE(close_code(ws), 0);
+  };
+  const std::string warning = "a message over 65536 bytes (--max-message)";
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 6; ++i) send_too_big("127.0.0.2");
+  send_too_big("127.0.0.3");
+  std::this_thread::sleep_for(200ms);
+  auto lines = server.lines_with(warning);
+  ASSERT_LT(std::chrono::steady_clock::now() - start, 1s) << "too slow to test the second";
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("from 127.0.0.2: "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("from 127.0.0.3: "), std::string::npos) << lines[1];
+
+  std::this_thread::sleep_until(start + 1100ms);
+  send_too_big("127.0.0.2");
+  auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (lines.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    lines = server.lines_with(warning);
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[2].ends_with(warning + " (5 more since the last line)")) << lines[2];
 }
 
 // Each address's share of the upgrades, connections and rooms, at the defaults: four other
