@@ -1,6 +1,7 @@
 // Rooms, limits and relaying of the signalling server on libsoup's WebSocket server. Connections
 // are accepted here, checked against the caps before soup allocates anything for them, and
-// handed to soup through a counting stream, so each connection's unsent output is known.
+// handed to soup through stream taps, so each connection's unsent output is known and what the
+// client sent (its request target, its message sizes) is read before soup reads it.
 #include "signal/signal_server.hpp"
 
 #include <glib-unix.h>
@@ -640,11 +641,10 @@ std::optional<std::string> SignalServer::listen() {
   state.bound = address_text(effective);
   g_object_unref(effective);
 
-  state.server =
-      // Raw paths: soup's own decoding refuses a path with an encoded "/.." in it, which is a
-      // room name like any other here.
-      SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "quillmere-signal", "raw-paths",
-                               TRUE, nullptr));
+  // Raw paths: soup's own decoding refuses a path with an encoded "/.." in it, which is a room
+  // name like any other here (the room is read from the request as sent, see RequestScanner).
+  state.server = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "quillmere-signal",
+                                          "raw-paths", TRUE, nullptr));
   soup_server_add_handler(state.server, "/health", on_health, nullptr, nullptr);
   soup_server_add_websocket_handler(
       state.server, nullptr, nullptr, nullptr,
