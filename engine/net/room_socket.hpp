@@ -35,7 +35,8 @@ struct IceServer {
 };
 
 struct RoomSocketConfig {
-  // "ws://host:port/room" or "wss://..."; the room part is sent percent-encoded.
+  // "ws://host:port/room" or "wss://..."; the room, all after the host's first slash, is sent
+  // percent-encoded as one path segment.
   std::string room_url;
   std::vector<IceServer> ice_servers;
   std::vector<ChannelConfig> channels{RELIABLE_CHANNEL, UNRELIABLE_CHANNEL};

@@ -42,8 +42,14 @@ std::optional<std::string> websocket_handshake_url(std::string_view room_url) {
   if (host.empty() || !std::all_of(host.begin(), host.end(), is_host_char)) return std::nullopt;
   std::string url(scheme);
   url += host;
-  url += path.empty() ? std::string("/") : percent_encode(path, "/");
+  url += '/';
+  if (!path.empty()) url += room_path_segment(path.substr(1));
   return url;
+}
+
+std::string room_path_segment(std::string_view room) {
+  if (room == "." || room == "..") return room.size() == 1 ? "%2E" : "%2E%2E";
+  return percent_encode(room);
 }
 
 std::string percent_encode(std::string_view text, std::string_view keep) {

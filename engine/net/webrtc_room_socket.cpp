@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "eng/core/check.hpp"
+#include "eng/core/line_limiter.hpp"
 #include "eng/core/log.hpp"
 #include "eng/net/ice_servers.hpp"
 #include "eng/net/net_runtime.hpp"
@@ -48,7 +49,10 @@ constexpr auto STALL_GRACE = 2s;
 // members' drops were sent while it stood, and reach it as soon as it runs again.
 constexpr auto STALL_TRUST = 5s;
 constexpr std::uint8_t HEARTBEAT[] = {0};
-constexpr guint64 MAX_SERVER_MESSAGE = 256u << 10;
+// A larger message is dropped and the connection kept: it is a peer's, relayed by a server that
+// lets larger ones through. Only a frame beyond what any server should send ends the connection.
+constexpr std::size_t MAX_SERVER_MESSAGE = 256u << 10;
+constexpr guint64 MAX_SERVER_FRAME = 16u << 20;
 
 class Core final : public LinkEvents, public std::enable_shared_from_this<Core> {
  public:
@@ -122,6 +126,7 @@ class Core final : public LinkEvents, public std::enable_shared_from_this<Core> 
   SoupSession* session_ = nullptr;
   SoupWebsocketConnection* ws_ = nullptr;
   GSource* tick_source_ = nullptr;
+  log::LineLimiter warnings_;  // for what the server or a peer can send over and over
   std::map<PeerId, LinkEntry> links_;
   std::set<PeerId> known_;          // members the server told us about
   std::set<PeerId> was_connected_;  // closed links that had connected
@@ -135,6 +140,25 @@ class Core final : public LinkEvents, public std::enable_shared_from_this<Core> 
   Clock::time_point blame_after_;
   Clock::time_point stood_still_until_;
 };
+
+// The upgrade request for a handshake URL, built from its parts: parsing the URL whole would
+// decode the room "." or ".." (sent as %2E) and then drop it from the path as a dot segment.
+SoupMessage* handshake_request(const std::string& url) {
+  gchar* scheme = nullptr;
+  gchar* host = nullptr;
+  gint port = -1;
+  if (!g_uri_split_network(url.c_str(), G_URI_FLAGS_ENCODED, &scheme, &host, &port, nullptr)) {
+    return nullptr;
+  }
+  const std::string path = url.substr(url.find('/', url.find("://") + 3));
+  GUri* uri = g_uri_build(G_URI_FLAGS_ENCODED_PATH, scheme, nullptr, host, port, path.c_str(),
+                          nullptr, nullptr);
+  g_free(scheme);
+  g_free(host);
+  SoupMessage* request = soup_message_new_from_uri("GET", uri);
+  g_uri_unref(uri);
+  return request;
+}
 
 std::vector<ChannelConfig> with_heartbeat(std::vector<ChannelConfig> channels) {
   channels.push_back(UNRELIABLE_CHANNEL);
@@ -265,7 +289,7 @@ void Core::start() {
     if (book_.is_lost()) return;  // closed before the thread started
   }
   auto url = websocket_handshake_url(config_.room_url);
-  SoupMessage* request = soup_message_new("GET", url->c_str());
+  SoupMessage* request = handshake_request(*url);
   if (!request) {
     lose("bad signalling URL \"" + config_.room_url + "\"");
     return;
@@ -297,7 +321,7 @@ void Core::connected(GObject* source, GAsyncResult* result) {
     return;
   }
   ws_ = ws;
-  soup_websocket_connection_set_max_incoming_payload_size(ws_, MAX_SERVER_MESSAGE);
+  soup_websocket_connection_set_max_incoming_payload_size(ws_, MAX_SERVER_FRAME);
   g_signal_connect(ws_, "message", G_CALLBACK(on_ws_message), this);
   g_signal_connect(ws_, "closed", G_CALLBACK(on_ws_closed), this);
   last_server_message_ = Clock::now();
@@ -325,16 +349,26 @@ gboolean Core::on_tick(gpointer data) {
 
 void Core::server_text(std::string_view text) {
   last_server_message_ = Clock::now();
+  if (text.size() > MAX_SERVER_MESSAGE) {
+    log::warn_limited(warnings_, *log_, "ignored|too_big",
+                      "ignoring signalling message (too_big: {} bytes)", text.size());
+    return;
+  }
   auto parsed = parse_server_message(text);
   if (auto* error = std::get_if<ProtocolError>(&parsed)) {
-    log_->warn("ignoring signalling message ({})", error->code);
+    log::warn_limited(warnings_, *log_, "ignored|" + error->code,
+                      "ignoring signalling message ({})", error->code);
     return;
   }
   auto& message = std::get<ServerMessage>(parsed);
   if (auto* welcome = std::get_if<WelcomeMessage>(&message)) {
     handle(*welcome);
+  } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
+    // Also before the welcome: a join the server refuses is told so.
+    log::warn_limited(warnings_, *log_, "error|" + error->code,
+                      "signalling server reports an error: {}", error->code);
   } else if (!welcomed_) {
-    log_->warn("signalling message before the welcome ignored");
+    log::warn_limited(warnings_, *log_, "early", "signalling message before the welcome ignored");
   } else if (auto* joined = std::get_if<PeerJoinedMessage>(&message)) {
     known_.insert(joined->id);
   } else if (auto* left = std::get_if<PeerLeftMessage>(&message)) {
@@ -342,8 +376,6 @@ void Core::server_text(std::string_view text) {
     close_link(left->id, "peer left the room");
   } else if (auto* signal = std::get_if<SignalFromMessage>(&message)) {
     handle(*signal);
-  } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
-    log_->warn("signalling server reports an error: {}", error->code);
   }
 }
 

@@ -13,19 +13,17 @@ namespace quillmere::test {
 
 namespace {
 
-int connect_to(const std::string& address, int receive_buffer) {
-  auto colon = address.rfind(':');
+sockaddr_in loopback_address(const std::string& host, std::uint16_t port) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1))));
-  inet_pton(AF_INET, address.substr(0, colon).c_str(), &addr.sin_addr);
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (receive_buffer > 0)
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    throw std::runtime_error("cannot connect to " + address);
-  }
+  addr.sin_port = htons(port);
+  inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
+  return addr;
+}
+
+int connect_to(const std::string& address, int receive_buffer, const std::string& source = {}) {
+  int fd = connect_tcp(address, source, receive_buffer);
+  if (fd < 0) throw std::runtime_error("cannot connect to " + address);
   return fd;
 }
 
@@ -39,13 +37,35 @@ void write_all(int fd, std::string_view data) {
 
 }  // namespace
 
+int connect_tcp(const std::string& address, const std::string& source, int receive_buffer) {
+  auto colon = address.rfind(':');
+  sockaddr_in addr = loopback_address(
+      address.substr(0, colon), static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1))));
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receive_buffer > 0)
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  if (!source.empty()) {
+    sockaddr_in own = loopback_address(source, 0);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0) {
+      close(fd);
+      return -1;
+    }
+  }
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 int WsFrame::close_code() const {
   if (payload.size() < 2) return 1005;
   return (static_cast<std::uint8_t>(payload[0]) << 8) | static_cast<std::uint8_t>(payload[1]);
 }
 
-RawWebSocket::RawWebSocket(const std::string& address, const std::string& path, int receive_buffer)
-    : fd_(connect_to(address, receive_buffer)) {
+RawWebSocket::RawWebSocket(const std::string& address, const std::string& path, int receive_buffer,
+                           const std::string& source)
+    : fd_(connect_to(address, receive_buffer, source)) {
   write_all(fd_,
             "GET " + path + " HTTP/1.1\r\nHost: " + address +
                 "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -60,9 +80,9 @@ RawWebSocket::RawWebSocket(const std::string& address, const std::string& path, 
 
 RawWebSocket::~RawWebSocket() { close(fd_); }
 
-void RawWebSocket::send_frame(int opcode, std::string_view payload) {
+void RawWebSocket::send_frame(int opcode, std::string_view payload, bool final_frame) {
   std::string frame;
-  frame.push_back(static_cast<char>(0x80 | opcode));
+  frame.push_back(static_cast<char>((final_frame ? 0x80 : 0) | opcode));
   if (payload.size() < 126) {
     frame.push_back(static_cast<char>(0x80 | payload.size()));
   } else if (payload.size() < 65536) {

@@ -18,8 +18,10 @@ struct WsFrame {
 
 class RawWebSocket {
  public:
-  // Opens "ws://address<path>"; `receive_buffer` > 0 shrinks the socket's receive buffer first.
-  RawWebSocket(const std::string& address, const std::string& path, int receive_buffer = 0);
+  // Opens "ws://address<path>"; `receive_buffer` > 0 shrinks the socket's receive buffer first,
+  // and a `source` address (127.0.0.2, ...) is bound as the connection's own.
+  RawWebSocket(const std::string& address, const std::string& path, int receive_buffer = 0,
+               const std::string& source = {});
   ~RawWebSocket();
   RawWebSocket(const RawWebSocket&) = delete;
   RawWebSocket& operator=(const RawWebSocket&) = delete;
@@ -27,7 +29,8 @@ class RawWebSocket {
   bool upgraded() const { return status_ == 101; }
   int status() const { return status_; }
 
-  void send_frame(int opcode, std::string_view payload);
+  // `final_frame` false: a fragment, to be continued by frames of opcode 0.
+  void send_frame(int opcode, std::string_view payload, bool final_frame = true);
   void send_text(std::string_view text) { send_frame(1, text); }
 
   // The next frame, answering pings on the way when `answer_pings`; nothing on timeout, and a
@@ -46,5 +49,8 @@ class RawWebSocket {
 
 // A plain HTTP GET; the status line and body.
 std::string http_get(const std::string& address, const std::string& path);
+
+// A TCP connection to "host:port" from `source` (any when empty); the socket, or -1.
+int connect_tcp(const std::string& address, const std::string& source = {}, int receive_buffer = 0);
 
 }  // namespace quillmere::test

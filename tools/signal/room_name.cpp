@@ -7,9 +7,11 @@
 
 namespace quillmere::signal {
 
-std::optional<std::string> room_from_path(std::string_view encoded_path) {
-  if (!encoded_path.starts_with('/')) return std::nullopt;
-  auto room = eng::percent_decode(encoded_path.substr(1));
+std::optional<std::string> room_from_path(std::string_view target) {
+  if (!target.starts_with('/')) return std::nullopt;
+  std::string_view segment = target.substr(1);
+  if (segment.find_first_of("/?#") != std::string_view::npos) return std::nullopt;
+  auto room = eng::percent_decode(segment);
   if (!room || room->empty() || room->size() > MAX_ROOM_NAME_BYTES) return std::nullopt;
   if (!g_utf8_validate(room->data(), static_cast<gssize>(room->size()), nullptr)) {
     return std::nullopt;

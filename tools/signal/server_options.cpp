@@ -13,13 +13,19 @@ const char* const SERVER_USAGE =
     "  --handshake-timeout S      seconds a connection has to finish its WebSocket upgrade (5)\n"
     "  --max-handshakes N         connections still in their HTTP upgrade, all sources (64)\n"
     "  --max-connections N        open connections in total (512)\n"
-    "  --max-per-address N        open connections from one source address (32)\n"
+    "  --max-per-address N        open connections from one source address (16)\n"
+    "  --max-handshakes-per-address N\n"
+    "                             connections in their HTTP upgrade from one source address (8)\n"
     "  --max-rooms N              rooms in total (128)\n"
+    "  --max-rooms-per-address N  rooms that peers from one source address are in (4)\n"
     "  --room-size N              peers in one room, 1 to 16 (8)\n"
     "  --idle-timeout S           seconds a joined peer may stay silent to pings (30)\n"
     "  --output-cap BYTES         unsent output one peer may hold (1048576)\n"
+    "  --max-message BYTES        one message from a peer, however fragmented, at most 262144\n"
+    "                             (65536)\n"
     "  --id-base HEX              first peer id's high half minus one (tests)\n"
-    "  --help                     this text\n";
+    "  --help                     this text\n"
+    "The per-address caps count an IPv6 /64 as one address.\n";
 
 namespace {
 
@@ -81,14 +87,23 @@ std::optional<std::string> parse_option(const std::string& arg, const std::strin
     options.backlog = *backlog;
   } else if (arg == "--output-cap") {
     if (!parse_count(value, options.output_cap_bytes)) return bad("bytes");
+  } else if (arg == "--max-message") {
+    if (!parse_count(value, options.max_message_bytes) ||
+        options.max_message_bytes > MAX_MESSAGE_CAP) {
+      return bad("1 to 262144 bytes");
+    }
   } else if (arg == "--max-handshakes") {
     if (!parse_count(value, options.max_handshakes)) return bad("a count");
   } else if (arg == "--max-connections") {
     if (!parse_count(value, options.max_connections)) return bad("a count");
   } else if (arg == "--max-per-address") {
     if (!parse_count(value, options.max_per_address)) return bad("a count");
+  } else if (arg == "--max-handshakes-per-address") {
+    if (!parse_count(value, options.max_handshakes_per_address)) return bad("a count");
   } else if (arg == "--max-rooms") {
     if (!parse_count(value, options.max_rooms)) return bad("a count");
+  } else if (arg == "--max-rooms-per-address") {
+    if (!parse_count(value, options.max_rooms_per_address)) return bad("a count");
   } else if (arg == "--room-size") {
     if (!parse_count(value, options.room_size) || options.room_size > MAX_ROOM_SIZE) {
       return bad("1 to 16 peers");

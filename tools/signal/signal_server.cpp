@@ -1,6 +1,7 @@
 // Rooms, limits and relaying of the signalling server on libsoup's WebSocket server. Connections
 // are accepted here, checked against the caps before soup allocates anything for them, and
-// handed to soup through a counting stream, so each connection's unsent output is known.
+// handed to soup through stream taps, so each connection's unsent output is known and what the
+// client sent (its request target, its message sizes) is read before soup reads it.
 #include "signal/signal_server.hpp"
 
 #include <glib-unix.h>
@@ -16,12 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "eng/core/line_limiter.hpp"
 #include "eng/core/log.hpp"
 #include "eng/net/signal_protocol.hpp"
 #include "signal/connection_limits.hpp"
-#include "signal/output_counter.hpp"
 #include "signal/peer_ids.hpp"
 #include "signal/room_name.hpp"
+#include "signal/stream_taps.hpp"
 
 namespace quillmere::signal {
 
@@ -29,7 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr guint64 MAX_MESSAGE_BYTES = 64u << 10;
 constexpr int MAX_ERRORS = 10;
 constexpr double RATE_PER_SECOND = 100.0;
 constexpr double RATE_BURST = 200.0;
@@ -48,8 +49,9 @@ enum CloseCode : gushort {
 struct Accepted {
   GSocketConnection* socket = nullptr;
   GConverter* counter = nullptr;
+  GConverter* scanner = nullptr;
   GIOStream* stream = nullptr;  // not held: tells this connection from a later one on its port
-  std::string host;
+  std::string source;           // the address's share key
   Clock::time_point opened;
   bool upgraded = false;
   bool expired = false;  // closed at the handshake deadline
@@ -59,7 +61,9 @@ struct Client {
   SoupWebsocketConnection* ws = nullptr;
   GSocketConnection* socket = nullptr;
   GConverter* counter = nullptr;
+  GConverter* scanner = nullptr;
   eng::PeerId id{};
+  std::string source;
   std::string room;
   std::uint64_t handed = 0;  // bytes given to soup, counted like the counter counts
   double tokens = RATE_BURST;
@@ -107,7 +111,11 @@ struct ServerState {
   std::string bound;
   std::map<std::string, Accepted> accepted;  // by remote address
   ConnectionCounts counts;
+  RoomShares room_shares;
   RefusalLog refusals;
+  // For what one client can make the server log over and over (it may come back any number of
+  // times).
+  eng::log::LineLimiter client_warnings;
   std::map<SoupWebsocketConnection*, std::unique_ptr<Client>> clients;
   std::map<std::string, std::vector<Client*>> rooms;  // members in join order
   bool stopping = false;
@@ -172,7 +180,8 @@ void ServerState::drop(Client& client, gushort code, const char* reason) {
 }
 
 ConnectionCaps ServerState::caps() const {
-  return {options.max_connections, options.max_handshakes, options.max_per_address};
+  return {options.max_connections, options.max_handshakes, options.max_per_address,
+          options.max_handshakes_per_address};
 }
 
 void ServerState::log_refusal(Refusal kind, const std::string& detail, std::uint64_t count) {
@@ -190,6 +199,12 @@ void ServerState::log_refusal(Refusal kind, const std::string& detail, std::uint
       log->warn("refusing connections from {}: {} open from that address (--max-per-address {})",
                 detail, counts.from(detail), options.max_per_address);
       break;
+    case Refusal::handshakes_per_address:
+      log->warn(
+          "refusing connections from {}: {} unfinished HTTP upgrades from that address "
+          "(--max-handshakes-per-address {})",
+          detail, counts.handshaking_from(detail), options.max_handshakes_per_address);
+      break;
     case Refusal::handshake_timeout:
       log->warn(
           "closing connections that did not finish their upgrade in {} s "
@@ -198,6 +213,10 @@ void ServerState::log_refusal(Refusal kind, const std::string& detail, std::uint
       break;
     case Refusal::rooms:
       log->warn("refusing new rooms: {} open (--max-rooms {})", rooms.size(), options.max_rooms);
+      break;
+    case Refusal::rooms_per_address:
+      log->warn("refusing rooms to {}: peers from there are in {} (--max-rooms-per-address {})",
+                detail, room_shares.rooms_of(detail), options.max_rooms_per_address);
       break;
     case Refusal::room_full:
       log->warn("refusing peers of room \"{}\": full at {} (--room-size {})", detail,
@@ -208,27 +227,28 @@ void ServerState::log_refusal(Refusal kind, const std::string& detail, std::uint
 
 // Closes a connection over a cap at once: the short answer costs no more than the close.
 void ServerState::refuse_connection(GSocketConnection* socket, Refusal kind,
-                                    const std::string& host) {
+                                    const std::string& source) {
   static constexpr char BUSY[] =
       "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
   g_socket_send_with_blocking(g_socket_connection_get_socket(socket), BUSY, sizeof BUSY - 1, FALSE,
                               nullptr, nullptr);
   g_io_stream_close(G_IO_STREAM(socket), nullptr, nullptr);
-  log_refusal(kind, host);
+  log_refusal(kind, source);
 }
 
 void ServerState::release(const std::string& remote, GObject* stream) {
   auto it = accepted.find(remote);
   if (it == accepted.end() || G_OBJECT(it->second.stream) != stream) return;
-  counts.closed(it->second.host, it->second.upgraded);
+  counts.closed(it->second.source, it->second.upgraded);
   g_object_unref(it->second.socket);
   g_object_unref(it->second.counter);
+  g_object_unref(it->second.scanner);
   accepted.erase(it);
 }
 
 void ServerState::refuse_join(Client& client, Refusal kind, const char* code, gushort close_code,
                               const char* reason) {
-  log_refusal(kind, client.room);
+  log_refusal(kind, kind == Refusal::rooms_per_address ? client.source : client.room);
   send(client, eng::ErrorMessage{code});
   close(client, close_code, reason);
   client.room.clear();
@@ -241,18 +261,29 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
     soup_websocket_connection_close(ws, SOUP_WEBSOCKET_CLOSE_SERVER_ERROR, "unknown connection");
     return;
   }
+  // The frames are read from the end of this request's headers on; a body would come first.
+  goffset body =
+      soup_message_headers_get_content_length(soup_server_message_get_request_headers(msg));
+  if (body != 0 || soup_message_headers_get_encoding(
+                       soup_server_message_get_request_headers(msg)) == SOUP_ENCODING_CHUNKED) {
+    soup_websocket_connection_close(ws, SOUP_WEBSOCKET_CLOSE_PROTOCOL_ERROR, "request body");
+    return;
+  }
   found->second.upgraded = true;
-  counts.upgraded();
+  counts.upgraded(found->second.source);
   auto client = std::make_unique<Client>();
+  client->source = found->second.source;
   client->ws = SOUP_WEBSOCKET_CONNECTION(g_object_ref(ws));
   client->socket = G_SOCKET_CONNECTION(g_object_ref(found->second.socket));
   client->counter = G_CONVERTER(g_object_ref(found->second.counter));
+  client->scanner = G_CONVERTER(g_object_ref(found->second.scanner));
   client->handed = counted_bytes(client->counter);
   client->refilled = client->last_heard = Clock::now();
   Client& c = *client;
   clients.emplace(ws, std::move(client));
 
-  soup_websocket_connection_set_max_incoming_payload_size(ws, MAX_MESSAGE_BYTES);
+  soup_websocket_connection_set_max_incoming_payload_size(ws, options.max_message_bytes);
+  enforce_message_cap(c.scanner);
   auto keepalive = static_cast<guint>(std::max(1.0, options.idle_timeout_s / 3.0));
   soup_websocket_connection_set_keepalive_interval(ws, keepalive);
   g_signal_connect(
@@ -274,8 +305,14 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
                    }),
                    this);
 
-  GUri* uri = soup_server_message_get_uri(msg);
-  auto room = room_from_path(g_uri_get_path(uri));
+  const RequestScanner& request = scanned(c.scanner);
+  if (request.over_cap()) {
+    // Sent along with the upgrade request, already over the cap.
+    drop(c, SOUP_WEBSOCKET_CLOSE_TOO_BIG, "message too big");
+    return;
+  }
+  auto target = request.target();
+  auto room = target ? room_from_path(*target) : std::nullopt;
   if (!room) {
     send(c, eng::ErrorMessage{"bad_room"});
     close(c, BAD_ROOM, "bad room name");
@@ -285,6 +322,12 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
   if (existing == rooms.end() && rooms.size() >= options.max_rooms) {
     c.room = *room;
     refuse_join(c, Refusal::rooms, "server_full", TOO_MANY_ROOMS, "too many rooms");
+    return;
+  }
+  if (!room_shares.fits(c.source, *room, options.max_rooms_per_address)) {
+    c.room = *room;
+    refuse_join(c, Refusal::rooms_per_address, "server_full", TOO_MANY_ROOMS,
+                "too many rooms from this address");
     return;
   }
   auto& members = rooms[*room];
@@ -300,6 +343,7 @@ void ServerState::join(SoupServerMessage* msg, SoupWebsocketConnection* ws) {
   send(c, welcome);
   for (Client* member : members) send(*member, eng::PeerJoinedMessage{c.id});
   members.push_back(&c);
+  room_shares.joined(c.source, c.room);
   log->info("{} joined room \"{}\" ({} peers)", eng::peer_id_text(c.id), c.room, members.size());
 }
 
@@ -354,15 +398,23 @@ void ServerState::leave(SoupWebsocketConnection* ws) {
   if (!client->room.empty()) {
     auto& members = rooms[client->room];
     std::erase(members, client.get());
+    room_shares.left(client->source, client->room);
     for (Client* member : members) send(*member, eng::PeerLeftMessage{client->id});
     log->info("{} left room \"{}\" ({} peers)", eng::peer_id_text(client->id), client->room,
               members.size());
     if (members.empty()) rooms.erase(client->room);
   }
+  if (scanned(client->scanner).over_cap()) {
+    eng::log::warn_limited(client_warnings, *log, client->source + "|message",
+                           "closed {} from {}: a message over {} bytes (--max-message)",
+                           eng::peer_id_text(client->id), client->source,
+                           options.max_message_bytes);
+  }
   g_signal_handlers_disconnect_by_data(ws, this);
   g_io_stream_close(G_IO_STREAM(client->socket), nullptr, nullptr);
   g_object_unref(client->socket);
   g_object_unref(client->counter);
+  g_object_unref(client->scanner);
   g_object_unref(ws);
   if (stopping && clients.empty()) g_main_loop_quit(loop);
 }
@@ -410,7 +462,12 @@ void ServerState::settle_refusals() {
       {Refusal::handshakes, counts.handshaking() >= options.max_handshakes, "--max-handshakes"},
       {Refusal::per_address, counts.busiest_address() >= options.max_per_address,
        "--max-per-address"},
+      {Refusal::handshakes_per_address,
+       counts.busiest_handshaker() >= options.max_handshakes_per_address,
+       "--max-handshakes-per-address"},
       {Refusal::rooms, rooms.size() >= options.max_rooms, "--max-rooms"},
+      {Refusal::rooms_per_address, room_shares.busiest() >= options.max_rooms_per_address,
+       "--max-rooms-per-address"},
       {Refusal::room_full, any_room_full, "--room-size"},
   };
   for (const Condition& condition : conditions) {
@@ -448,11 +505,13 @@ SignalServer::~SignalServer() {
     g_signal_handlers_disconnect_by_data(ws, state_.get());
     g_object_unref(client->socket);
     g_object_unref(client->counter);
+    g_object_unref(client->scanner);
     g_object_unref(ws);
   }
   for (auto& [address, accepted] : state_->accepted) {
     g_object_unref(accepted.socket);
     g_object_unref(accepted.counter);
+    g_object_unref(accepted.scanner);
   }
   if (state_->service) g_object_unref(state_->service);
   if (state_->server) g_object_unref(state_->server);
@@ -469,9 +528,9 @@ struct Released {
 gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpointer data) {
   auto* state = static_cast<ServerState*>(data);
   GSocketAddress* remote = g_socket_connection_get_remote_address(socket, nullptr);
-  std::string host = remote ? host_text(remote) : std::string();
-  if (auto refusal = state->counts.check(host, state->caps())) {
-    state->refuse_connection(socket, *refusal, host);
+  std::string source = remote ? address_share_key(host_text(remote)) : std::string();
+  if (auto refusal = state->counts.check(source, state->caps())) {
+    state->refuse_connection(socket, *refusal, source);
     if (remote) g_object_unref(remote);
     return TRUE;
   }
@@ -482,16 +541,19 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
     state->release(remote_text, G_OBJECT(old->second.stream));
   }
   GConverter* counter = new_output_counter();
+  GConverter* scanner = new_input_scanner(state->options.max_message_bytes);
   GOutputStream* output =
       g_converter_output_stream_new(g_io_stream_get_output_stream(G_IO_STREAM(socket)), counter);
-  GIOStream* stream =
-      g_simple_io_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)), output);
+  GInputStream* input =
+      g_converter_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)), scanner);
+  GIOStream* stream = g_simple_io_stream_new(input, output);
+  g_object_unref(input);
   g_object_unref(output);
   // The socket closes when its connection object goes, so the stream keeps it.
   g_object_set_data_full(G_OBJECT(stream), "socket", g_object_ref(socket), g_object_unref);
-  state->accepted[remote_text] =
-      Accepted{G_SOCKET_CONNECTION(g_object_ref(socket)), counter, stream, host, Clock::now()};
-  state->counts.opened(host);
+  state->accepted[remote_text] = Accepted{
+      G_SOCKET_CONNECTION(g_object_ref(socket)), counter, scanner, stream, source, Clock::now()};
+  state->counts.opened(source);
   g_object_weak_ref(
       G_OBJECT(stream),
       [](gpointer data, GObject* stream) {
@@ -579,8 +641,10 @@ std::optional<std::string> SignalServer::listen() {
   state.bound = address_text(effective);
   g_object_unref(effective);
 
-  state.server =
-      SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "quillmere-signal", nullptr));
+  // Raw paths: soup's own decoding refuses a path with an encoded "/.." in it, which is a room
+  // name like any other here (the room is read from the request as sent, see RequestScanner).
+  state.server = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "quillmere-signal",
+                                          "raw-paths", TRUE, nullptr));
   soup_server_add_handler(state.server, "/health", on_health, nullptr, nullptr);
   soup_server_add_websocket_handler(
       state.server, nullptr, nullptr, nullptr,

@@ -1,4 +1,5 @@
-// Room names from URL paths: 1 to 64 bytes of valid UTF-8 without control characters.
+// Room names from request targets: one path segment, percent-decoded whole, 1 to 64 bytes of
+// valid UTF-8 without control characters.
 #include "signal/room_name.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,18 @@ TEST(RoomName, PathsDecodeToValidNamesOnly) {
       {"/ABCD", "ABCD"},
       {"/A%20B", "A B"},
       {"/%C3%A9", "\xC3\xA9"},
-      {"/a/b", "a/b"},
+      {"/a%2Fb", "a/b"},
+      {"/a%2F..%2Fb", "a/../b"},
+      {"/..", ".."},
+      {"/%2E", "."},
+      {"/a%3Fx=1%23%C3%A9", "a?x=1#\xC3\xA9"},
+      {"/100%25", "100%"},
+      {"/a/b", std::nullopt},
+      {"/a/../b", std::nullopt},
+      {"/a?x=1", std::nullopt},
+      {"/a#b", std::nullopt},
+      {"//", std::nullopt},
+      {"http://host/a", std::nullopt},
       {"/" + std::string(64, 'x'), std::string(64, 'x')},
       {"/" + std::string(65, 'x'), std::nullopt},
       {"/", std::nullopt},

@@ -15,11 +15,32 @@ TEST(ServerOptions, DefaultsAndGivenValues) {
   EXPECT_FALSE(defaults.id_base.has_value());
   EXPECT_FALSE(defaults.backlog.has_value());
   EXPECT_EQ(defaults.room_size, 8u);
-  auto given = std::get<ServerOptions>(parse_server_options(
-      {"--listen",         "[::1]:0", "--id-base",         "0x1f", "--idle-timeout",      "2.5",
-       "--output-cap",     "1000",    "--backlog",         "50",   "--handshake-timeout", "0.5",
-       "--max-handshakes", "3",       "--max-connections", "4",    "--max-per-address",   "5",
-       "--max-rooms",      "6",       "--room-size",       "16"}));
+  EXPECT_EQ(defaults.max_per_address, 16u);
+  EXPECT_EQ(defaults.max_handshakes_per_address, 8u);
+  EXPECT_EQ(defaults.max_rooms_per_address, 4u);
+  EXPECT_EQ(defaults.max_message_bytes, 65536u);
+  const std::vector<std::pair<std::string, std::string>> pairs{
+      {"--listen", "[::1]:0"},
+      {"--id-base", "0x1f"},
+      {"--idle-timeout", "2.5"},
+      {"--output-cap", "1000"},
+      {"--backlog", "50"},
+      {"--handshake-timeout", "0.5"},
+      {"--max-handshakes", "3"},
+      {"--max-connections", "4"},
+      {"--max-per-address", "5"},
+      {"--max-rooms", "6"},
+      {"--room-size", "16"},
+      {"--max-handshakes-per-address", "7"},
+      {"--max-rooms-per-address", "9"},
+      {"--max-message", "262144"},
+  };
+  std::vector<std::string> args;
+  for (const auto& [option, value] : pairs) {
+    args.push_back(option);
+    args.push_back(value);
+  }
+  auto given = std::get<ServerOptions>(parse_server_options(args));
   EXPECT_EQ(given.host, "::1");
   EXPECT_EQ(given.port, 0);
   EXPECT_EQ(given.id_base, 0x1fu);
@@ -32,6 +53,9 @@ TEST(ServerOptions, DefaultsAndGivenValues) {
   EXPECT_EQ(given.max_per_address, 5u);
   EXPECT_EQ(given.max_rooms, 6u);
   EXPECT_EQ(given.room_size, 16u);
+  EXPECT_EQ(given.max_handshakes_per_address, 7u);
+  EXPECT_EQ(given.max_rooms_per_address, 9u);
+  EXPECT_EQ(given.max_message_bytes, 262144u);
   EXPECT_EQ(std::get<std::string>(parse_server_options({"--max-rooms", "2", "--help"})), "");
 }
 
@@ -50,6 +74,10 @@ TEST(ServerOptions, BadArgumentsAreErrors) {
                                                   {"--max-connections", "x"},
                                                   {"--max-per-address", ""},
                                                   {"--max-rooms", "1.5"},
+                                                  {"--max-handshakes-per-address", "0"},
+                                                  {"--max-rooms-per-address", "-2"},
+                                                  {"--max-message", "0"},
+                                                  {"--max-message", "262145"},
                                                   {"--room-size", "17"},
                                                   {"--room-size", "0"}};
   for (const auto& args : bad) {

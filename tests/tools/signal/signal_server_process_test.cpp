@@ -1,10 +1,7 @@
 // quillmere-signal as a program: joining, relaying and leaving, every kind of bad input, each
 // answered as it should be while the server keeps serving, and connections that never finish
 // their upgrade or come beyond the caps.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,8 +112,16 @@ TEST_F(SignalServerTest, PeersMeetInJoinOrderAndRelayWithTheServerStampedSender)
 }
 
 TEST_F(SignalServerTest, BadRoomNamesAreRefusedWithTheirCloseCode) {
+  // A raw "/", "?" or "#" would make two forms of one name: they come encoded, or not at all.
   const std::vector<std::string> paths{
-      "/", "/" + std::string(65, 'a'), "/%FF", "/%C3", "/%01", "/%7F", "/%C2%85"};
+      "/",       "/" + std::string(65, 'a'),
+      "/%FF",    "/%C3",
+      "/%01",    "/%7F",
+      "/%C2%85", "/a%00b",
+      "/a/b",    "/a?x=1",
+      "/a#b",    "/x/../y",
+      "/a?",     "http://127.0.0.1/abs",
+  };
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     auto ws = connect(path);
@@ -123,8 +129,8 @@ TEST_F(SignalServerTest, BadRoomNamesAreRefusedWithTheirCloseCode) {
     EXPECT_EQ(next_json(*ws), (json{{"type", "error"}, {"code", "bad_room"}}));
     EXPECT_EQ(close_code(*ws), 4000);
   }
-  // Broken escapes and an escaped NUL make no valid URL: refused before the upgrade.
-  for (const char* path : {"/%G1", "/%4", "/a%00b"}) {
+  // Broken escapes make no valid URL: refused before the upgrade.
+  for (const char* path : {"/%G1", "/%4"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(connect(path)->status(), 400);
   }
@@ -266,20 +272,19 @@ TEST_F(SignalServerTest, SigtermClosesEveryConnectionAndExitsCleanly) {
   EXPECT_EQ(server_.process().wait(5s), 0);
 }
 
-// A plain TCP connection that sends `first_bytes` and then nothing.
+// A plain TCP connection (from `source` when given) that sends `first_bytes` and then nothing.
 class RawConnection {
  public:
-  RawConnection(const std::string& address, std::string_view first_bytes)
-      : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    auto colon = address.rfind(':');
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1))));
-    inet_pton(AF_INET, address.substr(0, colon).c_str(), &addr.sin_addr);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) closed_ = true;
-    if (!first_bytes.empty()) send(fd_, first_bytes.data(), first_bytes.size(), MSG_NOSIGNAL);
+  RawConnection(const std::string& address, std::string_view first_bytes,
+                const std::string& source = {})
+      : fd_(quillmere::test::connect_tcp(address, source)) {
+    if (fd_ < 0) closed_ = true;
+    if (!first_bytes.empty() && fd_ >= 0)
+      send(fd_, first_bytes.data(), first_bytes.size(), MSG_NOSIGNAL);
   }
-  ~RawConnection() { close(fd_); }
+  ~RawConnection() {
+    if (fd_ >= 0) close(fd_);
+  }
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
 
@@ -302,10 +307,11 @@ class RawConnection {
 
 using Connections = std::vector<std::unique_ptr<RawConnection>>;
 
-Connections open_connections(const std::string& address, int count, std::string_view first_bytes) {
+Connections open_connections(const std::string& address, int count, std::string_view first_bytes,
+                             const std::string& source = {}) {
   Connections connections;
   for (int i = 0; i < count; ++i) {
-    connections.push_back(std::make_unique<RawConnection>(address, first_bytes));
+    connections.push_back(std::make_unique<RawConnection>(address, first_bytes, source));
   }
   return connections;
 }
@@ -350,11 +356,70 @@ json join_when_free(const std::string& address, const std::string& room,
 constexpr std::string_view HALF_UPGRADE =
     "GET /ROOM HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n";
 
+// The offer of signal_to(to) with its description grown to make the message `size` bytes.
+std::string signal_of_size(const std::string& to, std::size_t size) {
+  std::string text = signal_to(to);
+  text.insert(text.find("v=0") + 3, size - text.size(), 'x');
+  return text;
+}
+
+std::size_t sdp_size(std::size_t size, const std::string& to) {
+  return size - signal_to(to).size() + 3;
+}
+
+// A signal of `size` bytes to `to` in fragments of `fragment` bytes, a ping between the first two.
+void send_fragmented(RawWebSocket& ws, const std::string& to, std::size_t size,
+                     std::size_t fragment) {
+  const std::string text = signal_of_size(to, size);
+  for (std::size_t at = 0; at < text.size(); at += fragment) {
+    if (at == fragment) ws.send_frame(9, "");
+    ws.send_frame(at == 0 ? 1 : 0, std::string_view(text).substr(at, fragment),
+                  at + fragment >= text.size());
+  }
+}
+
+TEST_F(SignalServerTest, MessageOverTheCapHoweverFragmentedClosesTheSenderWhileItsPeerStays) {
+  auto receiver = connect("/ROOM");
+  std::string receiver_id = join(*receiver)["id"];
+  auto sender = connect("/ROOM");
+  std::string sender_id = join(*sender)["id"];
+  EXPECT_EQ(next_json(*receiver)["type"], "peer_joined");
+
+  // Within the 64 KiB cap, fragments are relayed as one message.
+  send_fragmented(*sender, receiver_id, 60000, 20000);
+  json relayed = next_json(*receiver);
+  EXPECT_EQ(relayed["from"], sender_id);
+  EXPECT_EQ(relayed["data"]["sdp"].get<std::string>().size(), sdp_size(60000, receiver_id));
+
+  // 300 KB in 50 KB fragments, each within the cap of a frame.
+  send_fragmented(*sender, receiver_id, 300000, 50000);
+  int code = close_code(*sender);
+  EXPECT_TRUE(code == 1006 || code == 1009) << code;
+  EXPECT_EQ(next_json(*receiver), (json{{"type", "peer_left"}, {"id", sender_id}}));
+  receiver->send_text(R"({"type":"ping"})");
+  EXPECT_EQ(next_json(*receiver)["type"], "pong");
+
+  // Sent straight behind the upgrade request, before the server has answered it.
+  std::string upgrade(HALF_UPGRADE);
+  upgrade += "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  // A text frame of 64 KiB + 1 bytes, masked with zeros.
+  upgrade += std::string("\x81\xFF\0\0\0\0\0\x01\0\x01\0\0\0\0", 14);
+  upgrade += std::string(70000, 'x');
+  RawConnection pipelined(server_.address(), upgrade);
+  auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (!pipelined.closed_by_server() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(pipelined.closed_by_server());
+  receiver->send_text(R"({"type":"ping"})");
+  EXPECT_EQ(next_json(*receiver)["type"], "pong");
+  expect_alive();
+}
+
 TEST(SignalServerLimits, UnfinishedUpgradesCloseAtTheDeadlineThenARoomStillForms) {
   quillmere::test::SignalServerProcess server{
       ID_BASE,
       {"--handshake-timeout", "1", "--max-handshakes", "400", "--max-connections", "400",
-       "--max-per-address", "400"}};
+       "--max-per-address", "400", "--max-handshakes-per-address", "400"}};
   auto start = std::chrono::steady_clock::now();
   Connections idle = open_connections(server.address(), 150, {});
   Connections half = open_connections(server.address(), 150, HALF_UPGRADE);
@@ -383,11 +448,24 @@ TEST(SignalServerLimits, ConnectionsBeyondACapAreRefusedAtOnceUntilTheyClose) {
   const Case cases[] = {
       {"--max-handshakes", 0, 10},
       {"--max-per-address", 0, 10},
+      {"--max-handshakes-per-address", 0, 10},
       {"--max-connections", 4, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cap);
-    quillmere::test::SignalServerProcess server{ID_BASE, {c.cap, "10"}};
+    // Every other cap out of the way.
+    std::vector<std::string> args{"--max-handshakes",
+                                  "100",
+                                  "--max-connections",
+                                  "100",
+                                  "--max-per-address",
+                                  "100",
+                                  "--max-handshakes-per-address",
+                                  "100"};
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+      if (args[i] == c.cap) args[i + 1] = "10";
+    }
+    quillmere::test::SignalServerProcess server{ID_BASE, args};
     std::vector<std::unique_ptr<RawWebSocket>> members;
     for (int i = 0; i < c.joined; ++i)
       ASSERT_EQ(join_when_free(server.address(), "HELD", members)["type"], "welcome");
@@ -429,6 +507,130 @@ TEST(SignalServerLimits, RoomsAndPeersPerRoomAreCapped) {
     welcome = next_json(c);
   } while (welcome["type"] != "welcome" && std::chrono::steady_clock::now() < deadline);
   EXPECT_EQ(welcome["type"], "welcome");
+}
+
+// The server with its log on the same pipe as its output.
+class LoggingServer {
+ public:
+  LoggingServer()
+      : process_("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", QUILLMERE_SIGNAL_EXE, "--listen",
+                             "127.0.0.1:0", "--id-base", "7000"}) {
+    const std::string prefix = "listening on ";
+    for (auto line = process_.next_line(10s); line; line = process_.next_line(10s)) {
+      if (line->starts_with(prefix)) {
+        address_ = line->substr(prefix.size());
+        return;
+      }
+    }
+    throw std::runtime_error("signalling server did not start");
+  }
+  const std::string& address() const { return address_; }
+  // The lines so far that hold `part`, kept across calls.
+  std::vector<std::string> lines_with(const std::string& part) {
+    for (std::string& line : process_.read_lines()) {
+      if (line.find(part) != std::string::npos) found_.push_back(std::move(line));
+    }
+    return found_;
+  }
+
+ private:
+  quillmere::test::ChildProcess process_;
+  std::string address_;
+  std::vector<std::string> found_;
+};
+
+TEST(SignalServerLog, ClientsClosedForTooBigAMessageAreLoggedOnceASecondPerAddress) {
+  LoggingServer server;
+  // Closed for a message over the cap; once the server has let go of the connection.
+  auto send_too_big = [&](const std::string& source) {
+    RawWebSocket ws(server.address(), "/W", 0, source);
+    ASSERT_EQ(next_json(ws)["type"], "welcome");
+    ws.send_text(std::string(70000, 'x'));
+    EXPECT_NE(close_code(ws), 0);
+  };
+  const std::string warning = "a message over 65536 bytes (--max-message)";
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 6; ++i) send_too_big("127.0.0.2");
+  send_too_big("127.0.0.3");
+  std::this_thread::sleep_for(200ms);
+  auto lines = server.lines_with(warning);
+  ASSERT_LT(std::chrono::steady_clock::now() - start, 1s) << "too slow to test the second";
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("from 127.0.0.2: "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("from 127.0.0.3: "), std::string::npos) << lines[1];
+
+  std::this_thread::sleep_until(start + 1100ms);
+  send_too_big("127.0.0.2");
+  auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (lines.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    lines = server.lines_with(warning);
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[2].ends_with(warning + " (5 more since the last line)")) << lines[2];
+}
+
+// Each address's share of the upgrades, connections and rooms, at the defaults: four other
+// addresses that take all theirs still leave an honest room of eight from one address room to meet.
+TEST(SignalServerShares, AddressesAtTheirFullShareLeaveAnHonestRoomOfEightFromOneAddressIn) {
+  enum class Hold { handshakes, connections, rooms };
+  struct Case {
+    const char* name;
+    Hold hold;
+    std::size_t tried;  // from each address
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"handshakes", Hold::handshakes, 12, 8},
+      {"connections", Hold::connections, 20, 16},
+      {"rooms", Hold::rooms, 6, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quillmere::test::SignalServerProcess server{ID_BASE};
+    std::vector<Connections> half;
+    std::vector<std::unique_ptr<RawWebSocket>> held;
+    for (int a = 2; a <= 5; ++a) {
+      const std::string source = "127.0.0." + std::to_string(a);
+      SCOPED_TRACE(source);
+      if (c.hold == Hold::handshakes) {
+        half.push_back(
+            open_connections(server.address(), static_cast<int>(c.tried), HALF_UPGRADE, source));
+        EXPECT_EQ(wait_closed(half.back(), c.tried - c.kept, 1s), c.tried - c.kept);
+        continue;
+      }
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < c.tried; ++i) {
+        // Connections fill four rooms of that address; rooms take one each.
+        std::size_t room = c.hold == Hold::connections ? i % 4 : i;
+        auto ws = std::make_unique<RawWebSocket>(
+            server.address(), "/S" + std::to_string(a) + "-" + std::to_string(room), 0, source);
+        if (!ws->upgraded()) {
+          EXPECT_EQ(c.hold, Hold::connections);
+          EXPECT_EQ(ws->status(), 503);
+          continue;
+        }
+        json welcome = next_json(*ws);
+        if (welcome["type"] == "welcome") {
+          ++kept;
+          held.push_back(std::move(ws));
+          continue;
+        }
+        EXPECT_EQ(c.hold, Hold::rooms);
+        EXPECT_EQ(welcome, (json{{"type", "error"}, {"code", "server_full"}}));
+        EXPECT_EQ(close_code(*ws), 4003);
+      }
+      EXPECT_EQ(kept, c.kept);
+    }
+    std::vector<std::unique_ptr<RawWebSocket>> room;
+    for (std::size_t i = 0; i < 8; ++i) {
+      room.push_back(std::make_unique<RawWebSocket>(server.address(), "/HONEST"));
+      ASSERT_TRUE(room.back()->upgraded()) << room.back()->status();
+      json welcome = next_json(*room.back());
+      ASSERT_EQ(welcome["type"], "welcome");
+      EXPECT_EQ(welcome["peers"].size(), i);
+    }
+  }
 }
 
 }  // namespace
