@@ -44,21 +44,24 @@ void refresh_node_owners(Squads& squads, const NavGraph& nav, const paint::Paint
   }
 }
 
+// The devices that hurt where they stand and the thrown bombs still burning are hazards; the smoke
+// cloud hides what is behind it.
 void gather_hazards(const eng::Query<const devices::Device&>& devices,
                     const eng::Query<const weapons::Projectile&>& projectiles,
                     BotTickScratch& out) {
   out.hazards.clear();
   out.blockers.clear();
+  using devices::DeviceKind;
   for (auto [entity, device] : devices) {
-    switch (device.kind) {
-      case 0:
-      case 5:
-      case 6:
-      case 8:
-      case 9:
+    switch (static_cast<DeviceKind>(device.kind)) {
+      case DeviceKind::Mine:
+      case DeviceKind::CausticMist:
+      case DeviceKind::RainCloud:
+      case DeviceKind::OrbitalStrike:
+      case DeviceKind::CataclysmCharge:
         out.hazards.push_back({device.position, device.radius, device.team});
         break;
-      case 4:
+      case DeviceKind::SmokeCloud:
         out.blockers.push_back({device.position, device.radius});
         break;
       default:
