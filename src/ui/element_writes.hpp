@@ -10,8 +10,6 @@
 #include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/transform/visibility.hpp"
-#include "eng/ui/color.hpp"
-#include "eng/ui/node.hpp"
 #include "eng/ui/style.hpp"
 #include "eng/ui/text.hpp"
 
@@ -33,15 +31,6 @@ void set_single(const eng::Query<eng::Mut<T>, Filters...>& elements, T wanted) {
 
 inline void set_text(const eng::Mut<eng::Text>& text, std::string value) {
   text.set_if_changed(eng::Text{std::move(value)});
-}
-
-// BackgroundColor has no ==: its one colour is compared.
-inline void set_background(const eng::Mut<eng::BackgroundColor>& background, eng::Color colour) {
-  if (!(background.read().color == colour)) background->color = colour;
-}
-
-inline eng::Visibility shown_if(bool shown) {
-  return shown ? eng::Visibility::Inherited : eng::Visibility::Hidden;
 }
 
 // The width as a percentage of the parent.
