@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <tuple>
 
+#include "bots/bot_aim.hpp"
 #include "bots/bot_behaviour.hpp"
 #include "bots/bot_senses.hpp"
 #include "bots/facing.hpp"
@@ -174,22 +175,8 @@ void draw_temperament(BotBrain& brain, const sim::Champion& champion, GameRng& r
 void hold_knocked_out(const sim::Champion& champion, sim::Intent& intent, BotBrain& brain,
                       SquadTeam& team) {
   hold_still(champion, intent);
-  brain.path.clear();
-  brain.path_index = 0;
-  brain.route_goal.reset();
-  brain.climb_time = 0.0f;
-  brain.move_target.reset();
-  brain.spot.reset();
-  brain.held_aim.kind = HeldAimKind::None;
-  brain.mode = BotMode::Work;
-  brain.locked_on = false;
-  if (brain.aim.has_target) {
-    brain.aim.has_target = false;
-    brain.aim.offset_yaw = 0.0f;
-    brain.aim.offset_pitch = 0.0f;
-    brain.aim.wander_yaw = 0.0f;
-    brain.aim.wander_pitch = 0.0f;
-  }
+  brain.task = BotTask{};
+  drop_aim_target(brain.aim);
   team.member_sectors[champion.slot & 15u].clear();
 }
 
