@@ -17,6 +17,8 @@ App::App() : world_(std::make_unique<World>()), runner_(run_until_exit) {
                                      StateTransition, FixedUpdate, Update, PostUpdate, Last}) {
     schedules().get_or_create(label);
   }
+  // Update carries the frame's own work, cut into named sets whose order is the frame's order.
+  schedules().get_or_create(Update).warn_of_systems_without_set();
   add_message<AppExit>();
 }
 

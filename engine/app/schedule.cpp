@@ -3,11 +3,43 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <queue>
 
 #include "eng/core/check.hpp"
+#include "eng/core/log.hpp"
 
 namespace eng {
+namespace {
+
+// One ordering cycle among the systems Kahn's algorithm left unordered (those with edges still
+// coming in), each before the next, the earliest-registered first. Every system left has a
+// predecessor that was left too, so walking back through them must return to one already walked.
+std::vector<std::size_t> find_cycle(const std::vector<std::vector<std::size_t>>& previous,
+                                    const std::vector<std::size_t>& incoming) {
+  constexpr std::size_t NOT_WALKED = std::numeric_limits<std::size_t>::max();
+  const auto left = [&](std::size_t i) { return incoming[i] > 0; };
+  std::size_t at = 0;
+  while (!left(at)) ++at;
+  std::vector<std::size_t> walked;
+  std::vector<std::size_t> step_of(incoming.size(), NOT_WALKED);
+  while (step_of[at] == NOT_WALKED) {
+    step_of[at] = walked.size();
+    walked.push_back(at);
+    std::size_t back = NOT_WALKED;
+    for (std::size_t p : previous[at]) {
+      if (left(p)) back = std::min(back, p);
+    }
+    at = back;
+  }
+  std::vector<std::size_t> cycle(walked.begin() + static_cast<std::ptrdiff_t>(step_of[at]),
+                                 walked.end());
+  std::reverse(cycle.begin(), cycle.end());
+  std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+  return cycle;
+}
+
+}  // namespace
 
 SystemGroup& SystemGroup::run_if(Condition condition) {
   for (std::size_t i : members_) schedule_->specs_[i].conditions_.push_back(condition);
@@ -111,13 +143,26 @@ std::optional<std::vector<std::size_t>> Schedule::targets(const SystemSpec::Orde
   return found;
 }
 
+void Schedule::warn_once_of_systems_without_set() {
+  for (SystemSpec& spec : specs_) {
+    if (!spec.sets_.empty() || spec.warned_without_set_) continue;
+    spec.warned_without_set_ = true;
+    log::logger("eng::app")
+        ->warn("in schedule {}: system {} is in no set, so no set order places it", name_,
+               spec.system_->name());
+  }
+}
+
 std::optional<std::string> Schedule::build() {
+  if (warns_without_set_) warn_once_of_systems_without_set();
   const std::size_t n = specs_.size();
   std::vector<std::vector<std::size_t>> next(n);
+  std::vector<std::vector<std::size_t>> previous(n);
   std::vector<std::size_t> incoming(n, 0);
   auto edge = [&](std::size_t from, std::size_t to) {
     if (from == to) return;
     next[from].push_back(to);
+    previous[to].push_back(from);
     ++incoming[to];
   };
   for (std::size_t i = 0; i < n; ++i) {
@@ -157,13 +202,11 @@ std::optional<std::string> Schedule::build() {
     }
   }
   if (order.size() != n) {
+    const std::vector<std::size_t> cycle = find_cycle(previous, incoming);
     std::string names;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (incoming[i] == 0) continue;
-      if (!names.empty()) names += ", ";
-      names += specs_[i].system_->name();
-    }
-    return "in schedule " + name_ + ": ordering cycle among systems " + names;
+    for (std::size_t i : cycle) names += specs_[i].system_->name() + " -> ";
+    names += specs_[cycle.front()].system_->name();
+    return "in schedule " + name_ + ": ordering cycle, each system before the next: " + names;
   }
   order_ = std::move(order);
   built_ = true;

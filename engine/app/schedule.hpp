@@ -77,6 +77,7 @@ class SystemSpec {
   std::vector<std::string> sets_;
   std::vector<Order> after_;
   std::vector<Order> before_;
+  bool warned_without_set_ = false;
 };
 
 // A named function as a system: eng::system<tick_match_clock>().
@@ -131,7 +132,12 @@ class Schedule {
   // combine, and an order holds through a set no system joined.
   void order_sets(std::initializer_list<SystemSet> sets);
 
-  // Orders the systems; the error names the cycle or the unknown system.
+  // From now on build() warns, once per system, of each system that joins no set: where the sets'
+  // order is the schedule's order, such a system runs wherever its registration puts it.
+  void warn_of_systems_without_set() { warns_without_set_ = true; }
+
+  // Orders the systems; the error names the unknown system, or the systems of one ordering cycle
+  // in their order.
   std::optional<std::string> build();
   // Runs every system whose conditions hold. Stops the program on an
   // ordering error (checked once, when the schedule is first run).
@@ -149,12 +155,14 @@ class Schedule {
   std::optional<std::vector<std::size_t>> targets(const SystemSpec::Order& order) const;
   // Every (earlier, later) pair of sets the set orders imply, through sets between them.
   std::vector<std::pair<std::string, std::string>> implied_set_orders() const;
+  void warn_once_of_systems_without_set();
 
   std::string name_;
   std::vector<SystemSpec> specs_;
   std::vector<std::pair<std::string, std::string>> set_orders_;
   std::vector<std::size_t> order_;
   bool built_ = false;
+  bool warns_without_set_ = false;
 };
 
 }  // namespace eng

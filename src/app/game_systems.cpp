@@ -110,10 +110,7 @@ void order_game_sets(eng::App& app) {
   app.order_sets(eng::Update,
                  {sets::FRAME, sets::NET, sets::CLOCK, sets::INPUT, sets::BOTS, sets::SIMULATE,
                   sets::APPLY_EVENTS, sets::SCORE, sets::SYNC, sets::READERS, sets::PRESENT,
-                  sets::MODELS, sets::SCREENS, sets::SOUND});
-  // The effects straddle the models: the camera offsets decay before them, the rest of the set
-  // runs after them (register_effect_systems).
-  app.order_sets(eng::Update, {sets::PRESENT, sets::EFFECTS, sets::SCREENS});
+                  sets::MODELS, sets::EFFECTS, sets::SCREENS, sets::SOUND});
   app.order_sets(eng::PostUpdate, {sets::POSE, sets::POST_UPDATE, sets::HUD});
 }
 
@@ -178,8 +175,8 @@ void register_match_entry_systems(eng::App& app) {
                       system<ui::spawn_hud>(),
                       system<deathcam::spawn_deathcam_hud>(),
                       system<callouts::spawn_callout_hud>(),
-                      system<ui::spawn_mode_hud>().after<modes::start_mode>(),
-                      system<minimap::spawn_minimap_hud>().after<modes::start_mode>(),
+                      system<ui::spawn_mode_hud>(),
+                      system<minimap::spawn_minimap_hud>(),
                   })
       .in_set(sets::ENTER_HUD);
 }
@@ -337,11 +334,6 @@ void register_effect_systems(eng::App& app) {
                       system<vfx::update_flashes>(),
                   })
       .in_set(sets::EFFECTS)
-      .after(sets::MODELS)
-      .run_if(eng::in_state(AppState::Match));
-  app.add_systems(eng::Update, {system<vfx::decay_camera_fx>()})
-      .in_set(sets::EFFECTS)
-      .before(sets::MODELS)
       .run_if(eng::in_state(AppState::Match));
 }
 
@@ -374,14 +366,14 @@ void register_present_systems(eng::App& app) {
                       system<render::attach_device_looks>(),
                       system<render::attach_barrier_looks>(),
                       system<render::attach_core_looks>(),
+                      system<vfx::decay_camera_fx>(),
                   })
       .in_set(sets::PRESENT)
       .run_if(eng::in_state(AppState::Match));
 }
 
 void register_model_entry_systems(eng::App& app) {
-  app.add_systems(eng::OnEnter(AppState::Match),
-                  {system<models::attach_match_champion_visuals>().after<sim::start_match>()})
+  app.add_systems(eng::OnEnter(AppState::Match), {system<models::attach_match_champion_visuals>()})
       .in_set(sets::ENTER_MODELS);
   app.add_systems(eng::OnEnter(AppState::Results), {system<models::spawn_podium>()});
 }

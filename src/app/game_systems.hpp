@@ -20,19 +20,24 @@ inline constexpr eng::SystemSet FRAME{"frame"};
 inline constexpr eng::SystemSet NET{"net"};
 // Match: the clock.
 inline constexpr eng::SystemSet CLOCK{"clock"};
-// Match: the pause toggle, then local input writes the local champion's intent, then the ping
-// button's presses become ping events (and the pings' timers age).
+// Match: the pause toggle, then local input writes the local champion's intent and a map tap
+// toggles the big map, then the ping button's presses become ping events (and the pings' timers
+// age), and the bots' ping cooldowns count down.
 inline constexpr eng::SystemSet INPUT{"input"};
-// Match: each team's bot skill level follows the launch options and the profile, then the bots
-// write their champions' intents and push their pings.
+// Match: each team's bot skill level follows the launch options and the profile; then, while the
+// clock plays, what the teams know, the squads' plans and each bot's tick, which writes its
+// champion's intent and pushes its pings (outside play the bots stand still); last, the bots'
+// inboxes are emptied.
 inline constexpr eng::SystemSet BOTS{"bots"};
-// Match: specials, movement, respawn, abilities, weapons, devices, barriers, feet paint, beams
-// and the hit marker, in that order, so a seeded match replays.
+// Match: specials, movement, the spawn memory and the respawn countdowns, respawn, abilities,
+// weapons and projectiles, devices, barriers, feet paint, beams and the hit marker, in that
+// order, so a seeded match replays.
 inline constexpr eng::SystemSet SIMULATE{"simulate"};
 // Match: the one event consumer.
 inline constexpr eng::SystemSet APPLY_EVENTS{"apply events"};
-// Match: hold timers, the minimap's paint refresh, the deathcam's loadout change, zone status and
-// scoring, and the match end.
+// Match: the held-spot timers, the minimap's paint refresh, the deathcam's loadout change, zone
+// status and scoring, the objective visuals that follow them (new cores' visuals, then the zones
+// and cores animated), and the match end (the close, its log lines, the finish).
 inline constexpr eng::SystemSet SCORE{"score"};
 // Match: remote champions glide toward their drivers' snapshots; while the room socket exists,
 // this peer's snapshots and, as host, its clock, state and match end go out. After scoring, so
@@ -43,7 +48,9 @@ inline constexpr eng::SystemSet SYNC{"sync"};
 inline constexpr eng::SystemSet READERS{"readers"};
 // Every state: presentation shows what the frame left (the paint coverage upload), moves the
 // arena's ambient pieces, lets the crowd's mood decay (after its reader raised it) and moves the
-// crowd, and redraws the scoreboard; in Match, the looks of the match objects spawned this frame.
+// crowd, and redraws the scoreboard; in Match, the looks of the match objects spawned this frame,
+// then the camera offsets decay, before the models write a landing's dip, so the dip is shown
+// whole.
 inline constexpr eng::SystemSet PRESENT{"present"};
 // Every state: the champion clips bound to their graph as their files arrive, and the menu hero
 // kept in step with the state and the active loadout; in Match, champion models follow their
@@ -52,11 +59,8 @@ inline constexpr eng::SystemSet MODELS{"models"};
 // Match: the effect emitters, then every effect requested this frame spawned within its budget
 // and the flashes and droplets aged and moved. After everything that requests effects, the
 // champion models' dive and landing splashes included, so a request shows in the frame that made
-// it. The camera offsets decay before the models, so a landing's dip is shown whole.
+// it.
 inline constexpr eng::SystemSet EFFECTS{"effects"};
-// Post-update, after the animation step and before transforms are propagated: in Match the spine
-// bend, then in every state the weapon follow and the left arm's reach.
-inline constexpr eng::SystemSet POSE{"pose"};
 // Every state: the menu system and the screens' labels and scale; in Lobby the room status, in
 // Results the vote labels and status, in Armory the Armory screen. After local input, so a press
 // that closes the pause overlay is not also read as play in the same frame.
@@ -65,8 +69,11 @@ inline constexpr eng::SystemSet SCREENS{"screens"};
 // played and the queue emptied, so a request is heard in the frame that pushed it.
 inline constexpr eng::SystemSet SOUND{"sound"};
 
-// PostUpdate, before transform propagation and the UI layout, so they show this frame: the main
-// camera (every state) and, in Match, the mode HUD following the mode state.
+// PostUpdate, first, after the animation step and before transforms are propagated: in Match the
+// spine bend, then in every state the weapon follow and the left arm's reach.
+inline constexpr eng::SystemSet POSE{"pose"};
+// PostUpdate, before transforms are propagated, so they show this frame: the main camera (every
+// state) and, in Match, the mode HUD following the mode state, before the UI is laid out.
 inline constexpr eng::SystemSet POST_UPDATE{"post update"};
 // Post-update, Match: the HUD's refreshers, the ping markers and the deathcam, before transforms
 // are propagated and the UI is laid out, so the frame shows what this frame's update left.
@@ -80,7 +87,8 @@ inline constexpr eng::SystemSet ENTER_PREPARE{"enter prepare"};
 inline constexpr eng::SystemSet ENTER_START{"enter start"};
 // On entering Match: every other owner's reset (intel, kill feed, pause, pings, recap, map view).
 inline constexpr eng::SystemSet ENTER_RESET{"enter reset"};
-// On entering Match: the HUD, the deathcam and ping HUDs, the mode HUD and the minimap HUD.
+// On entering Match: the HUD, the deathcam and ping HUDs, and the mode HUD and the minimap HUD,
+// which read the fresh mode state.
 inline constexpr eng::SystemSet ENTER_HUD{"enter hud"};
 // On entering Match, last: the champions' models and rigs.
 inline constexpr eng::SystemSet ENTER_MODELS{"enter models"};

@@ -2,10 +2,10 @@
 // once 1.8 s after the local champion is first knocked out.
 #pragma once
 
-#include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/render/screenshot.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/launch_options.hpp"
 
 namespace quillmere::app {

@@ -29,7 +29,7 @@ inline constexpr float LOOK_DANGER_RANGE = 26.0f;
 
 std::optional<EnemyMemory> aim_candidate(const BotBrain& brain, const sim::Champion& champion) {
   std::optional<std::uint8_t> enemy;
-  if (brain.locked_on) {
+  if (brain.task.locked_on) {
     enemy = brain.locked_target;
   } else if (const std::optional<EnemyMemory> seen =
                  scan_stimuli(brain.memory, champion, false, 0)) {
@@ -51,7 +51,8 @@ std::optional<glm::vec3> look_lead(std::span<const EnemyMemory> memory) {
 }
 
 const Waypoint* next_waypoint(const BotBrain& brain) {
-  return brain.path_index < brain.path.size() ? &brain.path[brain.path_index] : nullptr;
+  return brain.task.path_index < brain.task.path.size() ? &brain.task.path[brain.task.path_index]
+                                                        : nullptr;
 }
 
 // The rate moves towards the wanted one by at most `step`.
@@ -113,6 +114,15 @@ glm::vec3 muzzle_point(const sim::Champion& champion) {
   return weapons::muzzle_point(champion.position, champion.yaw);
 }
 
+void drop_aim_target(AimState& aim) {
+  if (!aim.has_target) return;
+  aim.has_target = false;
+  aim.offset_yaw = 0.0f;
+  aim.offset_pitch = 0.0f;
+  aim.wander_yaw = 0.0f;
+  aim.wander_pitch = 0.0f;
+}
+
 AimPlan plan_aim(BotBrain& brain, const sim::Champion& champion, const skill::BotTuning& tuning,
                  GameRng& rng) {
   AimPlan plan;
@@ -128,13 +138,7 @@ AimPlan plan_aim(BotBrain& brain, const sim::Champion& champion, const skill::Bo
     aim.offset_pitch = std::sin(a) * 0.7f * tuning.aim_error * size;
     return plan;
   }
-  if (aim.has_target) {
-    aim.has_target = false;
-    aim.offset_yaw = 0.0f;
-    aim.offset_pitch = 0.0f;
-    aim.wander_yaw = 0.0f;
-    aim.wander_pitch = 0.0f;
-  }
+  drop_aim_target(aim);
   plan.lead_point = look_lead(brain.memory);
   return plan;
 }
@@ -142,7 +146,7 @@ AimPlan plan_aim(BotBrain& brain, const sim::Champion& champion, const skill::Bo
 LookTarget choose_look_target(const sim::Champion& champion, BotBrain& brain, const AimPlan& plan,
                               std::optional<glm::vec3> mode_look_point, const AimScene& scene,
                               const skill::BotTuning& tuning, GameRng& rng, float dt) {
-  const bool held = brain.held_aim.kind != HeldAimKind::None;
+  const bool held = brain.task.held_aim.kind != HeldAimKind::None;
   if (plan.target) {
     const EnemyMemory& entry = *plan.target;
     const sim::Champion* enemy = champion_with_slot(scene.champions, entry.enemy);
@@ -153,9 +157,9 @@ LookTarget choose_look_target(const sim::Champion& champion, BotBrain& brain, co
         glm::vec3(0.0f, rise, 0.0f);
     const glm::vec3 shot = predict_shot_point(champion, muzzle_point(champion), base,
                                               entry.velocity, 0.72f + 0.28f * tuning.discipline);
-    return {held ? brain.held_aim.point : shot, 1.0f, shot};
+    return {held ? brain.task.held_aim.point : shot, 1.0f, shot};
   }
-  if (held) return {brain.held_aim.point, 1.0f, std::nullopt};
+  if (held) return {brain.task.held_aim.point, 1.0f, std::nullopt};
   if (mode_look_point) return {*mode_look_point, 0.6f, std::nullopt};
   if (plan.lead_point) return {*plan.lead_point, 0.8f, std::nullopt};
   brain.look_timer -= dt;

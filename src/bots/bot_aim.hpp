@@ -36,6 +36,10 @@ struct AimPlan {
   std::optional<glm::vec3> lead_point;
 };
 
+// An aim that had a target lets it go, and the target's acquisition error and the wander with
+// it; an aim without one keeps what it has.
+void drop_aim_target(AimState& aim);
+
 // The aim target (the locked enemy, else the target choice without a lock) when its entry is
 // visible or younger than 0.7 s and not protected. A new target draws a new acquisition error
 // (two draws); losing the target clears the error and the wander at once.

@@ -83,8 +83,8 @@ bool node_owned(const BotView& view, std::optional<std::uint32_t> node, std::uin
 }
 
 bool next_waypoint_owned(const BotView& view, const BotBrain& brain, std::uint8_t team) {
-  if (brain.path_index >= brain.path.size()) return false;
-  return node_owned(view, brain.path[brain.path_index].node, team);
+  if (brain.task.path_index >= brain.task.path.size()) return false;
+  return node_owned(view, brain.task.path[brain.task.path_index].node, team);
 }
 
 CombatView combat_view(const BotTick& bot, const AimPlan& plan) {
@@ -116,7 +116,7 @@ CombatView combat_view(const BotTick& bot, const AimPlan& plan) {
   }
   combat.meter_full_time = brain.meter_full_time;
   combat.recently_hurt = brain.since_hurt < RECENTLY_HURT;
-  combat.retreating = brain.mode == BotMode::Retreat;
+  combat.retreating = brain.task.mode == BotMode::Retreat;
   const SquadMember& member = squad_member(bot.team, champion.slot);
   combat.holding_duty = member.state != SquadMemberState::Unassigned && brain.route_done &&
                         (std::holds_alternative<ContestDuty>(member.duty) ||
@@ -185,9 +185,9 @@ ModeStep act_out(const BotTick& bot, BotScratch& scratch) {
                             samples,
                             scratch.threat_sectors};
   step.wish = act_out_mode(context);
-  const bool lost_trail = brain.mode == BotMode::Investigate &&
+  const bool lost_trail = brain.task.mode == BotMode::Investigate &&
                           !memory_entry(std::span<const EnemyMemory>(brain.memory), brain.target);
-  if ((!step.plan.target && brain.mode == BotMode::Work) || lost_trail) {
+  if ((!step.plan.target && brain.task.mode == BotMode::Work) || lost_trail) {
     step.paint_target = work_paint_target(context);
     if (step.paint_target) step.wish.look_point = step.paint_target;
   }
@@ -212,13 +212,13 @@ TriggerWish use_weapons(const BotTick& bot, const ModeStep& step) {
 // The route's step toward the move target, unless the mode moves the bot itself.
 RouteStep take_route(const BotTick& bot, const ModeWish& wish, const BotTickShared& shared) {
   RouteStep route;
-  if (bot.brain.move_target && !wish.direct_move) {
+  if (bot.brain.task.move_target && !wish.direct_move) {
     route = follow_route(bot.champion, bot.brain, bot.view, bot.team, bot.tuning, bot.rng,
                          shared.path_budget, shared.scratch.search, shared.stats, bot.dt);
   } else {
     route.move = wish.direct_move.value_or(glm::vec2(0.0f));
   }
-  if (!bot.brain.move_target) drop_route(bot.champion, bot.brain, bot.team);
+  if (!bot.brain.task.move_target) drop_route(bot.champion, bot.brain, bot.team);
   return route;
 }
 
@@ -234,7 +234,7 @@ void move_and_press(const BotTick& bot, const ModeStep& step, const TriggerWish&
     fire =
         paint_wall(champion, bot.brain, *route.wall_point, bot.tuning, bot.rng, bot.dt, bot.intent);
   }
-  const DiveScene dive{bot.brain.move_target.has_value(),
+  const DiveScene dive{bot.brain.task.move_target.has_value(),
                        next_waypoint_owned(bot.view, bot.brain, champion.team),
                        step.paint_target.has_value(),
                        glm::length(move),

@@ -26,28 +26,38 @@ struct HeldAim {
   bool operator==(const HeldAim&) const = default;
 };
 
+// What the bot is about: the route it follows, where it heads, the throw or special it holds its
+// aim for, its mode and whether it keeps to its target. A knock-out drops all of it.
+struct BotTask {
+  std::vector<Waypoint> path;
+  std::uint32_t path_index = 0;
+  // The node the current path leads to.
+  std::optional<std::uint32_t> route_goal;
+  float climb_time = 0.0f;
+  std::optional<glm::vec3> move_target;
+  std::optional<glm::vec3> spot;
+  HeldAim held_aim;
+  BotMode mode = BotMode::Work;
+  bool locked_on = false;
+
+  bool operator==(const BotTask&) const = default;
+};
+
 // Times are seconds. The temperament (aggression, caution, skill_scale), the first timers, the
 // strafe sign and the look point are set at the bot's first tick; these are the insert values.
 struct BotBrain {
   std::vector<EnemyMemory> memory;
-  std::vector<Waypoint> path;
   std::vector<BlockedEdge> blocked_edges;
   bool initialised = false;
   float aggression = 0.0f;
   float caution = 0.0f;
   float skill_scale = 0.0f;
-  std::optional<glm::vec3> move_target;
-  // The node the current path leads to.
-  std::optional<std::uint32_t> route_goal;
-  std::optional<glm::vec3> spot;
+  BotTask task;
   std::optional<glm::vec3> paint_target;
   std::optional<glm::vec3> search_spot;
   // Burst timers of the fire decision.
   std::array<float, 2> fire_state{};
-  std::uint32_t path_index = 0;
   AimState aim;
-  HeldAim held_aim;
-  BotMode mode = BotMode::Work;
   std::uint8_t target = 0;
   glm::vec3 goal_point{0.0f};
   float decision_timer = 0.0f;
@@ -60,7 +70,6 @@ struct BotBrain {
   glm::vec3 stuck_point{0.0f};
   float stuck_timer = 0.0f;
   std::uint8_t stuck_count = 0;
-  float climb_time = 0.0f;
   float mode_timer = 0.0f;
   std::uint32_t order_id = 0;
   float strafe_sign = 0.0f;
@@ -71,7 +80,6 @@ struct BotBrain {
   float look_timer = 0.0f;
   float meter_full_time = 0.0f;
   float since_hurt = 0.0f;
-  bool locked_on = false;
   std::uint8_t locked_target = 0;
   bool duty_reached = false;
   bool route_done = false;

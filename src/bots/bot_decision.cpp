@@ -116,7 +116,7 @@ BotSituation gather_situation(const sim::Champion& champion, const BotBrain& bra
                               const skill::BotTuning& tuning, const DecisionScene& scene) {
   BotSituation s;
   if (const std::optional<EnemyMemory> target =
-          scan_stimuli(brain.memory, champion, brain.locked_on, brain.locked_target)) {
+          scan_stimuli(brain.memory, champion, brain.task.locked_on, brain.locked_target)) {
     s.has_target = true;
     s.target = target->enemy;
     s.target_distance = glm::length(target->position - champion.position);
@@ -187,17 +187,17 @@ BotGoal choose_bot_goal(std::span<const BotGoal> goals, BotMode current) {
 }
 
 void adopt_bot_goal(BotBrain& brain, const BotGoal& goal) {
-  if (goal.mode != brain.mode) {
-    brain.spot.reset();
+  if (goal.mode != brain.task.mode) {
+    brain.task.spot.reset();
     brain.search_spot.reset();
     brain.mode_timer = 0.0f;
   }
-  brain.mode = goal.mode;
+  brain.task.mode = goal.mode;
   brain.target = goal.target;
   brain.goal_point = goal.point;
   switch (goal.mode) {
     case BotMode::Fight:
-      brain.locked_on = true;
+      brain.task.locked_on = true;
       brain.locked_target = goal.target;
       break;
     case BotMode::Evade:
@@ -206,7 +206,7 @@ void adopt_bot_goal(BotBrain& brain, const BotGoal& goal) {
     case BotMode::Work:
     case BotMode::Refill:
     case BotMode::Investigate:
-      brain.locked_on = false;
+      brain.task.locked_on = false;
       break;
   }
 }
@@ -217,10 +217,10 @@ void decide_bot_mode(const sim::Champion& champion, BotBrain& brain, const skill
   if (brain.decision_timer <= 0.0f) {
     brain.decision_timer = (0.8f + 0.4f * rng.uniform()) * DECISION_INTERVAL;
     const BotSituation situation = gather_situation(champion, brain, tuning, scene);
-    const BotGoals goals = score_bot_goals(situation, brain.mode);
-    adopt_bot_goal(brain, choose_bot_goal(goals.list(), brain.mode));
+    const BotGoals goals = score_bot_goals(situation, brain.task.mode);
+    adopt_bot_goal(brain, choose_bot_goal(goals.list(), brain.task.mode));
   }
-  stats.mode_time[static_cast<std::size_t>(brain.mode)] += dt;
+  stats.mode_time[static_cast<std::size_t>(brain.task.mode)] += dt;
 }
 
 }  // namespace quillmere::bots

@@ -28,7 +28,7 @@ glm::vec2 flat(glm::vec3 v) { return {v.x, v.z}; }
 
 ModeWish evade(const ModeContext& c) {
   BotBrain& brain = c.brain;
-  brain.move_target.reset();
+  brain.task.move_target.reset();
   glm::vec2 away = flat(c.champion.position - brain.goal_point);
   const float length = glm::length(away);
   away = has_usable_inverse(length) ? away / length
@@ -97,7 +97,7 @@ ModeWish fight(const ModeContext& c) {
   const HandlingKind kind = c.champion.stats.handling;
   const float brush_reach = std::max(0.35f * c.champion.stats.primary.shot_speed, 6.5f);
   if (kind == HandlingKind::Brush && target.visible && d <= brush_reach) {
-    brain.move_target.reset();
+    brain.task.move_target.reset();
     wish.direct_move = glm::vec2(0.0f);
     return wish;
   }
@@ -107,11 +107,11 @@ ModeWish fight(const ModeContext& c) {
                         (kind == HandlingKind::Brush && d > brush_reach);
   if (d > 0.95f * range || !target.visible || close_in) {
     const glm::vec3 ahead{target.velocity.x, 0.0f, target.velocity.z};
-    brain.move_target =
+    brain.task.move_target =
         lane_limited(target.position + ahead * std::min(target.since_seen, 1.0f), c.champion.team);
     return wish;
   }
-  brain.move_target.reset();
+  brain.task.move_target.reset();
   wish.direct_move = strafe(c, D, d);
   brain.hop_timer -= c.dt;
   if (brain.hop_timer <= 0.0f) {
@@ -125,11 +125,11 @@ ModeWish fight(const ModeContext& c) {
 
 ModeWish retreat(const ModeContext& c) {
   BotBrain& brain = c.brain;
-  if (!brain.spot || brain.mode_timer <= 0.0f) {
-    brain.spot = pick_mode_spot(c, c.champion.position, 14.0f, SpotKind::Hidden);
+  if (!brain.task.spot || brain.mode_timer <= 0.0f) {
+    brain.task.spot = pick_mode_spot(c, c.champion.position, 14.0f, SpotKind::Hidden);
     brain.mode_timer = 2.5f;
   }
-  brain.move_target = brain.spot;
+  brain.task.move_target = brain.task.spot;
   return {};
 }
 
@@ -160,21 +160,21 @@ ModeWish refill(const ModeContext& c) {
   BotBrain& brain = c.brain;
   ModeWish wish;
   if (c.champion.footing == sim::Footing::OwnPaint) {
-    brain.move_target.reset();
+    brain.task.move_target.reset();
     return wish;
   }
-  if (brain.spot && brain.mode_timer > 0.0f) {
-    brain.move_target = brain.spot;
+  if (brain.task.spot && brain.mode_timer > 0.0f) {
+    brain.task.move_target = brain.task.spot;
     return wish;
   }
-  brain.spot = refill_spot(c);
-  if (brain.spot) {
+  brain.task.spot = refill_spot(c);
+  if (brain.task.spot) {
     brain.mode_timer = 2.0f;
-    brain.move_target = brain.spot;
+    brain.task.move_target = brain.task.spot;
     return wish;
   }
   // No paint of its own nearby: paint a patch to refill in, standing.
-  brain.move_target.reset();
+  brain.task.move_target.reset();
   if (c.champion.ink > 3.0f) {
     wish.look_point = c.champion.position + 2.5f * sim::forward_of_yaw(c.champion.yaw);
     wish.fire = true;
@@ -198,9 +198,10 @@ ModeWish investigate(const ModeContext& c) {
                                                entry->since_seen, eye_point(c.champion), c.rng)
                             : predicted;
   }
-  brain.move_target = lane_limited(*brain.search_spot, c.champion.team);
-  wish.look_point = (entry->checked ? *brain.move_target : predicted) + glm::vec3(0.0f, 1.0f, 0.0f);
-  if (glm::length(*brain.move_target - c.champion.position) <= 2.5f) {
+  brain.task.move_target = lane_limited(*brain.search_spot, c.champion.team);
+  wish.look_point =
+      (entry->checked ? *brain.task.move_target : predicted) + glm::vec3(0.0f, 1.0f, 0.0f);
+  if (glm::length(*brain.task.move_target - c.champion.position) <= 2.5f) {
     const std::uint8_t enemy = brain.target;
     std::erase_if(brain.memory, [enemy](const EnemyMemory& m) { return m.enemy == enemy; });
     brain.search_spot.reset();
@@ -275,7 +276,7 @@ bool footing_ahead(const NavGraph& nav, const sim::Champion& champion, glm::vec2
 }
 
 ModeWish act_out_mode(const ModeContext& context) {
-  switch (context.brain.mode) {
+  switch (context.brain.task.mode) {
     case BotMode::Evade:
       return evade(context);
     case BotMode::Fight:

@@ -51,8 +51,8 @@ void claim_sectors(const NavGraph& nav, std::span<const Waypoint> path,
 }
 
 void forget_destination(BotBrain& brain) {
-  brain.move_target.reset();
-  brain.spot.reset();
+  brain.task.move_target.reset();
+  brain.task.spot.reset();
   brain.mode_timer = 0.0f;
 }
 
@@ -61,9 +61,9 @@ void replan(const sim::Champion& champion, BotBrain& brain, const BotView& view,
             const skill::BotTuning& tuning, GameRng& rng, std::uint32_t& path_budget,
             PathSearchScratch& search, BotStats& stats, float dt) {
   brain.repath_timer -= dt;
-  const std::optional<std::uint32_t> goal = nearest_node(view.nav, *brain.move_target);
+  const std::optional<std::uint32_t> goal = nearest_node(view.nav, *brain.task.move_target);
   if (!goal) return;
-  if (path_budget == 0 || (brain.route_goal == goal && brain.repath_timer > 0.0f)) return;
+  if (path_budget == 0 || (brain.task.route_goal == goal && brain.repath_timer > 0.0f)) return;
   const std::optional<std::uint32_t> start = nearest_node(view.nav, champion.position);
   if (!start) return;
   --path_budget;
@@ -78,27 +78,28 @@ void replan(const sim::Champion& champion, BotBrain& brain, const BotView& view,
                                 0.05f * tuning.squad_discipline,
                                 champion.team,
                                 climbs_allowed(champion, tuning)};
-  if (!find_path(view.nav, view.arena, *start, *goal, context, search, brain.path)) {
+  if (!find_path(view.nav, view.arena, *start, *goal, context, search, brain.task.path)) {
     ++stats.failed;
     brain.blocked_edges.clear();
-    brain.path.clear();
-    brain.path_index = 0;
-    brain.route_goal.reset();
-    brain.climb_time = 0.0f;
+    brain.task.path.clear();
+    brain.task.path_index = 0;
+    brain.task.route_goal.reset();
+    brain.task.climb_time = 0.0f;
     forget_destination(brain);
     return;
   }
-  claim_sectors(view.nav, brain.path, team.member_sectors[champion.slot & 15u]);
-  brain.path_index = 0;
-  brain.route_goal = goal;
+  claim_sectors(view.nav, brain.task.path, team.member_sectors[champion.slot & 15u]);
+  brain.task.path_index = 0;
+  brain.task.route_goal = goal;
   brain.route_done = false;
-  brain.climb_time = 0.0f;
+  brain.task.climb_time = 0.0f;
 }
 
 bool waypoint_reached(const sim::Champion& champion, const BotBrain& brain) {
-  const Waypoint& waypoint = brain.path[brain.path_index];
-  const std::size_t next = brain.path_index + 1;
-  const bool walk_next = next < brain.path.size() && brain.path[next].kind == NavEdgeKind::Walk;
+  const Waypoint& waypoint = brain.task.path[brain.task.path_index];
+  const std::size_t next = brain.task.path_index + 1;
+  const bool walk_next =
+      next < brain.task.path.size() && brain.task.path[next].kind == NavEdgeKind::Walk;
   const float reach = walk_next ? WALK_REACH : TIGHT_REACH;
   return horizontal_length(waypoint.position - champion.position) < reach &&
          std::abs(waypoint.position.y - champion.position.y) < REACH_HEIGHT;
@@ -114,17 +115,17 @@ bool wall_painted(const NavGraph& nav, const paint::PaintGrid& grid, std::uint32
 // Step 3: the first unpainted climb among the next four waypoints, when near.
 std::optional<RouteStep> paint_before_climb(const sim::Champion& champion, BotBrain& brain,
                                             const BotView& view, float dt) {
-  const std::size_t end = std::min<std::size_t>(brain.path.size(), brain.path_index + 4u);
-  for (std::size_t i = brain.path_index; i < end; ++i) {
-    const Waypoint& waypoint = brain.path[i];
+  const std::size_t end = std::min<std::size_t>(brain.task.path.size(), brain.task.path_index + 4u);
+  for (std::size_t i = brain.task.path_index; i < end; ++i) {
+    const Waypoint& waypoint = brain.task.path[i];
     if (waypoint.kind != NavEdgeKind::Climb || waypoint.climb_link == NO_INDEX) continue;
     if (wall_painted(view.nav, view.paint, waypoint.climb_link, champion.team)) continue;
     if (horizontal_length(waypoint.position - champion.position) > CLIMB_PAINT_RANGE) {
       return std::nullopt;
     }
-    brain.climb_time += dt;
+    brain.task.climb_time += dt;
     RouteStep step;
-    if (brain.climb_time > CLIMB_GIVE_UP_SECONDS || champion.ink < CLIMB_MIN_INK) {
+    if (brain.task.climb_time > CLIMB_GIVE_UP_SECONDS || champion.ink < CLIMB_MIN_INK) {
       block_failed_edge(champion, brain, view.nav, waypoint.node);
       return step;
     }
@@ -157,7 +158,7 @@ void check_stuck(const sim::Champion& champion, BotBrain& brain, const NavGraph&
   brain.stuck_timer = 0.0f;
   if (glm::length(champion.position - brain.stuck_point) < STUCK_DISTANCE) {
     const std::uint8_t before = brain.stuck_count++;
-    const std::uint32_t node = brain.path[brain.path_index].node;
+    const std::uint32_t node = brain.task.path[brain.task.path_index].node;
     if (before == 0) {
       step.jump = champion.grounded;
     } else if (before == 1) {
@@ -187,24 +188,25 @@ RouteStep follow_route(const sim::Champion& champion, BotBrain& brain, const Bot
                        float dt) {
   replan(champion, brain, view, team, tuning, rng, path_budget, search, stats, dt);
   RouteStep step;
-  if (!brain.move_target) return step;
-  while (brain.path_index < brain.path.size() && waypoint_reached(champion, brain)) {
-    if (brain.path[brain.path_index].kind == NavEdgeKind::Climb) ++stats.climbs;
-    ++brain.path_index;
+  if (!brain.task.move_target) return step;
+  while (brain.task.path_index < brain.task.path.size() && waypoint_reached(champion, brain)) {
+    if (brain.task.path[brain.task.path_index].kind == NavEdgeKind::Climb) ++stats.climbs;
+    ++brain.task.path_index;
     brain.stuck_timer = 0.0f;
     brain.stuck_count = 0;
-    brain.climb_time = 0.0f;
+    brain.task.climb_time = 0.0f;
   }
-  if (brain.path_index >= brain.path.size()) {
+  if (brain.task.path_index >= brain.task.path.size()) {
     // Arrived only when this route led to the current goal; no route is no arrival.
-    const std::optional<std::uint32_t> goal = nearest_node(view.nav, *brain.move_target);
-    brain.route_done = !brain.path.empty() && brain.route_goal && brain.route_goal == goal;
+    const std::optional<std::uint32_t> goal = nearest_node(view.nav, *brain.task.move_target);
+    brain.route_done =
+        !brain.task.path.empty() && brain.task.route_goal && brain.task.route_goal == goal;
     return step;
   }
   if (std::optional<RouteStep> climb = paint_before_climb(champion, brain, view, dt)) {
     return *climb;
   }
-  const Waypoint& waypoint = brain.path[brain.path_index];
+  const Waypoint& waypoint = brain.task.path[brain.task.path_index];
   const float distance = horizontal_length(waypoint.position - champion.position);
   step.move = horizontal_unit(champion.position, waypoint.position);
   bool stuck_check = true;
@@ -234,10 +236,10 @@ RouteStep follow_route(const sim::Champion& champion, BotBrain& brain, const Bot
 }
 
 void drop_route(const sim::Champion& champion, BotBrain& brain, SquadTeam& team) {
-  brain.path.clear();
-  brain.path_index = 0;
-  brain.route_goal.reset();
-  brain.climb_time = 0.0f;
+  brain.task.path.clear();
+  brain.task.path_index = 0;
+  brain.task.route_goal.reset();
+  brain.task.climb_time = 0.0f;
   team.member_sectors[champion.slot & 15u].clear();
 }
 

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <tuple>
 
+#include "bots/bot_aim.hpp"
 #include "bots/bot_behaviour.hpp"
 #include "bots/bot_senses.hpp"
 #include "bots/facing.hpp"
@@ -44,21 +45,24 @@ void refresh_node_owners(Squads& squads, const NavGraph& nav, const paint::Paint
   }
 }
 
+// The devices that hurt where they stand and the thrown bombs still burning are hazards; the smoke
+// cloud hides what is behind it.
 void gather_hazards(const eng::Query<const devices::Device&>& devices,
                     const eng::Query<const weapons::Projectile&>& projectiles,
                     BotTickScratch& out) {
   out.hazards.clear();
   out.blockers.clear();
+  using devices::DeviceKind;
   for (auto [entity, device] : devices) {
-    switch (device.kind) {
-      case 0:
-      case 5:
-      case 6:
-      case 8:
-      case 9:
+    switch (static_cast<DeviceKind>(device.kind)) {
+      case DeviceKind::Mine:
+      case DeviceKind::CausticMist:
+      case DeviceKind::RainCloud:
+      case DeviceKind::OrbitalStrike:
+      case DeviceKind::CataclysmCharge:
         out.hazards.push_back({device.position, device.radius, device.team});
         break;
-      case 4:
+      case DeviceKind::SmokeCloud:
         out.blockers.push_back({device.position, device.radius});
         break;
       default:
@@ -171,22 +175,8 @@ void draw_temperament(BotBrain& brain, const sim::Champion& champion, GameRng& r
 void hold_knocked_out(const sim::Champion& champion, sim::Intent& intent, BotBrain& brain,
                       SquadTeam& team) {
   hold_still(champion, intent);
-  brain.path.clear();
-  brain.path_index = 0;
-  brain.route_goal.reset();
-  brain.climb_time = 0.0f;
-  brain.move_target.reset();
-  brain.spot.reset();
-  brain.held_aim.kind = HeldAimKind::None;
-  brain.mode = BotMode::Work;
-  brain.locked_on = false;
-  if (brain.aim.has_target) {
-    brain.aim.has_target = false;
-    brain.aim.offset_yaw = 0.0f;
-    brain.aim.offset_pitch = 0.0f;
-    brain.aim.wander_yaw = 0.0f;
-    brain.aim.wander_pitch = 0.0f;
-  }
+  brain.task = BotTask{};
+  drop_aim_target(brain.aim);
   team.member_sectors[champion.slot & 15u].clear();
 }
 

@@ -56,7 +56,7 @@ bool short_range_kind(HandlingKind kind) {
          kind == HandlingKind::Blade;
 }
 
-bool held_pending(const BotBrain& brain) { return brain.held_aim.kind != HeldAimKind::None; }
+bool held_pending(const BotBrain& brain) { return brain.task.held_aim.kind != HeldAimKind::None; }
 
 // Automatic kinds fire in bursts at range: 0.45-0.95 s on, then a 0.1-0.25 s pause.
 bool burst_fire(std::array<float, 2>& fire_state, float distance, float discipline, GameRng& rng) {
@@ -254,23 +254,23 @@ void plan_special_and_throw(const sim::Champion& champion, BotBrain& brain, cons
   brain.special_timer = 0.4f + 0.8f * (1.0f - tuning.discipline);
   const ButtonChoice special = special_decision(champion, view, tuning.discipline);
   if (special.use == ButtonUse::Now) {
-    brain.held_aim = {held_point_ahead(champion), HELD_SPECIAL_SECONDS, HeldAimKind::Special};
+    brain.task.held_aim = {held_point_ahead(champion), HELD_SPECIAL_SECONDS, HeldAimKind::Special};
     return;
   }
   if (special.use == ButtonUse::AtPoint) {
-    brain.held_aim = {special.point, HELD_SPECIAL_SECONDS, HeldAimKind::Special};
+    brain.task.held_aim = {special.point, HELD_SPECIAL_SECONDS, HeldAimKind::Special};
     return;
   }
   if (champion.swimming) return;
   const ButtonChoice throw_choice = secondary_decision(champion, view, tuning.discipline, rng);
   if (throw_choice.use == ButtonUse::Now) {
-    brain.held_aim = {held_point_ahead(champion), HELD_THROW_SECONDS, HeldAimKind::Throw};
+    brain.task.held_aim = {held_point_ahead(champion), HELD_THROW_SECONDS, HeldAimKind::Throw};
     return;
   }
   if (throw_choice.use != ButtonUse::AtPoint) return;
   // A knife flies straight; everything else is lobbed.
   if (champion.stats.secondary_kind == SecondaryKind::Knife) {
-    brain.held_aim = {throw_choice.point, HELD_THROW_SECONDS, HeldAimKind::Throw};
+    brain.task.held_aim = {throw_choice.point, HELD_THROW_SECONDS, HeldAimKind::Throw};
     return;
   }
   const glm::vec3 muzzle = muzzle_point(champion);
@@ -282,8 +282,8 @@ void plan_special_and_throw(const sim::Champion& champion, BotBrain& brain, cons
   const glm::vec3 across{to.x / horizontal, 0.0f, to.z / horizontal};
   const glm::vec3 direction =
       across * std::cos(lob.pitch) + glm::vec3(0.0f, std::sin(lob.pitch), 0.0f);
-  brain.held_aim = {eye_point(champion) + HELD_AIM_DISTANCE * direction, HELD_THROW_SECONDS,
-                    HeldAimKind::Throw};
+  brain.task.held_aim = {eye_point(champion) + HELD_AIM_DISTANCE * direction, HELD_THROW_SECONDS,
+                         HeldAimKind::Throw};
 }
 
 namespace {
@@ -364,16 +364,16 @@ TriggerWish pull_triggers(const sim::Champion& champion, BotBrain& brain, const 
   intent.secondary_pressed = false;
   intent.special_pressed = false;
   if (held_pending(brain)) {
-    if (angle_to(facing, eye, brain.held_aim.point) < HELD_PRESS_ANGLE) {
-      if (brain.held_aim.kind == HeldAimKind::Special) {
+    if (angle_to(facing, eye, brain.task.held_aim.point) < HELD_PRESS_ANGLE) {
+      if (brain.task.held_aim.kind == HeldAimKind::Special) {
         intent.special_pressed = true;
       } else {
         intent.secondary_pressed = true;
       }
-      brain.held_aim.kind = HeldAimKind::None;
+      brain.task.held_aim.kind = HeldAimKind::None;
     } else {
-      brain.held_aim.seconds_left -= dt;
-      if (brain.held_aim.seconds_left <= 0.0f) brain.held_aim.kind = HeldAimKind::None;
+      brain.task.held_aim.seconds_left -= dt;
+      if (brain.task.held_aim.seconds_left <= 0.0f) brain.task.held_aim.kind = HeldAimKind::None;
     }
   }
   intent.secondary_held = wish.secondary_held;
@@ -409,7 +409,8 @@ void press_dive_and_fire(const sim::Champion& champion, BotBrain& brain, const D
   } else if (diving || scene.fire || holding) {
     intent.dive = !scene.fire && !holding;
   } else {
-    intent.dive = own_paint && (brain.mode == BotMode::Retreat || brain.mode == BotMode::Refill);
+    intent.dive =
+        own_paint && (brain.task.mode == BotMode::Retreat || brain.task.mode == BotMode::Refill);
   }
   intent.fire = scene.fire && !intent.dive;
 }

@@ -20,7 +20,8 @@ inline constexpr float PAINT_INK = 32.0f;
 inline constexpr float PAINT_REACH = 16.0f;
 
 bool spot_valid(const BotBrain& brain) {
-  return brain.spot && brain.mode_timer > 0.0f && !(brain.mode_timer < 1.0f && brain.route_done);
+  return brain.task.spot && brain.mode_timer > 0.0f &&
+         !(brain.mode_timer < 1.0f && brain.route_done);
 }
 
 bool within(const std::optional<glm::vec3>& spot, glm::vec3 point, float distance) {
@@ -29,11 +30,12 @@ bool within(const std::optional<glm::vec3>& spot, glm::vec3 point, float distanc
 
 void regroup(const ModeContext& c, const SquadMember& member) {
   BotBrain& brain = c.brain;
-  if (!(within(brain.spot, member.rally_point, 5.0f) && brain.mode_timer > 0.0f)) {
-    brain.spot = pick_mode_spot(c, member.rally_point, 4.0f, SpotKind::Hidden);
+  if (!(within(brain.task.spot, member.rally_point, 5.0f) && brain.mode_timer > 0.0f)) {
+    brain.task.spot = pick_mode_spot(c, member.rally_point, 4.0f, SpotKind::Hidden);
     brain.mode_timer = 3.0f;
   }
-  brain.move_target = brain.spot ? brain.spot : std::optional<glm::vec3>(member.rally_point);
+  brain.task.move_target =
+      brain.task.spot ? brain.task.spot : std::optional<glm::vec3>(member.rally_point);
 }
 
 // Flank: first out to the lateral line, then around the duty's point.
@@ -43,17 +45,17 @@ void flank(const ModeContext& c, const FlankDuty& duty) {
   if (!brain.duty_reached && std::abs(champion.position.z - duty.lateral) >= 6.0f) {
     if (!spot_valid(brain)) {
       const glm::vec3 centre{0.5f * (duty.point.x + champion.position.x), 0.0f, duty.lateral};
-      brain.spot = pick_mode_spot(c, centre, 5.0f, SpotKind::Covered);
+      brain.task.spot = pick_mode_spot(c, centre, 5.0f, SpotKind::Covered);
       brain.mode_timer = 4.0f + 3.0f * c.rng.uniform();
     }
     return;
   }
   if (!brain.duty_reached) {
     brain.duty_reached = true;
-    brain.spot.reset();
+    brain.task.spot.reset();
   }
   if (!spot_valid(brain)) {
-    brain.spot = pick_mode_spot(c, duty.point, 7.0f, SpotKind::Covered);
+    brain.task.spot = pick_mode_spot(c, duty.point, 7.0f, SpotKind::Covered);
     brain.mode_timer = 4.0f + 3.0f * c.rng.uniform();
   }
 }
@@ -69,9 +71,9 @@ void escort(const ModeContext& c, const EscortDuty& duty) {
     }
   }
   if (!mate || mate->knocked_out) return;
-  if (spot_valid(brain) && within(brain.spot, mate->position, 11.0f)) return;
+  if (spot_valid(brain) && within(brain.task.spot, mate->position, 11.0f)) return;
   const float shift = c.champion.team == 0 ? -3.5f : 3.5f;
-  brain.spot =
+  brain.task.spot =
       pick_mode_spot(c, mate->position + glm::vec3(shift, 0.0f, 0.0f), 5.0f, SpotKind::Covered);
   brain.mode_timer = 2.0f + 2.0f * c.rng.uniform();
 }
@@ -81,7 +83,7 @@ void active_duty(const ModeContext& c, const SquadMember& member) {
   const bool valid = spot_valid(brain);
   const auto renew = [&](glm::vec3 centre, float radius, SpotKind kind, float base, float spread,
                          bool within_radius = false) {
-    brain.spot = pick_mode_spot(c, centre, radius, kind, within_radius);
+    brain.task.spot = pick_mode_spot(c, centre, radius, kind, within_radius);
     brain.mode_timer = base + spread * c.rng.uniform();
   };
   if (const auto* contest = std::get_if<ContestDuty>(&member.duty)) {
@@ -100,14 +102,14 @@ void active_duty(const ModeContext& c, const SquadMember& member) {
   } else if (const auto* side = std::get_if<FlankDuty>(&member.duty)) {
     flank(c, *side);
   } else if (const auto* core = std::get_if<CoreDuty>(&member.duty)) {
-    brain.move_target = core->point;
+    brain.task.move_target = core->point;
     return;
   } else if (const auto* hunt = std::get_if<HuntDuty>(&member.duty)) {
-    if (!(valid && within(brain.spot, hunt->point, 12.0f))) {
+    if (!(valid && within(brain.task.spot, hunt->point, 12.0f))) {
       renew(hunt->point, 7.0f, SpotKind::Covered, 3.0f, 2.0f);
     }
   }
-  brain.move_target = brain.spot;
+  brain.task.move_target = brain.task.spot;
 }
 
 }  // namespace
@@ -116,12 +118,12 @@ void act_out_work(const ModeContext& c) {
   BotBrain& brain = c.brain;
   const SquadMember& member = squad_member(c.team, c.champion.slot);
   if (member.state == SquadMemberState::Unassigned) {
-    brain.move_target = ARENA_CENTRE;
+    brain.task.move_target = ARENA_CENTRE;
     return;
   }
   if (member.order_id != brain.order_id) {
     brain.order_id = member.order_id;
-    brain.spot.reset();
+    brain.task.spot.reset();
     brain.mode_timer = 0.0f;
     brain.duty_reached = false;
   }
@@ -154,8 +156,9 @@ std::optional<glm::vec3> work_paint_target(const ModeContext& c) {
     // Only the first PAINT_ANCHORS nodes ahead are tried.
     std::array<std::uint32_t, PAINT_ANCHORS> ahead{};
     std::size_t anchors = 0;
-    for (std::size_t i = brain.path_index; i < brain.path.size() && anchors < ahead.size(); ++i) {
-      ahead[anchors++] = brain.path[i].node;
+    for (std::size_t i = brain.task.path_index;
+         i < brain.task.path.size() && anchors < ahead.size(); ++i) {
+      ahead[anchors++] = brain.task.path[i].node;
     }
     PaintTargetQuery query;
     query.team = champion.team;

@@ -27,10 +27,10 @@ void block_failed_edge(const sim::Champion& champion, BotBrain& brain, const Nav
                                     [&](const BlockedEdge& b) { return b.edge == e; });
     if (!listed) brain.blocked_edges.push_back({e, BLOCKED_EDGE_SECONDS});
   }
-  brain.path.clear();
-  brain.path_index = 0;
-  brain.route_goal.reset();
-  brain.climb_time = 0.0f;
+  brain.task.path.clear();
+  brain.task.path_index = 0;
+  brain.task.route_goal.reset();
+  brain.task.climb_time = 0.0f;
 }
 
 }  // namespace quillmere::bots

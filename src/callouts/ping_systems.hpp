@@ -6,12 +6,12 @@
 
 #include "arena/arena.hpp"
 #include "callouts/pings.hpp"
-#include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "events/applied_events.hpp"
 #include "modes/mode_state.hpp"
 #include "paint/paint_grid.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/match_setup.hpp"
 #include "sim/champion.hpp"

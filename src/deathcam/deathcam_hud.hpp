@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
@@ -21,6 +20,7 @@
 #include "eng/window/window.hpp"
 #include "input/input_device.hpp"
 #include "profile/profile.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/main_camera.hpp"
 #include "sim/champion.hpp"
 #include "ui/hud_layout.hpp"

@@ -2,12 +2,12 @@
 // active loadout, and with "--cycle-loadouts" each knock-out advances it once by itself.
 #pragma once
 
-#include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/input/button_input.hpp"
 #include "eng/input/gamepad.hpp"
 #include "eng/input/keyboard.hpp"
 #include "profile/profile.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/launch_options.hpp"
 #include "sim/champion.hpp"
 

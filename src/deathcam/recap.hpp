@@ -6,8 +6,8 @@
 #include <span>
 
 #include "catalogue/catalogue.hpp"
-#include "deathcam/death_recap.hpp"
 #include "events/applied_events.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/match_setup.hpp"
 #include "sim/champion.hpp"
 

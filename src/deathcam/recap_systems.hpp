@@ -2,9 +2,9 @@
 // the match applied, in that order, and starts each match empty.
 #pragma once
 
-#include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
 #include "events/applied_events.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/match_setup.hpp"
 
 namespace quillmere::deathcam {

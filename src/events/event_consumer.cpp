@@ -53,10 +53,20 @@ void apply_sim_events(eng::Commands commands, EventLookups lookups, EventTargets
   found.clear();
   for (auto [entity, champion] : champions) found.push_back(&champion);
 
-  EventWorld world{commands,      *lookups.arena, targets.grid,   targets.clock,
-                   bus,           cues.vfx,       cues.sfx,       targets.xp,
-                   targets.intel, targets.mode,   *lookups.names, targets.spawn_memory,
-                   published,     found};
+  EventWorld world{.commands = commands,
+                   .arena = *lookups.arena,
+                   .grid = targets.grid,
+                   .clock = targets.clock,
+                   .bus = bus,
+                   .vfx = cues.vfx,
+                   .sfx = cues.sfx,
+                   .xp = targets.xp,
+                   .intel = targets.intel,
+                   .mode = targets.mode,
+                   .names = *lookups.names,
+                   .spawn_memory = targets.spawn_memory,
+                   .published = published,
+                   .champions = found};
   for (const net::SimEvent& event : taken) apply_sim_event(world, event);
   taken.clear();
 }

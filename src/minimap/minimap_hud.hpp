@@ -12,7 +12,6 @@
 
 #include "abilities/intel.hpp"
 #include "callouts/pings.hpp"
-#include "deathcam/death_recap.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
@@ -24,6 +23,7 @@
 #include "eng/ui/text.hpp"
 #include "minimap/minimap_image.hpp"
 #include "modes/mode_state.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/map_view.hpp"
 #include "sim/champion.hpp"
 

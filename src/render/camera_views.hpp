@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "arena/arena.hpp"
-#include "deathcam/death_recap.hpp"
 #include "eng/app/state.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/core/time.hpp"
@@ -17,6 +16,7 @@
 #include "eng/transform/transform.hpp"
 #include "shared/app_state.hpp"
 #include "shared/camera_fx.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/launch_options.hpp"
 #include "shared/main_camera.hpp"
 #include "sim/champion.hpp"

@@ -2,16 +2,18 @@
 // leaves its element unmarked, so the layout and the renderer see a change only when there is one.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <glm/vec2.hpp>
 #include <string>
 #include <tuple>
 #include <utility>
 
+#include "eng/core/check.hpp"
 #include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
+#include "eng/ecs/type_key.hpp"
 #include "eng/transform/visibility.hpp"
-#include "eng/ui/color.hpp"
-#include "eng/ui/node.hpp"
 #include "eng/ui/style.hpp"
 #include "eng/ui/text.hpp"
 
@@ -25,23 +27,28 @@ using StyleOf = eng::Query<eng::Mut<eng::Style>, eng::With<M>>;
 template <class M>
 using VisibilityOf = eng::Query<eng::Mut<eng::Visibility>, eng::With<M>>;
 
-// The single element the query finds (none or several: nothing) takes `wanted`.
+// The one element the query finds. The HUD tree holds one element per marker from the frame it
+// is spawned in, so none or several is a fault of the tree.
+template <class T, class... Filters>
+eng::Mut<T> single_element(const eng::Query<eng::Mut<T>, Filters...>& elements) {
+  const auto item = elements.single();
+  if (!item) {
+    const std::string message =
+        fmt::format("{} HUD elements where one is written: {}", elements.count(),
+                    eng::type_name<eng::Query<eng::Mut<T>, Filters...>>());
+    CHECK(false, message.c_str());
+  }
+  return std::get<1>(*item);
+}
+
+// The single element the query finds takes `wanted`.
 template <class T, class... Filters>
 void set_single(const eng::Query<eng::Mut<T>, Filters...>& elements, T wanted) {
-  if (const auto item = elements.single()) std::get<1>(*item).set_if_changed(std::move(wanted));
+  single_element(elements).set_if_changed(std::move(wanted));
 }
 
 inline void set_text(const eng::Mut<eng::Text>& text, std::string value) {
   text.set_if_changed(eng::Text{std::move(value)});
-}
-
-// BackgroundColor has no ==: its one colour is compared.
-inline void set_background(const eng::Mut<eng::BackgroundColor>& background, eng::Color colour) {
-  if (!(background.read().color == colour)) background->color = colour;
-}
-
-inline eng::Visibility shown_if(bool shown) {
-  return shown ? eng::Visibility::Inherited : eng::Visibility::Hidden;
 }
 
 // The width as a percentage of the parent.
@@ -61,12 +68,12 @@ inline void set_place(const eng::Mut<eng::Style>& style, glm::vec2 at) {
 
 template <class... Filters>
 void set_single_width(const eng::Query<eng::Mut<eng::Style>, Filters...>& elements, float percent) {
-  if (const auto item = elements.single()) set_width(std::get<1>(*item), percent);
+  set_width(single_element(elements), percent);
 }
 
 template <class... Filters>
 void set_single_place(const eng::Query<eng::Mut<eng::Style>, Filters...>& elements, glm::vec2 at) {
-  if (const auto item = elements.single()) set_place(std::get<1>(*item), at);
+  set_place(single_element(elements), at);
 }
 
 }  // namespace quillmere::ui

@@ -158,15 +158,8 @@ void update_hit_feedback(eng::Res<weapons::HitMarker> hit,
                          eng::Query<eng::Mut<eng::BorderColor>, eng::With<HudCrosshair>> crosshair,
                          VisibilityOf<HudHitCross> hit_cross) {
   const bool lit = hit->timer > 0.0f;
-  if (const auto item = crosshair.single()) {
-    const auto& [entity, border] = *item;
-    const eng::Color ring = lit ? HIT_RED : eng::WHITE;
-    const eng::BorderColor& shown = border.read();
-    // BorderColor has no ==: its four sides are compared.
-    if (!(shown.left == ring && shown.right == ring && shown.top == ring && shown.bottom == ring))
-      *border = eng::BorderColor::all(ring);
-  }
-  set_single(hit_cross, shown_if(lit));
+  set_single(crosshair, eng::BorderColor::all(lit ? HIT_RED : eng::WHITE));
+  set_single(hit_cross, shown_or_hidden(lit));
 }
 
 void update_damage_number(eng::Res<weapons::HitMarker> hit, TextOf<HudDamage> damage) {
@@ -206,7 +199,7 @@ void update_feed_line(eng::Res<KillFeed> feed, TextOf<HudFeed> feed_line) {
 }
 
 void update_touch_layer(eng::Res<TouchControls> touch, VisibilityOf<TouchOverlay> touch_layer) {
-  set_single(touch_layer, shown_if(touch->shown));
+  set_single(touch_layer, shown_or_hidden(touch->shown));
 }
 
 }  // namespace quillmere::ui

@@ -107,11 +107,9 @@ void update_special_bar(eng::Query<const sim::Champion&> champions, StyleOf<HudS
 
 void update_blind_flash(eng::Query<const sim::Champion&> champions,
                         eng::Query<eng::Mut<eng::BackgroundColor>, eng::With<HudBlind>> blind) {
-  const sim::Champion* local = sim::local_champion(champions);
-  const auto item = blind.single();
-  if (local == nullptr || !item) return;
-  set_background(std::get<1>(*item),
-                 eng::Color::srgb(1.0f, 1.0f, 1.0f, blind_alpha(local->blinded)));
+  if (const sim::Champion* local = sim::local_champion(champions))
+    set_single(blind, eng::BackgroundColor{
+                          eng::Color::srgb(1.0f, 1.0f, 1.0f, blind_alpha(local->blinded))});
 }
 
 void update_scramble_warning(eng::Res<eng::Time> time, eng::Query<const sim::Champion&> champions,
@@ -142,7 +140,7 @@ void update_enemy_markers(
   for (auto [entity, style, visibility] : markers) {
     const std::optional<glm::vec2>& place = places[i++];
     if (place) set_place(style, *place);
-    visibility.set_if_changed(shown_if(place.has_value()));
+    visibility.set_if_changed(shown_or_hidden(place.has_value()));
   }
 }
 

@@ -92,7 +92,7 @@ void update_touch_discs(eng::Res<TouchControls> touch, eng::Query<const sim::Cha
   if (local == nullptr) return;
   for (auto [entity, view, background] : discs) {
     const bool held = view.index < touch->held.size() && touch->held[view.index];
-    set_background(background, touch_disc_colour(view.index, held, *local));
+    background.set_if_changed(eng::BackgroundColor{touch_disc_colour(view.index, held, *local)});
   }
 }
 
@@ -109,7 +109,7 @@ void update_touch_hints(eng::Res<TouchControls> touch, eng::Res<sim::MatchClock>
                         eng::Query<const sim::Champion&> champions, VisibilityOf<TouchHint> hints) {
   if (touch_champion(*touch, champions) == nullptr) return;
   for (auto [entity, visibility] : hints)
-    visibility.set_if_changed(shown_if(clock->elapsed < HINT_SECONDS));
+    visibility.set_if_changed(shown_or_hidden(clock->elapsed < HINT_SECONDS));
 }
 
 void update_touch_labels(eng::Res<TouchControls> touch, eng::Query<const sim::Champion&> champions,

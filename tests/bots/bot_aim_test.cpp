@@ -144,7 +144,7 @@ TEST(PlanAim, TargetHoldsForSevenTenthsOfASecondUnlessProtected) {
   for (const Case& c : cases) {
     BotBrain brain;
     brain.memory = {c.entry};
-    brain.locked_on = c.locked_on;
+    brain.task.locked_on = c.locked_on;
     brain.locked_target = 4;
     GameRng rng;
     const AimPlan plan = plan_aim(brain, champion, tuning_at(2), rng);
@@ -156,7 +156,7 @@ TEST(PlanAim, TargetHoldsForSevenTenthsOfASecondUnlessProtected) {
   BotBrain brain;
   brain.memory = {seen_entry(5, {0.0f, 0.0f, -3.0f}, true, 0.0f),
                   seen_entry(4, {0.0f, 0.0f, -20.0f}, false, 0.3f)};
-  brain.locked_on = true;
+  brain.task.locked_on = true;
   brain.locked_target = 4;
   GameRng rng;
   EXPECT_EQ(plan_aim(brain, champion, tuning_at(2), rng).target->enemy, 4);
@@ -262,7 +262,7 @@ TEST(LookTarget, FirstThatApplies) {
   look = choose_look_target(bot, brain, with_target, mode_point, world.scene(), tuning, rng, FRAME);
   EXPECT_FLOAT_EQ(look.point.y, 0.3f) << "a diving target is aimed low";
 
-  brain.held_aim = {{7.0f, 1.0f, 7.0f}, 1.0f, HeldAimKind::Throw};
+  brain.task.held_aim = {{7.0f, 1.0f, 7.0f}, 1.0f, HeldAimKind::Throw};
   look = choose_look_target(bot, brain, with_target, mode_point, world.scene(), tuning, rng, FRAME);
   EXPECT_EQ(look.point, glm::vec3(7.0f, 1.0f, 7.0f)) << "a held throw overrides the target";
   EXPECT_TRUE(look.shot_point);
@@ -271,7 +271,7 @@ TEST(LookTarget, FirstThatApplies) {
   EXPECT_EQ(look.turn_scale, 1.0f);
   EXPECT_FALSE(look.shot_point);
 
-  brain.held_aim.kind = HeldAimKind::None;
+  brain.task.held_aim.kind = HeldAimKind::None;
   look = choose_look_target(bot, brain, with_lead, mode_point, world.scene(), tuning, rng, FRAME);
   EXPECT_EQ(look.point, mode_point);
   EXPECT_EQ(look.turn_scale, 0.6f);
@@ -296,17 +296,17 @@ TEST(LookTarget, IdleLookPastTheNextWaypointOrAtTheLookPoint) {
   EXPECT_FLOAT_EQ(brain.look_timer, 0.9f);
   EXPECT_EQ(rng.state, start.state);
 
-  brain.path = {Waypoint{0, {0.0f, 0.5f, -5.0f}, NO_INDEX, NavEdgeKind::Walk}};
+  brain.task.path = {Waypoint{0, {0.0f, 0.5f, -5.0f}, NO_INDEX, NavEdgeKind::Walk}};
   look = choose_look_target(world.champions[0], brain, AimPlan{}, std::nullopt, world.scene(),
                             tuning, rng, 0.1f);
   EXPECT_EQ(look.point, glm::vec3(0.0f, 1.7f, -13.0f));
 
-  brain.path[0].position = {0.0f, 0.5f, -1.0f};  // within 1.5 m
+  brain.task.path[0].position = {0.0f, 0.5f, -1.0f};  // within 1.5 m
   look = choose_look_target(world.champions[0], brain, AimPlan{}, std::nullopt, world.scene(),
                             tuning, rng, 0.1f);
   EXPECT_EQ(look.point, brain.look_point);
 
-  brain.path[0].position = {0.0f, 0.5f, -5.0f};
+  brain.task.path[0].position = {0.0f, 0.5f, -5.0f};
   brain.look_timer = 0.55f;  // 0.45 after this frame
   look = choose_look_target(world.champions[0], brain, AimPlan{}, std::nullopt, world.scene(),
                             tuning, rng, 0.1f);
@@ -326,7 +326,7 @@ TEST(IdleLookPoint, DangerWaypointOrEnemySideByTheSecondDraw) {
   for (std::uint32_t seed = 1; seed <= 60; ++seed) {
     for (const bool has_path : {false, true}) {
       BotBrain brain;
-      if (has_path) brain.path = {Waypoint{0, waypoint, NO_INDEX, NavEdgeKind::Walk}};
+      if (has_path) brain.task.path = {Waypoint{0, waypoint, NO_INDEX, NavEdgeKind::Walk}};
       GameRng rng{seed};
       GameRng copy = rng;
       choose_idle_look_point(world.champions[0], brain, world.scene(), rng);

@@ -256,32 +256,32 @@ TEST(ChooseBotGoal, HysteresisOfNineAndTies) {
 
 TEST(AdoptBotGoal, ModeChangeDropsSpotsAndLockOnFollowsTheMode) {
   BotBrain brain;
-  brain.spot = glm::vec3(1.0f);
+  brain.task.spot = glm::vec3(1.0f);
   brain.search_spot = glm::vec3(2.0f);
   brain.mode_timer = 3.0f;
 
   adopt_bot_goal(brain, goal(BotMode::Work, 48.0f));
-  EXPECT_EQ(brain.spot, glm::vec3(1.0f)) << "the same mode keeps its spot";
+  EXPECT_EQ(brain.task.spot, glm::vec3(1.0f)) << "the same mode keeps its spot";
   EXPECT_EQ(brain.mode_timer, 3.0f);
 
   adopt_bot_goal(brain, goal(BotMode::Fight, 70.0f, 6));
-  EXPECT_FALSE(brain.spot);
+  EXPECT_FALSE(brain.task.spot);
   EXPECT_FALSE(brain.search_spot);
   EXPECT_EQ(brain.mode_timer, 0.0f);
   EXPECT_EQ(brain.target, 6);
-  EXPECT_TRUE(brain.locked_on);
+  EXPECT_TRUE(brain.task.locked_on);
   EXPECT_EQ(brain.locked_target, 6);
 
   adopt_bot_goal(brain, goal(BotMode::Retreat, 80.0f));
-  EXPECT_EQ(brain.mode, BotMode::Retreat);
-  EXPECT_TRUE(brain.locked_on) << "retreat keeps the lock";
+  EXPECT_EQ(brain.task.mode, BotMode::Retreat);
+  EXPECT_TRUE(brain.task.locked_on) << "retreat keeps the lock";
   EXPECT_EQ(brain.locked_target, 6);
   adopt_bot_goal(brain, {BotMode::Evade, 0, {4.0f, 0.0f, 5.0f}, 100.0f});
-  EXPECT_TRUE(brain.locked_on) << "evade keeps the lock";
+  EXPECT_TRUE(brain.task.locked_on) << "evade keeps the lock";
   EXPECT_EQ(brain.goal_point, glm::vec3(4.0f, 0.0f, 5.0f));
 
   adopt_bot_goal(brain, goal(BotMode::Work, 48.0f));
-  EXPECT_FALSE(brain.locked_on);
+  EXPECT_FALSE(brain.task.locked_on);
   EXPECT_EQ(brain.goal_point, glm::vec3(0.0f));
 }
 
@@ -428,12 +428,12 @@ TEST(DecideBotMode, DecidesWhenTheTimerRunsOutAndCountsModeTime) {
   const skill::BotTuning tuning = tuning_at(1);
 
   decide_bot_mode(world.champions[0], brain, tuning, world.scene(), rng, 0.02f, stats);
-  EXPECT_EQ(brain.mode, BotMode::Work) << "timer still running";
+  EXPECT_EQ(brain.task.mode, BotMode::Work) << "timer still running";
   EXPECT_EQ(rng.state, GameRng{}.state);
   EXPECT_FLOAT_EQ(stats.mode_time[0], 0.02f);
 
   decide_bot_mode(world.champions[0], brain, tuning, world.scene(), rng, 0.04f, stats);
-  EXPECT_EQ(brain.mode, BotMode::Retreat);
+  EXPECT_EQ(brain.task.mode, BotMode::Retreat);
   GameRng expected;
   EXPECT_FLOAT_EQ(brain.decision_timer, (0.8f + 0.4f * expected.uniform()) * 0.25f);
   EXPECT_EQ(rng.state, expected.state) << "one draw per decision";

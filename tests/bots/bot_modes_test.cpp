@@ -44,15 +44,15 @@ class ModeWorld : public ::testing::Test {
 TEST_F(ModeWorld, AnEvadingBotOnTheHazardsCentreMovesBackwards) {
   const sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   BotBrain brain;
-  brain.mode = BotMode::Evade;
+  brain.task.mode = BotMode::Evade;
   brain.goal_point = champion.position;
-  brain.move_target = glm::vec3(5.0f);
+  brain.task.move_target = glm::vec3(5.0f);
   const ModeWish wish = act(champion, brain);
   ASSERT_TRUE(wish.direct_move);
   // Yaw 0 faces -z: backwards is +z.
   EXPECT_NEAR(wish.direct_move->x, 0.0f, 1e-6f);
   EXPECT_NEAR(wish.direct_move->y, 1.0f, 1e-6f);
-  EXPECT_FALSE(brain.move_target);
+  EXPECT_FALSE(brain.task.move_target);
 }
 
 TEST_F(ModeWorld, AWorkingBotWithoutAnOrderHeadsForTheCentre) {
@@ -60,19 +60,19 @@ TEST_F(ModeWorld, AWorkingBotWithoutAnOrderHeadsForTheCentre) {
   BotBrain brain;
   const ModeWish wish = act(champion, brain);
   EXPECT_FALSE(wish.direct_move);
-  EXPECT_EQ(brain.move_target, glm::vec3(0.0f, 2.5f, 0.0f));
+  EXPECT_EQ(brain.task.move_target, glm::vec3(0.0f, 2.5f, 0.0f));
 }
 
 TEST_F(ModeWorld, ARefillingBotInItsOwnPaintStaysAndDoesNotSearch) {
   sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   champion.footing = sim::Footing::OwnPaint;
   BotBrain brain;
-  brain.mode = BotMode::Refill;
-  brain.move_target = glm::vec3(3.0f);
+  brain.task.mode = BotMode::Refill;
+  brain.task.move_target = glm::vec3(3.0f);
   const GameRng before = rng_;
   act(champion, brain);
-  EXPECT_FALSE(brain.move_target);
-  EXPECT_FALSE(brain.spot);
+  EXPECT_FALSE(brain.task.move_target);
+  EXPECT_FALSE(brain.task.spot);
   EXPECT_EQ(rng_.state, before.state);
 }
 
@@ -91,11 +91,11 @@ TEST_F(ModeWorld, ABrushBotNearAVisibleTargetStandsStill) {
   champion.stats.handling = HandlingKind::Brush;
   champion.stats.primary.shot_speed = 10.0f;
   BotBrain brain;
-  brain.mode = BotMode::Fight;
-  brain.move_target = glm::vec3(3.0f);
+  brain.task.mode = BotMode::Fight;
+  brain.task.move_target = glm::vec3(3.0f);
   const ModeWish wish = act(champion, brain, seen_at(champion.position + glm::vec3(6.0f, 0, 0)));
   EXPECT_EQ(wish.direct_move, glm::vec2(0.0f));
-  EXPECT_FALSE(brain.move_target);
+  EXPECT_FALSE(brain.task.move_target);
 }
 
 TEST_F(ModeWorld, AStrafeIntoAWallTurnsAroundAtOnce) {
@@ -103,7 +103,7 @@ TEST_F(ModeWorld, AStrafeIntoAWallTurnsAroundAtOnce) {
   champion.stats.primary.shot_speed = 20.0f;
   champion.against_wall = true;
   BotBrain brain;
-  brain.mode = BotMode::Fight;
+  brain.task.mode = BotMode::Fight;
   brain.strafe_sign = 1.0f;
   brain.strafe_timer = 5.0f;
   brain.hop_timer = 5.0f;

@@ -41,20 +41,20 @@ class RouteWorld : public ::testing::Test {
 TEST_F(RouteWorld, AnExhaustedBudgetKeepsTheOldRoute) {
   const sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   BotBrain brain;
-  brain.move_target = real_floor_point({-10.0f, 0.0f, 4.0f});
+  brain.task.move_target = real_floor_point({-10.0f, 0.0f, 4.0f});
   const std::vector<Waypoint> old_route{{0, real_floor_point({-19.0f, 0.0f, 0.0f})}};
-  brain.path = old_route;
+  brain.task.path = old_route;
   std::uint32_t budget = 0;
   follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
-  EXPECT_EQ(brain.path, old_route);
+  EXPECT_EQ(brain.task.path, old_route);
   EXPECT_EQ(stats_.routes, 0u);
 
   budget = 1;
   follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
   EXPECT_EQ(budget, 0u);
   EXPECT_EQ(stats_.routes, 1u);
-  EXPECT_NE(brain.path, old_route);
-  EXPECT_EQ(brain.route_goal, nearest_node(real_nav(), *brain.move_target));
+  EXPECT_NE(brain.task.path, old_route);
+  EXPECT_EQ(brain.task.route_goal, nearest_node(real_nav(), *brain.task.move_target));
   EXPECT_FALSE(team_.member_sectors[1].empty());
 }
 
@@ -75,22 +75,22 @@ TEST_F(RouteWorld, WaypointReachDependsOnTheNextWaypointAndHeight) {
     SCOPED_TRACE(c.name);
     const sim::Champion champion = bot_champion(1, 0, at);
     BotBrain brain;
-    brain.move_target = at + glm::vec3(10.0f, 0.0f, 0.0f);
-    brain.route_goal = nearest_node(real_nav(), *brain.move_target);
+    brain.task.move_target = at + glm::vec3(10.0f, 0.0f, 0.0f);
+    brain.task.route_goal = nearest_node(real_nav(), *brain.task.move_target);
     brain.repath_timer = 5.0f;
-    brain.path = {{0, at + c.offset, NO_INDEX, NavEdgeKind::Walk},
-                  {0, at + glm::vec3(5.0f, 0.0f, 0.0f), NO_INDEX, c.next}};
+    brain.task.path = {{0, at + c.offset, NO_INDEX, NavEdgeKind::Walk},
+                       {0, at + glm::vec3(5.0f, 0.0f, 0.0f), NO_INDEX, c.next}};
     std::uint32_t budget = 0;
     follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_,
                  0.016f);
-    EXPECT_EQ(brain.path_index, c.reached ? 1u : 0u);
+    EXPECT_EQ(brain.task.path_index, c.reached ? 1u : 0u);
   }
 }
 
 TEST_F(RouteWorld, ArrivesOnlyAtTheEndOfARouteToTheCurrentGoal) {
   sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   BotBrain brain;
-  brain.move_target = real_floor_point({-16.0f, 0.0f, 0.0f});
+  brain.task.move_target = real_floor_point({-16.0f, 0.0f, 0.0f});
   // No budget, no route: standing still is not arriving.
   std::uint32_t budget = 0;
   follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
@@ -98,9 +98,9 @@ TEST_F(RouteWorld, ArrivesOnlyAtTheEndOfARouteToTheCurrentGoal) {
 
   budget = 1;
   follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
-  ASSERT_FALSE(brain.path.empty());
-  champion.position = brain.path.back().position;
-  brain.path_index = static_cast<std::uint32_t>(brain.path.size() - 1);
+  ASSERT_FALSE(brain.task.path.empty());
+  champion.position = brain.task.path.back().position;
+  brain.task.path_index = static_cast<std::uint32_t>(brain.task.path.size() - 1);
   budget = 0;
   follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
   EXPECT_TRUE(brain.route_done);
@@ -109,13 +109,13 @@ TEST_F(RouteWorld, ArrivesOnlyAtTheEndOfARouteToTheCurrentGoal) {
 TEST_F(RouteWorld, AStuckBotJumpsThenBlocksTheEdge) {
   const sim::Champion champion = bot_champion(1, 0, real_floor_point({-20.0f, 0.0f, 0.0f}));
   BotBrain brain;
-  brain.move_target = real_floor_point({-10.0f, 0.0f, 0.0f});
+  brain.task.move_target = real_floor_point({-10.0f, 0.0f, 0.0f});
   std::uint32_t budget = 1;
   follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget, search_, stats_, 0.016f);
-  ASSERT_FALSE(brain.path.empty());
+  ASSERT_FALSE(brain.task.path.empty());
   brain.stuck_point = champion.position;
   std::vector<bool> jumps;
-  for (int tick = 0; tick < 5 && !brain.path.empty(); ++tick) {
+  for (int tick = 0; tick < 5 && !brain.task.path.empty(); ++tick) {
     budget = 0;
     jumps.push_back(follow_route(champion, brain, view(), team_, tuning_at(3), rng_, budget,
                                  search_, stats_, 0.6f)
@@ -123,8 +123,8 @@ TEST_F(RouteWorld, AStuckBotJumpsThenBlocksTheEdge) {
   }
   // Checks at 1.2 s (jump) and 2.4 s (block, dropping the route).
   EXPECT_EQ(jumps, (std::vector<bool>{false, true, false, false}));
-  EXPECT_TRUE(brain.path.empty());
-  EXPECT_FALSE(brain.route_goal);
+  EXPECT_TRUE(brain.task.path.empty());
+  EXPECT_FALSE(brain.task.route_goal);
   EXPECT_EQ(brain.stuck_count, 2u);
 }
 

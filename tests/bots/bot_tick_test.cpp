@@ -96,9 +96,9 @@ TEST(HoldKnockedOut, DropsThePlansAndHoldsTheIntent) {
   sim::Champion champion = bot_champion(1, 0, {3.0f, 0.0f, 4.0f}, 0.5f);
   champion.knocked_out = true;
   BotBrain brain;
-  brain.path = {Waypoint{}};
-  brain.move_target = glm::vec3(1.0f);
-  brain.mode = BotMode::Fight;
+  brain.task.path = {Waypoint{}};
+  brain.task.move_target = glm::vec3(1.0f);
+  brain.task.mode = BotMode::Fight;
   brain.aim.has_target = true;
   brain.aim.offset_yaw = 0.2f;
   SquadTeam team;
@@ -111,9 +111,9 @@ TEST(HoldKnockedOut, DropsThePlansAndHoldsTheIntent) {
   EXPECT_FALSE(intent.fire);
   EXPECT_FLOAT_EQ(intent.yaw, 0.5f);
   EXPECT_EQ(intent.aim, champion.position);
-  EXPECT_TRUE(brain.path.empty());
-  EXPECT_FALSE(brain.move_target);
-  EXPECT_EQ(brain.mode, BotMode::Work);
+  EXPECT_TRUE(brain.task.path.empty());
+  EXPECT_FALSE(brain.task.move_target);
+  EXPECT_EQ(brain.task.mode, BotMode::Work);
   EXPECT_FALSE(brain.aim.has_target);
   EXPECT_FLOAT_EQ(brain.aim.offset_yaw, 0.0f);
   EXPECT_TRUE(team.member_sectors[1].empty());

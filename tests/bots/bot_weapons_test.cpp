@@ -127,12 +127,12 @@ TEST(PullTriggers, HeldAimThatNeverLinesUpIsDroppedUnpressed) {
     sim::Champion champion = armed(HandlingKind::Automatic);
     BotBrain brain;
     // Behind the champion, which faces -z.
-    brain.held_aim = {glm::vec3(0.0f, 1.4f, 12.0f), seconds, kind};
+    brain.task.held_aim = {glm::vec3(0.0f, 1.4f, 12.0f), seconds, kind};
     GameRng rng;
     sim::Intent intent;
     const float dt = 0.125f;
     int ticks = 0;
-    while (brain.held_aim.kind != HeldAimKind::None && ticks < 100) {
+    while (brain.task.held_aim.kind != HeldAimKind::None && ticks < 100) {
       pull_triggers(champion, brain, {}, false, tuning_at(3), rng, dt, intent);
       EXPECT_FALSE(intent.secondary_pressed || intent.special_pressed);
       ++ticks;
@@ -144,19 +144,19 @@ TEST(PullTriggers, HeldAimThatNeverLinesUpIsDroppedUnpressed) {
 TEST(PullTriggers, PressesTheHeldButtonOnceAimed) {
   sim::Champion champion = armed(HandlingKind::Automatic);
   BotBrain brain;
-  brain.held_aim = {glm::vec3(0.0f, 1.4f, -12.0f), HELD_SPECIAL_SECONDS, HeldAimKind::Special};
+  brain.task.held_aim = {glm::vec3(0.0f, 1.4f, -12.0f), HELD_SPECIAL_SECONDS, HeldAimKind::Special};
   GameRng rng;
   sim::Intent intent;
   pull_triggers(champion, brain, {}, false, tuning_at(3), rng, 0.1f, intent);
   EXPECT_TRUE(intent.special_pressed);
-  EXPECT_EQ(brain.held_aim.kind, HeldAimKind::None);
+  EXPECT_EQ(brain.task.held_aim.kind, HeldAimKind::None);
 }
 
 TEST(PressDiveAndFire, FiringNeverDives) {
   sim::Champion champion = armed(HandlingKind::Automatic);
   champion.footing = sim::Footing::OwnPaint;
   BotBrain brain;
-  brain.mode = BotMode::Refill;
+  brain.task.mode = BotMode::Refill;
   sim::Intent intent;
   DiveScene scene;
   scene.fire = true;

@@ -371,16 +371,16 @@ TEST(BlockFailedEdge, RefusesTheWayInAndEveryClimbIntoTheNodeAndDropsTheRoute) {
   sim::Champion champion;
   champion.position = pillar.nav.nodes[pillar.ground].position;
   BotBrain brain;
-  brain.path = {Waypoint{pillar.top, {}, 0, NavEdgeKind::Climb}};
-  brain.path_index = 1;
-  brain.route_goal = pillar.top;
-  brain.climb_time = 0.5f;
+  brain.task.path = {Waypoint{pillar.top, {}, 0, NavEdgeKind::Climb}};
+  brain.task.path_index = 1;
+  brain.task.route_goal = pillar.top;
+  brain.task.climb_time = 0.5f;
   block_failed_edge(champion, brain, pillar.nav, pillar.top);
 
-  EXPECT_TRUE(brain.path.empty());
-  EXPECT_EQ(brain.path_index, 0u);
-  EXPECT_FALSE(brain.route_goal);
-  EXPECT_EQ(brain.climb_time, 0.0f);
+  EXPECT_TRUE(brain.task.path.empty());
+  EXPECT_EQ(brain.task.path_index, 0u);
+  EXPECT_FALSE(brain.task.route_goal);
+  EXPECT_EQ(brain.task.climb_time, 0.0f);
   // The edge from the champion's node first, then the other three sides' climbs, each once.
   ASSERT_EQ(brain.blocked_edges.size(), 4u);
   const std::uint32_t first = pillar.nav.nodes[pillar.ground].first_edge;

@@ -9,10 +9,10 @@
 
 #include "abilities/intel.hpp"
 #include "callouts/pings.hpp"
-#include "deathcam/death_recap.hpp"
 #include "eng/transform/transform.hpp"
 #include "modes/mode_state.hpp"
 #include "profile/loadout_resolution.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/event_bus.hpp"
 #include "shared/map_view.hpp"
 #include "shared/paused.hpp"

@@ -73,8 +73,9 @@ inline void watch_bots(eng::Res<eng::Time> time, eng::Res<sim::MatchClock> clock
   w.played += dt;
   for (auto [entity, c, brain] : bots) {
     BotWatch::Stay& stay = w.stays[c.slot % w.stays.size()];
-    const bool wants_to_move = !c.knocked_out && brain.move_target &&
-                               glm::distance(*brain.move_target, c.position) > WATCH_TARGET_AWAY;
+    const bool wants_to_move =
+        !c.knocked_out && brain.task.move_target &&
+        glm::distance(*brain.task.move_target, c.position) > WATCH_TARGET_AWAY;
     if (!wants_to_move || glm::distance(stay.point, c.position) > WATCH_RADIUS) {
       stay = {c.position, 0.0f};
       continue;

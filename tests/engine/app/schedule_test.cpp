@@ -1,13 +1,16 @@
 // System ordering: registration order by default, before/after and sets
-// honoured, cycles and unknown targets reported.
+// honoured, cycles and unknown targets reported, Update's systems outside every set warned of.
 #include "eng/app/schedule.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "eng/app/app.hpp"
+#include "eng/core/log.hpp"
 
 namespace {
 
@@ -77,14 +80,17 @@ TEST(ScheduleOrder, NamesComeFromTheFunction) {
   EXPECT_EQ(s.order(), std::vector<std::string>{"{anonymous}::alpha"});
 }
 
+// delta waits on the cycle without being part of it, so it is not named.
 TEST(ScheduleErrors, CycleAndUnknownSystemAreReported) {
   eng::Schedule cycle("Update");
   cycle.add({eng::system<alpha>().after<beta>(), eng::system<beta>().after<gamma>(),
-             eng::system<gamma>().after<alpha>(), eng::system<delta>()});
+             eng::system<gamma>().after<alpha>(), eng::system<delta>().after<alpha>()});
   const auto cycle_error = cycle.build();
   ASSERT_TRUE(cycle_error);
-  EXPECT_NE(cycle_error->find("ordering cycle"), std::string::npos) << *cycle_error;
-  EXPECT_NE(cycle_error->find("alpha"), std::string::npos);
+  EXPECT_NE(cycle_error->find("ordering cycle, each system before the next: {anonymous}::alpha "
+                              "-> {anonymous}::gamma -> {anonymous}::beta -> {anonymous}::alpha"),
+            std::string::npos)
+      << *cycle_error;
   EXPECT_EQ(cycle_error->find("delta"), std::string::npos);
 
   eng::Schedule unknown("Update");
@@ -102,7 +108,46 @@ TEST(ScheduleErrors, SetsOrderedBothWaysAreACycle) {
   s.add({eng::system<alpha>().in_set(EARLY), eng::system<beta>().in_set(LATE)});
   const auto error = s.build();
   ASSERT_TRUE(error);
-  EXPECT_NE(error->find("ordering cycle"), std::string::npos) << *error;
+  EXPECT_NE(error->find("ordering cycle, each system before the next: {anonymous}::alpha -> "
+                        "{anonymous}::beta -> {anonymous}::alpha"),
+            std::string::npos)
+      << *error;
+}
+
+// The warnings of the engine's schedules, while it lives.
+class ScheduleWarnings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink_->set_pattern("%v");
+    eng::log::logger("eng::app")->sinks().push_back(sink_);
+  }
+  void TearDown() override { eng::log::logger("eng::app")->sinks().pop_back(); }
+  std::vector<std::string> lines() const { return sink_->last_formatted(); }
+
+ private:
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_ =
+      std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+};
+
+// Once per system, across frames and the rebuild a later system brings; the other schedules keep
+// their systems outside sets unremarked.
+TEST_F(ScheduleWarnings, AnUpdateSystemInNoSetIsNamedOnce) {
+  eng::App app;
+  app.order_sets(eng::Update, {EARLY, LATE});
+  app.add_systems(eng::Update, {eng::system<alpha>(), eng::system<beta>().in_set(LATE)});
+  app.add_systems(eng::Update, eng::system<gamma>()).in_set(EARLY);
+  app.add_systems(eng::PostUpdate, eng::system<delta>());
+  run_once(app);
+  app.update();
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "in schedule Update: system {anonymous}::alpha is in no set, so no set "
+                         "order places it\n"}));
+  app.add_systems(eng::Update, eng::system<delta>());
+  app.update();
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_EQ(lines()[1],
+            "in schedule Update: system {anonymous}::delta is in no set, so no set order places "
+            "it\n");
 }
 
 TEST(ScheduleErrorsDeathTest, AnOrderingFaultStopsTheAppAtStartUp) {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "deathcam/death_recap.hpp"
 #include "deathcam/deathcam_hud.hpp"
 #include "eng/app/state.hpp"
 #include "eng/ecs/query.hpp"
@@ -15,6 +14,7 @@
 #include "gl/app/practice_app.hpp"
 #include "gl/gl_pixels.hpp"
 #include "shared/app_state.hpp"
+#include "shared/death_recap.hpp"
 #include "shared/event_bus.hpp"
 #include "sim/champion.hpp"
 #include "sim/match_clock.hpp"

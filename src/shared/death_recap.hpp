@@ -1,5 +1,6 @@
 // What the deathcam shows when the local champion goes down: recent damage taken, the recap
-// built at the knock-out and the damage the local player dealt to each slot.
+// built at the knock-out and the damage the local player dealt to each slot. The deathcam writes
+// it; the camera's killer view, the pings, the minimap and the death screenshot read it.
 #pragma once
 
 #include <array>
