@@ -41,7 +41,8 @@ glm::vec2 pinned_marker_point(std::optional<glm::vec2> projected, glm::vec3 came
 
 // A pinned marker whose `box` (its extent around its point) overlaps a panel slides from the
 // border toward the screen's centre, keeping its direction, to the first spot a little clear of
-// every panel. A panel the box would overlap even at the centre is no hindrance: no slide clears it.
+// every panel. A panel the box would overlap even at the centre is no hindrance: no slide clears
+// it.
 glm::vec2 clear_of_panels(glm::vec2 at, glm::vec2 screen, ScreenRect box,
                           std::span<const ScreenRect> panels);
 

@@ -81,7 +81,7 @@ TEST(ClearOfPanels, APinnedMarkerSlidesTowardTheCentreUntilItsBoxClearsEveryPane
       {"no panel in the way stays", {1180.0f, 400.0f}, {status, timer}, {1180.0f, 400.0f}},
       {"under the timer moves straight down", {640.0f, 56.0f}, {timer}, {640.0f, 84.0f}},
       {"over the special meter moves straight up", {640.0f, 664.0f}, {special}, {640.0f, 638.0f}},
-      // Along the diagonal past each panel in turn, until the box's top is 2 px below the call-outs.
+      // Along the diagonal past each panel in turn, till the box's top is 2 px below the call-outs.
       {"the corner jumps the status panel, the weapons line and the call-outs",
        {100.0f, 56.0f},
        {calls, status, weapons},
