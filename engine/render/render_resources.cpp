@@ -3,6 +3,7 @@
 
 #include "eng/core/log.hpp"
 #include "eng/ecs/messages.hpp"
+#include "eng/render/gizmos.hpp"
 #include "eng/render/render_state.hpp"
 
 namespace eng {
@@ -34,11 +35,15 @@ void init_gl(RenderState& s) {
   glGenBuffers(1, &s.gizmo_vbo);
   glBindVertexArray(s.gizmo_vao);
   glBindBuffer(GL_ARRAY_BUFFER, s.gizmo_vbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 7, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 7,
-                        reinterpret_cast<const void*>(sizeof(float) * 3));
+  // StrokeVertex: from, to, colour, corner, width.
+  constexpr GLint SIZES[] = {3, 3, 4, 2, 1};
+  std::size_t offset = 0;
+  for (GLuint attribute = 0; attribute < 5; ++attribute) {
+    glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(attribute, SIZES[attribute], GL_FLOAT, GL_FALSE,
+                          GLsizei(sizeof(StrokeVertex)), reinterpret_cast<const void*>(offset));
+    offset += sizeof(float) * std::size_t(SIZES[attribute]);
+  }
   glBindVertexArray(0);
   s.tonemap_program =
       build_program_logged("tonemap", tonemap_vertex_source(), tonemap_fragment_source());
@@ -50,6 +55,8 @@ void init_gl(RenderState& s) {
   s.gizmo_program = build_program_logged("gizmo", gizmo_vertex_source(), gizmo_fragment_source());
   if (s.gizmo_program) {
     s.gizmo_view_projection = glGetUniformLocation(s.gizmo_program, "u_view_projection");
+    s.gizmo_viewport = glGetUniformLocation(s.gizmo_program, "u_viewport");
+    s.gizmo_pixel_scale = glGetUniformLocation(s.gizmo_program, "u_pixel_scale");
   }
   glUseProgram(0);
   s.gl_ready = true;

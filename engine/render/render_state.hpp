@@ -97,6 +97,8 @@ struct RenderState {
   GLint tonemap_curve = -1;
   GLuint gizmo_program = 0;
   GLint gizmo_view_projection = -1;
+  GLint gizmo_viewport = -1;
+  GLint gizmo_pixel_scale = -1;
   GLuint frame_ubo = 0;
   GLuint instance_buffer = 0;
   GLuint instance_texture = 0;

@@ -42,8 +42,8 @@ struct FrameUniforms {
   glm::vec4 folded_lights;
 };
 
-static_assert(sizeof(GizmoVertex) == 7 * sizeof(float),
-              "gizmo vertices are uploaded as packed floats");
+static_assert(sizeof(StrokeVertex) == 13 * sizeof(float),
+              "gizmo quads are uploaded as packed floats");
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -371,18 +371,21 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
   glDisable(GL_CULL_FACE);
 }
 
-void draw_gizmos(RenderState& s, World& world, const glm::mat4& view_projection) {
+// `scene` is the target's size and `window` the window's, which the widths are given in.
+void draw_gizmos(RenderState& s, World& world, const glm::mat4& view_projection, glm::uvec2 scene,
+                 glm::uvec2 window) {
   const Gizmos* gizmos = world.resource<Gizmos>();
   if (gizmos == nullptr || gizmos->vertices().empty() || !gizmos->config.enabled ||
       !s.gizmo_program)
     return;
-  const std::size_t bytes = gizmos->vertices().size() * sizeof(GizmoVertex);
+  const std::vector<StrokeVertex> quads = stroke_vertices(*gizmos);
+  const std::size_t bytes = quads.size() * sizeof(StrokeVertex);
   glBindBuffer(GL_ARRAY_BUFFER, s.gizmo_vbo);
   if (bytes > s.gizmo_capacity) {
     s.gizmo_capacity = std::max(bytes, s.gizmo_capacity * 2);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.gizmo_capacity), nullptr, GL_STREAM_DRAW);
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), gizmos->vertices().data());
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), quads.data());
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   if (gizmos->config.depth_test) {
     glEnable(GL_DEPTH_TEST);
@@ -390,12 +393,15 @@ void draw_gizmos(RenderState& s, World& world, const glm::mat4& view_projection)
     glDisable(GL_DEPTH_TEST);
   }
   glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);  // a quad faces either way, by the line's direction on screen
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(s.gizmo_program);
   glUniformMatrix4fv(s.gizmo_view_projection, 1, GL_FALSE, &view_projection[0][0]);
+  glUniform2f(s.gizmo_viewport, float(scene.x), float(scene.y));
+  glUniform1f(s.gizmo_pixel_scale, float(scene.y) / float(std::max(window.y, 1u)));
   glBindVertexArray(s.gizmo_vao);
-  glDrawArrays(GL_LINES, 0, GLsizei(gizmos->vertices().size()));
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size()));
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -568,7 +574,7 @@ void Renderer::draw_frame(World& world, glm::uvec2 size) {
     draw_ambient_occlusion(s, world, *camera);
     draw_items(s, world, s.opaque, false);
     draw_skybox(s.environment, *camera, s.empty_vao);
-    draw_gizmos(s, world, camera->view_projection);
+    draw_gizmos(s, world, camera->view_projection, scene, size);
     draw_items(s, world, s.transparent, true);
     glUseProgram(0);
     if (camera->bloom && (quality == nullptr || quality->bloom))

@@ -336,12 +336,41 @@ void main() {
 const char* gizmo_vertex_source() {
   return R"(#version 330 core
 uniform mat4 u_view_projection;
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec4 a_color;
+uniform vec2 u_viewport;     // target pixels
+uniform float u_pixel_scale; // target pixels per window pixel
+layout(location = 0) in vec3 a_from;
+layout(location = 1) in vec3 a_to;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_corner;
+layout(location = 4) in float a_width;
 out vec4 v_color;
 void main() {
   v_color = a_color;
-  gl_Position = u_view_projection * vec4(a_position, 1.0);
+  vec4 p0 = u_view_projection * vec4(a_from, 1.0);
+  vec4 p1 = u_view_projection * vec4(a_to, 1.0);
+  // Cut the line at the near plane (z = -w): what lies behind has no place on screen.
+  float d0 = p0.z + p0.w;
+  float d1 = p1.z + p1.w;
+  if (d0 < 0.0 && d1 < 0.0) {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    return;
+  }
+  if (d0 < 0.0) p0 = mix(p0, p1, d0 / (d0 - d1));
+  if (d1 < 0.0) p1 = mix(p1, p0, d1 / (d1 - d0));
+  vec2 half_viewport = 0.5 * u_viewport;
+  vec2 s0 = p0.xy / p0.w * half_viewport;
+  vec2 s1 = p1.xy / p1.w * half_viewport;
+  vec2 along = s1 - s0;
+  float len = length(along);
+  along = len > 1e-6 ? along / len : vec2(1.0, 0.0);
+  vec2 across = vec2(-along.y, along.x);
+  // Square caps half a width long, so the segments of a circle meet without gaps.
+  float half_width = 0.5 * a_width * u_pixel_scale;
+  vec4 p = a_corner.x < 0.5 ? p0 : p1;
+  float end = a_corner.x < 0.5 ? -1.0 : 1.0;
+  vec2 offset = (across * a_corner.y + along * end) * half_width;
+  p.xy += offset / half_viewport * p.w;
+  gl_Position = p;
 }
 )";
 }

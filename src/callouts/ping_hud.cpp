@@ -25,9 +25,14 @@ constexpr eng::TextShadow SHADOW{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.85f), {1.5
 constexpr glm::vec3 MARKER_RAISE{0.0f, 1.2f, 0.0f};
 constexpr glm::vec2 MARKER_OFFSET{95.0f, 34.0f};
 constexpr glm::vec2 MARKER_MARGIN{100.0f, 56.0f};
+// The marker's extent around its point: the 190 px wide label of two lines above, the turned
+// diamond below.
+constexpr ui::ScreenRect MARKER_BOX{{-95.0f, -34.0f}, {95.0f, 24.0f}};
 constexpr float RING_RADIUS = 1.1f;
 constexpr float RING_LIFT = 0.08f;
 constexpr float BEAM_HEIGHT = 7.0f;
+// Wide enough to read as a mark at 1280 x 720, with a dark edge against bright paint and sky.
+constexpr eng::GizmoStroke MARK_STROKE{3.0f, 1.0f};
 
 eng::Color kind_colour(PingKind kind) {
   const glm::vec4 c = ping_kind_row(kind).colour;
@@ -40,8 +45,9 @@ void spawn_marker(eng::Commands& cmd, std::uint32_t index) {
   root.width = eng::px(190.0f);
   root.flex_direction = eng::FlexDirection::Column;
   root.align_items = eng::AlignItems::Center;
-  const eng::Entity marker = cmd.spawn(eng::StateScoped<AppState>{AppState::Match}, HudPing{index},
-                                       root, eng::Visibility::Hidden);
+  const eng::Entity marker =
+      cmd.spawn(eng::StateScoped<AppState>{AppState::Match}, HudPing{index}, root,
+                eng::Visibility::Hidden, eng::ZIndex{ui::SCREEN_MARKER_Z});
   cmd.spawn_child(marker, HudPingLabel{index}, eng::Style{}, eng::Text{},
                   eng::TextFont{eng::FontId{}, 15.0f}, eng::TextColor{eng::WHITE}, SHADOW,
                   eng::TextLayout{eng::Justify::Center});
@@ -57,8 +63,8 @@ void spawn_marker(eng::Commands& cmd, std::uint32_t index) {
 void draw_world_marks(eng::Gizmos& gizmos, const PingRecord& ping) {
   const glm::vec4 colour = kind_colour(ping.kind).to_linear();
   const glm::vec3 foot = ping.position + glm::vec3(0.0f, RING_LIFT, 0.0f);
-  gizmos.circle(foot, {0.0f, 1.0f, 0.0f}, RING_RADIUS, colour, 32);
-  gizmos.line(foot, foot + glm::vec3(0.0f, BEAM_HEIGHT, 0.0f), colour);
+  gizmos.circle(foot, {0.0f, 1.0f, 0.0f}, RING_RADIUS, colour, 32, MARK_STROKE);
+  gizmos.line(foot, foot + glm::vec3(0.0f, BEAM_HEIGHT, 0.0f), colour, MARK_STROKE);
 }
 
 // Without the main camera there is no view to place a marker in.
@@ -86,10 +92,11 @@ void spawn_callout_hud(eng::Commands cmd) {
   for (std::uint32_t i = 0; i < PING_MARKERS; ++i) spawn_marker(cmd, i);
   eng::Style place;
   place.position_type = eng::PositionType::Absolute;
-  place.left = eng::px(18.0f);
-  place.top = eng::px(126.0f);
+  place.left = eng::px(SUBTITLES_AT.x);
+  place.top = eng::px(SUBTITLES_AT.y);
   cmd.spawn(eng::StateScoped<AppState>{AppState::Match}, HudSubtitles{}, place, eng::Text{},
-            eng::TextFont{eng::FontId{}, 17.0f}, eng::TextColor{eng::WHITE}, SHADOW);
+            eng::TextFont{eng::FontId{}, SUBTITLES_SIZE}, eng::TextColor{eng::WHITE}, SHADOW,
+            ui::MarkerKeepOut{}, eng::ZIndex{ui::HUD_TEXT_Z});
 }
 
 void place_ping_markers(
@@ -97,18 +104,20 @@ void place_ping_markers(
     eng::Option<eng::Res<eng::Window>> window,
     eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
         cameras,
-    eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers) {
+    eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers,
+    ui::KeepOutPanels panels) {
   const eng::Window* screen = window ? &*window : nullptr;
   const auto camera = cameras.single();
   const std::vector<PingRecord>& active = pings->active;
+  const std::vector<ui::ScreenRect> keep_out = ui::keep_out_rects(panels);
   for (auto [entity, marker, style, visibility] : markers) {
     const bool shown = marker_shown(marker, active, camera.has_value());
     visibility.set_if_changed(ui::shown_or_hidden(shown));
     if (!shown) continue;
     const auto& [camera_entity, projection, transform] = *camera;
-    const glm::vec2 at =
-        ui::marker_point(projection, transform, screen, ui_scale->value,
-                         active[marker.index].position + MARKER_RAISE, MARKER_MARGIN);
+    const glm::vec2 at = ui::marker_point(projection, transform, screen, ui_scale->value,
+                                          active[marker.index].position + MARKER_RAISE,
+                                          MARKER_MARGIN, MARKER_BOX, keep_out);
     eng::Style wanted = style.read();
     wanted.left = eng::px(at.x - MARKER_OFFSET.x);
     wanted.top = eng::px(at.y - MARKER_OFFSET.y);

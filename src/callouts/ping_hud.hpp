@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string>
 
@@ -20,10 +21,14 @@
 #include "eng/window/window.hpp"
 #include "shared/main_camera.hpp"
 #include "sim/champion.hpp"
+#include "ui/edge_pin.hpp"
 
 namespace quillmere::callouts {
 
 inline constexpr std::uint32_t PING_MARKERS = 8;
+// The subtitles' top-left corner and font size.
+inline constexpr glm::vec2 SUBTITLES_AT{18.0f, 126.0f};
+inline constexpr float SUBTITLES_SIZE = 17.0f;
 
 // Marker i shows the i-th active ping.
 struct HudPing {
@@ -48,13 +53,15 @@ std::string subtitle_text(const Pings& pings);
 void spawn_callout_hud(eng::Commands cmd);
 
 // Post-update in Match, before transforms are propagated, in this order.
-// Marker i over the i-th active ping; all hidden without the main camera.
+// Marker i over the i-th active ping; all hidden without the main camera. A marker pinned to the
+// edge keeps clear of the HUD's panels as the last layout placed them.
 void place_ping_markers(
     eng::Res<Pings> pings, eng::Res<eng::UiScale> ui_scale,
     eng::Option<eng::Res<eng::Window>> window,
     eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
         cameras,
-    eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers);
+    eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers,
+    ui::KeepOutPanels panels);
 // A ring and a beam in the world at each ping a marker shows, in the markers' order.
 void draw_ping_marks(
     eng::Res<Pings> pings,

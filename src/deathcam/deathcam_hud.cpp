@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -27,7 +28,11 @@ constexpr glm::vec3 LINE_RAISE{0.0f, 1.1f, 0.0f};
 constexpr glm::vec3 MARKER_RAISE{0.0f, 2.3f, 0.0f};
 constexpr glm::vec2 MARKER_OFFSET{70.0f, 26.0f};
 constexpr glm::vec2 MARKER_MARGIN{80.0f, 50.0f};
+// The marker's extent around its point: two lines of text, 140 px wide.
+constexpr ui::ScreenRect MARKER_BOX{{-70.0f, -26.0f}, {70.0f, 15.0f}};
 constexpr eng::Color LINE_COLOUR = eng::Color::srgb(1.0f, 0.2f, 0.15f, 1.0f);
+// Wide enough to follow across the arena at 1280 x 720, with a dark edge against bright ground.
+constexpr eng::GizmoStroke LINE_STROKE{4.0f, 1.5f};
 constexpr eng::TextShadow SHADOW{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.85f), {1.5f, 1.5f}};
 
 struct DeviceWords {
@@ -66,9 +71,9 @@ void spawn_panel(eng::Commands& cmd) {
   box.padding = eng::UiRect::axes(eng::px(18.0f), eng::px(12.0f));
   box.flex_direction = eng::FlexDirection::Column;
   box.align_items = eng::AlignItems::Center;
-  const eng::Entity panel =
-      cmd.spawn_child(top, box, eng::BorderRadius::all(eng::px(10.0f)),
-                      eng::BackgroundColor{eng::Color::srgb(0.03f, 0.04f, 0.07f, 0.78f)});
+  const eng::Entity panel = cmd.spawn_child(
+      top, box, eng::BorderRadius::all(eng::px(10.0f)),
+      eng::BackgroundColor{eng::Color::srgb(0.03f, 0.04f, 0.07f, 0.78f)}, ui::MarkerKeepOut{});
   text_child(cmd, panel, "TAKEN DOWN BY", 14.0f, eng::Color::srgb(0.65f, 0.68f, 0.75f, 1.0f));
   // The recap's texts fit the panel: they shrink, then break between their parts, and the hint
   // cuts a long loadout name.
@@ -112,13 +117,14 @@ struct KillerMarker {
 std::optional<KillerMarker> killer_marker_place(
     const eng::Query<const eng::Projection&, const eng::GlobalTransform&,
                      eng::With<render::MainCamera>>& cameras,
-    const eng::Window* window, float ui_scale, const sim::Champion& killer,
-    glm::vec3 fall_position) {
+    const eng::Window* window, float ui_scale, const sim::Champion& killer, glm::vec3 fall_position,
+    std::span<const ui::ScreenRect> panels) {
   const auto camera = cameras.single();
   if (!camera) return std::nullopt;
   const auto& [entity, projection, transform] = *camera;
-  const glm::vec2 at = ui::marker_point(projection, transform, window, ui_scale,
-                                        killer.position + MARKER_RAISE, MARKER_MARGIN);
+  const glm::vec2 at =
+      ui::marker_point(projection, transform, window, ui_scale, killer.position + MARKER_RAISE,
+                       MARKER_MARGIN, MARKER_BOX, panels);
   return KillerMarker{at - MARKER_OFFSET,
                       killer_marker_text(glm::distance(killer.position, fall_position))};
 }
@@ -169,16 +175,18 @@ void spawn_deathcam_hud(eng::Commands cmd) {
   cmd.spawn(eng::StateScoped<AppState>{AppState::Match}, HudKiller{}, marker, eng::Text{},
             eng::TextFont{eng::FontId{}, 17.0f},
             eng::TextColor{eng::Color::srgb(1.0f, 0.3f, 0.25f, 1.0f)}, SHADOW,
-            eng::TextLayout{eng::Justify::Center}, eng::Visibility::Hidden);
+            eng::TextLayout{eng::Justify::Center}, eng::Visibility::Hidden,
+            eng::ZIndex{ui::SCREEN_MARKER_Z});
 }
 
 void show_crosshair_while_up(
-    eng::Query<const sim::Champion&> champions,
+    eng::Query<const sim::Champion&> champions, eng::Option<eng::Res<minimap::MapView>> map,
     eng::Query<eng::Mut<eng::Visibility>, eng::With<ui::HudCrosshair>> crosshair) {
   const sim::Champion* local = sim::local_champion(champions);
   if (local == nullptr) return;
+  const bool big_map = map && (map->map_held || map->map_open);
   if (const auto item = crosshair.single())
-    std::get<1>(*item).set_if_changed(ui::shown_or_hidden(!local->knocked_out));
+    std::get<1>(*item).set_if_changed(ui::shown_or_hidden(!local->knocked_out && !big_map));
 }
 
 void step_deathcam_clock(eng::Res<eng::Time> time, eng::Query<const sim::Champion&> champions,
@@ -252,7 +260,7 @@ void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<Death
   const sim::Champion* killer = killer_up(champions, *recap);
   if (killer == nullptr || recap->time_down >= KILLER_LINE_SECONDS || !gizmos) return;
   gizmos->line(recap->fall_position + LINE_RAISE, killer->position + LINE_RAISE,
-               LINE_COLOUR.to_linear());
+               LINE_COLOUR.to_linear(), LINE_STROKE);
 }
 
 void place_killer_marker(
@@ -262,12 +270,13 @@ void place_killer_marker(
         cameras,
     eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::Visibility>, eng::Mut<eng::Text>,
                eng::With<HudKiller>>
-        marker) {
+        marker,
+    ui::KeepOutPanels panels) {
   if (sim::local_champion(champions) == nullptr) return;
   std::optional<KillerMarker> place;
   if (const sim::Champion* killer = killer_up(champions, *recap))
     place = killer_marker_place(cameras, window ? &*window : nullptr, ui_scale->value, *killer,
-                                recap->fall_position);
+                                recap->fall_position, ui::keep_out_rects(panels));
   if (const auto item = marker.single()) {
     const auto& [entity, style, visibility, text] = *item;
     visibility.set_if_changed(ui::shown_or_hidden(place.has_value()));

@@ -22,7 +22,9 @@
 #include "profile/profile.hpp"
 #include "shared/death_recap.hpp"
 #include "shared/main_camera.hpp"
+#include "shared/map_view.hpp"
 #include "sim/champion.hpp"
+#include "ui/edge_pin.hpp"
 #include "ui/hud_layout.hpp"
 
 namespace quillmere::deathcam {
@@ -55,8 +57,9 @@ void spawn_deathcam_hud(eng::Commands cmd);
 
 // Post-update in Match, before transforms are propagated, in this order; each does nothing
 // without a local champion, and the ones after the clock read the recap it moved on.
+// The crosshair is hidden while down, and while the big map is up, which the HUD draws over.
 void show_crosshair_while_up(
-    eng::Query<const sim::Champion&> champions,
+    eng::Query<const sim::Champion&> champions, eng::Option<eng::Res<minimap::MapView>> map,
     eng::Query<eng::Mut<eng::Visibility>, eng::With<ui::HudCrosshair>> crosshair);
 // Up with nothing to clear, the recap stays unmarked.
 void step_deathcam_clock(eng::Res<eng::Time> time, eng::Query<const sim::Champion&> champions,
@@ -79,7 +82,8 @@ void update_recap_health(
 // For the first seconds down, while the killer is up.
 void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
                       eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
-// Over the killer while it is up and the main camera is there; hidden otherwise.
+// Over the killer while it is up and the main camera is there; hidden otherwise. Pinned to the
+// edge, it keeps clear of the HUD's panels.
 void place_killer_marker(
     eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
     eng::Option<eng::Res<eng::Window>> window, eng::Res<eng::UiScale> ui_scale,
@@ -87,6 +91,7 @@ void place_killer_marker(
         cameras,
     eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::Visibility>, eng::Mut<eng::Text>,
                eng::With<HudKiller>>
-        marker);
+        marker,
+    ui::KeepOutPanels panels);
 
 }  // namespace quillmere::deathcam

@@ -11,8 +11,11 @@
 #include "callouts/ping_callouts.hpp"
 #include "catalogue/perk_catalogue.hpp"
 #include "eng/app/state.hpp"
+#include "eng/ui/text.hpp"
+#include "minimap/map_labels.hpp"
 #include "shared/app_state.hpp"
 #include "sim/local_champion.hpp"
+#include "ui/edge_pin.hpp"
 #include "ui/hud_common.hpp"
 #include "ui/screen_pieces.hpp"
 #include "ui/team_colour.hpp"
@@ -25,10 +28,12 @@ constexpr float OWN_DOT = 13.0f;
 constexpr float BIG_MARKER_FACTOR = 1.5f;
 constexpr float NOSE = 5.0f;
 constexpr float NOSE_REACH = 10.0f;
-constexpr float ZONE = 18.0f;
+constexpr float ZONE = ZONE_MARKER_SIDE;
 constexpr float CORE = 7.0f;
 constexpr float PING = 14.0f;
 constexpr float LOCATION_TOP = 166.0f;
+// Room past a name's measured width, so rounding at other scales never breaks it in two.
+constexpr float LABEL_SLACK = 4.0f;
 
 constexpr eng::Color FRAME_BORDER = eng::Color::srgb(1.0f, 1.0f, 1.0f, 0.35f);
 constexpr eng::Color ZONE_UNOWNED = eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.7f);
@@ -65,21 +70,31 @@ bool has_perk(const sim::Champion& champion, catalogue::PerkFlag flag) {
   return catalogue::has_perk_flag(champion.stats.perks.flags, flag);
 }
 
-// The place names, one label over the middle of each place.
-void spawn_place_labels(eng::Commands& commands, eng::Entity frame) {
-  for (const arena::Place& row : arena::PLACES) {
+// The place names, each in the spot the layout found for it on the big map.
+void spawn_place_labels(eng::Commands& commands, eng::Entity frame, eng::FontStore* fonts,
+                        const modes::ModeState& mode) {
+  std::vector<float> widths;
+  for (const arena::Place& row : arena::PLACES)
+    widths.push_back(text_width(fonts, row.display_name, PLACE_LABEL_SIZE) + LABEL_SLACK);
+  std::vector<glm::vec2> zones = mode_zone_points(mode.mode);
+  for (const modes::Zone& zone : mode.zones) zones.emplace_back(zone.position.x, zone.position.z);
+  const std::vector<std::optional<MapBox>> boxes =
+      place_map_labels(widths, zones, hud_text_columns(fonts));
+  const glm::vec2 inner = big_map_point({-MAP_MIN_X, -MAP_MIN_Z});
+  for (std::size_t i = 0; i < arena::PLACES.size(); ++i) {
     eng::Style style;
     style.position_type = eng::PositionType::Absolute;
-    const float cx = (row.min_x + row.max_x) * 0.5f;
-    const float cz = (row.min_z + row.max_z) * 0.5f;
-    style.left = eng::percent(100.0f * (cx - MAP_MIN_X) / MAP_WIDTH_M - 6.0f);
-    style.top = eng::percent(100.0f * (cz - MAP_MIN_Z) / MAP_DEPTH_M - 3.0f);
-    style.width = eng::percent(12.0f);
+    const MapBox box = boxes[i].value_or(MapBox{});
+    // In percent, so the names scale with the frame like every other marker.
+    style.left = eng::percent(100.0f * box.min.x / inner.x);
+    style.top = eng::percent(100.0f * box.min.y / inner.y);
+    style.width = eng::px(widths[i]);
     const eng::Entity label =
-        ui::text_node(commands, frame, std::string(row.display_name), 14.0f, eng::WHITE, style);
-    commands.entity(label).insert(MapPlaceLabel{}, eng::TextLayout{eng::Justify::Center},
-                                  eng::TextShadow{eng::BLACK, {1.0f, 1.0f}},
-                                  eng::Visibility::Hidden);
+        ui::text_node(commands, frame, std::string(arena::PLACES[i].display_name), PLACE_LABEL_SIZE,
+                      eng::WHITE, style);
+    commands.entity(label).insert(
+        MapPlaceLabel{boxes[i].has_value()}, eng::TextLayout{eng::Justify::Center},
+        eng::TextShadow{eng::BLACK, {1.0f, 1.0f}}, eng::Visibility::Hidden);
   }
 }
 
@@ -123,7 +138,7 @@ void spawn_location_line(eng::Commands& commands) {
   commands.spawn(HudLocation{}, line, eng::Text{}, eng::TextFont{eng::FontId{}, 20.0f},
                  eng::TextColor{eng::WHITE}, eng::TextLayout{eng::Justify::Right},
                  eng::TextShadow{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.8f), {1.5f, 1.5f}},
-                 eng::StateScoped<AppState>{AppState::Match});
+                 eng::StateScoped<AppState>{AppState::Match}, ui::MarkerKeepOut{});
 }
 
 }  // namespace
@@ -136,18 +151,17 @@ glm::vec2 map_position(float x, float z) {
 eng::Style frame_style(bool big) {
   eng::Style style;
   style.position_type = eng::PositionType::Absolute;
-  style.border = eng::UiRect::all(eng::px(2.0f));
+  style.border = eng::UiRect::all(eng::px(FRAME_BORDER_WIDTH));
   style.overflow = eng::Overflow::Clip;
   if (big) {
     const float width = FRAME_WIDTH * BIG_FACTOR;
     const float height = FRAME_HEIGHT * BIG_FACTOR;
     style.width = eng::px(width);
     style.height = eng::px(height);
-    // Right and top at the screen's middle, pulled back by half the box: centred.
+    // Right at the screen's middle, pulled back by half the box: centred across.
     style.right = eng::percent(50.0f);
-    style.top = eng::percent(50.0f);
+    style.top = eng::px(BIG_TOP);
     style.margin.right = eng::px(-width * 0.5f);
-    style.margin.top = eng::px(-height * 0.5f);
   } else {
     style.width = eng::px(FRAME_WIDTH);
     style.height = eng::px(FRAME_HEIGHT);
@@ -199,13 +213,14 @@ std::string_view step_place_name(PlaceName& state, const sim::Champion& local, f
 }
 
 void spawn_minimap_hud(eng::Commands commands, eng::Res<MinimapImage> image,
-                       eng::Res<modes::ModeState> mode) {
+                       eng::Res<modes::ModeState> mode,
+                       eng::Option<eng::ResMut<eng::FontStore>> fonts) {
   const eng::Entity frame =
       commands.spawn(MapFrame{}, frame_style(false), eng::BorderColor::all(FRAME_BORDER),
-                     eng::BorderRadius::all(eng::px(6.0f)), eng::ZIndex{3},
-                     eng::StateScoped<AppState>{AppState::Match});
+                     eng::BorderRadius::all(eng::px(6.0f)), eng::ZIndex{ui::BIG_MAP_Z},
+                     eng::StateScoped<AppState>{AppState::Match}, ui::MarkerKeepOut{});
   if (image->image) commands.entity(frame).insert(eng::ImageNode{image->image});
-  spawn_place_labels(commands, frame);
+  spawn_place_labels(commands, frame, fonts ? &*fonts : nullptr, *mode);
   spawn_markers(commands, frame, mode->zones);
   spawn_location_line(commands);
 }
@@ -217,9 +232,10 @@ void size_minimap_frame(eng::Res<MapView> view,
 }
 
 void show_map_place_labels(eng::Res<MapView> view,
-                           eng::Query<eng::Mut<eng::Visibility>, eng::With<MapPlaceLabel>> labels) {
+                           eng::Query<const MapPlaceLabel&, eng::Mut<eng::Visibility>> labels) {
   const bool big = is_big(*view);
-  for (auto [entity, visibility] : labels) visibility.set_if_changed(ui::shown_or_hidden(big));
+  for (auto [entity, label, visibility] : labels)
+    visibility.set_if_changed(ui::shown_or_hidden(big && label.placed));
 }
 
 void update_place_line(

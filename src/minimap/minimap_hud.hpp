@@ -18,6 +18,7 @@
 #include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/transform/visibility.hpp"
+#include "eng/ui/font.hpp"
 #include "eng/ui/node.hpp"
 #include "eng/ui/style.hpp"
 #include "eng/ui/text.hpp"
@@ -31,8 +32,11 @@ namespace quillmere::minimap {
 
 // The framed picture; every marker and place label is its child.
 struct MapFrame {};
-// One place's name, shown on the big map only.
-struct MapPlaceLabel {};
+// One place's name, shown on the big map only; a name that found no spot clear of the other
+// names and the zones is not placed and stays hidden.
+struct MapPlaceLabel {
+  bool placed = true;
+};
 // The zone at `index` of the mode state's zones.
 struct MapZone {
   std::uint64_t index = 0;
@@ -56,7 +60,11 @@ struct HudLocation {};
 
 inline constexpr float FRAME_WIDTH = 216.0f;
 inline constexpr float FRAME_HEIGHT = 144.0f;
-inline constexpr float BIG_FACTOR = 4.0f;
+// The big map is as large as fits at 1280 x 720 between the mode's score line with its zone pills
+// above and the special meter below: 792 x 528, centred across the screen, BIG_TOP from the top.
+inline constexpr float BIG_FACTOR = 11.0f / 3.0f;
+inline constexpr float BIG_TOP = 120.0f;
+inline constexpr float FRAME_BORDER_WIDTH = 2.0f;
 inline constexpr float FRAME_RIGHT = 18.0f;
 inline constexpr float FRAME_TOP = 16.0f;
 inline constexpr float PLACE_HIGHLIGHT_SECONDS = 1.6f;
@@ -68,7 +76,8 @@ inline constexpr float KEEN_SPEED = 1.0f;
 // coordinate counts as 0.
 glm::vec2 map_position(float x, float z);
 
-// The frame's layout: the corner box, or the big map centred on the screen.
+// The frame's layout: the corner box, or the big map centred across the screen under the score
+// line.
 eng::Style frame_style(bool big);
 
 // Side of a champion's dot in px.
@@ -92,16 +101,18 @@ struct PlaceName {
 std::string_view step_place_name(PlaceName& state, const sim::Champion& local, float delta);
 
 // On entering a match, once the mode state is rebuilt: the frame with its labels and markers, and
-// the place line.
+// the place line. The names are measured in the default font to lay them out clear of each other
+// and of every spot the mode's zones take.
 void spawn_minimap_hud(eng::Commands commands, eng::Res<MinimapImage> image,
-                       eng::Res<modes::ModeState> mode);
+                       eng::Res<modes::ModeState> mode,
+                       eng::Option<eng::ResMut<eng::FontStore>> fonts);
 
 // Match, every frame before the UI layout, in this order. The frame and its place labels follow
 // the big map; the rest waits for a local champion and leaves every node alone without one.
 void size_minimap_frame(eng::Res<MapView> view,
                         eng::Query<eng::Mut<eng::Style>, eng::With<MapFrame>> frames);
 void show_map_place_labels(eng::Res<MapView> view,
-                           eng::Query<eng::Mut<eng::Visibility>, eng::With<MapPlaceLabel>> labels);
+                           eng::Query<const MapPlaceLabel&, eng::Mut<eng::Visibility>> labels);
 // The place line; the place state moves on only while there is a local champion.
 void update_place_line(
     eng::Res<eng::Time> time, eng::Local<PlaceName> place,

@@ -11,6 +11,8 @@
 #include "eng/ui/text.hpp"
 #include "input/player_input.hpp"
 #include "shared/app_state.hpp"
+#include "ui/edge_pin.hpp"
+#include "ui/hud_common.hpp"
 #include "ui/palette.hpp"
 #include "ui/screen_pieces.hpp"
 #include "ui/team_colour.hpp"
@@ -78,14 +80,14 @@ void spawn_top(eng::Commands& cmd, eng::Entity root) {
   eng::Style column = centred_column();
   column.top = eng::px(12.0f);
   const eng::Entity top = cmd.spawn_child(root, column);
-  cmd.entity(hud_text(cmd, top, "3:00", 30.0f)).insert(HudTimer{});
+  cmd.entity(hud_text(cmd, top, "3:00", 30.0f)).insert(HudTimer{}, MarkerKeepOut{});
   eng::Style track = sized({}, eng::px(420.0f), eng::px(14.0f));
   track.max_width = eng::percent(70.0f);
   track.margin.top = eng::px(4.0f);
   track.overflow = eng::Overflow::Clip;
   track.justify_content = eng::JustifyContent::SpaceBetween;
   const eng::Entity bar = cmd.spawn_child(top, track, eng::BorderRadius::all(eng::px(7.0f)),
-                                          eng::BackgroundColor{DARK_TRACK});
+                                          eng::BackgroundColor{DARK_TRACK}, MarkerKeepOut{});
   for (std::uint8_t team = 0; team < 2; ++team) {
     cmd.spawn_child(bar, HudBar{team}, sized({}, eng::percent(0.0f), eng::percent(100.0f)),
                     eng::BackgroundColor{team_colour(team)});
@@ -113,7 +115,7 @@ void spawn_crosshairs(eng::Commands& cmd, eng::Entity root) {
 void spawn_status_panel(eng::Commands& cmd, eng::Entity root) {
   eng::Style panel_style = absolute_at(eng::px(18.0f), eng::px(18.0f));
   panel_style.flex_direction = eng::FlexDirection::Column;
-  const eng::Entity panel = cmd.spawn_child(root, panel_style);
+  const eng::Entity panel = cmd.spawn_child(root, panel_style, MarkerKeepOut{});
   for (const bool health : {true, false}) {
     eng::Style row_style;
     row_style.margin.bottom = eng::px(5.0f);
@@ -140,13 +142,13 @@ void spawn_special(eng::Commands& cmd, eng::Entity root) {
   eng::Style column = centred_column();
   column.bottom = eng::px(22.0f);
   const eng::Entity special = cmd.spawn_child(root, column);
-  cmd.entity(hud_text(cmd, special, "", 17.0f)).insert(HudSpecialLabel{});
+  cmd.entity(hud_text(cmd, special, "", 17.0f)).insert(HudSpecialLabel{}, MarkerKeepOut{});
   eng::Style track = sized({}, eng::px(260.0f), eng::px(9.0f));
   track.margin.top = eng::px(4.0f);
   track.overflow = eng::Overflow::Clip;
-  const eng::Entity bar =
-      cmd.spawn_child(special, track, eng::BorderRadius::all(eng::px(4.0f)),
-                      eng::BackgroundColor{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.6f)});
+  const eng::Entity bar = cmd.spawn_child(
+      special, track, eng::BorderRadius::all(eng::px(4.0f)),
+      eng::BackgroundColor{eng::Color::srgb(0.0f, 0.0f, 0.0f, 0.6f)}, MarkerKeepOut{});
   cmd.spawn_child(bar, HudSpecialBar{}, sized({}, eng::percent(0.0f), eng::percent(100.0f)),
                   eng::BackgroundColor{eng::Color::srgb(1.0f, 0.86f, 0.3f)});
 }
@@ -192,7 +194,8 @@ void spawn_touch_layer(eng::Commands& cmd, eng::Entity root) {
 }  // namespace
 
 void spawn_hud(eng::Commands cmd) {
-  const eng::Entity root = cmd.spawn(eng::StateScoped<AppState>{AppState::Match}, full_window());
+  const eng::Entity root = cmd.spawn(eng::StateScoped<AppState>{AppState::Match}, full_window(),
+                                     eng::ZIndex{HUD_TEXT_Z});
   cmd.spawn_child(
       root, HudVignette{},
       sized(absolute_at(eng::px(0.0f), eng::px(0.0f)), eng::percent(100.0f), eng::percent(100.0f)),
@@ -219,7 +222,7 @@ void spawn_hud(eng::Commands cmd) {
   spawn_status_panel(cmd, root);
   cmd.entity(
          hud_text(cmd, root, "", 15.0f, TEXT_BRIGHT, absolute_at(eng::px(18.0f), eng::px(68.0f))))
-      .insert(HudBombReady{});
+      .insert(HudBombReady{}, MarkerKeepOut{});
   spawn_special(cmd, root);
 
   cmd.spawn_child(
@@ -237,10 +240,10 @@ void spawn_hud(eng::Commands cmd) {
                     eng::UiTransform{EIGHTH_TURN}, eng::Visibility::Hidden);
   }
   eng::Style feed = absolute();
-  feed.right = eng::px(18.0f);
-  feed.top = eng::px(190.0f);
-  cmd.entity(hud_text(cmd, root, "", 15.0f, TEXT_BRIGHT, feed))
-      .insert(HudFeed{}, eng::TextLayout{eng::Justify::Right});
+  feed.right = eng::px(FEED_RIGHT);
+  feed.top = eng::px(FEED_TOP);
+  cmd.entity(hud_text(cmd, root, "", FEED_SIZE, TEXT_BRIGHT, feed))
+      .insert(HudFeed{}, eng::TextLayout{eng::Justify::Right}, MarkerKeepOut{});
   spawn_touch_layer(cmd, root);
 }
 

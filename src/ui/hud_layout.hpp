@@ -11,6 +11,10 @@
 namespace quillmere::ui {
 
 inline constexpr std::size_t HUD_MARKER_COUNT = 8;
+// The kill feed: right-aligned this far from the right edge, its first row FEED_TOP down.
+inline constexpr float FEED_RIGHT = 18.0f;
+inline constexpr float FEED_TOP = 190.0f;
+inline constexpr float FEED_SIZE = 15.0f;
 
 // The low-health vignette; `level` is the one last drawn, none yet at spawn.
 struct HudVignette {

@@ -8,6 +8,7 @@
 #include "shared/app_state.hpp"
 #include "shared/game_mode.hpp"
 #include "shared/team_colours.hpp"
+#include "ui/edge_pin.hpp"
 #include "ui/palette.hpp"
 #include "ui/screen_pieces.hpp"
 
@@ -89,11 +90,11 @@ void spawn_mode_hud(eng::Commands commands, eng::Res<modes::ModeState> state) {
   const eng::Entity root = commands.spawn(root_style, eng::StateScoped<AppState>{AppState::Match});
   const eng::Entity score = text_node(
       commands, root, std::string(modes::mode_info(state->mode).display_name), 17.0f, TEXT_BRIGHT);
-  commands.entity(score).insert(HudScore{}, SCORE_SHADOW);
+  commands.entity(score).insert(HudScore{}, SCORE_SHADOW, MarkerKeepOut{});
 
   eng::Style row;
   row.margin.top = eng::px(3.0f);
-  const eng::Entity pills = commands.spawn_child(root, row);
+  const eng::Entity pills = commands.spawn_child(root, row, MarkerKeepOut{});
   for (std::uint64_t i = 0; i < state->zones.size(); ++i) {
     const std::string name(state->zones[i].name);
     const eng::Entity pill =

@@ -52,7 +52,7 @@ TEST(MapPosition, PercentOfTheArenaClampedAndSafeFromNaN) {
   }
 }
 
-TEST(MapGeometry, TheBigMapIsFourTimesTheCornerBoxCentredOnTheScreen) {
+TEST(MapGeometry, TheBigMapIsCentredAcrossTheScreenUnderTheScoreLine) {
   const eng::Style corner = frame_style(false);
   EXPECT_EQ(corner.width, eng::px(216.0f));
   EXPECT_EQ(corner.height, eng::px(144.0f));
@@ -61,12 +61,12 @@ TEST(MapGeometry, TheBigMapIsFourTimesTheCornerBoxCentredOnTheScreen) {
   EXPECT_EQ(corner.margin, eng::UiRect{});
 
   const eng::Style big = frame_style(true);
-  EXPECT_EQ(big.width, eng::px(864.0f));
-  EXPECT_EQ(big.height, eng::px(576.0f));
+  EXPECT_EQ(big.width, eng::px(792.0f));
+  EXPECT_EQ(big.height, eng::px(528.0f));
   EXPECT_EQ(big.right, eng::percent(50.0f));
-  EXPECT_EQ(big.top, eng::percent(50.0f));
+  EXPECT_EQ(big.top, eng::px(120.0f));
   EXPECT_EQ(big.margin,
-            (eng::UiRect{eng::px(0.0f), eng::px(-432.0f), eng::px(-288.0f), eng::px(0.0f)}));
+            (eng::UiRect{eng::px(0.0f), eng::px(-396.0f), eng::px(0.0f), eng::px(0.0f)}));
   for (const eng::Style& s : {corner, big}) {
     EXPECT_EQ(s.border, eng::UiRect::all(eng::px(2.0f)));
     EXPECT_EQ(s.overflow, eng::Overflow::Clip);
@@ -299,7 +299,7 @@ TEST_F(MinimapMarkers, WithoutALocalChampionOnlyTheFrameFollowsTheBigMap) {
   app_.update();
   eng::Query<const eng::Style&, eng::With<MapFrame>> frame(world(), {});
   ASSERT_TRUE(frame.single());
-  EXPECT_EQ(std::get<1>(*frame.single()).width, eng::px(864.0f));
+  EXPECT_EQ(std::get<1>(*frame.single()).width, eng::px(792.0f));
   for (const auto& dot : shown<MapDot>()) EXPECT_FALSE(dot);
   eng::Query<const eng::Text&, eng::With<HudLocation>> line(world(), {});
   ASSERT_TRUE(line.single());
@@ -351,15 +351,15 @@ class MinimapInTheGame : public ::testing::Test {
   testing::ScreenRunner r{options()};
 };
 
-TEST_F(MinimapInTheGame, TheBigMapIsCentredWithEveryPlaceNamedAndShrinksWhenClosed) {
+TEST_F(MinimapInTheGame, TheBigMapStandsUnderTheScoreLineWithEveryPlaceNamedAndShrinksWhenClosed) {
   r.step(3);
   ASSERT_EQ(r.state(), AppState::Match);
   const std::vector<eng::Entity> frames = nodes<MapFrame>();
   ASSERT_EQ(frames.size(), 1u);
   const eng::ComputedNode& big = computed(frames[0]);
-  EXPECT_NEAR(big.position.x, 640.0f - 432.0f, 0.5f);
-  EXPECT_NEAR(big.position.y, 360.0f - 288.0f, 0.5f);
-  EXPECT_NEAR(big.size.x, 864.0f, 0.5f);
+  EXPECT_NEAR(big.position.x, 640.0f - 396.0f, 0.5f);
+  EXPECT_NEAR(big.position.y, 120.0f, 0.5f);
+  EXPECT_NEAR(big.size.x, 792.0f, 0.5f);
   ASSERT_TRUE(r.world().get<eng::ImageNode>(frames[0])->image);
   EXPECT_EQ(r.world().get<eng::ImageNode>(frames[0])->image->width, 144u);
   EXPECT_EQ(nodes<MapPlaceLabel>().size(), 22u);
@@ -384,8 +384,8 @@ TEST_F(MinimapInTheGame, TheBigMapIsCentredWithEveryPlaceNamedAndShrinksWhenClos
     if (background.color != eng::WHITE) continue;
     own_found = true;
     EXPECT_NEAR(node.size.x, 19.5f, 0.5f);
-    EXPECT_NEAR(node.center().x, inner.x + 860.0f * at.x / 100.0f, 0.5f);
-    EXPECT_NEAR(node.center().y, inner.y + 572.0f * at.y / 100.0f, 0.5f);
+    EXPECT_NEAR(node.center().x, inner.x + 788.0f * at.x / 100.0f, 0.5f);
+    EXPECT_NEAR(node.center().y, inner.y + 524.0f * at.y / 100.0f, 0.5f);
   }
   EXPECT_TRUE(own_found);
   EXPECT_EQ(shown, 4u);  // the practice team; the bots of the other team are not revealed

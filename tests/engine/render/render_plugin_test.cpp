@@ -54,4 +54,35 @@ TEST(Gizmos, CirclesAreFlatClosedAndOffWhenTheGroupIsOff) {
   EXPECT_TRUE(gizmos.vertices().empty());
 }
 
+TEST(Gizmos, StrokesBecomeQuadsWithEveryDarkEdgeUnderTheLines) {
+  eng::Gizmos gizmos;
+  gizmos.line({0, 0, 0}, {1, 0, 0}, {1, 0, 0, 1}, {4.0f, 1.5f});
+  gizmos.line({0, 1, 0}, {1, 1, 0}, {0, 1, 0, 0.5f});
+  ASSERT_EQ(gizmos.strokes().size(), 2u);
+  const std::vector<eng::StrokeVertex> quads = eng::stroke_vertices(gizmos);
+  // The one edge, then both lines: two triangles each.
+  ASSERT_EQ(quads.size(), 3u * 6u);
+  for (std::size_t i = 0; i < quads.size(); ++i) {
+    const eng::StrokeVertex& v = quads[i];
+    SCOPED_TRACE(i);
+    if (i < 6) {
+      EXPECT_FLOAT_EQ(v.width, 7.0f);
+      EXPECT_EQ(v.color, glm::vec4(0.0f, 0.0f, 0.0f, 0.8f));
+      EXPECT_EQ(v.from, glm::vec3(0, 0, 0));
+    } else if (i < 12) {
+      EXPECT_FLOAT_EQ(v.width, 4.0f);
+      EXPECT_EQ(v.color, glm::vec4(1, 0, 0, 1));
+    } else {
+      EXPECT_FLOAT_EQ(v.width, 1.0f);
+      EXPECT_EQ(v.color, glm::vec4(0, 1, 0, 0.5f));
+      EXPECT_EQ(v.to, glm::vec3(1, 1, 0));
+    }
+    EXPECT_TRUE(v.corner.x == 0.0f || v.corner.x == 1.0f);
+    EXPECT_EQ(std::abs(v.corner.y), 1.0f);
+  }
+  gizmos.clear();
+  EXPECT_TRUE(gizmos.strokes().empty());
+  EXPECT_TRUE(eng::stroke_vertices(gizmos).empty());
+}
+
 }  // namespace

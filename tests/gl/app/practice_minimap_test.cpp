@@ -23,11 +23,11 @@ class PracticeMinimap : public gltest::PracticeAppTest {
   struct Counts {
     std::size_t teal = 0, grey = 0, white = 0;
   };
-  // Inside the big map's border: 864 x 576 centred on the 1280 x 720 window.
+  // Inside the big map's border: 792 x 528, centred across the 1280 x 720 window, 120 px down.
   static Counts count_in_map(const eng::Image& image) {
     Counts c;
-    for (std::uint32_t y = 80; y < 640; ++y) {
-      for (std::uint32_t x = 216; x < 1064; ++x) {
+    for (std::uint32_t y = 128; y < 640; ++y) {
+      for (std::uint32_t x = 252; x < 1028; ++x) {
         const std::size_t i = 4 * (std::size_t{y} * image.width + x);
         const Rgb p{image.data[i], image.data[i + 1], image.data[i + 2]};
         if (p.g > p.r + 100 && p.b > p.r + 100) ++c.teal;

@@ -283,6 +283,34 @@ TEST_F(RenderGl, GizmoLinesDrawOnlyWhileTheGroupIsOn) {
   EXPECT_LT(draw_line(), 20);
 }
 
+TEST_F(RenderGl, AWideGizmoStrokeKeepsItsPixelWidthWithADarkEdgeAtAnyDepth) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  world().insert_resource(eng::ClearColor{{1, 1, 1, 1}});
+  // Across the view, near and far: a 6 px green core with 2 px of dark edge either side.
+  const eng::GizmoStroke stroke{6.0f, 2.0f};
+  world().resource_mut<eng::Gizmos>()->line({-9, 0.5f, -6}, {9, 0.5f, -6}, {0, 1, 0, 1}, stroke);
+  world().resource_mut<eng::Gizmos>()->line({-3, -0.4f, 1}, {3, -0.4f, 1}, {0, 1, 0, 1}, stroke);
+  app_->update();
+  const gltest::Rgb clear = pixel(2, 2);
+  for (const float world_y : {0.5f, -0.4f}) {
+    const float depth = world_y > 0.0f ? 9.0f : 2.0f;
+    // Where the line's centre lands on screen, through the 60 degree vertical field of view.
+    const float half_view = std::tan(glm::radians(30.0f));
+    const int row = int(std::lround(HEIGHT / 2.0f - world_y / depth / half_view * HEIGHT / 2.0f));
+    SCOPED_TRACE(depth);
+    int green = 0, dark = 0;
+    for (int y = row - 8; y <= row + 8; ++y) {
+      const gltest::Rgb p = pixel(WIDTH / 2, y);
+      green += p.g > 150 && p.r < 100 ? 1 : 0;
+      dark += p.g <= 150 && 2 * (p.r + p.g + p.b) < clear.r + clear.g + clear.b ? 1 : 0;
+    }
+    EXPECT_GE(green, 5);
+    EXPECT_LE(green, 7);
+    EXPECT_GE(dark, 3);
+    EXPECT_LE(dark, 6);
+  }
+}
+
 TEST_F(RenderGl, ImagesUploadAsFlatOrCubeTextures) {
   eng::GpuImage gpu;
   const auto flat = eng::Image::from_pixels(4, 2, eng::ImageFormat::Rgba16Float,
