@@ -56,5 +56,11 @@ struct Mesh3d {
 struct MeshMaterial3d {
   Handle<StandardMaterial> material;
 };
+// Below 1, the entity is drawn among the blended draws with its material's opacity scaled by
+// this, so what stands behind it shows through; it still casts its shadow.
+struct SeeThrough {
+  float opacity = 1.0f;
+  bool operator==(const SeeThrough&) const = default;
+};
 
 }  // namespace eng

@@ -187,6 +187,27 @@ TEST_F(RenderGl, TransparentDrawsBlendBackToFront) {
   EXPECT_GT(c.r, c.b + 30) << "the far quad was drawn over the near one";
 }
 
+TEST_F(RenderGl, SeeThroughEntitiesShowWhatStandsBehindThem) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
+  const auto quad = add_mesh(eng::quad({2, 2}));
+  spawn(quad, add_material({.base_color = {0, 1, 0, 1}, .unlit = true}),
+        eng::Transform::from_xyz(0, 0, 0));
+  // Opaque red, nearer the camera.
+  const eng::Entity front = spawn(quad, add_material({.base_color = {1, 0, 0, 1}, .unlit = true}),
+                                  eng::Transform::from_xyz(0, 0, 1));
+  world().insert(front, eng::SeeThrough{0.25f});
+  app_->update();
+  const Rgb seen = pixel(WIDTH / 2, HEIGHT / 2);
+  EXPECT_GT(seen.g, seen.r) << "the far quad does not show through";
+  EXPECT_GT(seen.r, 60) << "the near quad is gone altogether";
+  world().get_mut<eng::SeeThrough>(front)->opacity = 1.0f;
+  app_->update();
+  const Rgb opaque = pixel(WIDTH / 2, HEIGHT / 2);
+  EXPECT_GT(opaque.r, 200);
+  EXPECT_LT(opaque.g, 20);
+}
+
 TEST_F(RenderGl, DistanceFogCoversOnlyMaterialsWithFogOn) {
   spawn_camera({0, 0, 20}, {0, 0, 0});
   world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
