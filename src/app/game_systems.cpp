@@ -490,6 +490,12 @@ void register_post_update_systems(eng::App& app) {
                   })
       .in_set(sets::POST_UPDATE)
       .before(eng::TRANSFORM_PROPAGATE);
+  // The zone the camera stands in, once the camera has moved.
+  app.add_systems(eng::PostUpdate, {system<render::show_zone_edges_from_inside>()})
+      .in_set(sets::POST_UPDATE)
+      .run_if(eng::in_state(AppState::Match))
+      .after<render::update_main_camera>()
+      .before(eng::TRANSFORM_PROPAGATE);
   app.add_systems(eng::PostUpdate,
                   {
                       system<ui::show_mode_score>(),

@@ -25,7 +25,8 @@ void spawn_objective_visuals(eng::Commands commands, eng::Res<modes::ModeState> 
       const ZonePartLayout& layout = ZONE_PARTS[part];
       commands.spawn_child(parent, ZonePart{layout.alpha}, eng::Mesh3d{part_meshes[part]},
                            eng::MeshMaterial3d{materials->add(zone_part_material(layout.alpha))},
-                           eng::Transform::from_translation(layout.offset), eng::NotShadowCaster{});
+                           eng::Transform::from_translation(layout.offset),
+                           eng::Visibility::Inherited, eng::NotShadowCaster{});
     }
   }
   commands.insert_resource(CoreMesh{meshes->add(core_mesh())});
@@ -80,6 +81,31 @@ void animate_objectives(
     const eng::Transform pose = core_pose(*core, t);
     transform.translation = pose.translation;
     transform.rotation = pose.rotation;
+  }
+}
+
+void show_zone_edges_from_inside(eng::Res<modes::ModeState> state,
+                                 eng::Query<const eng::Transform&, eng::With<MainCamera>> cameras,
+                                 eng::Query<const ZoneVisual&, const eng::Children&> zones,
+                                 eng::Query<const ZonePart&, eng::Mut<eng::Transform>,
+                                            eng::Mut<eng::Visibility>, eng::Without<MainCamera>>
+                                     parts) {
+  const auto camera = cameras.single();
+  for (auto [entity, visual, children] : zones) {
+    if (visual.index >= state->zones.size()) continue;
+    const bool inside = camera && eye_inside_zone(std::get<1>(*camera).translation,
+                                                  state->zones[visual.index].position);
+    for (std::size_t i = 0; i < children.entities.size(); ++i) {
+      const auto part = parts.get(children.entities[i]);
+      if (!part) continue;
+      const auto& [part_entity, zone_part, transform, visibility] = *part;
+      if (i == DISC_PART)
+        visibility.set_if_changed(inside ? eng::Visibility::Hidden : eng::Visibility::Inherited);
+      const eng::Transform pose = zone_column_pose(inside);
+      if (i == COLUMN_PART && (transform.read().translation != pose.translation ||
+                               transform.read().scale != pose.scale))
+        *transform = pose;
+    }
   }
 }
 
