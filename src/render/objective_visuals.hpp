@@ -23,6 +23,7 @@
 #include "eng/transform/visibility.hpp"
 #include "modes/mode_state.hpp"
 #include "shared/main_camera.hpp"
+#include "sim/champion.hpp"
 
 namespace quillmere::render {
 
@@ -71,9 +72,10 @@ inline constexpr std::array<ZonePartLayout, 3> ZONE_PARTS{{
     {0.09f, {0.0f, 3.5f, 0.0f}},   // column
 }};
 
-// Seen from inside, the column would tint the whole view and everyone in it: there it stands
-// only this high, a faint edge over the ring, and the disc is not drawn. The eye counts as
-// inside from this far outside the wall, where the wall alone fills the view.
+// Seen from inside, or through its wall at the local champion standing in it, the column would
+// tint the view and everyone in the zone: then it stands only this high, a faint edge over the
+// ring, and the disc is not drawn. The eye counts as inside from this far outside the wall,
+// where the wall alone fills the view.
 inline constexpr float INSIDE_EDGE_HEIGHT = 0.6f;
 inline constexpr float INSIDE_WALL_MARGIN = 0.25f;
 
@@ -128,9 +130,11 @@ void animate_objectives(
     eng::Query<const TagVisual&, eng::Transform&> cores,
     eng::ResMut<eng::Assets<eng::StandardMaterial>> materials);
 
-// Post-update, after the camera has moved: the zone the eye stands in shows its ring and a faint
-// edge in place of its disc and column; every other zone shows all its parts.
+// Post-update, after the camera has moved: the zone the eye is in, or the local champion stands
+// in, shows its ring and a faint edge in place of its disc and column; every other zone shows
+// all its parts.
 void show_zone_edges_from_inside(eng::Res<modes::ModeState> state,
+                                 eng::Query<const sim::Champion&> champions,
                                  eng::Query<const eng::Transform&, eng::With<MainCamera>> cameras,
                                  eng::Query<const ZoneVisual&, const eng::Children&> zones,
                                  eng::Query<const ZonePart&, eng::Mut<eng::Transform>,

@@ -5,8 +5,10 @@
 #include "eng/app/state.hpp"
 #include "eng/render/shadow.hpp"
 #include "eng/transform/visibility.hpp"
+#include "modes/zone_status.hpp"
 #include "render/objective_visuals.hpp"
 #include "shared/app_state.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::render {
 
@@ -85,16 +87,21 @@ void animate_objectives(
 }
 
 void show_zone_edges_from_inside(eng::Res<modes::ModeState> state,
+                                 eng::Query<const sim::Champion&> champions,
                                  eng::Query<const eng::Transform&, eng::With<MainCamera>> cameras,
                                  eng::Query<const ZoneVisual&, const eng::Children&> zones,
                                  eng::Query<const ZonePart&, eng::Mut<eng::Transform>,
                                             eng::Mut<eng::Visibility>, eng::Without<MainCamera>>
                                      parts) {
   const auto camera = cameras.single();
+  const sim::Champion* local = sim::local_champion(champions);
+  const bool standing = local != nullptr && !local->knocked_out;
   for (auto [entity, visual, children] : zones) {
     if (visual.index >= state->zones.size()) continue;
-    const bool inside = camera && eye_inside_zone(std::get<1>(*camera).translation,
-                                                  state->zones[visual.index].position);
+    const modes::Zone& zone = state->zones[visual.index];
+    const bool inside =
+        (camera && eye_inside_zone(std::get<1>(*camera).translation, zone.position)) ||
+        (standing && modes::in_zone(zone, local->position));
     for (std::size_t i = 0; i < children.entities.size(); ++i) {
       const auto part = parts.get(children.entities[i]);
       if (!part) continue;

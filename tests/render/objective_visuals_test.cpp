@@ -362,6 +362,18 @@ TEST_F(ObjectiveSystems, FromInsideAZoneOnlyItsRingAndAFaintEdgeShow) {
   EXPECT_FALSE(zones[0].parts[DISC_PART].hidden);
   expect_near(zones[0].parts[COLUMN_PART].offset, {0.0f, 3.5f, 0.0f}, "full");
   expect_near(zones[0].parts[COLUMN_PART].scale, glm::vec3(1.0f), "full");
+  // The eye still outside, the local champion standing in the zone sees it from inside too,
+  // until it is knocked out.
+  sim::Champion standing;
+  standing.position = state().zones[0].position + glm::vec3(2.0f, 0.0f, 1.0f);
+  const eng::Entity champion = world().spawn(standing);
+  app_.update();
+  zones = visuals();
+  EXPECT_TRUE(zones[0].parts[DISC_PART].hidden);
+  expect_near(zones[0].parts[COLUMN_PART].scale, zone_column_pose(true).scale, "standing in");
+  world().get_mut<sim::Champion>(champion)->knocked_out = true;
+  app_.update();
+  EXPECT_FALSE(visuals()[0].parts[DISC_PART].hidden);
 }
 
 TEST_F(ObjectiveSystems, CoreVisualsBobOverTheirCoreAndGoWithIt) {
