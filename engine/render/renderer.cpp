@@ -211,6 +211,7 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
       draws(world, read_window(world));
   for (auto [entity, mesh3d, material3d, global, joints, shown, see_through] : draws) {
     if (shown != nullptr && !shown->visible) continue;
+    if (see_through != nullptr && see_through->opacity <= 0.0f) continue;
     const auto mesh = mesh_slot(s, world, mesh3d.mesh);
     const auto material_index = mesh ? material_slot(s, world, material3d.material) : std::nullopt;
     if (!material_index) continue;

@@ -193,6 +193,8 @@ TEST_F(RenderGl, SeeThroughEntitiesShowWhatStandsBehindThem) {
   const auto quad = add_mesh(eng::quad({2, 2}));
   spawn(quad, add_material({.base_color = {0, 1, 0, 1}, .unlit = true}),
         eng::Transform::from_xyz(0, 0, 0));
+  app_->update();
+  const Rgb bare = pixel(WIDTH / 2, HEIGHT / 2);
   // Opaque red, nearer the camera.
   const eng::Entity front = spawn(quad, add_material({.base_color = {1, 0, 0, 1}, .unlit = true}),
                                   eng::Transform::from_xyz(0, 0, 1));
@@ -206,6 +208,9 @@ TEST_F(RenderGl, SeeThroughEntitiesShowWhatStandsBehindThem) {
   const Rgb opaque = pixel(WIDTH / 2, HEIGHT / 2);
   EXPECT_GT(opaque.r, 200);
   EXPECT_LT(opaque.g, 20);
+  world().get_mut<eng::SeeThrough>(front)->opacity = 0.0f;
+  app_->update();
+  EXPECT_EQ(pixel(WIDTH / 2, HEIGHT / 2), bare) << "a wholly see-through entity is still drawn";
 }
 
 TEST_F(RenderGl, DistanceFogCoversOnlyMaterialsWithFogOn) {
