@@ -17,6 +17,7 @@
 #include "eng/render/shadow.hpp"
 #include "eng/scene/scene.hpp"
 #include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
 #include "map/ambient_animation.hpp"
 #include "map/dressing_props.hpp"
 #include "map/dressing_textures.hpp"
@@ -82,17 +83,25 @@ eng::Mesh flat_annulus(float inner, float outer, std::uint32_t segments) {
   return ring;
 }
 
-// The standing pieces share one metal cube, each stretched over its box; each may be seen
-// through while it stands between the camera and the player.
+// The standing pieces, in metal: one merged mesh, which casts their shadows, and each piece on
+// its own, stretched from one cube over its box, to be drawn in the merged mesh's place while
+// one of them stands between the camera and the player and is seen through.
 void spawn_standing_trim(Sink& s, const std::vector<eng::Aabb>& pieces, MaterialHandle metal) {
+  render::ArenaMeshBuilder all;
+  for (const eng::Aabb& piece : pieces) render::add_box(all, piece.min, piece.max, METAL_COLOUR);
+  s.commands.spawn(eng::Mesh3d{s.meshes.add(render::finish_arena_mesh(std::move(all), false))},
+                   eng::MeshMaterial3d{metal}, eng::Transform{}, render::MergedSightBlockers{},
+                   eng::SeeThrough{});
   render::ArenaMeshBuilder cube;
   render::add_box(cube, glm::vec3(-0.5f), glm::vec3(0.5f), METAL_COLOUR);
   const MeshHandle mesh = s.meshes.add(render::finish_arena_mesh(std::move(cube), false));
+  const eng::Entity parent =
+      s.commands.spawn(eng::Transform{}, eng::Visibility::Hidden, render::SightBlockerPieces{});
   for (const eng::Aabb& piece : pieces) {
-    s.commands.spawn(
-        eng::Mesh3d{mesh}, eng::MeshMaterial3d{metal},
+    s.commands.spawn_child(
+        parent, eng::Mesh3d{mesh}, eng::MeshMaterial3d{metal},
         eng::Transform{piece.center(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), piece.max - piece.min},
-        render::SightBlocker{piece}, eng::SeeThrough{});
+        render::SightBlocker{piece}, eng::SeeThrough{}, eng::NotShadowCaster{});
   }
 }
 

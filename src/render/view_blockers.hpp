@@ -20,6 +20,7 @@
 #include "eng/render/mesh.hpp"
 #include "eng/scene/scene.hpp"
 #include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
 #include "shared/main_camera.hpp"
 #include "sim/champion.hpp"
 
@@ -33,6 +34,13 @@ struct SightBlocker {
 
 // On a prop's scene root: the meshes of its scene become SightBlockers once it is spawned.
 struct SightBlockingProp {};
+
+// Many small blockers may be drawn as one merged mesh, which carries MergedSightBlockers, while
+// none is see-through; their own entities, under a parent with SightBlockerPieces, are hidden.
+// While one is, the merged mesh is not drawn (it still casts their shadows) and the pieces are,
+// so that one can be seen through. A frame with nothing in the way draws one mesh for them all.
+struct MergedSightBlockers {};
+struct SightBlockerPieces {};
 
 // What is left of a blocker's opacity while it is in the way, and how fast it gets there and
 // back (per second).
@@ -70,12 +78,18 @@ void mark_prop_sight_blockers(eng::Commands commands,
                               eng::Query<const eng::Mesh3d&> meshes);
 
 // Post-update, after the camera has moved: blockers between its eye and the local champion
-// turn see-through, the others opaque again (all of them when there is no local champion).
-void fade_sight_blockers(eng::Res<eng::Time> time, eng::Res<eng::Assets<eng::Mesh>> meshes,
-                         eng::Query<const sim::Champion&> champions,
-                         eng::Query<const eng::Transform&, eng::With<MainCamera>> cameras,
-                         eng::Query<eng::Mut<SightBlocker>, eng::Mut<eng::SeeThrough>,
-                                    const eng::Mesh3d&, const eng::GlobalTransform&>
-                             blockers);
+// turn see-through, the others opaque again (all of them when there is no local champion); the
+// merged meshes give way to their pieces while any blocker is see-through.
+void fade_sight_blockers(
+    eng::Res<eng::Time> time, eng::Res<eng::Assets<eng::Mesh>> meshes,
+    eng::Query<const sim::Champion&> champions,
+    eng::Query<const eng::Transform&, eng::With<MainCamera>> cameras,
+    eng::Query<eng::Mut<SightBlocker>, eng::Mut<eng::SeeThrough>, const eng::Mesh3d&,
+               const eng::GlobalTransform&>
+        blockers,
+    eng::Query<eng::Mut<eng::SeeThrough>, eng::With<MergedSightBlockers>,
+               eng::Without<SightBlocker>>
+        merged,
+    eng::Query<eng::Mut<eng::Visibility>, eng::With<SightBlockerPieces>> pieces);
 
 }  // namespace quillmere::render

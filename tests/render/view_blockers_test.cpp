@@ -177,6 +177,27 @@ TEST_F(ViewBlockerSystems, ABlockerInTheWayTurnsSeeThroughAndBackOnceClear) {
   EXPECT_EQ(opacity(before), 1.0f);
 }
 
+TEST_F(ViewBlockerSystems, AMergedMeshGivesWayToItsPiecesWhileOneIsSeeThrough) {
+  const eng::Entity merged =
+      world().spawn(MergedSightBlockers{}, eng::SeeThrough{}, eng::Mesh3d{cube_});
+  const eng::Entity pieces = world().spawn(SightBlockerPieces{}, eng::Visibility::Hidden);
+  const eng::Entity piece = post({0.4f, 1.0f, 2.2f});
+  const auto merged_opacity = [&] { return world().get<eng::SeeThrough>(merged)->opacity; };
+  const auto pieces_shown = [&] {
+    return *world().get<eng::Visibility>(pieces) == eng::Visibility::Inherited;
+  };
+  frames(1);
+  EXPECT_LT(opacity(piece), 1.0f);
+  EXPECT_EQ(merged_opacity(), 0.0f);
+  EXPECT_TRUE(pieces_shown());
+  // Back to opaque, the merged mesh draws them all again.
+  world().get_mut<sim::Champion>(champion_)->position.x = -3.0f;
+  frames(30);
+  EXPECT_EQ(opacity(piece), 1.0f);
+  EXPECT_EQ(merged_opacity(), 1.0f);
+  EXPECT_FALSE(pieces_shown());
+}
+
 TEST_F(ViewBlockerSystems, ASpawnedPropsMeshesBecomeBlockersWhenItMayFade) {
   // A root, a node and the node's mesh, as a scene spawns them.
   const auto prop = [&](bool fades) {
