@@ -1,8 +1,9 @@
 // The per-key line limiter.
 #include "eng/core/line_limiter.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace eng::log {
 
@@ -12,8 +13,9 @@ std::optional<std::uint64_t> LineLimiter::admit(std::string_view key, Clock::tim
   if (it == entries_.end()) {
     if (entries_.size() >= MAX_KEYS) {
       // Forgetting a key costs at most one early line for it.
-      auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                     [](const Entry& a, const Entry& b) { return a.last < b.last; });
+      auto oldest =
+          std::min_element(entries_.begin(), entries_.end(),
+                           [](const Entry& a, const Entry& b) { return a.last < b.last; });
       entries_.erase(oldest);
     }
     entries_.push_back(Entry{std::string(key), now, 0});
