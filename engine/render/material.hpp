@@ -56,5 +56,12 @@ struct Mesh3d {
 struct MeshMaterial3d {
   Handle<StandardMaterial> material;
 };
+// Below 1, the entity is drawn among the blended draws with its material's opacity scaled by
+// this, so what stands behind it shows through; at 0 it is not drawn at all. Either way it
+// still casts its shadow.
+struct SeeThrough {
+  float opacity = 1.0f;
+  bool operator==(const SeeThrough&) const = default;
+};
 
 }  // namespace eng

@@ -63,6 +63,7 @@ struct DrawItem {
   std::int32_t skin = -1;        // index into RenderState::skins when drawn skinned
   std::uint32_t joint_base = 0;  // texel of its first joint matrix in the instance buffer
   std::int32_t extension = -1;   // extended material kind; `material` then indexes its slots
+  float opacity = 1.0f;          // scales the material's opacity (SeeThrough)
 };
 
 struct PointCandidate {
@@ -168,19 +169,20 @@ std::optional<std::uint32_t> material_slot(RenderState& state, World& world,
 
 // Extended materials (extended_draw.cpp): their draws join this frame's
 // opaque and transparent lists; a batch of them is drawn by draw_extended.
-// One past the last item drawn together with items[first]: the same mesh and
-// material, unskinned (each skinned draw has its own joints, so it is never batched).
+// One past the last item drawn together with items[first]: the same mesh, material and
+// opacity, unskinned (each skinned draw has its own joints, so it is never batched).
 std::size_t batch_end(const std::vector<DrawItem>& items, std::size_t first);
 
 // Draws `items` batch by batch with GL state set only when it changes: extended
 // materials through `extended(first, count)`, the rest with the program
-// `program_for(slot, skinned)` gives (null skips the batch) and `bind(program, slot)`
-// once per run of one material. Returns the standard batches drawn.
+// `program_for(slot, skinned)` gives (null skips the batch) and `bind(program, slot, opacity)`
+// once per run of one material at one opacity. Returns the standard batches drawn.
 template <class ProgramFor, class Bind, class Extended>
 std::size_t draw_batches(const RenderState& s, const std::vector<DrawItem>& items,
                          ProgramFor program_for, Bind bind, Extended extended) {
   decltype(program_for(s.materials.front(), false)) current = nullptr;
   std::uint32_t material = UINT32_MAX, mesh = UINT32_MAX;
+  float opacity = 1.0f;
   std::size_t batches = 0;
   for (std::size_t i = 0; i < items.size();) {
     const std::size_t end = batch_end(items, i);
@@ -196,9 +198,10 @@ std::size_t draw_batches(const RenderState& s, const std::vector<DrawItem>& item
         current = program;
         material = UINT32_MAX;
       }
-      if (material != first.material) {
+      if (material != first.material || opacity != first.opacity) {
         material = first.material;
-        bind(*program, s.materials[first.material]);
+        opacity = first.opacity;
+        bind(*program, s.materials[first.material], opacity);
       }
       const GpuMesh& gpu = s.meshes[first.mesh].gpu;
       if (mesh != first.mesh) {

@@ -206,10 +206,12 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
   s.models.clear();
   s.skins.clear();
   Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
-        Option<const SkinnedMeshJoints&>, Option<const InheritedVisibility&>>
+        Option<const SkinnedMeshJoints&>, Option<const InheritedVisibility&>,
+        Option<const SeeThrough&>>
       draws(world, read_window(world));
-  for (auto [entity, mesh3d, material3d, global, joints, shown] : draws) {
+  for (auto [entity, mesh3d, material3d, global, joints, shown, see_through] : draws) {
     if (shown != nullptr && !shown->visible) continue;
+    if (see_through != nullptr && see_through->opacity <= 0.0f) continue;
     const auto mesh = mesh_slot(s, world, mesh3d.mesh);
     const auto material_index = mesh ? material_slot(s, world, material3d.material) : std::nullopt;
     if (!material_index) continue;
@@ -234,7 +236,8 @@ void collect_draws(RenderState& s, World& world, const FrameCamera& camera) {
       item.skin = static_cast<std::int32_t>(s.skins.size());
       s.skins.push_back(&joints->matrices);
     }
-    if (material->alpha_mode == AlphaMode::Opaque) {
+    if (see_through != nullptr) item.opacity = std::clamp(see_through->opacity, 0.0f, 1.0f);
+    if (material->alpha_mode == AlphaMode::Opaque && item.opacity >= 1.0f) {
       item.key = opaque_key(*material, item.material, item.mesh) |
                  (skinned ? std::uint64_t(FEATURE_SKINNED) << 56 : 0);
       // A mesh's middle rather than its origin: the arena's meshes all sit at the origin.
@@ -338,7 +341,8 @@ std::size_t batch_end(const std::vector<DrawItem>& items, std::size_t first) {
   if (items[first].skin >= 0) return end;
   while (end < items.size() && items[end].skin < 0 && items[end].mesh == items[first].mesh &&
          items[end].material == items[first].material &&
-         items[end].extension == items[first].extension) {
+         items[end].extension == items[first].extension &&
+         items[end].opacity == items[first].opacity) {
     ++end;
   }
   return end;
@@ -362,8 +366,14 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
       [&](const MaterialSlot& slot, bool skinned) {
         return standard_program(s, slot.features | (skinned ? FEATURE_SKINNED : 0u));
       },
-      [&](const StandardProgram& program, const MaterialSlot& slot) {
-        bind_material(world, program, slot);
+      [&](const StandardProgram& program, const MaterialSlot& slot, float opacity) {
+        if (opacity >= 1.0f) {
+          bind_material(world, program, slot);
+          return;
+        }
+        StandardMaterial faded = *world.resource<Assets<StandardMaterial>>()->get(slot.handle);
+        faded.base_color.a *= opacity;
+        bind_material(world, program, slot, &faded);
       },
       [&](const DrawItem& first, GLsizei count) { draw_extended(s, world, first, count); });
   glDepthMask(GL_TRUE);

@@ -126,7 +126,7 @@ void draw_prepass(RenderState& s, World& world) {
       [&](const MaterialSlot& slot, bool skinned) {
         return prepass_program_for(s, world, slot, skinned);
       },
-      [&](const PrepassProgram& program, const MaterialSlot& slot) {
+      [&](const PrepassProgram& program, const MaterialSlot& slot, float) {
         bind_prepass_material(world, program, slot);
       },
       // Extended materials run their own shader here, so their discards cut the prepass too.

@@ -56,6 +56,7 @@
 #include "render/object_looks.hpp"
 #include "render/objective_visuals.hpp"
 #include "render/paint_material.hpp"
+#include "render/view_blockers.hpp"
 #include "render/world_setup.hpp"
 #include "shared/app_state.hpp"
 #include "shared/banner_request.hpp"
@@ -355,6 +356,7 @@ void register_present_systems(eng::App& app) {
                       system<render::upload_paint_coverage>(),
                       system<map::animate_lift_rings>(),
                       system<map::animate_embers_and_steam>(),
+                      system<render::mark_prop_sight_blockers>(),
                       system<stadium::animate_crowd>(),
                       system<stadium::refresh_jumbotron>(),
                   })
@@ -479,8 +481,15 @@ void register_post_update_systems(eng::App& app) {
   app.add_systems(eng::PostUpdate,
                   {
                       system<render::update_main_camera>(),
+                      system<render::fade_sight_blockers>().after<render::update_main_camera>(),
                   })
       .in_set(sets::POST_UPDATE)
+      .before(eng::TRANSFORM_PROPAGATE);
+  // The zone the camera stands in, once the camera has moved.
+  app.add_systems(eng::PostUpdate, {system<render::show_zone_edges_from_inside>()})
+      .in_set(sets::POST_UPDATE)
+      .run_if(eng::in_state(AppState::Match))
+      .after<render::update_main_camera>()
       .before(eng::TRANSFORM_PROPAGATE);
   app.add_systems(eng::PostUpdate,
                   {

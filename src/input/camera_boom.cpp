@@ -23,8 +23,7 @@ CameraPose camera_boom_pose(const arena::Arena& arena, glm::vec3 position, float
   // Yaw about world +y, then pitch about the camera's own +x.
   const glm::quat rotation = glm::angleAxis(yaw, glm::vec3{0.0f, 1.0f, 0.0f}) *
                              glm::angleAxis(pitch, glm::vec3{1.0f, 0.0f, 0.0f});
-  const glm::vec3 right{std::cos(yaw), 0.0f, -std::sin(yaw)};
-  const glm::vec3 pivot = position + glm::vec3{0.0f, PIVOT_HEIGHT, 0.0f} + PIVOT_RIGHT * right;
+  const glm::vec3 pivot = boom_pivot(position, yaw);
   const glm::vec3 boom = rotation * BOOM;
   const float full = glm::length(boom);
   const glm::vec3 direction = boom / full;
@@ -36,6 +35,11 @@ CameraPose camera_boom_pose(const arena::Arena& arena, glm::vec3 position, float
   }
   const float length = nearest ? std::max(*nearest - BOX_CLEARANCE, SHORTEST_BOOM) : full;
   return {pivot + length * direction, rotation};
+}
+
+glm::vec3 boom_pivot(glm::vec3 position, float yaw) {
+  const glm::vec3 right{std::cos(yaw), 0.0f, -std::sin(yaw)};
+  return position + glm::vec3{0.0f, PIVOT_HEIGHT, 0.0f} + PIVOT_RIGHT * right;
 }
 
 }  // namespace quillmere::input

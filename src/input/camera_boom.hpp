@@ -17,6 +17,9 @@ struct CameraPose {
 
 CameraPose camera_boom_pose(const arena::Arena& arena, glm::vec3 position, float yaw, float pitch);
 
+// Where the boom hangs from: above the champion at `position` and to the right of its yaw.
+glm::vec3 boom_pivot(glm::vec3 position, float yaw);
+
 inline glm::vec3 pose_forward(const CameraPose& pose) {
   return pose.rotation * glm::vec3{0.0f, 0.0f, -1.0f};
 }

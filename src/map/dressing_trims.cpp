@@ -25,14 +25,16 @@ Extent metres(const arena::ArenaBox& box) {
   return {glm::vec3(box.min) / CM_PER_M, glm::vec3(box.max) / CM_PER_M};
 }
 
-// A box given along a run (on x or on z) and across it, appended in world axes.
+// A box given along a run (on x or on z) and across it, in world axes.
+eng::Aabb run_box(bool along_x, glm::vec2 along, glm::vec2 across, glm::vec2 y) {
+  if (along_x) return {{along.x, y.x, across.x}, {along.y, y.y, across.y}};
+  return {{across.x, y.x, along.x}, {across.y, y.y, along.y}};
+}
+
 void add_run_box(render::ArenaMeshBuilder& b, bool along_x, glm::vec2 along, glm::vec2 across,
                  glm::vec2 y, glm::vec3 colour) {
-  if (along_x) {
-    add_box(b, {along.x, y.x, across.x}, {along.y, y.y, across.y}, colour);
-  } else {
-    add_box(b, {across.x, y.x, along.x}, {across.y, y.y, along.y}, colour);
-  }
+  const eng::Aabb box = run_box(along_x, along, across, y);
+  add_box(b, box.min, box.max, colour);
 }
 
 // Perimeter walls: buttresses every 6 m on the face toward the middle, from 2 m past the start
@@ -45,18 +47,18 @@ void add_buttresses(DressingBuilders& b, const Extent& e) {
   const float face =
       along_x ? (centre.z > 0.0f ? e.lo.z : e.hi.z) : (centre.x > 0.0f ? e.lo.x : e.hi.x);
   for (float t = start + 2.0f; t < end - 1.0f; t += 6.0f) {
-    add_run_box(b.metal, along_x, {t - 0.18f, t + 0.18f}, {face - 0.14f, face + 0.14f},
-                {0.0f, e.hi.y + 0.15f}, METAL_COLOUR);
+    b.standing.push_back(run_box(along_x, {t - 0.18f, t + 0.18f}, {face - 0.14f, face + 0.14f},
+                                 {0.0f, e.hi.y + 0.15f}));
   }
 }
 
-// Blocks and tall walls of 1 m or more: metal corner posts, dark edge posts and hazard lips.
+// Blocks and tall walls of 1 m or more: corner posts, dark edge posts and hazard lips.
 void add_block_trim(DressingBuilders& b, const Extent& e) {
   if (e.hi.y < 1.0f) return;
   const float top = e.hi.y - 0.1f;
   for (const float x : {e.lo.x, e.hi.x}) {
     for (const float z : {e.lo.z, e.hi.z}) {
-      add_box(b.metal, {x - 0.14f, e.lo.y, z - 0.14f}, {x + 0.14f, top, z + 0.14f}, METAL_COLOUR);
+      b.standing.push_back({{x - 0.14f, e.lo.y, z - 0.14f}, {x + 0.14f, top, z + 0.14f}});
     }
   }
   const render::EdgeTrim along_x{e.lo.x, e.hi.x, e.lo.y, top, &b.dark, &b.hazard};

@@ -1,12 +1,15 @@
-// The dressing's box-shaped trim, merged into seven meshes: buttresses, corner and edge posts,
-// hazard lips, tread plates, railings and girders derived from the arena's boxes by their kind,
-// the floor markings, the team bands of the tall walls and the base sheds' lamps.
+// The dressing's box-shaped trim, merged into seven meshes: edge posts, hazard lips, tread
+// plates, railings and girders derived from the arena's boxes by their kind, the floor
+// markings, the team bands of the tall walls and the base sheds' lamps; and the standing
+// pieces (buttresses and corner posts), listed one by one.
 #pragma once
 
 #include <array>
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "arena/arena.hpp"
+#include "eng/render/mesh.hpp"
 #include "render/arena_mesh_builder.hpp"
 
 namespace quillmere::map {
@@ -22,7 +25,10 @@ inline constexpr float SHED_LAMP_LIGHT_Y = 2.22f;
 
 // One builder per mesh; only metal and dark cast shadows.
 struct DressingBuilders {
-  render::ArenaMeshBuilder metal;   // buttresses, corner posts, tread plates, railings
+  // The corner posts and buttresses, in metal: drawn each on its own, so that one standing
+  // between the camera and the player can be seen through.
+  std::vector<eng::Aabb> standing;
+  render::ArenaMeshBuilder metal;   // tread plates, railings
   render::ArenaMeshBuilder dark;    // edge-trim posts, cross beams, girders
   render::ArenaMeshBuilder hazard;  // edge-trim lips, the two base lines
   render::ArenaMeshBuilder marking;

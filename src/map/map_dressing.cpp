@@ -8,6 +8,7 @@
 #include <glm/gtc/constants.hpp>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "eng/core/check.hpp"
 #include "eng/render/color.hpp"
@@ -16,11 +17,13 @@
 #include "eng/render/shadow.hpp"
 #include "eng/scene/scene.hpp"
 #include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
 #include "map/ambient_animation.hpp"
 #include "map/dressing_props.hpp"
 #include "map/dressing_textures.hpp"
 #include "map/dressing_trims.hpp"
 #include "render/scene_assets.hpp"
+#include "render/view_blockers.hpp"
 
 namespace quillmere::map {
 namespace {
@@ -80,10 +83,33 @@ eng::Mesh flat_annulus(float inner, float outer, std::uint32_t segments) {
   return ring;
 }
 
-// The metal, dark, hazard-striped and marking meshes.
+// The standing pieces, in metal: one merged mesh, which casts their shadows, and each piece on
+// its own, stretched from one cube over its box, to be drawn in the merged mesh's place while
+// one of them stands between the camera and the player and is seen through.
+void spawn_standing_trim(Sink& s, const std::vector<eng::Aabb>& pieces, MaterialHandle metal) {
+  render::ArenaMeshBuilder all;
+  for (const eng::Aabb& piece : pieces) render::add_box(all, piece.min, piece.max, METAL_COLOUR);
+  s.commands.spawn(eng::Mesh3d{s.meshes.add(render::finish_arena_mesh(std::move(all), false))},
+                   eng::MeshMaterial3d{metal}, eng::Transform{}, render::MergedSightBlockers{},
+                   eng::SeeThrough{});
+  render::ArenaMeshBuilder cube;
+  render::add_box(cube, glm::vec3(-0.5f), glm::vec3(0.5f), METAL_COLOUR);
+  const MeshHandle mesh = s.meshes.add(render::finish_arena_mesh(std::move(cube), false));
+  const eng::Entity parent =
+      s.commands.spawn(eng::Transform{}, eng::Visibility::Hidden, render::SightBlockerPieces{});
+  for (const eng::Aabb& piece : pieces) {
+    s.commands.spawn_child(
+        parent, eng::Mesh3d{mesh}, eng::MeshMaterial3d{metal},
+        eng::Transform{piece.center(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), piece.max - piece.min},
+        render::SightBlocker{piece}, eng::SeeThrough{}, eng::NotShadowCaster{});
+  }
+}
+
+// The metal (with the standing pieces), dark, hazard-striped and marking meshes.
 void spawn_box_trim(Sink& s, DressingBuilders& b) {
-  spawn_trim(s, std::move(b.metal),
-             s.materials.add({.perceptual_roughness = 0.42f, .metallic = 0.85f}), true);
+  const MaterialHandle metal = s.materials.add({.perceptual_roughness = 0.42f, .metallic = 0.85f});
+  spawn_standing_trim(s, b.standing, metal);
+  spawn_trim(s, std::move(b.metal), metal, true);
   spawn_trim(s, std::move(b.dark),
              s.materials.add({.perceptual_roughness = 0.6f, .metallic = 0.6f}), true);
   const auto stripes = s.images.add(hazard_stripe_image());
@@ -201,7 +227,10 @@ void build_map_dressing(eng::Commands commands, eng::Res<arena::Arena> arena,
   Sink s{commands, *meshes, *materials, *images};
   // The server hands out one handle per path, so all placements of a model share its scene.
   for (const render::PropPlacement& prop : dressing_props(*arena)) {
-    commands.spawn(eng::SceneRoot{server->load<eng::Scene>(prop.file)}, prop.transform);
+    const eng::Entity root =
+        commands.spawn(eng::SceneRoot{server->load<eng::Scene>(prop.file)}, prop.transform);
+    if (render::prop_fades_in_the_way(prop.file))
+      commands.entity(root).insert(render::SightBlockingProp{});
   }
   DressingBuilders trims = build_dressing_trims(*arena);
   spawn_box_trim(s, trims);

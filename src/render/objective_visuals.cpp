@@ -70,6 +70,22 @@ float zone_opacity_factor(const modes::Zone& zone, float pulse) {
   return zone.presence[0] != 0 && zone.presence[1] != 0 ? pulse : 1.0f;
 }
 
+bool eye_inside_zone(glm::vec3 eye, glm::vec3 centre) {
+  const glm::vec2 across(eye.x - centre.x, eye.z - centre.z);
+  const float reach = COLUMN_RADIUS + INSIDE_WALL_MARGIN;
+  return glm::dot(across, across) < reach * reach &&
+         eye.y < centre.y + 2.0f * COLUMN_HALF_HEIGHT + INSIDE_WALL_MARGIN;
+}
+
+eng::Transform zone_column_pose(bool from_inside) {
+  eng::Transform pose = eng::Transform::from_translation(ZONE_PARTS[COLUMN_PART].offset);
+  if (from_inside) {
+    pose.translation.y = 0.5f * INSIDE_EDGE_HEIGHT;
+    pose.scale.y = INSIDE_EDGE_HEIGHT / (2.0f * COLUMN_HALF_HEIGHT);
+  }
+  return pose;
+}
+
 eng::Transform core_pose(const modes::Core& core, double t) {
   const double bob = std::sin(static_cast<double>(core.id) + CORE_BOB_SPEED * t);
   eng::Transform pose = eng::Transform::from_translation(

@@ -15,11 +15,15 @@
 #include "eng/core/time.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/hierarchy.hpp"
+#include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/render/material.hpp"
 #include "eng/render/mesh.hpp"
 #include "eng/transform/transform.hpp"
+#include "eng/transform/visibility.hpp"
 #include "modes/mode_state.hpp"
+#include "shared/main_camera.hpp"
+#include "sim/champion.hpp"
 
 namespace quillmere::render {
 
@@ -59,11 +63,21 @@ struct ZonePartLayout {
   float alpha = 1.0f;
   glm::vec3 offset{0.0f};
 };
+// The parts' places among a zone visual's children.
+inline constexpr std::size_t DISC_PART = 1;
+inline constexpr std::size_t COLUMN_PART = 2;
 inline constexpr std::array<ZonePartLayout, 3> ZONE_PARTS{{
     {0.95f, {0.0f, 0.05f, 0.0f}},  // ring
     {0.1f, {0.0f, 0.04f, 0.0f}},   // disc
     {0.09f, {0.0f, 3.5f, 0.0f}},   // column
 }};
+
+// Seen from inside, or through its wall at the local champion standing in it, the column would
+// tint the view and everyone in the zone: then it stands only this high, a faint edge over the
+// ring, and the disc is not drawn. The eye counts as inside from this far outside the wall,
+// where the wall alone fills the view.
+inline constexpr float INSIDE_EDGE_HEIGHT = 0.6f;
+inline constexpr float INSIDE_WALL_MARGIN = 0.25f;
 
 inline constexpr float CORE_LIFT = 0.7f;       // m above the settled core
 inline constexpr float CORE_BOB = 0.12f;       // m either way
@@ -88,6 +102,11 @@ glm::vec3 zone_colour(float progress);
 float contested_pulse(double t);
 // The pulse while both teams stand in the zone, else 1.
 float zone_opacity_factor(const modes::Zone& zone, float pulse);
+// Whether an eye at `eye` looks at the column of the zone at `centre` from inside: within its
+// radius (and the margin) and below its top.
+bool eye_inside_zone(glm::vec3 eye, glm::vec3 centre);
+// The column's pose from outside (its full height) and from inside (the faint edge).
+eng::Transform zone_column_pose(bool from_inside);
 // Where a core's visual floats at elapsed time t: bobbing over the core, spun about y.
 eng::Transform core_pose(const modes::Core& core, double t);
 
@@ -110,5 +129,16 @@ void animate_objectives(
     eng::Query<const ZonePart&, const eng::MeshMaterial3d&> parts,
     eng::Query<const TagVisual&, eng::Transform&> cores,
     eng::ResMut<eng::Assets<eng::StandardMaterial>> materials);
+
+// Post-update, after the camera has moved: the zone the eye is in, or the local champion stands
+// in, shows its ring and a faint edge in place of its disc and column; every other zone shows
+// all its parts.
+void show_zone_edges_from_inside(eng::Res<modes::ModeState> state,
+                                 eng::Query<const sim::Champion&> champions,
+                                 eng::Query<const eng::Transform&, eng::With<MainCamera>> cameras,
+                                 eng::Query<const ZoneVisual&, const eng::Children&> zones,
+                                 eng::Query<const ZonePart&, eng::Mut<eng::Transform>,
+                                            eng::Mut<eng::Visibility>, eng::Without<MainCamera>>
+                                     parts);
 
 }  // namespace quillmere::render

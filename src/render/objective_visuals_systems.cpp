@@ -5,8 +5,10 @@
 #include "eng/app/state.hpp"
 #include "eng/render/shadow.hpp"
 #include "eng/transform/visibility.hpp"
+#include "modes/zone_status.hpp"
 #include "render/objective_visuals.hpp"
 #include "shared/app_state.hpp"
+#include "sim/local_champion.hpp"
 
 namespace quillmere::render {
 
@@ -25,7 +27,8 @@ void spawn_objective_visuals(eng::Commands commands, eng::Res<modes::ModeState> 
       const ZonePartLayout& layout = ZONE_PARTS[part];
       commands.spawn_child(parent, ZonePart{layout.alpha}, eng::Mesh3d{part_meshes[part]},
                            eng::MeshMaterial3d{materials->add(zone_part_material(layout.alpha))},
-                           eng::Transform::from_translation(layout.offset), eng::NotShadowCaster{});
+                           eng::Transform::from_translation(layout.offset),
+                           eng::Visibility::Inherited, eng::NotShadowCaster{});
     }
   }
   commands.insert_resource(CoreMesh{meshes->add(core_mesh())});
@@ -80,6 +83,36 @@ void animate_objectives(
     const eng::Transform pose = core_pose(*core, t);
     transform.translation = pose.translation;
     transform.rotation = pose.rotation;
+  }
+}
+
+void show_zone_edges_from_inside(eng::Res<modes::ModeState> state,
+                                 eng::Query<const sim::Champion&> champions,
+                                 eng::Query<const eng::Transform&, eng::With<MainCamera>> cameras,
+                                 eng::Query<const ZoneVisual&, const eng::Children&> zones,
+                                 eng::Query<const ZonePart&, eng::Mut<eng::Transform>,
+                                            eng::Mut<eng::Visibility>, eng::Without<MainCamera>>
+                                     parts) {
+  const auto camera = cameras.single();
+  const sim::Champion* local = sim::local_champion(champions);
+  const bool standing = local != nullptr && !local->knocked_out;
+  for (auto [entity, visual, children] : zones) {
+    if (visual.index >= state->zones.size()) continue;
+    const modes::Zone& zone = state->zones[visual.index];
+    const bool inside =
+        (camera && eye_inside_zone(std::get<1>(*camera).translation, zone.position)) ||
+        (standing && modes::in_zone(zone, local->position));
+    for (std::size_t i = 0; i < children.entities.size(); ++i) {
+      const auto part = parts.get(children.entities[i]);
+      if (!part) continue;
+      const auto& [part_entity, zone_part, transform, visibility] = *part;
+      if (i == DISC_PART)
+        visibility.set_if_changed(inside ? eng::Visibility::Hidden : eng::Visibility::Inherited);
+      const eng::Transform pose = zone_column_pose(inside);
+      if (i == COLUMN_PART && (transform.read().translation != pose.translation ||
+                               transform.read().scale != pose.scale))
+        *transform = pose;
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "render/scene_assets.hpp"
 #include "render/sky.hpp"
 #include "render/team_colours.hpp"
+#include "render/view_blockers.hpp"
 
 namespace quillmere::render {
 namespace {
@@ -338,7 +339,9 @@ void setup_arena_world(eng::Commands commands, eng::Res<arena::Arena> arena,
   spawn_trims_and_ground(commands, *arena, *meshes, *materials);
   spawn_paint_overlay(commands, *arena, *meshes, *images, *paint_materials);
   for (const PropPlacement& prop : stadium_props()) {
-    commands.spawn(eng::SceneRoot{server->load<eng::Scene>(prop.file)}, prop.transform);
+    const eng::Entity root =
+        commands.spawn(eng::SceneRoot{server->load<eng::Scene>(prop.file)}, prop.transform);
+    if (prop_fades_in_the_way(prop.file)) commands.entity(root).insert(SightBlockingProp{});
   }
   commands.insert_resource(build_scene_assets(*meshes, *materials, *server));
   spawn_sky_lights_and_camera(commands, *images);

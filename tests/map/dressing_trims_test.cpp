@@ -75,12 +75,11 @@ TEST(BoxTrim, PerimeterWallsGetButtressesEverySixMetresOnTheirInnerFace) {
   };
   for (const Case& c : cases) {
     const DressingBuilders b = trim_of(c.wall);
-    EXPECT_EQ(boxes_in(b.metal), c.buttresses) << c.name;
-    EXPECT_EQ(b.dark.quad_count() + b.hazard.quad_count(), 0u) << c.name;
+    EXPECT_EQ(b.standing.size(), c.buttresses) << c.name;
+    EXPECT_EQ(b.metal.quad_count() + b.dark.quad_count() + b.hazard.quad_count(), 0u) << c.name;
     if (c.buttresses == 0) continue;
-    // The -x face's last corner is the box's minimum; the +y face's first sits at its top.
-    EXPECT_NEAR(glm::distance(b.metal.positions[7], c.first_min), 0.0f, 1e-4f) << c.name;
-    EXPECT_FLOAT_EQ(b.metal.positions[8].y, 3.35f) << c.name;
+    EXPECT_NEAR(glm::distance(b.standing[0].min, c.first_min), 0.0f, 1e-4f) << c.name;
+    EXPECT_FLOAT_EQ(b.standing[0].max.y, 3.35f) << c.name;
   }
 }
 
@@ -102,19 +101,24 @@ TEST(BoxTrim, BlocksAndTallWallsOfAMetreOrMoreGetCornerPostsEdgePostsAndLips) {
   };
   for (const Case& c : cases) {
     const DressingBuilders b = trim_of(c.block);
-    EXPECT_EQ(boxes_in(b.metal), c.corner_posts) << c.name;
+    EXPECT_EQ(b.standing.size(), c.corner_posts) << c.name;
+    EXPECT_EQ(b.metal.quad_count(), 0u) << c.name;
     EXPECT_EQ(boxes_in(b.dark), c.edge_posts) << c.name;
     EXPECT_EQ(boxes_in(b.hazard), c.lips) << c.name;
     if (c.corner_posts == 0) continue;
-    EXPECT_FLOAT_EQ(b.metal.positions[1].y, c.post_top) << c.name;  // +x face, top corner
-    EXPECT_FLOAT_EQ(b.metal.positions[0].y, float(c.block.min.y) / 100.0f) << c.name;
+    // 28 cm square around the block's minimum corner, from its foot to 10 cm under its top.
+    const glm::vec3 corner = glm::vec3(c.block.min) / 100.0f;
+    EXPECT_NEAR(glm::distance(b.standing[0].min, corner - glm::vec3(0.14f, 0.0f, 0.14f)), 0.0f,
+                1e-5f)
+        << c.name;
+    EXPECT_FLOAT_EQ(b.standing[0].max.y, c.post_top) << c.name;
   }
   // Every block and tall wall of the level at least 1 m high has its four corner posts; the
   // 0.5 m platform and its mirror are the only ones without.
   std::size_t trimmed = 0, bare = 0;
   for (const arena::ArenaBox& b : level().boxes) {
     if (b.kind != arena::BoxKind::Block && b.kind != arena::BoxKind::TallWall) continue;
-    const std::size_t posts = boxes_in(trim_of(b).metal);
+    const std::size_t posts = trim_of(b).standing.size();
     EXPECT_TRUE(posts == 0 || posts == 4);
     (posts == 4 ? trimmed : bare) += 1;
   }
@@ -134,6 +138,7 @@ TEST(BoxTrim, StepsGetATreadPlateAndOtherKindsNothing) {
         arena::BoxKind::LowCover, arena::BoxKind::Limit, arena::BoxKind(42)}) {
     const DressingBuilders b = trim_of(box({0, 0, 0}, {400, 300, 400}, kind));
     EXPECT_EQ(b.metal.quad_count() + b.dark.quad_count() + b.hazard.quad_count(), 0u) << int(kind);
+    EXPECT_TRUE(b.standing.empty()) << int(kind);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "eng/render/shadow.hpp"
 #include "eng/scene/scene.hpp"
 #include "map/ambient_animation.hpp"
+#include "render/view_blockers.hpp"
 
 namespace quillmere::map {
 namespace {
@@ -50,17 +51,38 @@ class MapDressing : public ::testing::Test {
 };
 
 TEST_F(MapDressing, SpawnsItsMeshesPropsAnimatedPiecesAndLights) {
-  // 7 trim meshes, 2 base rings, 4 lift columns, 16 rings, 90 embers, 30 puffs, 6 vent plates.
-  // (Props whose files load add their meshes as children.)
+  // 7 trim meshes, 2 base rings, 4 lift columns, 16 rings, 90 embers, 30 puffs, 6 vent plates,
+  // and the merged mesh of the 216 standing pieces: 4 corner posts on each of 44 blocks and
+  // walls, 40 buttresses. (Props whose files load add their meshes as children.)
   EXPECT_EQ(
       (query<const eng::Mesh3d&, const eng::MeshMaterial3d&, eng::Without<eng::Parent>>().count()),
-      155u);
-  // Of those, only the metal and dark trim cast shadows.
+      156u);
+  // Of those, only the metal and dark trim and the standing pieces cast shadows.
   EXPECT_EQ(
       (query<const eng::Mesh3d&, eng::Without<eng::NotShadowCaster>, eng::Without<eng::Parent>>()
            .count()),
-      2u);
+      3u);
+  EXPECT_EQ((query<const render::MergedSightBlockers&, const eng::SeeThrough&>().count()), 1u);
+  // Each standing piece is also a blocker of the view of its own over exactly its box, under a
+  // parent that keeps them hidden while the merged mesh draws them.
+  std::size_t standing = 0;
+  for (auto [entity, blocker, see_through, transform, parent] :
+       query<const render::SightBlocker&, const eng::SeeThrough&, const eng::Transform&,
+             const eng::Parent&>()) {
+    ASSERT_TRUE(blocker.bounds.has_value());
+    EXPECT_EQ(transform.translation, blocker.bounds->center());
+    EXPECT_EQ(transform.scale, blocker.bounds->max - blocker.bounds->min);
+    EXPECT_EQ(see_through.opacity, 1.0f);
+    EXPECT_TRUE(world().has<eng::NotShadowCaster>(entity));
+    EXPECT_TRUE(world().has<render::SightBlockerPieces>(parent.entity));
+    EXPECT_EQ(*world().get<eng::Visibility>(parent.entity), eng::Visibility::Hidden);
+    ++standing;
+  }
+  EXPECT_EQ(standing, 216u);
   EXPECT_EQ((query<const eng::SceneRoot&, const eng::Transform&>().count()), 84u);
+  // Of the props, the 30 pipe runs, the crane, the crucible and the 12 buildings may be seen
+  // through; the covers, silos and pumps are their boxes' look, and the pads lie flat.
+  EXPECT_EQ((query<const eng::SceneRoot&, const render::SightBlockingProp&>().count()), 44u);
   EXPECT_EQ((query<const LiftRing&, const eng::Mesh3d&, const eng::NotShadowCaster&>().count()),
             16u);
   EXPECT_EQ((query<const Ember&, const eng::Mesh3d&, const eng::NotShadowCaster&>().count()), 90u);
@@ -135,8 +157,8 @@ TEST(MapDressingWithoutLiftPads, LeavesOutColumnsRingsAndPadLightsOnly) {
   eng::App app = dressed(std::move(arena));
   eng::World& world = app.world();
   EXPECT_EQ((query_of<const LiftRing&>(world).count()), 0u);
-  // The 155 meshes of the full level less its 4 columns and 16 rings.
-  EXPECT_EQ((query_of<const eng::Mesh3d&, eng::Without<eng::Parent>>(world).count()), 135u);
+  // The 156 meshes of the full level less its 4 columns and 16 rings.
+  EXPECT_EQ((query_of<const eng::Mesh3d&, eng::Without<eng::Parent>>(world).count()), 136u);
   // 84 props less the 4 lift pads.
   EXPECT_EQ((query_of<const eng::SceneRoot&>(world).count()), 80u);
   EXPECT_EQ((query_of<const eng::PointLight&>(world).count()), 6u);

@@ -110,6 +110,30 @@ TEST(ZoneColour, MixesWhiteTowardsTheLeadingTeamInLinearRgb) {
   EXPECT_NEAR(half, 0.66f, 0.005f);
 }
 
+TEST(ZoneFromInside, CountsWithinTheColumnAndItsMarginBelowItsTop) {
+  const glm::vec3 centre{-18.0f, 0.0f, 0.0f};
+  const struct {
+    std::string name;
+    glm::vec3 eye;
+    bool inside;
+  } cases[] = {
+      {"over the middle", centre + glm::vec3(0.0f, 1.7f, 0.0f), true},
+      {"just inside the wall", centre + glm::vec3(2.9f, 3.0f, 0.0f), true},
+      {"within the margin outside it", centre + glm::vec3(0.0f, 2.0f, -3.2f), true},
+      {"past the margin", centre + glm::vec3(2.4f, 2.0f, 2.3f), false},  // 3.32 m out
+      {"under the top", centre + glm::vec3(1.0f, 7.2f, 0.0f), true},
+      {"over the top", centre + glm::vec3(1.0f, 7.3f, 0.0f), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eye_inside_zone(c.eye, centre), c.inside) << c.name;
+  // From inside, the 7 m column stands 0.6 m high on the floor.
+  const eng::Transform edge = zone_column_pose(true);
+  expect_near(edge.translation, {0.0f, 0.3f, 0.0f}, "edge");
+  expect_near(edge.scale, {1.0f, 0.6f / 7.0f, 1.0f}, "edge");
+  const eng::Transform full = zone_column_pose(false);
+  expect_near(full.translation, {0.0f, 3.5f, 0.0f}, "full");
+  expect_near(full.scale, glm::vec3(1.0f), "full");
+}
+
 TEST(ContestedPulse, SwingsBetweenPointThreeAndOneAtNineRadiansASecond) {
   float low = 1.0f;
   float high = 0.0f;
@@ -183,6 +207,8 @@ class ObjectiveWorld {
     app_.add_systems(eng::Update,
                      {eng::system<spawn_core_visuals>(), eng::system<animate_objectives>()})
         .run_if(eng::in_state(AppState::Match));
+    app_.add_systems(eng::PostUpdate, {eng::system<show_zone_edges_from_inside>()})
+        .run_if(eng::in_state(AppState::Match));
   }
 
   void enter(GameMode mode, std::uint8_t players = 8) {
@@ -202,6 +228,8 @@ class ObjectiveWorld {
     glm::vec3 offset;
     glm::vec4 colour;
     bool casts_shadow;
+    glm::vec3 scale;
+    bool hidden;
   };
   // Every zone visual's index, place and parts, in spawn order.
   struct Visual {
@@ -220,9 +248,12 @@ class ObjectiveWorld {
           const auto* part = world().get<ZonePart>(child);
           const auto* material = world().get<eng::MeshMaterial3d>(child);
           if (part == nullptr || material == nullptr) continue;
-          v.parts.push_back({part->alpha, world().get<eng::Transform>(child)->translation,
+          const eng::Transform& placed = *world().get<eng::Transform>(child);
+          const eng::Visibility* shown = world().get<eng::Visibility>(child);
+          v.parts.push_back({part->alpha, placed.translation,
                              materials.get(material->material)->base_color,
-                             !world().has<eng::NotShadowCaster>(child)});
+                             !world().has<eng::NotShadowCaster>(child), placed.scale,
+                             shown != nullptr && *shown == eng::Visibility::Hidden});
         }
       }
       out.push_back(std::move(v));
@@ -306,6 +337,43 @@ TEST_F(ObjectiveSystems, ZonesTakeTheirColourPulseAndPlaceFromTheState) {
   expect_near(glm::vec3(after[0].parts[0].colour), glm::vec3(1.0f), "A neutral again");
   expect_near(glm::vec3(after[1].parts[0].colour), zone_colour(0.5f), "B untouched");
   expect_near(after[2].position, {6.0f, 0.0f, 9.0f}, "C untouched");
+}
+
+TEST_F(ObjectiveSystems, FromInsideAZoneOnlyItsRingAndAFaintEdgeShow) {
+  enter(GameMode::Outposts);
+  const eng::Entity camera = world().spawn(
+      MainCamera{},
+      eng::Transform::from_translation(state().zones[0].position + glm::vec3(0.5f, 1.7f, 0.0f)));
+  app_.update();
+  std::vector<Visual> zones = visuals();
+  EXPECT_FALSE(zones[0].parts[0].hidden);
+  EXPECT_TRUE(zones[0].parts[DISC_PART].hidden);
+  expect_near(zones[0].parts[COLUMN_PART].offset, zone_column_pose(true).translation, "edge");
+  expect_near(zones[0].parts[COLUMN_PART].scale, zone_column_pose(true).scale, "edge");
+  for (std::size_t z = 1; z < 3; ++z) {
+    EXPECT_FALSE(zones[z].parts[DISC_PART].hidden) << z;
+    expect_near(zones[z].parts[COLUMN_PART].scale, glm::vec3(1.0f), "other zone");
+  }
+  // Stepping out of it brings its disc and full column back.
+  world().get_mut<eng::Transform>(camera)->translation =
+      state().zones[0].position + glm::vec3(0.0f, 1.7f, 6.0f);
+  app_.update();
+  zones = visuals();
+  EXPECT_FALSE(zones[0].parts[DISC_PART].hidden);
+  expect_near(zones[0].parts[COLUMN_PART].offset, {0.0f, 3.5f, 0.0f}, "full");
+  expect_near(zones[0].parts[COLUMN_PART].scale, glm::vec3(1.0f), "full");
+  // The eye still outside, the local champion standing in the zone sees it from inside too,
+  // until it is knocked out.
+  sim::Champion standing;
+  standing.position = state().zones[0].position + glm::vec3(2.0f, 0.0f, 1.0f);
+  const eng::Entity champion = world().spawn(standing);
+  app_.update();
+  zones = visuals();
+  EXPECT_TRUE(zones[0].parts[DISC_PART].hidden);
+  expect_near(zones[0].parts[COLUMN_PART].scale, zone_column_pose(true).scale, "standing in");
+  world().get_mut<sim::Champion>(champion)->knocked_out = true;
+  app_.update();
+  EXPECT_FALSE(visuals()[0].parts[DISC_PART].hidden);
 }
 
 TEST_F(ObjectiveSystems, CoreVisualsBobOverTheirCoreAndGoWithIt) {

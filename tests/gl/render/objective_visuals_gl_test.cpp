@@ -1,10 +1,11 @@
 // The Outposts zones drawn in the arena world on a real GL context: each ring lies on the floor
 // around its zone, white over the floor inside it while neutral, and takes the colour of the
-// team its zone leans to.
+// team its zone leans to; from inside a zone the view beyond it keeps its colours.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "eng/app/state.hpp"
@@ -38,6 +39,7 @@ class ObjectiveVisualsGl : public gltest::ArenaWorldTest {
     app.add_systems(eng::OnEnter(AppState::Match),
                     {eng::system<start_mode>(), eng::system<render::spawn_objective_visuals>()});
     app.add_systems(eng::Update, {eng::system<render::animate_objectives>()});
+    app.add_systems(eng::PostUpdate, {eng::system<render::show_zone_edges_from_inside>()});
   }
   ModeState& state() { return *world().resource_mut_quiet<ModeState>(); }
 
@@ -89,6 +91,32 @@ TEST_F(ObjectiveVisualsGl, ARingTakesTheColourOfTheTeamItsZoneLeansTo) {
   int coloured = 0;
   for (const Sample& s : samples(zone)) coloured += orange(s.ring) ? 1 : 0;
   EXPECT_GE(coloured, 3);
+}
+
+// From inside a zone leaning to team 0, what lies beyond its wall keeps its own colour, as with
+// no zone there at all: the column does not tint the view.
+TEST_F(ObjectiveVisualsGl, FromInsideAZoneTheViewBeyondItIsNotTinted) {
+  state().zones[1].progress = -1.0f;
+  const Zone zone = state().zones[1];
+  const glm::vec3 eye = zone.position + glm::vec3(0.5f, 1.7f, 0.5f);
+  // Level across the arena (clear of the other zones), and down at the floor beyond the wall.
+  const glm::vec3 far = eye + glm::vec3(-2.0f, 0.0f, -30.0f);
+  const glm::vec3 floor = zone.position + glm::vec3(0.5f, 0.0f, -5.0f);
+  look(eye, far);
+  const auto far_seen = pixel_of(far), floor_seen = pixel_of(floor);
+  ASSERT_TRUE(far_seen && floor_seen);
+  eng::Query<const render::ZoneVisual&, eng::Visibility&> visuals(world(),
+                                                                  {0, world().change_tick()});
+  for (auto [entity, visual, visibility] : visuals) {
+    if (visual.index == 1) visibility = eng::Visibility::Hidden;
+  }
+  look(eye, far);
+  const auto far_bare = pixel_of(far), floor_bare = pixel_of(floor);
+  for (const auto& [seen, bare] : {std::pair{*far_seen, *far_bare}, {*floor_seen, *floor_bare}}) {
+    EXPECT_LE(std::abs(seen.r - bare.r) + std::abs(seen.g - bare.g) + std::abs(seen.b - bare.b), 6)
+        << seen.r << "," << seen.g << "," << seen.b << " over " << bare.r << "," << bare.g << ","
+        << bare.b;
+  }
 }
 
 }  // namespace

@@ -187,6 +187,32 @@ TEST_F(RenderGl, TransparentDrawsBlendBackToFront) {
   EXPECT_GT(c.r, c.b + 30) << "the far quad was drawn over the near one";
 }
 
+TEST_F(RenderGl, SeeThroughEntitiesShowWhatStandsBehindThem) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
+  const auto quad = add_mesh(eng::quad({2, 2}));
+  spawn(quad, add_material({.base_color = {0, 1, 0, 1}, .unlit = true}),
+        eng::Transform::from_xyz(0, 0, 0));
+  app_->update();
+  const Rgb bare = pixel(WIDTH / 2, HEIGHT / 2);
+  // Opaque red, nearer the camera.
+  const eng::Entity front = spawn(quad, add_material({.base_color = {1, 0, 0, 1}, .unlit = true}),
+                                  eng::Transform::from_xyz(0, 0, 1));
+  world().insert(front, eng::SeeThrough{0.25f});
+  app_->update();
+  const Rgb seen = pixel(WIDTH / 2, HEIGHT / 2);
+  EXPECT_GT(seen.g, seen.r) << "the far quad does not show through";
+  EXPECT_GT(seen.r, 60) << "the near quad is gone altogether";
+  world().get_mut<eng::SeeThrough>(front)->opacity = 1.0f;
+  app_->update();
+  const Rgb opaque = pixel(WIDTH / 2, HEIGHT / 2);
+  EXPECT_GT(opaque.r, 200);
+  EXPECT_LT(opaque.g, 20);
+  world().get_mut<eng::SeeThrough>(front)->opacity = 0.0f;
+  app_->update();
+  EXPECT_EQ(pixel(WIDTH / 2, HEIGHT / 2), bare) << "a wholly see-through entity is still drawn";
+}
+
 TEST_F(RenderGl, DistanceFogCoversOnlyMaterialsWithFogOn) {
   spawn_camera({0, 0, 20}, {0, 0, 0});
   world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
