@@ -13,6 +13,7 @@
 #include "net/sender_checks.hpp"
 #include "shared/event_bus.hpp"
 #include "support/bot_match.hpp"
+#include "support/every_mode.hpp"
 
 namespace quillmere::testing {
 namespace {
@@ -73,13 +74,7 @@ TEST_P(HonestBots, EveryEventAndRecordOfTheirMatchPassesTheSenderChecksAtOnce) {
   EXPECT_EQ(judged.waited, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, HonestBots,
-                         ::testing::Values(modes::GameMode::PaintControl, modes::GameMode::Knockout,
-                                           modes::GameMode::Outposts, modes::GameMode::Hotspot,
-                                           modes::GameMode::Harvest),
-                         [](const auto& info) {
-                           return std::string(modes::mode_info(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryMode, HonestBots, ::testing::ValuesIn(EVERY_MODE), mode_case_name);
 
 }  // namespace
 }  // namespace quillmere::testing

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/every_mode.hpp"
+
 namespace quillmere::testing {
 namespace {
 
@@ -27,13 +29,7 @@ TEST_P(IdleMatch, RunsToOverAndRepeatsWithTheSameSeed) {
   EXPECT_EQ(hashes[0], hashes[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, IdleMatch,
-                         ::testing::Values(modes::GameMode::PaintControl, modes::GameMode::Knockout,
-                                           modes::GameMode::Outposts, modes::GameMode::Hotspot,
-                                           modes::GameMode::Harvest),
-                         [](const auto& info) {
-                           return std::string(modes::mode_info(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryMode, IdleMatch, ::testing::ValuesIn(EVERY_MODE), mode_case_name);
 
 }  // namespace
 }  // namespace quillmere::testing
