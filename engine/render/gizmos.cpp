@@ -50,11 +50,11 @@ void push_quad(std::vector<StrokeVertex>& out, const GizmoVertex& from, const Gi
 
 }  // namespace
 
-std::vector<StrokeVertex> stroke_vertices(const Gizmos& gizmos) {
+void stroke_vertices(const Gizmos& gizmos, std::vector<StrokeVertex>& out) {
   const std::vector<GizmoVertex>& ends = gizmos.vertices();
   const std::vector<GizmoStroke>& strokes = gizmos.strokes();
   const std::size_t lines = std::min(ends.size() / 2, strokes.size());
-  std::vector<StrokeVertex> out;
+  out.clear();
   out.reserve(lines * 12);
   for (std::size_t i = 0; i < lines; ++i) {
     const GizmoStroke& s = strokes[i];
@@ -65,6 +65,11 @@ std::vector<StrokeVertex> stroke_vertices(const Gizmos& gizmos) {
   }
   for (std::size_t i = 0; i < lines; ++i)
     push_quad(out, ends[2 * i], ends[2 * i + 1], std::nullopt, strokes[i].width);
+}
+
+std::vector<StrokeVertex> stroke_vertices(const Gizmos& gizmos) {
+  std::vector<StrokeVertex> out;
+  stroke_vertices(gizmos, out);
   return out;
 }
 

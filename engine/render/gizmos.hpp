@@ -40,7 +40,8 @@ struct StrokeVertex {
 class Gizmos;
 
 // Two triangles a line: every dark edge first, then the lines over them, so one line's edge
-// never covers another line.
+// never covers another line. The second form refills `out`, keeping its storage between frames.
+void stroke_vertices(const Gizmos& gizmos, std::vector<StrokeVertex>& out);
 std::vector<StrokeVertex> stroke_vertices(const Gizmos& gizmos);
 
 class Gizmos {

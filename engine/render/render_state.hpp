@@ -16,6 +16,7 @@
 #include "eng/render/camera.hpp"
 #include "eng/render/environment_pass.hpp"
 #include "eng/render/extended_draw.hpp"
+#include "eng/render/gizmos.hpp"
 #include "eng/render/gl_program.hpp"
 #include "eng/render/gpu_assets.hpp"
 #include "eng/render/id_index.hpp"
@@ -107,7 +108,8 @@ struct RenderState {
   GLuint empty_vao = 0;
   GLuint gizmo_vao = 0;
   GLuint gizmo_vbo = 0;
-  std::size_t gizmo_capacity = 0;  // bytes
+  std::size_t gizmo_capacity = 0;         // bytes
+  std::vector<StrokeVertex> gizmo_quads;  // kept between frames
   GLuint hdr_fbo = 0;
   GLuint hdr_color = 0;
   GLuint hdr_depth = 0;

@@ -388,7 +388,8 @@ void draw_gizmos(RenderState& s, World& world, const glm::mat4& view_projection,
   if (gizmos == nullptr || gizmos->vertices().empty() || !gizmos->config.enabled ||
       !s.gizmo_program)
     return;
-  const std::vector<StrokeVertex> quads = stroke_vertices(*gizmos);
+  std::vector<StrokeVertex>& quads = s.gizmo_quads;
+  stroke_vertices(*gizmos, quads);
   const std::size_t bytes = quads.size() * sizeof(StrokeVertex);
   glBindBuffer(GL_ARRAY_BUFFER, s.gizmo_vbo);
   if (bytes > s.gizmo_capacity) {
