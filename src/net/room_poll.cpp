@@ -49,13 +49,21 @@ bool match_ending(const RoomPoll& poll) {
 // announcement: a peer that has not yet heard of a smaller member takes itself for the host.
 enum class HostWord : std::uint8_t { Periodic, Reliable, Announcement };
 
+// Only the newest of each kind waits: a later end or mode replaces an earlier one.
+void hold_host_message(RoomPoll& poll, const PeerId& sender, const NetMsg& msg) {
+  std::vector<HeldHostMessage>& held = poll.socket.write().held_host;
+  std::erase_if(held, [&](const HeldHostMessage& entry) {
+    return entry.sender == sender && entry.msg.index() == msg.index();
+  });
+  held.push_back({sender, msg, poll.now});
+}
+
 bool host_says(RoomPoll& poll, const PeerId& sender, std::string_view message, HostWord word,
                const NetMsg* held = nullptr) {
   const Lobby& lobby = poll.lobby.read();
   if (names_host(lobby, sender)) return true;
   if (heir_of_view_host(lobby, sender)) {
-    if (word != HostWord::Periodic && held)
-      poll.socket.write().held_host.push_back({sender, *held, poll.now});
+    if (word != HostWord::Periodic && held) hold_host_message(poll, sender, *held);
     return false;
   }
   if (word == HostWord::Announcement) {
