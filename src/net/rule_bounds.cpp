@@ -20,6 +20,7 @@ using catalogue::HandlingKind;
 using catalogue::SecondaryKind;
 using catalogue::SlotKind;
 using catalogue::SpecialKind;
+using devices::DeviceKind;
 using Factor = float catalogue::UpgradeMultipliers::*;
 
 constexpr float CM = 100.0f;
@@ -223,35 +224,35 @@ bool trails(HandlingKind h) {
 }
 
 // The secondaries that leave a device, and which.
-std::optional<std::uint8_t> device_of(SecondaryKind kind) {
+std::optional<DeviceKind> device_of(SecondaryKind kind) {
   switch (kind) {
     case SecondaryKind::Mine:
-      return 0;
+      return DeviceKind::Mine;
     case SecondaryKind::Curler:
-      return 1;
+      return DeviceKind::Curler;
     case SecondaryKind::Hunter:
-      return 2;
+      return DeviceKind::HunterDrone;
     case SecondaryKind::Sprinkler:
-      return 3;
+      return DeviceKind::Sprinkler;
     case SecondaryKind::Smoke:
-      return 4;
+      return DeviceKind::SmokeCloud;
     case SecondaryKind::Mist:
-      return 5;
+      return DeviceKind::CausticMist;
     default:
       return std::nullopt;
   }
 }
 
-std::optional<std::uint8_t> device_of(SpecialKind kind) {
+std::optional<DeviceKind> device_of(SpecialKind kind) {
   switch (kind) {
     case SpecialKind::Monsoon:
-      return 6;
+      return DeviceKind::RainCloud;
     case SpecialKind::Sentry:
-      return 7;
+      return DeviceKind::SentryTurret;
     case SpecialKind::Barrage:
-      return 8;
+      return DeviceKind::OrbitalStrike;
     case SpecialKind::Cataclysm:
-      return 9;
+      return DeviceKind::CataclysmCharge;
     default:
       return std::nullopt;
   }
@@ -566,7 +567,7 @@ float largest_barrier_length() {
   });
 }
 
-float largest_device_life(std::uint8_t kind) {
+float largest_device_life(DeviceKind kind) {
   const float secondaries = largest_over(catalogue::SECONDARIES, [&](std::size_t i) {
     const Secondary s = secondary(i);
     return device_of(s.kind) == kind ? s.fuse : 0.0f;
@@ -582,7 +583,7 @@ float largest_device_life(std::uint8_t kind) {
   return std::max(secondaries, specials);
 }
 
-float largest_device_radius(std::uint8_t kind) {
+float largest_device_radius(DeviceKind kind) {
   const float secondaries = largest_over(catalogue::SECONDARIES, [&](std::size_t i) {
     const Secondary s = secondary(i);
     return device_of(s.kind) == kind ? s.radius : 0.0f;
@@ -594,7 +595,7 @@ float largest_device_radius(std::uint8_t kind) {
   return std::max(secondaries, specials);
 }
 
-float largest_device_speed(std::uint8_t kind) {
+float largest_device_speed(DeviceKind kind) {
   // A secondary's device sets off at its throw speed; a special's stands still.
   return largest_over(catalogue::SECONDARIES, [&](std::size_t i) {
     const Secondary s = secondary(i);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "devices/device.hpp"
 #include "shared/sim_event.hpp"
 #include "shared/slot_kind.hpp"
 
@@ -48,10 +49,10 @@ float largest_armour();
 float largest_barrier_life();
 float largest_barrier_length();
 
-// A device of the kind (0..9): its longest life, widest radius and fastest start.
-float largest_device_life(std::uint8_t kind);
-float largest_device_radius(std::uint8_t kind);
-float largest_device_speed(std::uint8_t kind);
+// A device of the kind: its longest life, widest radius and fastest start.
+float largest_device_life(devices::DeviceKind kind);
+float largest_device_radius(devices::DeviceKind kind);
+float largest_device_speed(devices::DeviceKind kind);
 
 // A thrown secondary's longest fuse and fastest throw.
 float largest_fuse();

@@ -122,16 +122,22 @@ const SlotOwner* owner_of(std::span<const SlotOwner> owners, unsigned slot) {
 
 // The largest of a bound over every item the slot was seen with.
 template <std::size_t N, class F>
-float over_items(const std::bitset<N>& seen, F bound) {
-  float largest = 0.0f;
+auto over_items(const std::bitset<N>& seen, F bound) {
+  decltype(bound(0)) largest{};
   for (std::size_t row = 0; row < N; ++row) {
     if (seen[row]) largest = std::max(largest, bound(row));
   }
   return largest;
 }
 
+// A bound of (kind, row) as the bound of a row of that kind.
+template <class Bound>
+auto rows_of(Bound bound, SlotKind kind) {
+  return [bound, kind](std::size_t row) { return bound(kind, row); };
+}
+
 float slot_hit_bound(const SlotLedger& slot, SlotKind source) {
-  const auto hit = [&](std::size_t row) { return largest_hit(source, row); };
+  const auto hit = rows_of(largest_hit, source);
   switch (source) {
     case SlotKind::Primary:
       return over_items(slot.primaries, hit);
@@ -144,29 +150,18 @@ float slot_hit_bound(const SlotLedger& slot, SlotKind source) {
 }
 
 std::uint16_t slot_splat_bound(const SlotLedger& slot) {
-  const auto splat = [](SlotKind kind) {
-    return [kind](std::size_t row) { return static_cast<float>(largest_splat_cm(kind, row)); };
-  };
-  return static_cast<std::uint16_t>(
-      std::max({over_items(slot.primaries, splat(SlotKind::Primary)),
-                over_items(slot.secondaries, splat(SlotKind::Secondary)),
-                over_items(slot.specials, splat(SlotKind::Special))}));
+  return std::max({over_items(slot.primaries, rows_of(largest_splat_cm, SlotKind::Primary)),
+                   over_items(slot.secondaries, rows_of(largest_splat_cm, SlotKind::Secondary)),
+                   over_items(slot.specials, rows_of(largest_splat_cm, SlotKind::Special))});
 }
 
 // Paint per second and at once of the slot's items: each kind at its largest over the items
 // the slot was seen with.
 std::pair<double, double> slot_paint_bounds(const SlotLedger& slot) {
-  const auto largest = [](const auto& seen, SlotKind kind, double (*bound)(SlotKind, std::size_t)) {
-    double most = 0.0;
-    for (std::size_t row = 0; row < seen.size(); ++row) {
-      if (seen[row]) most = std::max(most, bound(kind, row));
-    }
-    return most;
-  };
   const auto sum = [&](double (*bound)(SlotKind, std::size_t)) {
-    return largest(slot.primaries, SlotKind::Primary, bound) +
-           largest(slot.secondaries, SlotKind::Secondary, bound) +
-           largest(slot.specials, SlotKind::Special, bound);
+    return over_items(slot.primaries, rows_of(bound, SlotKind::Primary)) +
+           over_items(slot.secondaries, rows_of(bound, SlotKind::Secondary)) +
+           over_items(slot.specials, rows_of(bound, SlotKind::Special));
   };
   return {sum(item_paint_rate) + common_paint_rate(), sum(item_paint_burst) + common_paint_burst()};
 }
@@ -384,9 +379,11 @@ struct RecordBounds {
     return true;
   }
   bool operator()(const DeviceRecord& r) const {
-    if (!within(r.life, largest_device_life(r.kind)) ||
-        !within(r.radius, largest_device_radius(r.kind)) ||
-        !within(glm::length(r.velocity), largest_device_speed(r.kind))) {
+    // combat_record_fault has held the kind to the devices there are.
+    const auto kind = static_cast<devices::DeviceKind>(r.kind);
+    if (!within(r.life, largest_device_life(kind)) ||
+        !within(r.radius, largest_device_radius(kind)) ||
+        !within(glm::length(r.velocity), largest_device_speed(kind))) {
       return refuse("Device", "size", "longer-lived, wider or faster than any item makes it");
     }
     if (!keep_live(a, sender.devices, a.now + r.life, live_devices_per_champion()))
