@@ -35,9 +35,6 @@ bool any_changed(World& world, Tick last_run) {
   return false;
 }
 
-// How far a line may run over its box, as the glyph layout allows.
-constexpr float TEXT_SLACK = 0.01f;
-
 // The shaped text a node shows in a box `width` wide: its own, or its fitted
 // form when it has a fit rule and its widest line does not fit the box.
 const ShapedText& shown_shape(ShapedTextEntry& entry, FontStore* fonts,

@@ -12,8 +12,6 @@ namespace eng {
 namespace {
 
 constexpr char32_t ELLIPSIS = 0x2026;
-// The width a line may run over its box, as the text layout allows.
-constexpr float SLACK = 0.01f;
 
 bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool is_ascii_alnum(char32_t c) {
@@ -310,7 +308,7 @@ FittedText fit_text(FontStore& fonts, FontId font, float size_px, float min_size
     }
     unbroken.push_back(std::move(line));
   }
-  const float limit = max_width + SLACK;
+  const float limit = max_width + TEXT_SLACK;
   const FittedText as_is{size_px, std::string(text), false};
   if (std::isnan(max_width) || std::isinf(max_width)) return as_is;
   const float floor_px = min_size_px > 0.0f ? std::min(min_size_px, size_px) : size_px;

@@ -24,6 +24,10 @@ struct TextFit {
   friend bool operator==(const TextFit&, const TextFit&) = default;
 };
 
+// How far a line may run over its box (px) and still count as fitting it, as
+// the glyph layout allows.
+inline constexpr float TEXT_SLACK = 0.01f;
+
 // What a label becomes in a box: the size it is drawn at and its lines, joined
 // by "\n"; `cut` when some of it gave way to "…".
 struct FittedText {
