@@ -171,7 +171,8 @@ std::vector<SlotOwner> slot_owners(RoomPoll& poll) {
   if (poll.champions) {
     for (auto&& item : *poll.champions) {
       const sim::Champion& c = std::get<1>(item);
-      owners.push_back({c.slot, c.team, c.controller, {c.primary, c.secondary, c.special}});
+      owners.push_back(
+          {c.slot, c.team, c.controller, {c.primary, c.secondary, c.special}, c.downs});
     }
   }
   if (owners.empty()) {
@@ -242,13 +243,51 @@ void admit_held_events(RoomPoll& poll) {
 
 void receive_events(RoomPoll& poll, const PeerId& sender, SimEvents events) {
   if (!takes_events(poll)) return;
+  // What came after a silence may have been sent any time during it.
+  std::optional<double>& last = poll.socket.write().match.of(sender).last_reliable;
+  const double earliest = last ? std::min(*last, poll.now) : poll.now;
+  last = poll.now;
   std::vector<HeldEvents>& held = poll.socket.write().held_events;
   auto it = std::find_if(held.begin(), held.end(),
                          [&](const HeldEvents& entry) { return entry.sender == sender; });
-  if (it == held.end()) it = held.insert(held.end(), HeldEvents{sender, {}, std::nullopt});
-  it->events.insert(it->events.end(), events.events.begin(), events.events.end());
+  if (it == held.end()) it = held.insert(held.end(), HeldEvents{sender, {}, {}, std::nullopt});
+  it->hold(events.events, earliest);
   admit_held(poll, *it);
   if (it->events.empty()) held.erase(it);
+}
+
+// Where the sender says its champions stand, for the slots it drives in this view.
+void note_snapshot_places(RoomPoll& poll, const PeerId& sender, const Snapshots& snapshots) {
+  if (!in_match(poll)) return;
+  Snapshots usable = snapshots;
+  keep_usable_snapshots(usable);
+  const std::vector<SlotOwner> owners = slot_owners(poll);
+  MatchLedger& match = poll.socket.write().match;
+  for (const PeerSnapshot& snapshot : usable.snapshots) {
+    const bool drives = std::any_of(owners.begin(), owners.end(), [&](const SlotOwner& o) {
+      return o.slot == snapshot.slot && o.controller.is_remote() && o.controller.peer == sender;
+    });
+    if (drives) match.note_position(snapshot.slot, poll.now, snapshot.position);
+  }
+}
+
+// What this peer sees of its own match each frame: where the champions it drives stand (and
+// where the others stood at the start, before their first snapshot), the cores lying, and the
+// knock-outs its own champions took.
+void observe_match(RoomPoll& poll) {
+  if (!in_match(poll) || !poll.champions) return;
+  for (auto&& item : *poll.champions) {
+    const sim::Champion& c = std::get<1>(item);
+    if (c.slot >= NAMED_SLOTS) continue;
+    if (!c.controller.is_remote() || poll.socket.read().match.slots[c.slot].track.empty())
+      poll.socket.write().match.note_position(c.slot, poll.now, c.position);
+  }
+  if (!poll.mode_state.read().cores.empty())
+    poll.socket.write().match.note_cores(poll.mode_state.read(), poll.now);
+  for (const SimEvent& event : poll.bus.read().outgoing) {
+    if (const auto* ko = std::get_if<Knockout>(&event))
+      poll.socket.write().match.note_knockout(ko->attacker, poll.now);
+  }
 }
 
 void receive_combat(RoomPoll& poll, const PeerId& sender, Combat combat) {
@@ -385,6 +424,7 @@ void apply_net_msg(RoomPoll& poll, const PeerId& sender, Channel channel, NetMsg
           [&](HostState& host) { receive_host_state(poll, sender, std::move(host)); },
           [&](SimEvents& events) { receive_events(poll, sender, std::move(events)); },
           [&](const Snapshots& snapshots) {
+            note_snapshot_places(poll, sender, snapshots);
             if (poll.champions) receive_snapshots(*poll.champions, sender, snapshots);
           },
           [&](Combat& combat) { receive_combat(poll, sender, std::move(combat)); },
@@ -452,9 +492,11 @@ void poll_net_socket(eng::ResMut<RoomSocket> socket, eng::ResMut<Lobby> lobby,
     room.held_from.reset();
     start_from(poll, held);
   }
+  observe_match(poll);
+  // Snapshots first: they tell where the champions stood whose events are judged next.
+  drain_channel(poll, Channel::Unreliable);
   admit_held_events(poll);
   drain_channel(poll, Channel::Reliable);
-  drain_channel(poll, Channel::Unreliable);
   const bool follower = !is_host(poll.lobby.read());
   if (poll.clock.read().follower != follower) poll.clock.write().follower = follower;
   send_announcements(poll);

@@ -10,6 +10,8 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/perk_catalogue.hpp"
 #include "events/event_handlers.hpp"
+#include "net/item_growth.hpp"
+#include "net/item_reach.hpp"
 #include "sim/movement.hpp"
 #include "spawns/spawn_points.hpp"
 
@@ -21,20 +23,16 @@ using catalogue::SecondaryKind;
 using catalogue::SlotKind;
 using catalogue::SpecialKind;
 using devices::DeviceKind;
-using Factor = float catalogue::UpgradeMultipliers::*;
 
 constexpr float CM = 100.0f;
 
 // The numbers the emitters use, as their rules give them. Each bound below is the most the
 // rule can make of them.
-constexpr float OVERCLOCK_INTERVAL = 0.78f;      // a primary's cooldown under Overclock
-constexpr float CHARGE_SPLAT_GROWTH = 1.55f;     // a charger's end splat at full charge
-constexpr float ROLL_SPLAT_GROWTH = 1.19f;       // a roller's or brush's stroke
-constexpr float ROLL_STEP = 0.5f;                // metres rolled per stroke splat
-constexpr float FASTEST_GROUND_SPEED = 20.0f;    // above any run with every speed factor
-constexpr float CHARGE_PARTIAL_SHARE = 0.3125f;  // a charger's hit short of a full charge:
-constexpr float CHARGE_PARTIAL_BASE = 20.0f;     // share x damage + base
-constexpr float TRAIL_RADIUS = 0.55f;            // a flying shot's trail splat
+constexpr float CHARGE_SPLAT_GROWTH = 1.55f;   // a charger's end splat at full charge
+constexpr float ROLL_SPLAT_GROWTH = 1.19f;     // a roller's or brush's stroke
+constexpr float ROLL_STEP = 0.5f;              // metres rolled per stroke splat
+constexpr float FASTEST_GROUND_SPEED = 20.0f;  // above any run with every speed factor
+constexpr float TRAIL_RADIUS = 0.55f;          // a flying shot's trail splat
 constexpr float TRAIL_INTERVAL = 0.11f;
 constexpr float HITSCAN_TRAIL_RADIUS = 0.9f;  // at full charge
 constexpr float HITSCAN_TRAIL_STEP = 1.5f;
@@ -68,213 +66,22 @@ constexpr float SLOW_SECONDS = 3.5f;   // a tar
 constexpr std::array<float, 3> MARK_SECONDS{3.0f, 5.0f, 6.0f};
 // Specials take a full meter: a champion starts one at most this often, whatever it paints.
 constexpr float SPECIAL_PERIOD_FLOOR = 1.0f;
-// Ink: the tank, and its fastest refill (swimming, with the refill perk bonus).
 constexpr float INK_TANK = 100.0f;
-constexpr float SWIM_REFILL = 36.0f;
-constexpr float REFILL_BONUS = 1.3f;
 
 float square(float v) { return v * v; }
-
-// Every upgrade an item is offered, as if all were fitted at once: growth counts the factors
-// above 1, shrink those below.
-float upgrade_growth(SlotKind kind, std::size_t row, Factor factor) {
-  float growth = 1.0f;
-  for (const catalogue::UpgradeDef* up : catalogue::upgrade_choices(kind, row))
-    growth *= std::max(up->multipliers.*factor, 1.0f);
-  return growth;
-}
-
-float upgrade_shrink(SlotKind kind, std::size_t row, Factor factor) {
-  float shrink = 1.0f;
-  for (const catalogue::UpgradeDef* up : catalogue::upgrade_choices(kind, row))
-    shrink *= std::min(up->multipliers.*factor, 1.0f);
-  return shrink;
-}
-
-// Every perk's factor above 1, base and pro versions together.
-float perk_growth(float catalogue::PerkEffect::*factor) {
-  float growth = 1.0f;
-  for (const catalogue::PerkDef& perk : catalogue::PERKS) {
-    growth *= std::max(perk.base_effect.*factor, 1.0f);
-    growth *= std::max(perk.pro_effect.*factor, 1.0f);
-  }
-  return growth;
-}
-
-float perk_shrink(float catalogue::PerkEffect::*factor) {
-  float shrink = 1.0f;
-  for (const catalogue::PerkDef& perk : catalogue::PERKS) {
-    shrink *= std::min(perk.base_effect.*factor, 1.0f);
-    shrink *= std::min(perk.pro_effect.*factor, 1.0f);
-  }
-  return shrink;
-}
-
-float ink_refill() {
-  static const float refill =
-      SWIM_REFILL * perk_growth(&catalogue::PerkEffect::refill) * REFILL_BONUS;
-  return refill;
-}
-
-float secondary_power() {
-  static const float power = perk_growth(&catalogue::PerkEffect::secondary_power);
-  return power;
-}
-
-float special_power() {
-  static const float power = perk_growth(&catalogue::PerkEffect::special_power);
-  return power;
-}
-
-// The grown numbers of one row, reduced into its table.
-struct Primary {
-  HandlingKind handling = HandlingKind::Automatic;
-  float damage = 0.0f, interval = 1.0f, paint = 0.0f, reach = 0.0f, speed = 0.0f;
-  float shots = 1.0f;
-  float ink = 0.0f;  // per shot
-};
-
-Primary make_primary(std::size_t row) {
-  const std::size_t i = row % catalogue::PRIMARIES.size();
-  const catalogue::PrimaryDef& def = catalogue::PRIMARIES[i];
-  const auto grow = [&](Factor f) { return upgrade_growth(SlotKind::Primary, i, f); };
-  float shots = static_cast<float>(std::max<std::uint32_t>(def.stats.shots, 1));
-  if (def.handling == HandlingKind::Burst) shots = std::max<float>(def.burst, 1.0f);
-  return Primary{
-      def.handling,
-      def.stats.damage * grow(&catalogue::UpgradeMultipliers::damage),
-      def.stats.fire_interval *
-          upgrade_shrink(SlotKind::Primary, i, &catalogue::UpgradeMultipliers::fire_interval) *
-          OVERCLOCK_INTERVAL,
-      def.stats.paint_radius * grow(&catalogue::UpgradeMultipliers::paint_radius),
-      def.stats.reach * grow(&catalogue::UpgradeMultipliers::reach),
-      def.stats.shot_speed * grow(&catalogue::UpgradeMultipliers::speed),
-      shots,
-      def.stats.ink_per_shot *
-          upgrade_shrink(SlotKind::Primary, i, &catalogue::UpgradeMultipliers::ink_cost) *
-          perk_shrink(&catalogue::PerkEffect::primary_ink)};
-}
-
-struct Secondary {
-  SecondaryKind kind = SecondaryKind::Splash;
-  float damage = 0.0f, radius = 0.0f, reuse = 1.0f, speed = 0.0f, fuse = 0.0f;
-  float ink = 0.0f;
-};
-
-Secondary make_secondary(std::size_t row) {
-  const std::size_t i = row % catalogue::SECONDARIES.size();
-  const catalogue::SecondaryDef& def = catalogue::SECONDARIES[i];
-  const auto grow = [&](Factor f) { return upgrade_growth(SlotKind::Secondary, i, f); };
-  return Secondary{
-      def.kind,
-      def.stats.damage * grow(&catalogue::UpgradeMultipliers::damage) * secondary_power(),
-      def.stats.radius * grow(&catalogue::UpgradeMultipliers::radius) *
-          std::sqrt(secondary_power()),
-      def.stats.reuse_delay *
-          upgrade_shrink(SlotKind::Secondary, i, &catalogue::UpgradeMultipliers::cost),
-      def.stats.throw_speed * grow(&catalogue::UpgradeMultipliers::speed),
-      def.stats.fuse * grow(&catalogue::UpgradeMultipliers::duration),
-      def.stats.ink_cost *
-          upgrade_shrink(SlotKind::Secondary, i, &catalogue::UpgradeMultipliers::ink_cost) *
-          perk_shrink(&catalogue::PerkEffect::secondary_ink)};
-}
-
-struct Special {
-  SpecialKind kind = SpecialKind::Shell;
-  float power = 0.0f, radius = 0.0f, duration = 0.0f;
-};
-
-Special make_special(std::size_t row) {
-  const std::size_t i = row % catalogue::SPECIALS.size();
-  const catalogue::SpecialDef& def = catalogue::SPECIALS[i];
-  const auto grow = [&](Factor f) { return upgrade_growth(SlotKind::Special, i, f); };
-  return Special{def.kind,
-                 def.stats.power * grow(&catalogue::UpgradeMultipliers::damage) * special_power(),
-                 def.stats.radius * grow(&catalogue::UpgradeMultipliers::radius),
-                 def.stats.duration * grow(&catalogue::UpgradeMultipliers::duration) *
-                     std::sqrt(special_power())};
-}
-
-// Each row's grown numbers, worked out once: the checks ask for them per received event.
-template <class Row, std::size_t N>
-const Row& cached(std::size_t row, Row (*make)(std::size_t)) {
-  static const std::array<Row, N> table = [make] {
-    std::array<Row, N> rows{};
-    for (std::size_t i = 0; i < N; ++i) rows[i] = make(i);
-    return rows;
-  }();
-  return table[row % N];
-}
-
-const Primary& primary(std::size_t row) {
-  return cached<Primary, catalogue::PRIMARIES.size()>(row, make_primary);
-}
-const Secondary& secondary(std::size_t row) {
-  return cached<Secondary, catalogue::SECONDARIES.size()>(row, make_secondary);
-}
-const Special& special(std::size_t row) {
-  return cached<Special, catalogue::SPECIALS.size()>(row, make_special);
-}
-
-bool hitscan(HandlingKind h) { return h == HandlingKind::Charger || h == HandlingKind::Marksman; }
-bool rolls(HandlingKind h) { return h == HandlingKind::Roller || h == HandlingKind::Brush; }
-// Pellets and flung ink leave no trail.
-bool trails(HandlingKind h) {
-  return !rolls(h) && h != HandlingKind::Shotgun && h != HandlingKind::Canopy;
-}
-
-// The secondaries that leave a device, and which.
-std::optional<DeviceKind> device_of(SecondaryKind kind) {
-  switch (kind) {
-    case SecondaryKind::Mine:
-      return DeviceKind::Mine;
-    case SecondaryKind::Curler:
-      return DeviceKind::Curler;
-    case SecondaryKind::Hunter:
-      return DeviceKind::HunterDrone;
-    case SecondaryKind::Sprinkler:
-      return DeviceKind::Sprinkler;
-    case SecondaryKind::Smoke:
-      return DeviceKind::SmokeCloud;
-    case SecondaryKind::Mist:
-      return DeviceKind::CausticMist;
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<DeviceKind> device_of(SpecialKind kind) {
-  switch (kind) {
-    case SpecialKind::Monsoon:
-      return DeviceKind::RainCloud;
-    case SpecialKind::Sentry:
-      return DeviceKind::SentryTurret;
-    case SpecialKind::Barrage:
-      return DeviceKind::OrbitalStrike;
-    case SpecialKind::Cataclysm:
-      return DeviceKind::CataclysmCharge;
-    default:
-      return std::nullopt;
-  }
-}
-
-bool thrown(SecondaryKind kind) {
-  return kind != SecondaryKind::Pistol && kind != SecondaryKind::Knife &&
-         kind != SecondaryKind::Stim;
-}
 
 // A flying shot paints a trail splat every interval for as long as it may fly.
 float trail_area() {
   return (THROW_FLIGHT_SECONDS / TRAIL_INTERVAL + 1.0f) * square(TRAIL_RADIUS * CM);
 }
 
-float primary_splat(const Primary& p) {
+float primary_splat(const GrownPrimary& p) {
   if (p.handling == HandlingKind::Charger) return p.paint * CHARGE_SPLAT_GROWTH;
   if (rolls(p.handling)) return p.paint * ROLL_SPLAT_GROWTH;
   return p.paint;
 }
 
-float secondary_splat(const Secondary& s) {
+float secondary_splat(const GrownSecondary& s) {
   if (s.kind == SecondaryKind::Stim || s.kind == SecondaryKind::Barrier ||
       s.kind == SecondaryKind::Smoke) {
     return 0.0f;
@@ -282,7 +89,7 @@ float secondary_splat(const Secondary& s) {
   return s.radius;
 }
 
-float special_splat(const Special& s) {
+float special_splat(const GrownSpecial& s) {
   switch (s.kind) {
     case SpecialKind::Cataclysm:
     case SpecialKind::Barrage:
@@ -318,7 +125,7 @@ std::uint16_t to_cm(float radius_m) {
 }
 
 // One use of the primary: a shot, a burst or a volley, each with its splats and trails.
-float primary_use_area(const Primary& p) {
+float primary_use_area(const GrownPrimary& p) {
   const float end = square(primary_splat(p) * CM);
   if (hitscan(p.handling)) {
     return end + (p.reach / HITSCAN_TRAIL_STEP + 1.0f) * square(HITSCAN_TRAIL_RADIUS * CM);
@@ -331,18 +138,18 @@ float primary_use_area(const Primary& p) {
 // Uses a second: as fast as the cooldown allows, and no faster than the ink refills.
 float uses_per_second(float interval, float ink) {
   float uses = 1.0f / std::max(interval, 1.0f / 60.0f);
-  if (ink > 0.0f) uses = std::min(uses, ink_refill() / ink);
+  if (ink > 0.0f) uses = std::min(uses, fastest_ink_refill() / ink);
   return uses;
 }
 
-float primary_rate(const Primary& p) {
+float primary_rate(const GrownPrimary& p) {
   float rate = primary_use_area(p) * uses_per_second(p.interval, p.ink);
   if (rolls(p.handling))
     rate += FASTEST_GROUND_SPEED / ROLL_STEP * square(ROLL_SPLAT_GROWTH * p.paint * CM);
   return rate;
 }
 
-float secondary_use_area(const Secondary& s) {
+float secondary_use_area(const GrownSecondary& s) {
   float area = CLUSTER_SPLATS * square(secondary_splat(s) * CM);
   if (s.kind == SecondaryKind::Pistol || s.kind == SecondaryKind::Knife) area += trail_area();
   // A device paints for its whole life at the fastest pulse any device has.
@@ -351,7 +158,7 @@ float secondary_use_area(const Secondary& s) {
   return area;
 }
 
-float secondary_rate(const Secondary& s) {
+float secondary_rate(const GrownSecondary& s) {
   return secondary_use_area(s) * uses_per_second(s.reuse, s.ink);
 }
 
@@ -363,7 +170,7 @@ float tank_uses(float interval, float ink) {
   return std::max(std::min(by_cooldown, by_tank), 1.0f);
 }
 
-float special_use_area(const Special& s) {
+float special_use_area(const GrownSpecial& s) {
   const float r2 = square(special_splat(s) * CM);
   switch (s.kind) {
     case SpecialKind::Cataclysm:
@@ -389,13 +196,13 @@ float special_use_area(const Special& s) {
   }
 }
 
-float special_rate(const Special& s) {
+float special_rate(const GrownSpecial& s) {
   return special_use_area(s) / std::max(s.duration, SPECIAL_PERIOD_FLOOR);
 }
 
 // What a special paints at once: a blast, a strike or a volley comes whole; what runs for its
 // duration comes a second at a time.
-float special_burst_area(const Special& s) {
+float special_burst_area(const GrownSpecial& s) {
   switch (s.kind) {
     case SpecialKind::Jet:
     case SpecialKind::Frenzy:
@@ -421,50 +228,28 @@ float largest_over(const Table& table, F value) {
 }  // namespace
 
 float largest_hit(SlotKind source, std::size_t row) {
-  switch (source) {
-    case SlotKind::Primary: {
-      const Primary p = primary(row);
-      float hit = p.damage;
-      if (rolls(p.handling)) hit = std::max(hit, p.reach);  // a roller's contact hit
-      if (p.handling == HandlingKind::Charger)
-        hit = std::max(hit, CHARGE_PARTIAL_SHARE * p.damage + CHARGE_PARTIAL_BASE);
-      return hit;
-    }
-    case SlotKind::Secondary: {
-      const Secondary s = secondary(row);
-      const float hit = s.kind == SecondaryKind::Stim ? 0.0f : s.damage;
-      return std::max(hit, abilities::KO_BLAST_DAMAGE);
-    }
-    case SlotKind::Special:
-      return special(row).power;
+  float hit = 0.0f;
+  for (const Landing& landing : item_hits(source, row)) hit = std::max(hit, landing.most);
+  if (source == SlotKind::Secondary) {
+    for (const Landing& landing : common_hits()) hit = std::max(hit, landing.most);
   }
-  return 0.0f;
+  return hit;
 }
 
 std::uint16_t largest_splat_cm(SlotKind kind, std::size_t row) {
-  float radius = common_splat();
-  switch (kind) {
-    case SlotKind::Primary:
-      radius = std::max(radius, primary_splat(primary(row)));
-      break;
-    case SlotKind::Secondary:
-      radius = std::max(radius, secondary_splat(secondary(row)));
-      break;
-    case SlotKind::Special:
-      radius = std::max(radius, special_splat(special(row)));
-      break;
-  }
-  return to_cm(radius);
+  float most = static_cast<float>(to_cm(common_splat()));
+  for (const Landing& landing : item_splats(kind, row)) most = std::max(most, landing.most);
+  return static_cast<std::uint16_t>(std::min(most, 65535.0f));
 }
 
 double item_paint_rate(SlotKind kind, std::size_t row) {
   switch (kind) {
     case SlotKind::Primary:
-      return PAINT_MARGIN * primary_rate(primary(row));
+      return PAINT_MARGIN * primary_rate(grown_primary(row));
     case SlotKind::Secondary:
-      return PAINT_MARGIN * secondary_rate(secondary(row));
+      return PAINT_MARGIN * secondary_rate(grown_secondary(row));
     case SlotKind::Special:
-      return PAINT_MARGIN * special_rate(special(row));
+      return PAINT_MARGIN * special_rate(grown_special(row));
   }
   return 0.0;
 }
@@ -472,15 +257,15 @@ double item_paint_rate(SlotKind kind, std::size_t row) {
 double item_paint_burst(SlotKind kind, std::size_t row) {
   switch (kind) {
     case SlotKind::Primary: {
-      const Primary& p = primary(row);
+      const GrownPrimary& p = grown_primary(row);
       return tank_uses(p.interval, p.ink) * primary_use_area(p);
     }
     case SlotKind::Secondary: {
-      const Secondary& s = secondary(row);
+      const GrownSecondary& s = grown_secondary(row);
       return tank_uses(s.reuse, s.ink) * secondary_use_area(s);
     }
     case SlotKind::Special:
-      return special_burst_area(special(row));
+      return special_burst_area(grown_special(row));
   }
   return 0.0;
 }
@@ -511,7 +296,7 @@ float largest_status_seconds(StatusKind status) {
     case StatusKind::Marked: {
       float marked = *std::max_element(MARK_SECONDS.begin(), MARK_SECONDS.end());
       for (std::size_t i = 0; i < catalogue::SECONDARIES.size(); ++i) {
-        const Secondary s = secondary(i);
+        const GrownSecondary s = grown_secondary(i);
         if (s.kind == SecondaryKind::Tracer) marked = std::max(marked, s.fuse);
       }
       return marked;
@@ -541,39 +326,39 @@ float largest_team_effect_seconds(TeamEffectKind effect) {
       break;
   }
   return largest_over(catalogue::SPECIALS, [&](std::size_t i) {
-    const Special s = special(i);
+    const GrownSpecial s = grown_special(i);
     return s.kind == kind ? s.duration : 0.0f;
   });
 }
 
 float largest_armour() {
   return largest_over(catalogue::SPECIALS, [](std::size_t i) {
-    const Special s = special(i);
+    const GrownSpecial s = grown_special(i);
     return s.kind == SpecialKind::Armor ? s.power : 0.0f;
   });
 }
 
 float largest_barrier_life() {
   return largest_over(catalogue::SECONDARIES, [](std::size_t i) {
-    const Secondary s = secondary(i);
+    const GrownSecondary s = grown_secondary(i);
     return s.kind == SecondaryKind::Barrier ? s.fuse : 0.0f;
   });
 }
 
 float largest_barrier_length() {
   return largest_over(catalogue::SECONDARIES, [](std::size_t i) {
-    const Secondary s = secondary(i);
+    const GrownSecondary s = grown_secondary(i);
     return s.kind == SecondaryKind::Barrier ? 2.0f * s.radius : 0.0f;
   });
 }
 
 float largest_device_life(DeviceKind kind) {
   const float secondaries = largest_over(catalogue::SECONDARIES, [&](std::size_t i) {
-    const Secondary s = secondary(i);
+    const GrownSecondary s = grown_secondary(i);
     return device_of(s.kind) == kind ? s.fuse : 0.0f;
   });
   const float specials = largest_over(catalogue::SPECIALS, [&](std::size_t i) {
-    const Special s = special(i);
+    const GrownSpecial s = grown_special(i);
     if (device_of(s.kind) != kind) return 0.0f;
     // The last orbital strike lands latest.
     if (s.kind == SpecialKind::Barrage)
@@ -585,11 +370,11 @@ float largest_device_life(DeviceKind kind) {
 
 float largest_device_radius(DeviceKind kind) {
   const float secondaries = largest_over(catalogue::SECONDARIES, [&](std::size_t i) {
-    const Secondary s = secondary(i);
+    const GrownSecondary s = grown_secondary(i);
     return device_of(s.kind) == kind ? s.radius : 0.0f;
   });
   const float specials = largest_over(catalogue::SPECIALS, [&](std::size_t i) {
-    const Special s = special(i);
+    const GrownSpecial s = grown_special(i);
     return device_of(s.kind) == kind ? s.radius : 0.0f;
   });
   return std::max(secondaries, specials);
@@ -598,30 +383,30 @@ float largest_device_radius(DeviceKind kind) {
 float largest_device_speed(DeviceKind kind) {
   // A secondary's device sets off at its throw speed; a special's stands still.
   return largest_over(catalogue::SECONDARIES, [&](std::size_t i) {
-    const Secondary s = secondary(i);
+    const GrownSecondary s = grown_secondary(i);
     return device_of(s.kind) == kind ? s.speed : 0.0f;
   });
 }
 
 float largest_fuse() {
   return std::max(FRENZY_FUSE, largest_over(catalogue::SECONDARIES, [](std::size_t i) {
-                    const Secondary s = secondary(i);
+                    const GrownSecondary s = grown_secondary(i);
                     return thrown(s.kind) ? s.fuse : 0.0f;
                   }));
 }
 
 float largest_throw_speed() {
   return std::max(FRENZY_THROW_SPEED, largest_over(catalogue::SECONDARIES, [](std::size_t i) {
-                    const Secondary s = secondary(i);
+                    const GrownSecondary s = grown_secondary(i);
                     return thrown(s.kind) ? s.speed : 0.0f;
                   }));
 }
 
 float largest_shot_speed() {
   const float primaries =
-      largest_over(catalogue::PRIMARIES, [](std::size_t i) { return primary(i).speed; });
+      largest_over(catalogue::PRIMARIES, [](std::size_t i) { return grown_primary(i).speed; });
   const float secondaries = largest_over(catalogue::SECONDARIES, [](std::size_t i) {
-    const Secondary s = secondary(i);
+    const GrownSecondary s = grown_secondary(i);
     return thrown(s.kind) ? 0.0f : s.speed;
   });
   return std::max({primaries, secondaries, CANNON_SPEED, JET_SPEED, SENTRY_SPEED});
@@ -629,11 +414,11 @@ float largest_shot_speed() {
 
 float largest_beam_length() {
   const float primaries = largest_over(catalogue::PRIMARIES, [](std::size_t i) {
-    const Primary p = primary(i);
+    const GrownPrimary p = grown_primary(i);
     return hitscan(p.handling) ? p.reach : 0.0f;
   });
   const float lances = largest_over(catalogue::SPECIALS, [](std::size_t i) {
-    const Special s = special(i);
+    const GrownSpecial s = grown_special(i);
     return s.kind == SpecialKind::Lance ? s.radius : 0.0f;
   });
   return std::max({primaries, lances, STRIKE_BEAM_HEIGHT});
@@ -651,7 +436,7 @@ std::size_t alive_at_once(float life, float reuse) {
 std::size_t live_barriers_per_champion() {
   std::size_t most = 0;
   for (std::size_t i = 0; i < catalogue::SECONDARIES.size(); ++i) {
-    const Secondary s = secondary(i);
+    const GrownSecondary s = grown_secondary(i);
     if (s.kind == SecondaryKind::Barrier) most = std::max(most, alive_at_once(s.fuse, s.reuse));
   }
   return most;
@@ -660,7 +445,7 @@ std::size_t live_barriers_per_champion() {
 std::size_t live_devices_per_champion() {
   std::size_t secondaries = 0;
   for (std::size_t i = 0; i < catalogue::SECONDARIES.size(); ++i) {
-    const Secondary s = secondary(i);
+    const GrownSecondary s = grown_secondary(i);
     if (device_of(s.kind)) secondaries = std::max(secondaries, alive_at_once(s.fuse, s.reuse));
   }
   // A special's devices outlive at most the next activation's.
@@ -671,7 +456,7 @@ std::size_t live_devices_per_champion() {
 std::size_t live_throws_per_champion() {
   std::size_t most = alive_at_once(THROW_FLIGHT_SECONDS + FRENZY_FUSE, FRENZY_INTERVAL);
   for (std::size_t i = 0; i < catalogue::SECONDARIES.size(); ++i) {
-    const Secondary s = secondary(i);
+    const GrownSecondary s = grown_secondary(i);
     if (thrown(s.kind))
       most = std::max(most, alive_at_once(THROW_FLIGHT_SECONDS + s.fuse, s.reuse));
   }

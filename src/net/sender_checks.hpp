@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "eng/core/line_limiter.hpp"
 #include "modes/mode_state.hpp"
+#include "net/champion_tracks.hpp"
 #include "net/rule_bounds.hpp"
 #include "shared/combat_record.hpp"
 #include "shared/lobby.hpp"
@@ -42,14 +44,28 @@ inline constexpr std::size_t SENDER_RECORDS_PER_FRAME =
 // champions, so a peer catching up after a stall loses nothing; beyond it they are dropped.
 inline constexpr std::size_t HELD_EVENTS_LIMIT = 16 * SENDER_EVENTS_PER_FRAME;
 // How long a sender's event waits for this peer's view to catch up with the sender's: a
-// take-over it has not handled yet, a knock-out whose core it has not dropped yet. Peers see a
-// drop within a heartbeat timeout of each other.
+// take-over it has not handled yet, a knock-out whose core it has not seen yet, a snapshot that
+// puts its champion within reach. Peers see a drop within a heartbeat timeout of each other.
+// Once a wait for a cause has run out, that sender's later events of the cause are judged at
+// once: a view that never came round costs one wait, not one per event.
 inline constexpr double CATCH_UP_SECONDS = 10.0;
+// Why an event waits for this peer's view.
+enum class WaitCause : std::uint8_t { Takeover, Core, Reach, Live };
+inline constexpr std::size_t WAIT_CAUSES = 4;
+// How much later than its use another peer's Hit or splat may reach here beside its item's own
+// delay: its messages and the snapshots of its champion and of the victim travel apart.
+inline constexpr double MESSAGE_LAG_SECONDS = 1.0;
 // Paint a champion may send ahead of what its items make per second, beside one use of each:
 // messages bunch up on the way. Honest paint past it is not lost: it waits for the next frames.
 inline constexpr double PAINT_AHEAD_SECONDS = 1.0;
 // Knock-out splats a sender may still owe: one per knock-out of its champions.
 inline constexpr std::uint32_t OWED_KNOCKOUT_SPLATS_LIMIT = 16;
+// Damage a champion's items may deal one champion per second, over the fastest any of them
+// deals it: hits of a few frames can arrive together.
+inline constexpr double DAMAGE_MARGIN = 2.0;
+// A Harvest core lies this long; a pick-up reaches this far from the picker's feet.
+inline constexpr double CORE_SECONDS = 30.0;
+inline constexpr float CORE_PICKUP_REACH = 2.5f;
 
 // The largest paint splat any catalogue item makes, in centimetres as a splat event carries
 // it: the bound while this peer knows nobody's items.
@@ -62,6 +78,8 @@ struct SlotOwner {
   std::uint8_t team = 0;
   Controller controller;
   LoadoutRows rows;
+  // Knock-outs of the champion this peer has seen: each drops the core of that count.
+  std::uint16_t downs = 0;
 };
 
 // The slots and teams `sender` drives.
@@ -70,6 +88,9 @@ struct DrivenSlots {
   std::bitset<2> teams;
   // The slots on a team opposite one the sender drives a champion of.
   std::bitset<NAMED_SLOTS> enemies;
+
+  bool drives(unsigned slot) const { return slot < slots.size() && slots[slot]; }
+  bool drives_team(unsigned team) const { return team < 2 && teams[team]; }
 };
 
 // None while this peer knows no slot at all (no roster, no champion): there is nothing to
@@ -122,45 +143,82 @@ class FrameLedger {
   std::vector<SenderFrame> senders_;
 };
 
+// What a champion may still send of something the rules make at a rate: it grows with time up
+// to a cap, and each thing sent spends from it.
+struct Credit {
+  double left = 0.0;
+  std::optional<double> at;
+
+  // Grows the credit to `now` and spends `cost` when it covers it.
+  bool spend(double now, double rate, double cap, double cost);
+};
+
 // What this peer keeps of one slot through a match: every item it was seen with (a device
-// outlives a change of loadout) and the paint it may still send.
+// outlives a change of loadout), where it was seen, when it knocked a champion out, the paint
+// it may still send and the damage it may still deal each champion by each source.
 struct SlotLedger {
   std::bitset<40> primaries;
   std::bitset<18> secondaries;
   std::bitset<14> specials;
-  double paint_credit = 0.0;
-  std::optional<double> credited_at;
+  ChampionTrack track;
+  std::vector<double> knockouts;
+  Credit paint;
+  std::array<std::array<Credit, 3>, NAMED_SLOTS> damage{};
 };
 
 // What this peer keeps of one sender through a match: when each of the barriers, devices and
 // thrown objects its champions left in the arena ends, the knock-out splats it owes and the
 // cores it picked up.
+// The shots it has in flight, and when its last reliable message came; the causes whose wait
+// has run out once.
 struct SenderLedger {
   PeerId sender;
   std::vector<double> barriers;
   std::vector<double> devices;
   std::vector<double> throws;
+  std::vector<double> shots;
   std::uint32_t knockout_splats = 0;
   std::vector<std::uint32_t> cores;
+  std::optional<double> last_reliable;
+  std::bitset<WAIT_CAUSES> waited_out;
+};
+
+// A Harvest core as this peer saw it lie: where, and since when.
+struct SeenCore {
+  std::uint32_t id = 0;
+  glm::vec3 position{0.0f};
+  double since = 0.0;
 };
 
 struct MatchLedger {
   std::array<SlotLedger, NAMED_SLOTS> slots{};
   std::vector<SenderLedger> senders;
+  std::vector<SeenCore> cores;
 
   SenderLedger& of(const PeerId& sender);
   // The slot's items join those it was seen with.
   void note_items(std::uint8_t slot, const LoadoutRows& rows);
+  // Where the slot's champion stood at `now`; `jumped` when it came there by a respawn.
+  void note_position(std::uint8_t slot, double now, glm::vec3 position, bool jumped = false);
+  // The slot's champion knocked another out.
+  void note_knockout(std::uint8_t attacker, double now);
+  // The cores lying in this peer's match; each keeps where it was last seen.
+  void note_cores(const modes::ModeState& mode, double now);
+  const SeenCore* seen_core(std::uint32_t id) const;
   // Nothing seen yet: a match has not begun to fill it.
   bool empty() const;
 };
 
-// A sender's events that wait for a later frame, and since when the first of them waits for
-// this peer's view to catch up.
+// A sender's events that wait for a later frame, each with the earliest it can have been sent
+// (its message's arrival less the silence before it), and since when the first of them waits
+// for this peer's view to catch up.
 struct HeldEvents {
   PeerId sender;
   std::vector<SimEvent> events;
+  std::vector<double> sent_from;
   std::optional<double> waiting_since;
+
+  void hold(std::span<const SimEvent> more, double earliest);
 };
 
 // Everything one sender's messages are judged by in this poll.
@@ -180,9 +238,9 @@ struct Admission {
 
 // Keeps the held events of one sender that it may apply this frame, in order. An event out of
 // bounds is refused with a warning, at most one a second per sender and kind; one that waits
-// (this frame's budget spent, its champion's paint ahead of its items, this view behind the
-// sender's) stays held with those after it, at most HELD_EVENTS_LIMIT of them. Without a roster
-// only the size and budget checks run.
+// (this frame's budget spent, its champion's paint or damage ahead of its items, this view
+// behind the sender's) stays held with those after it, at most HELD_EVENTS_LIMIT of them.
+// Without a roster only the size and budget checks run.
 std::vector<SimEvent> admit_events(HeldEvents& held, Admission& admission);
 
 // The same for combat records, which never wait: a record past the frame's budget goes.

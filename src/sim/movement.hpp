@@ -27,6 +27,16 @@ inline constexpr std::array<SurfaceSpeed, 3> SURFACE_SPEEDS{{
     {4.8f, 2.8f},
 }};
 
+// Speed limits: a fall tops out, and the Overclock effect and the timed perk bonus speed a
+// champion up on top of its footing, perks and weapon.
+inline constexpr float MAX_FALL_SPEED = 30.0f;
+inline constexpr float OVERCLOCK_SPEED = 1.22f;
+inline constexpr float PERK_SPEED = 1.1f;
+// A lift pad carries a champion across at this speed.
+inline constexpr float PAD_CARRY_SPEED = 8.0f;
+// Feet paint lands on the floor at most this far below the champion.
+inline constexpr float FEET_GROUND_SEARCH = 8.0f;
+
 // Movement steps at most this much per frame, so a long frame cannot tunnel through walls.
 inline constexpr float MAX_MOVE_STEP = 0.05f;
 inline constexpr float STANDING_HEIGHT = 1.8f;

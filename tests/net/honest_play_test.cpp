@@ -38,25 +38,28 @@ TEST_P(HonestBots, EveryEventAndRecordOfTheirMatchPassesTheSenderChecksAtOnce) {
   Judged judged;
   // After the frame's systems, before the next frame drops what no room sent.
   const auto judge = [&](eng::World& world) {
+    const double now = world.resource<eng::Time>()->real_elapsed_secs();
     std::vector<net::SlotOwner> owners;
     eng::Query<const sim::Champion&> champions(world, {});
     for (auto [entity, c] : champions) {
-      owners.push_back(
-          {c.slot, c.team, Controller::remote(sender), {c.primary, c.secondary, c.special}});
+      owners.push_back({c.slot,
+                        c.team,
+                        Controller::remote(sender),
+                        {c.primary, c.secondary, c.special},
+                        c.downs});
       ledger.note_items(c.slot, owners.back().rows);
+      // As its snapshots would tell: where each champion stands.
+      ledger.note_position(c.slot, now, c.position);
     }
+    ledger.note_cores(*world.resource<modes::ModeState>(), now);
     const std::optional<net::DrivenSlots> driven = net::slots_driven_by(owners, sender);
     net::FrameLedger frames;
-    net::Admission a{frames.of(sender),
-                     driven,
-                     driven,
-                     owners,
-                     ledger,
-                     world.resource<modes::ModeState>(),
-                     world.resource<eng::Time>()->real_elapsed_secs(),
-                     warnings};
+    net::Admission a{
+        frames.of(sender), driven, driven, owners, ledger, world.resource<modes::ModeState>(), now,
+        warnings};
     net::EventBus& bus = *world.resource_mut<net::EventBus>();
-    net::HeldEvents held{sender, std::exchange(bus.outgoing, {}), std::nullopt};
+    net::HeldEvents held{sender, {}, {}, std::nullopt};
+    held.hold(std::exchange(bus.outgoing, {}), now);
     const std::size_t sent = held.events.size();
     const std::size_t kept = net::admit_events(held, a).size();
     judged.events += sent;

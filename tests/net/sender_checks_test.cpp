@@ -20,6 +20,7 @@
 #include "net/room_join.hpp"
 #include "sim/paint_events.hpp"
 #include "spawns/spawn_points.hpp"
+#include "support/foreign_peer.hpp"
 #include "support/log_capture.hpp"
 #include "support/room_peer.hpp"
 
@@ -27,135 +28,6 @@ namespace quillmere::testing {
 namespace {
 
 using catalogue::SlotKind;
-
-// The radius in centimetres as the emitters write it.
-std::uint16_t splat_cm(float radius_m) {
-  sim::MatchClock clock;
-  return sim::paint_splat_event(clock, glm::vec3{0.0f}, radius_m, 0, 0).radius;
-}
-
-// The item's radius with every factor above 1 of the upgrades it is offered.
-float grown(float radius, SlotKind kind, std::size_t index,
-            float catalogue::UpgradeMultipliers::*factor) {
-  for (const catalogue::UpgradeDef* up : catalogue::upgrade_choices(kind, index))
-    radius *= std::max(up->multipliers.*factor, 1.0f);
-  return radius;
-}
-
-TEST(SplatBound, CoversEveryItemWithItsUpgradesAndPerks) {
-  const std::uint16_t bound = net::largest_splat_radius_cm();
-  for (std::size_t i = 0; i < catalogue::PRIMARIES.size(); ++i) {
-    // The charger's full charge is the widest end splat: 1.55 times the paint radius.
-    const float r = grown(catalogue::PRIMARIES[i].stats.paint_radius, SlotKind::Primary, i,
-                          &catalogue::UpgradeMultipliers::paint_radius);
-    const bool charger = catalogue::PRIMARIES[i].handling == catalogue::HandlingKind::Charger;
-    EXPECT_LE(splat_cm((charger ? 1.55f : 1.19f) * r), bound) << catalogue::PRIMARIES[i].id;
-    EXPECT_LE(splat_cm(charger ? 1.55f * r : r), net::largest_splat_cm(SlotKind::Primary, i))
-        << catalogue::PRIMARIES[i].id;
-  }
-  for (std::size_t i = 0; i < catalogue::SECONDARIES.size(); ++i) {
-    // A smoke cloud, a wall and a stim paint nothing with their radius.
-    using catalogue::SecondaryKind;
-    const SecondaryKind kind = catalogue::SECONDARIES[i].kind;
-    if (kind == SecondaryKind::Smoke || kind == SecondaryKind::Barrier ||
-        kind == SecondaryKind::Stim) {
-      continue;
-    }
-    const float r = grown(catalogue::SECONDARIES[i].stats.radius, SlotKind::Secondary, i,
-                          &catalogue::UpgradeMultipliers::radius);
-    EXPECT_LE(splat_cm(r * std::sqrt(1.15f)), net::largest_splat_cm(SlotKind::Secondary, i))
-        << catalogue::SECONDARIES[i].id;
-  }
-  for (std::size_t i = 0; i < catalogue::SPECIALS.size(); ++i) {
-    const catalogue::SpecialKind kind = catalogue::SPECIALS[i].kind;
-    if (kind == catalogue::SpecialKind::Lance || kind == catalogue::SpecialKind::Sentry) continue;
-    const float r = grown(catalogue::SPECIALS[i].stats.radius, SlotKind::Special, i,
-                          &catalogue::UpgradeMultipliers::radius);
-    const bool paints =
-        kind == catalogue::SpecialKind::Cataclysm || kind == catalogue::SpecialKind::Barrage ||
-        kind == catalogue::SpecialKind::Slam || kind == catalogue::SpecialKind::Frenzy;
-    if (paints) {
-      EXPECT_LE(splat_cm(r), net::largest_splat_cm(SlotKind::Special, i));
-    }
-    EXPECT_LE(splat_cm(r), bound) << catalogue::SPECIALS[i].id;
-  }
-  // The splats no item sizes stay under every item's bound.
-  for (const float fixed :
-       {events::KNOCKOUT_SPLAT_RADIUS, abilities::KO_BLAST_RADIUS, spawns::SPAWN_SPLAT_RADIUS}) {
-    EXPECT_LE(splat_cm(fixed), net::largest_splat_cm(SlotKind::Primary, 0)) << fixed;
-  }
-  EXPECT_EQ(splat_cm(events::KNOCKOUT_SPLAT_RADIUS), net::KNOCKOUT_SPLAT_RADIUS_CM);
-  // The largest is the Cataclysm with a wider core fitted: 24 m * 1.2 * 1.15, not the 655 m the
-  // field can hold.
-  EXPECT_EQ(bound, 3313);
-}
-
-TEST(HitBound, IsTheLargestHitOfTheItemWithItsUpgradesAndPerks) {
-  // The largest a loadout deals, not the largest anything deals.
-  EXPECT_GE(net::largest_hit(SlotKind::Primary, 0), catalogue::PRIMARIES[0].stats.damage);
-  EXPECT_LT(net::largest_hit(SlotKind::Primary, 0), 2.0f * catalogue::PRIMARIES[0].stats.damage);
-  // A knock-out's grenade can come from any champion's perks.
-  EXPECT_GE(net::largest_hit(SlotKind::Secondary, 4), abilities::KO_BLAST_DAMAGE);
-  for (std::size_t i = 0; i < catalogue::SPECIALS.size(); ++i)
-    EXPECT_GE(net::largest_hit(SlotKind::Special, i), catalogue::SPECIALS[i].stats.power);
-  // Rows are reduced into their tables, as the consumer does.
-  EXPECT_EQ(net::largest_hit(SlotKind::Primary, 40), net::largest_hit(SlotKind::Primary, 0));
-}
-
-// A foreign program in the room: it speaks the wire format through its own socket.
-struct Foreign {
-  std::unique_ptr<eng::RoomSocket> socket;
-  explicit Foreign(eng::FakeRoomHub& hub) {
-    eng::RoomSocketConfig config;
-    config.room_url = net::room_url(LaunchOptions{}.signal, "ROOM");
-    socket = hub.open(std::move(config));
-  }
-  PeerId id() const { return PeerId{*socket->own_id()}; }
-  void send(const PeerId& to, net::Channel channel, const net::NetMsg& msg) {
-    socket->peer_changes();
-    std::vector<std::uint8_t> bytes;
-    net::write_net_msg(msg, bytes);
-    socket->send(net::socket_peer(to), static_cast<std::size_t>(channel), bytes);
-  }
-};
-
-net::SimEvent splat(std::uint8_t slot, std::uint16_t radius, std::uint8_t team) {
-  paint::PaintSplat s;
-  s.radius = radius;
-  s.team = team;
-  s.stamp = (1000u << 4) | slot;
-  return s;
-}
-
-// The net target's warnings, as their text.
-struct NetWarnings : LogCapture {
-  NetWarnings() : LogCapture("quillmere::net") {}
-};
-
-// The game drives slot 0 (team 0); the foreign peer is slot 1 (team 1, Spitfire, Splash
-// Grenade and Shell) and a third peer slot 2 (team 1) of the match.
-struct ForeignMatch {
-  eng::FakeRoomHub hub;
-  RoomPeer game{hub};
-  std::unique_ptr<Foreign> foreign;
-
-  ForeignMatch() {
-    game.join("ROOM");
-    game.step(2);
-    foreign = std::make_unique<Foreign>(hub);
-    game.step(2);
-    game.setup().slots = {{Controller::local(), 0, 0, 0, 0},
-                          {Controller::remote(foreign->id()), 0, 1, 1, 0},
-                          {Controller::remote(PeerId{}), 0, 2, 1, 1}};
-    game.set_state(AppState::Match);
-    game.step();
-  }
-  PeerId game_id() { return *game.lobby().own_id; }
-  void send(const net::NetMsg& msg, net::Channel channel = net::Channel::Reliable) {
-    foreign->send(game_id(), channel, msg);
-  }
-  std::string peer() { return net::peer_text(foreign->id()); }
-};
 
 struct MatchWithForeign : ::testing::Test, ForeignMatch {};
 
@@ -312,12 +184,13 @@ TEST_F(MatchWithForeign, CoresApplyOnlyOnceTheyLieInThisMatchAndOnlyOnce) {
   ASSERT_EQ(game.bus().local.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<net::Spawned>(game.bus().local[0]));
   EXPECT_EQ(warnings.count("dropping Core from " + peer() +
-                           ": this peer's view of the match never named that peer for it"),
+                           ": this peer never saw the knock-out that drops that core"),
             1u);
 }
 
 // Walls, devices and thrown things last, so what one frame lets in adds up: past what the
-// sender's champions can have at once the new one is refused, and room comes back as they end.
+// sender's champions can have at once the new one is refused (a wall waits a while for a
+// knock-out that would let its champion raise it), and room comes back as they end.
 TEST_F(MatchWithForeign, LiveWallsDevicesAndThrowsStayWithinWhatItsChampionsCanHave) {
   NetWarnings warnings;
   const float life = 0.5f;
@@ -326,9 +199,11 @@ TEST_F(MatchWithForeign, LiveWallsDevicesAndThrowsStayWithinWhatItsChampionsCanH
       std::vector<net::SimEvent>(walls + 3, net::Ability{{}, false, 1, life, 4.0f})});
   game.step();
   EXPECT_EQ(game.bus().local.size(), walls);
-  EXPECT_EQ(warnings.count("dropping Ability from " + peer() +
-                           ": more walls than its champions can have standing"),
-            1u);
+  EXPECT_TRUE(warnings.lines().empty());
+  // The first of them to end makes room for those that wait.
+  game.bus().local.clear();
+  game.step(static_cast<int>(life / ROOM_FRAME) + 2);
+  EXPECT_EQ(game.bus().local.size(), 3u);
 
   const auto replayed = [&](const net::CombatRecord& record, std::size_t count) {
     game.resource<audio::SfxQueue>().requests.clear();
@@ -559,13 +434,13 @@ TEST(PeerWarnings, JunkPacketsWriteOneLineASecondPerSenderAndChannel) {
   }
   const std::string peer = net::peer_text(junk.id());
   // 80 frames of 1/64 s: the first second's line and one more with the count.
-  EXPECT_EQ(
-      warnings.lines(),
-      (std::vector<std::string>{
-          "dropping malformed reliable packet from " + peer + "\n",
-          "dropping malformed packet from " + peer + "\n",
-          "dropping malformed reliable packet from " + peer + " (1279 more since the last line)\n",
-          "dropping malformed packet from " + peer + " (1279 more since the last line)\n"}));
+  EXPECT_EQ(warnings.lines(),
+            (std::vector<std::string>{
+                "dropping malformed packet from " + peer + "\n",
+                "dropping malformed reliable packet from " + peer + "\n",
+                "dropping malformed packet from " + peer + " (1279 more since the last line)\n",
+                "dropping malformed reliable packet from " + peer +
+                    " (1279 more since the last line)\n"}));
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ class RoomPeer {
   void set_state(AppState state) { resource<eng::NextState<AppState>>().set(state); }
   AppState state() { return resource<eng::State<AppState>>().current; }
   bool has_socket() { return app_.world().has_resource<net::RoomSocket>(); }
+  eng::World& world() { return app_.world(); }
 
   template <class T>
   T& resource() {
