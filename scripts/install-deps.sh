@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev
-  libsdl2-dev libepoxy-dev libstb-dev libtinygltf-dev libopenal-dev
+  libsdl2-dev libepoxy-dev libstb-dev libtinygltf-dev libopenal-dev libasound2-dev
   libfreetype-dev fonts-dejavu-core libicu-dev
   xvfb xauth libgl1-mesa-dri mesa-utils sox
   clang clang-format libclang-rt-14-dev

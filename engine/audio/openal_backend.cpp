@@ -4,7 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +21,20 @@ namespace {
 
 constexpr int MIX_RATE = 48000;
 constexpr int MIX_CHANNELS = 2;
+
+// ALSA prints its own lines on stderr for every probe that finds no card, before our log says
+// the same once; they go to our debug log instead.
+void alsa_message(const char* file, int line, const char* function, int err, const char* format,
+                  ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  log::logger("eng::audio")
+      ->debug("ALSA {}:{} ({}) {}{}", file, line, function, text,
+              err != 0 ? std::string(": ") + snd_strerror(err) : std::string());
+}
 
 class OpenAlBackend final : public AudioBackend {
  public:
@@ -114,6 +132,7 @@ class OpenAlBackend final : public AudioBackend {
 
   // The default driver first; with no device there, SDL's dummy driver keeps the same path.
   bool open_sdl_device(std::string& error) {
+    snd_lib_error_set_handler(&alsa_message);
     if (try_open_sdl(error)) return true;
     log::logger("eng::audio")->info("no audio device ({}), mixing into SDL's dummy driver", error);
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");

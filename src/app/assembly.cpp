@@ -31,6 +31,17 @@ WindowSize window_size(const LaunchOptions& options) {
   return WindowSize{whole_pixels(options.window->first), whole_pixels(options.window->second)};
 }
 
+OpenedWindow opened_window(const LaunchOptions& options) {
+  const WindowSize asked = window_size(options);
+  if (asked.width > 0 && asked.height > 0) return {asked, std::nullopt};
+  const WindowSize fallback;
+  return {fallback,
+          fmt::format("--window {}x{} is not a window size (it comes to {}x{} pixels): the window "
+                      "opens at {}x{}",
+                      options.window->first, options.window->second, asked.width, asked.height,
+                      fallback.width, fallback.height)};
+}
+
 profile::Profile apply_profile_overrides(profile::Profile p, const LaunchOptions& o) {
   if (o.level) {
     p = profile::default_profile();

@@ -28,6 +28,15 @@ struct WindowSize {
 // range gives its maximum), else 1280 x 720.
 WindowSize window_size(const LaunchOptions& options);
 
+// The size the window opens at: window_size, or 1280 x 720 when a side of that is 0 pixels (a
+// "--window" side below 1, negative or not a number), since no window can be made of it; then
+// also the warning that says so.
+struct OpenedWindow {
+  WindowSize size;
+  std::optional<std::string> warning;
+};
+OpenedWindow opened_window(const LaunchOptions& options);
+
 // The profile with "--level", "--reforges", "--weapon", "--secondary" and
 // "--special" applied, in that order.
 profile::Profile apply_profile_overrides(profile::Profile profile, const LaunchOptions& options);

@@ -51,7 +51,7 @@ namespace quillmere::app {
 namespace {
 
 eng::WindowSettings window_settings(const LaunchOptions& options) {
-  const WindowSize size = window_size(options);
+  const WindowSize size = opened_window(options).size;
   eng::WindowSettings settings;
   settings.title = WINDOW_TITLE;
   settings.canvas = WINDOW_CANVAS;
@@ -145,6 +145,8 @@ void insert_game_resources(eng::App& app, LaunchOptions options, arena::Arena ar
 
 eng::App build_app(LaunchOptions options, Platform platform) {
   if (const auto warning = duration_warning(options)) eng::log::logger("quillmere")->warn(*warning);
+  if (const auto warning = opened_window(options).warning)
+    eng::log::logger("quillmere")->warn(*warning);
   arena::Arena arena = arena::build_arena_boxes();
   // Before the window opens: a graph without the west base stops the program here.
   bots::NavGraph nav = bots::build_nav_graph(arena);

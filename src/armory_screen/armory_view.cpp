@@ -178,7 +178,9 @@ void upgrades_view(eng::Commands& cmd, eng::Entity body, const armory::ArmorySta
         cmd, button,
         fmt::format("{}  ({})", upgrade.name, catalogue::upgrade_type_name(kind, upgrade.type)),
         16.0f, status.colour);
-    text_node(cmd, button, std::string(upgrade.description), 13.0f, GREY);
+    // A long description steps down a size rather than leave its last word on a line of its
+    // own, which would also push the status line onto the tile's edge.
+    fitted_text(cmd, button, std::string(upgrade.description), 13.0f, GREY);
     fitted_text(cmd, button, status.text, 13.0f, status.colour);
   }
   if (choices.size() > armory::UPGRADE_PAGE_ROWS)

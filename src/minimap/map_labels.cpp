@@ -29,8 +29,6 @@ constexpr float REACH = 132.0f;
 // The design screen the HUD's columns are placed on, and the big map's inner box on it.
 constexpr glm::vec2 DESIGN{1280.0f, 720.0f};
 
-constexpr float LABEL_HEIGHT = PLACE_LABEL_SIZE * eng::LINE_HEIGHT;
-
 glm::vec2 inner_size() {
   return {FRAME_WIDTH * BIG_FACTOR - 2.0f * FRAME_BORDER_WIDTH,
           FRAME_HEIGHT * BIG_FACTOR - 2.0f * FRAME_BORDER_WIDTH};
@@ -58,6 +56,52 @@ std::vector<glm::vec2> nudges() {
     return a.y < b.y;
   });
   return out;
+}
+
+// The area of `box` that the taken boxes cover.
+float covered(const MapBox& box, const std::vector<MapBox>& taken) {
+  float sum = 0.0f;
+  for (const MapBox& t : taken) {
+    const glm::vec2 overlap = glm::min(box.max, t.max) - glm::max(box.min, t.min);
+    if (overlap.x > 0.0f && overlap.y > 0.0f) sum += overlap.x * overlap.y;
+  }
+  return sum;
+}
+
+// Where a name of `row` goes: the first clear spot, nearest its place's middle, at the largest
+// size that has one; else, at the smallest size, the spot that covers the least. The name stays
+// over its own place, so it still names the right floor.
+MapLabel label_spot(std::size_t row, const LabelWidth& width, const std::vector<MapBox>& taken,
+                    const std::vector<glm::vec2>& offsets) {
+  const arena::Place& p = arena::PLACES[row];
+  const MapBox place{big_map_point({p.min_x, p.min_z}), big_map_point({p.max_x, p.max_z})};
+  const glm::vec2 middle = (place.min + place.max) * 0.5f;
+  const MapBox map = grown({glm::vec2(0.0f), inner_size()}, -GAP);
+  const auto extent = [&](float size) {
+    return glm::vec2(width(row, size), size * eng::LINE_HEIGHT);
+  };
+  MapLabel least{box_around(middle, extent(PLACE_LABEL_MIN_SIZE)), PLACE_LABEL_MIN_SIZE};
+  float least_cover = INFINITY;
+  for (float size = PLACE_LABEL_SIZE; size >= PLACE_LABEL_MIN_SIZE; size -= 1.0f) {
+    const glm::vec2 box_size = extent(size);
+    for (const glm::vec2 offset : offsets) {
+      const glm::vec2 centre = middle + offset;
+      if (centre.x < place.min.x || centre.x > place.max.x || centre.y < place.min.y ||
+          centre.y > place.max.y)
+        continue;
+      const MapBox box = box_around(centre, box_size);
+      if (box.min.x < map.min.x || box.min.y < map.min.y || box.max.x > map.max.x ||
+          box.max.y > map.max.y)
+        continue;
+      const float cover = covered(grown(box, GAP), taken);
+      if (cover == 0.0f) return {box, size};
+      if (size == PLACE_LABEL_MIN_SIZE && cover < least_cover) {
+        least_cover = cover;
+        least = {box, size};
+      }
+    }
+  }
+  return least;
 }
 
 }  // namespace
@@ -114,13 +158,8 @@ std::vector<MapBox> hud_text_columns(float feed_width, float callout_width) {
   return {{feed.min - inner_at, feed.max - inner_at}, {calls.min - inner_at, calls.max - inner_at}};
 }
 
-bool boxes_overlap(const MapBox& a, const MapBox& b) {
-  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
-std::vector<std::optional<MapBox>> place_map_labels(std::span<const float> widths,
-                                                    std::span<const glm::vec2> zones,
-                                                    std::span<const MapBox> keep_clear) {
+std::vector<MapLabel> place_map_labels(const LabelWidth& width, std::span<const glm::vec2> zones,
+                                       std::span<const MapBox> keep_clear) {
   std::vector<MapBox> taken(keep_clear.begin(), keep_clear.end());
   for (const glm::vec2 zone : zones) taken.push_back(zone_marker_box(zone));
   std::vector<std::size_t> order(arena::PLACES.size());
@@ -129,32 +168,10 @@ std::vector<std::optional<MapBox>> place_map_labels(std::span<const float> width
     return area(arena::PLACES[a]) < area(arena::PLACES[b]);
   });
   const std::vector<glm::vec2> offsets = nudges();
-  const MapBox map = grown({glm::vec2(0.0f), inner_size()}, -GAP);
-  std::vector<std::optional<MapBox>> out(arena::PLACES.size());
+  std::vector<MapLabel> out(arena::PLACES.size());
   for (const std::size_t row : order) {
-    if (row >= widths.size()) continue;
-    const arena::Place& p = arena::PLACES[row];
-    // The name stays over its own place, so it still names the right floor.
-    const MapBox place{big_map_point({p.min_x, p.min_z}), big_map_point({p.max_x, p.max_z})};
-    const glm::vec2 middle = (place.min + place.max) * 0.5f;
-    const glm::vec2 size{widths[row], LABEL_HEIGHT};
-    for (const glm::vec2 offset : offsets) {
-      const glm::vec2 centre = middle + offset;
-      if (centre.x < place.min.x || centre.x > place.max.x || centre.y < place.min.y ||
-          centre.y > place.max.y)
-        continue;
-      const MapBox box = box_around(centre, size);
-      if (box.min.x < map.min.x || box.min.y < map.min.y || box.max.x > map.max.x ||
-          box.max.y > map.max.y)
-        continue;
-      const MapBox spaced = grown(box, GAP);
-      if (std::any_of(taken.begin(), taken.end(),
-                      [&](const MapBox& t) { return boxes_overlap(spaced, t); }))
-        continue;
-      taken.push_back(box);
-      out[row] = box;
-      break;
-    }
+    out[row] = label_spot(row, width, taken, offsets);
+    taken.push_back(out[row].box);
   }
   return out;
 }

@@ -1,11 +1,13 @@
 // The place names of the big map, laid out once per match so that no name covers another name or
 // a zone's marker: each name stands over the middle of its place or is nudged within the place,
-// the larger places choosing first; a name with no clear spot in its place is left out.
+// the smaller places, which have the least room, choosing first; a name with no clear spot in its
+// place at its size steps down a size, and at the smallest takes the spot in its place that covers
+// the least. Every name is placed.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <glm/vec2.hpp>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,8 @@ struct MapBox {
 };
 
 inline constexpr float PLACE_LABEL_SIZE = 14.0f;  // font px
+// The smallest a name shrinks to, in whole px, as far as the screens' labels shrink.
+inline constexpr float PLACE_LABEL_MIN_SIZE = 11.0f;
 inline constexpr float ZONE_MARKER_SIDE = 18.0f;  // px, the same on the big map
 
 // Every floor point (x, z) where the mode puts a zone during a match: the outposts, or each stop
@@ -44,12 +48,18 @@ std::vector<MapBox> hud_text_columns(eng::FontStore* fonts);
 // A text's width in px at a font size in the default font; a rough one without a font to measure.
 float text_width(eng::FontStore* fonts, std::string_view text, float size);
 
-// The box of each PLACES row's name, in table order, given the names' text widths in px, the
-// zone points and the boxes that no name may cover; none for a name left out.
-std::vector<std::optional<MapBox>> place_map_labels(std::span<const float> widths,
-                                                    std::span<const glm::vec2> zones,
-                                                    std::span<const MapBox> keep_clear);
+// Where one place's name stands and the font size it is drawn at.
+struct MapLabel {
+  MapBox box;
+  float size = PLACE_LABEL_SIZE;
+};
 
-bool boxes_overlap(const MapBox& a, const MapBox& b);
+// The width in px of a PLACES row's name at a font size.
+using LabelWidth = std::function<float(std::size_t row, float size)>;
+
+// The label of each PLACES row, in table order, given the names' widths, the zone points and the
+// boxes that no name should cover.
+std::vector<MapLabel> place_map_labels(const LabelWidth& width, std::span<const glm::vec2> zones,
+                                       std::span<const MapBox> keep_clear);
 
 }  // namespace quillmere::minimap

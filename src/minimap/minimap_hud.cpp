@@ -70,31 +70,30 @@ bool has_perk(const sim::Champion& champion, catalogue::PerkFlag flag) {
   return catalogue::has_perk_flag(champion.stats.perks.flags, flag);
 }
 
-// The place names, each in the spot the layout found for it on the big map.
+// The place names, each in the spot and at the size the layout found for it on the big map.
 void spawn_place_labels(eng::Commands& commands, eng::Entity frame, eng::FontStore* fonts,
                         const modes::ModeState& mode) {
-  std::vector<float> widths;
-  for (const arena::Place& row : arena::PLACES)
-    widths.push_back(text_width(fonts, row.display_name, PLACE_LABEL_SIZE) + LABEL_SLACK);
+  const LabelWidth width = [fonts](std::size_t row, float size) {
+    return text_width(fonts, arena::PLACES[row].display_name, size) + LABEL_SLACK;
+  };
   std::vector<glm::vec2> zones = mode_zone_points(mode.mode);
   for (const modes::Zone& zone : mode.zones) zones.emplace_back(zone.position.x, zone.position.z);
-  const std::vector<std::optional<MapBox>> boxes =
-      place_map_labels(widths, zones, hud_text_columns(fonts));
+  const std::vector<MapLabel> labels = place_map_labels(width, zones, hud_text_columns(fonts));
   const glm::vec2 inner = big_map_point({-MAP_MIN_X, -MAP_MIN_Z});
   for (std::size_t i = 0; i < arena::PLACES.size(); ++i) {
+    const MapBox& box = labels[i].box;
     eng::Style style;
     style.position_type = eng::PositionType::Absolute;
-    const MapBox box = boxes[i].value_or(MapBox{});
     // In percent, so the names scale with the frame like every other marker.
     style.left = eng::percent(100.0f * box.min.x / inner.x);
     style.top = eng::percent(100.0f * box.min.y / inner.y);
-    style.width = eng::px(widths[i]);
+    style.width = eng::px(box.max.x - box.min.x);
     const eng::Entity label =
-        ui::text_node(commands, frame, std::string(arena::PLACES[i].display_name), PLACE_LABEL_SIZE,
+        ui::text_node(commands, frame, std::string(arena::PLACES[i].display_name), labels[i].size,
                       eng::WHITE, style);
-    commands.entity(label).insert(
-        MapPlaceLabel{boxes[i].has_value()}, eng::TextLayout{eng::Justify::Center},
-        eng::TextShadow{eng::BLACK, {1.0f, 1.0f}}, eng::Visibility::Hidden);
+    commands.entity(label).insert(MapPlaceLabel{}, eng::TextLayout{eng::Justify::Center},
+                                  eng::TextShadow{eng::BLACK, {1.0f, 1.0f}},
+                                  eng::Visibility::Hidden);
   }
 }
 
@@ -232,10 +231,9 @@ void size_minimap_frame(eng::Res<MapView> view,
 }
 
 void show_map_place_labels(eng::Res<MapView> view,
-                           eng::Query<const MapPlaceLabel&, eng::Mut<eng::Visibility>> labels) {
+                           eng::Query<eng::Mut<eng::Visibility>, eng::With<MapPlaceLabel>> labels) {
   const bool big = is_big(*view);
-  for (auto [entity, label, visibility] : labels)
-    visibility.set_if_changed(ui::shown_or_hidden(big && label.placed));
+  for (auto [entity, visibility] : labels) visibility.set_if_changed(ui::shown_or_hidden(big));
 }
 
 void update_place_line(

@@ -32,11 +32,8 @@ namespace quillmere::minimap {
 
 // The framed picture; every marker and place label is its child.
 struct MapFrame {};
-// One place's name, shown on the big map only; a name that found no spot clear of the other
-// names and the zones is not placed and stays hidden.
-struct MapPlaceLabel {
-  bool placed = true;
-};
+// One place's name, shown on the big map only.
+struct MapPlaceLabel {};
 // The zone at `index` of the mode state's zones.
 struct MapZone {
   std::uint64_t index = 0;
@@ -112,7 +109,7 @@ void spawn_minimap_hud(eng::Commands commands, eng::Res<MinimapImage> image,
 void size_minimap_frame(eng::Res<MapView> view,
                         eng::Query<eng::Mut<eng::Style>, eng::With<MapFrame>> frames);
 void show_map_place_labels(eng::Res<MapView> view,
-                           eng::Query<const MapPlaceLabel&, eng::Mut<eng::Visibility>> labels);
+                           eng::Query<eng::Mut<eng::Visibility>, eng::With<MapPlaceLabel>> labels);
 // The place line; the place state moves on only while there is a local champion.
 void update_place_line(
     eng::Res<eng::Time> time, eng::Local<PlaceName> place,

@@ -2,14 +2,13 @@
 // leaves its element unmarked, so the layout and the renderer see a change only when there is one.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <glm/vec2.hpp>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 
-#include "eng/core/check.hpp"
+#include "eng/core/log.hpp"
 #include "eng/ecs/mut.hpp"
 #include "eng/ecs/query.hpp"
 #include "eng/ecs/type_key.hpp"
@@ -27,24 +26,21 @@ using StyleOf = eng::Query<eng::Mut<eng::Style>, eng::With<M>>;
 template <class M>
 using VisibilityOf = eng::Query<eng::Mut<eng::Visibility>, eng::With<M>>;
 
-// The one element the query finds. The HUD tree holds one element per marker from the frame it
-// is spawned in, so none or several is a fault of the tree.
+// The one element the query finds, or none when no element or several carry the marker: such an
+// element is left unwritten (the others still are), said once per frame in the debug log.
 template <class T, class... Filters>
-eng::Mut<T> single_element(const eng::Query<eng::Mut<T>, Filters...>& elements) {
-  const auto item = elements.single();
-  if (!item) {
-    const std::string message =
-        fmt::format("{} HUD elements where one is written: {}", elements.count(),
-                    eng::type_name<eng::Query<eng::Mut<T>, Filters...>>());
-    CHECK(false, message.c_str());
-  }
-  return std::get<1>(*item);
+std::optional<eng::Mut<T>> single_element(const eng::Query<eng::Mut<T>, Filters...>& elements) {
+  if (const auto item = elements.single()) return std::get<1>(*item);
+  eng::log::logger("quillmere::ui")
+      ->debug("{} HUD elements where one is written, left unwritten: {}", elements.count(),
+              eng::type_name<eng::Query<eng::Mut<T>, Filters...>>());
+  return std::nullopt;
 }
 
 // The single element the query finds takes `wanted`.
 template <class T, class... Filters>
 void set_single(const eng::Query<eng::Mut<T>, Filters...>& elements, T wanted) {
-  single_element(elements).set_if_changed(std::move(wanted));
+  if (const auto element = single_element(elements)) element->set_if_changed(std::move(wanted));
 }
 
 inline void set_text(const eng::Mut<eng::Text>& text, std::string value) {
@@ -68,12 +64,12 @@ inline void set_place(const eng::Mut<eng::Style>& style, glm::vec2 at) {
 
 template <class... Filters>
 void set_single_width(const eng::Query<eng::Mut<eng::Style>, Filters...>& elements, float percent) {
-  set_width(single_element(elements), percent);
+  if (const auto element = single_element(elements)) set_width(*element, percent);
 }
 
 template <class... Filters>
 void set_single_place(const eng::Query<eng::Mut<eng::Style>, Filters...>& elements, glm::vec2 at) {
-  set_place(single_element(elements), at);
+  if (const auto element = single_element(elements)) set_place(*element, at);
 }
 
 }  // namespace quillmere::ui

@@ -29,6 +29,44 @@ TEST(Assembly, WindowSizeDropsFractionsAndClamps) {
   EXPECT_EQ(window_size(with_window(std::nanf(""), 1e20f)), (WindowSize{0, 4294967295u}));
 }
 
+// "--window" from the command line to the window that opens: a size with a side of no pixel
+// opens at the default with one warning naming the value; every other size opens as asked (one
+// larger than the desktop is fitted to it when the window opens).
+TEST(Assembly, AWindowSizeWithASideOfNoPixelOpensAtTheDefaultWithAWarning) {
+  struct Case {
+    const char* value;
+    WindowSize opened;
+    const char* warning;  // null: none
+  };
+  const Case cases[] = {
+      {"1600x900", {1600, 900}, nullptr},
+      {"1x1", {1, 1}, nullptr},
+      {"infxinf", {4294967295u, 4294967295u}, nullptr},
+      {"1600X900", {1280, 720}, nullptr},  // malformed: no "--window" at all
+      {"", {1280, 720}, nullptr},
+      {"0x0", {1280, 720}, "--window 0x0 is not a window size (it comes to 0x0 pixels)"},
+      {"-640x-480",
+       {1280, 720},
+       "--window -640x-480 is not a window size (it comes to 0x0 pixels)"},
+      {"nanxinf",
+       {1280, 720},
+       "--window nanxinf is not a window size (it comes to 0x4294967295 pixels)"},
+      {"0.5x600", {1280, 720}, "--window 0.5x600 is not a window size (it comes to 0x600 pixels)"},
+      {"800x-1", {1280, 720}, "--window 800x-1 is not a window size (it comes to 800x0 pixels)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::ostringstream ignored;
+    const OpenedWindow opened = opened_window(parse_launch_options({"--window", c.value}, ignored));
+    EXPECT_EQ(opened.size, c.opened);
+    if (c.warning == nullptr) {
+      EXPECT_EQ(opened.warning, std::nullopt);
+    } else {
+      EXPECT_EQ(opened.warning, std::string(c.warning) + ": the window opens at 1280x720");
+    }
+  }
+}
+
 TEST(Assembly, LevelOptionGivesAFreshProfileAtTheLeastExperienceOfThatLevel) {
   profile::Profile played = profile::default_profile();
   played.kos = 40;

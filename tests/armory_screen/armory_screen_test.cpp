@@ -18,6 +18,7 @@
 #include "catalogue/perk_catalogue.hpp"
 #include "eng/ecs/hierarchy.hpp"
 #include "eng/ui/node.hpp"
+#include "eng/ui/text_fit.hpp"
 #include "profile/loadout_resolution.hpp"
 #include "profile/progression.hpp"
 #include "shared/lobby.hpp"
@@ -573,6 +574,52 @@ TEST(ArmoryUpgrades, EachUpgradeShowsItsStatusInItsColour) {
   const std::string title =
       std::string(catalogue::item_row(SlotKind::Secondary, 0).name) + "   -   2 upgrade points";
   EXPECT_TRUE(a.shows(title));
+}
+
+// Every upgrade tile of every item, each page: its three texts keep one line each and stand
+// inside the tile's focus ring, so a long description neither leaves a word on a line of its
+// own nor pushes the status line onto the ring.
+TEST(ArmoryUpgrades, EveryTileHoldsEachTextOnOneLineInsideItsRing) {
+  using catalogue::SlotKind;
+  Armory a(at_level(1), armory_view("upgrades"));
+  eng::World& w = a.runner.world();
+  const std::pair<SlotKind, std::size_t> tables[] = {
+      {SlotKind::Primary, catalogue::PRIMARIES.size()},
+      {SlotKind::Secondary, catalogue::SECONDARIES.size()},
+      {SlotKind::Special, catalogue::SPECIALS.size()}};
+  std::size_t tiles = 0;
+  for (const auto& [kind, items] : tables) {
+    for (std::size_t item = 0; item < items; ++item) {
+      const std::size_t choices = catalogue::upgrade_choices(kind, item).size();
+      for (std::size_t page = 0; page * armory::UPGRADE_PAGE_ROWS < choices; ++page) {
+        a.state().slot_kind = static_cast<std::uint8_t>(kind);
+        a.state().selected_item = item;
+        a.state().upgrade_page = page;
+        a.state().dirty = true;
+        a.runner.step();
+        eng::Query<const ui::MenuButton&, const eng::ComputedNode&> q(w, {});
+        for (auto [button, menu, tile] : q) {
+          if (menu.argument.first != static_cast<std::uint8_t>(ArmoryAction::PickUpgrade)) continue;
+          ++tiles;
+          const eng::PixelRect inside{
+              tile.position + glm::vec2(tile.border.x, tile.border.z),
+              tile.position + tile.size - glm::vec2(tile.border.y, tile.border.w)};
+          for (eng::Entity child : *w.children_of(button)) {
+            const std::string& text = w.get<eng::Text>(child)->value;
+            const eng::ComputedNode& node = *w.get<eng::ComputedNode>(child);
+            const eng::TextLayoutInfo& info = *w.get<eng::TextLayoutInfo>(child);
+            SCOPED_TRACE(text);
+            EXPECT_LE(info.size.y, eng::LINE_HEIGHT * w.get<eng::TextFont>(child)->size + 0.01f);
+            EXPECT_GE(node.position.x, inside.min.x);
+            EXPECT_GE(node.position.y, inside.min.y);
+            EXPECT_LE(node.position.x + info.size.x, inside.max.x + eng::TEXT_SLACK);
+            EXPECT_LE(node.position.y + info.size.y, inside.max.y + eng::TEXT_SLACK);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(tiles, 0u);
 }
 
 TEST(ArmoryUpgrades, APerkSlotShowsOnlyTheFrame) {

@@ -1,12 +1,16 @@
 // The big map in the whole game headless, with the arena's real places, every mode's zones and
-// the default font: no place name covers another name, a zone's marker or the HUD's text columns,
-// each name stays over its own place, and the map leaves the mode's score line uncovered while
-// the HUD's texts draw over it.
+// the default font, at three window sizes: every place name is shown, on one line, and none
+// covers another name, a zone's marker or the HUD's text columns; each name stays over its own
+// place; a name with no room steps down a size or takes the least covered spot but is never left
+// out; and the map leaves the mode's score line uncovered while the HUD's texts draw over it.
 #include "minimap/map_labels.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "arena/places.hpp"
@@ -15,6 +19,7 @@
 #include "eng/ui/node.hpp"
 #include "eng/ui/text.hpp"
 #include "minimap/minimap_hud.hpp"
+#include "support/every_mode.hpp"
 #include "support/screen_runner.hpp"
 #include "ui/hud_layout.hpp"
 #include "ui/mode_hud.hpp"
@@ -46,48 +51,68 @@ eng::PixelRect rect_of(testing::ScreenRunner& r) {
   return item ? std::get<1>(*item).rect() : eng::PixelRect{};
 }
 
-class BigMapInEveryMode : public ::testing::TestWithParam<modes::GameMode> {};
+struct Screen {
+  const char* name;
+  float width, height;
+};
 
-TEST_P(BigMapInEveryMode, NoNameCoversAnotherNameAZoneOrTheHudsTextColumns) {
-  testing::ScreenRunner r{big_map_in(GetParam())};
+class BigMapInEveryMode : public ::testing::TestWithParam<std::tuple<modes::GameMode, Screen>> {};
+
+TEST_P(BigMapInEveryMode, EveryNameIsShownAndNoneCoversAnotherNameAZoneOrTheHudsTextColumns) {
+  const auto [mode, screen] = GetParam();
+  LaunchOptions o = big_map_in(mode);
+  o.window = std::pair{screen.width, screen.height};
+  testing::ScreenRunner r{o};
   r.step(3);
   ASSERT_EQ(r.state(), AppState::Match);
   const eng::PixelRect frame = rect_of<MapFrame>(r);
-  const glm::vec2 inner = frame.min + glm::vec2(FRAME_BORDER_WIDTH);
+  eng::Query<const eng::ComputedNode&, eng::With<MapFrame>> frames(r.world(), {});
+  const float scale = std::get<1>(*frames.single()).px_scale;
+  // The UI scale of that window: the test runs at the size it names.
+  ASSERT_NEAR(scale, std::min({1.0f, screen.width / 1280.0f, screen.height / 720.0f}), 0.001f);
+  const glm::vec2 inner = frame.min + glm::vec2(FRAME_BORDER_WIDTH * scale);
+  const auto on_screen = [&](const MapBox& b) {
+    return eng::PixelRect{inner + b.min * scale, inner + b.max * scale};
+  };
 
   std::vector<Shown> names;
-  std::vector<std::string> left_out;
-  eng::Query<const MapPlaceLabel&, const eng::Text&, const eng::ComputedNode&> labels(r.world(),
-                                                                                      {});
-  for (auto [e, label, text, node] : labels) {
-    if (!node.visible) {
-      left_out.push_back(text.value);
-      continue;
-    }
+  eng::Query<const MapPlaceLabel&, const eng::Text&, const eng::TextFont&,
+             const eng::TextLayoutInfo&, const eng::ComputedNode&>
+      labels(r.world(), {});
+  for (auto [e, label, text, font, info, node] : labels) {
+    SCOPED_TRACE(text.value);
+    EXPECT_TRUE(node.visible);
+    EXPECT_LE(info.size.y, eng::LINE_HEIGHT * font.size * scale + 0.01f);
+    EXPECT_GE(font.size, PLACE_LABEL_MIN_SIZE);
     names.push_back({text.value, node.rect()});
     // The name stands inside the frame and over its own place.
-    EXPECT_EQ(node.rect().intersect(frame), node.rect()) << text.value;
+    EXPECT_EQ(node.rect().intersect(frame), node.rect());
     for (const arena::Place& p : arena::PLACES) {
       if (p.display_name != text.value) continue;
-      const glm::vec2 low = inner + big_map_point({p.min_x, p.min_z});
-      const glm::vec2 high = inner + big_map_point({p.max_x, p.max_z});
+      const eng::PixelRect place =
+          on_screen({big_map_point({p.min_x, p.min_z}), big_map_point({p.max_x, p.max_z})});
       const glm::vec2 c = node.center();
-      EXPECT_TRUE(c.x >= low.x && c.x <= high.x && c.y >= low.y && c.y <= high.y) << text.value;
+      EXPECT_TRUE(c.x >= place.min.x && c.x <= place.max.x && c.y >= place.min.y &&
+                  c.y <= place.max.y);
     }
   }
-  // Only the hall under the call-outs' column gives way; every other place keeps its name.
-  EXPECT_LE(left_out.size(), 1u);
-  for (const std::string& name : left_out) EXPECT_EQ(name, "West Hall");
+  // All 22 names, each once.
+  std::vector<std::string> shown;
+  for (const Shown& n : names) shown.push_back(n.what);
+  std::sort(shown.begin(), shown.end());
+  std::vector<std::string> all;
+  for (const arena::Place& p : arena::PLACES) all.emplace_back(p.display_name);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(shown, all);
 
   std::vector<Shown> others;
-  for (const glm::vec2 zone : mode_zone_points(GetParam())) {
-    const MapBox b = zone_marker_box(zone);
-    others.push_back({"zone", {inner + b.min, inner + b.max}});
-  }
+  for (const glm::vec2 zone : mode_zone_points(mode))
+    others.push_back({"zone", on_screen(zone_marker_box(zone))});
   eng::Query<const eng::ComputedNode&, eng::With<MapZone>> zones(r.world(), {});
   for (auto [e, node] : zones) others.push_back({"zone node", node.rect()});
+  // Where the columns come nearest the map, as at 1280 x 720.
   for (const MapBox& b : hud_text_columns(&r.resource<eng::FontStore>()))
-    others.push_back({"HUD column", {inner + b.min, inner + b.max}});
+    others.push_back({"HUD column", on_screen(b)});
 
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j)
@@ -98,10 +123,58 @@ TEST_P(BigMapInEveryMode, NoNameCoversAnotherNameAZoneOrTheHudsTextColumns) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BigMapInEveryMode,
-                         ::testing::Values(modes::GameMode::PaintControl, modes::GameMode::Knockout,
-                                           modes::GameMode::Outposts, modes::GameMode::Hotspot,
-                                           modes::GameMode::Harvest));
+INSTANTIATE_TEST_SUITE_P(ModesAndScreens, BigMapInEveryMode,
+                         ::testing::Combine(::testing::ValuesIn(testing::EVERY_MODE),
+                                            ::testing::Values(Screen{"1280x720", 1280.0f, 720.0f},
+                                                              Screen{"1920x1080", 1920.0f, 1080.0f},
+                                                              Screen{"1024x600", 1024.0f, 600.0f})),
+                         [](const auto& info) {
+                           return std::string(modes::mode_info(std::get<0>(info.param)).name) +
+                                  "_" + std::get<1>(info.param).name;
+                         });
+
+// The layout by itself with widths and keep-clear boxes that leave a name no clear spot: it steps
+// down a size, or at the smallest takes the least covered spot over its own place; it is never
+// left out.
+TEST(PlaceMapLabels, ANameWithNoRoomShrinksOrTakesTheLeastCoveredSpotButIsPlaced) {
+  const auto row_of = [](std::string_view key) {
+    for (std::size_t i = 0; i < arena::PLACES.size(); ++i)
+      if (arena::PLACES[i].key == key) return i;
+    ADD_FAILURE() << key;
+    return std::size_t{0};
+  };
+  const std::size_t hall = row_of("west_hall");
+  const arena::Place& p = arena::PLACES[hall];
+  const MapBox hall_place{big_map_point({p.min_x, p.min_z}), big_map_point({p.max_x, p.max_z})};
+  const LabelWidth plain = [](std::size_t, float size) { return 5.0f * size; };
+  struct Case {
+    const char* name;
+    LabelWidth width;
+    std::vector<MapBox> keep_clear;
+    float size;
+  };
+  const Case cases[] = {
+      {"room at its size", plain, {}, PLACE_LABEL_SIZE},
+      {"wider than the map above 12 px",
+       [&](std::size_t row, float size) {
+         return row == hall && size > 12.0f ? 5000.0f : plain(row, size);
+       },
+       {},
+       12.0f},
+      {"its whole place under a HUD column", plain, {hall_place}, PLACE_LABEL_MIN_SIZE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<MapLabel> labels = place_map_labels(c.width, {}, c.keep_clear);
+    ASSERT_EQ(labels.size(), arena::PLACES.size());
+    const MapLabel& label = labels[hall];
+    EXPECT_EQ(label.size, c.size);
+    EXPECT_FLOAT_EQ(label.box.max.x - label.box.min.x, c.width(hall, c.size));
+    const glm::vec2 centre = (label.box.min + label.box.max) * 0.5f;
+    EXPECT_TRUE(centre.x >= hall_place.min.x && centre.x <= hall_place.max.x &&
+                centre.y >= hall_place.min.y && centre.y <= hall_place.max.y);
+  }
+}
 
 TEST(BigMap, LeavesTheScoreLineAndZonePillsUncoveredAndTheHudTextsDrawOverIt) {
   testing::ScreenRunner r{big_map_in(modes::GameMode::Outposts)};

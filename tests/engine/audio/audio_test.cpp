@@ -1,18 +1,24 @@
 // Audio: one-shots freed at their end at any speed, loops, the voice limit's drop rule,
-// failed clips, and the device path running on SDL's dummy driver.
+// failed clips, the device path running on SDL's dummy driver, and ALSA's own messages kept in
+// the debug log.
 #include "eng/audio/audio.hpp"
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/asset/asset_plugin.hpp"
+#include "eng/core/log.hpp"
 #include "eng/core/time.hpp"
 
 namespace {
@@ -140,6 +146,33 @@ TEST(DeviceAudio, StartsWithoutASoundCardAndPlaysOnTheDummyDriver) {
     ended = !audio.app.world().is_alive(e);
   }
   EXPECT_TRUE(ended);
+}
+
+// A machine without a sound card makes ALSA print a screen of "cannot find card" lines for
+// every device it probes; with the device output open, a probe of a card that does not exist
+// reaches the debug log instead of stderr.
+TEST(DeviceAudio, AlsasOwnMessagesGoToTheDebugLogNotStderr) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  AudioApp audio(eng::AudioOutputMode::Device);
+  ::unsetenv("SDL_AUDIODRIVER");
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+  sink->set_pattern("%l %v");
+  const auto log = eng::log::logger("eng::audio");
+  const spdlog::level::level_enum level = log->level();
+  log->set_level(spdlog::level::debug);
+  log->sinks().push_back(sink);
+  ::testing::internal::CaptureStderr();
+  snd_pcm_t* pcm = nullptr;
+  const int opened = snd_pcm_open(&pcm, "hw:CARD=no_such_card", SND_PCM_STREAM_PLAYBACK, 0);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  log->sinks().pop_back();
+  log->set_level(level);
+  ASSERT_LT(opened, 0);
+  EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+  const std::vector<std::string> lines = sink->last_formatted();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("debug ALSA ") && line.find("no_such_card") != std::string::npos;
+  })) << (lines.empty() ? std::string("no line") : lines.front());
 }
 
 }  // namespace
