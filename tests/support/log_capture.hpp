@@ -16,10 +16,13 @@ namespace quillmere::testing {
 
 class LogCapture {
  public:
-  explicit LogCapture(std::string target, std::size_t capacity = 64)
+  // Only lines at `least` or above are kept.
+  explicit LogCapture(std::string target, std::size_t capacity = 64,
+                      spdlog::level::level_enum least = spdlog::level::trace)
       : target_(std::move(target)),
         sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(capacity)) {
     sink_->set_pattern("%v");
+    sink_->set_level(least);
     eng::log::logger(target_)->sinks().push_back(sink_);
   }
   ~LogCapture() { std::erase(eng::log::logger(target_)->sinks(), sink_); }

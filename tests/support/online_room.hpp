@@ -1,6 +1,7 @@
 // Several peers of one online room in one process: each a headless match runner of the game with
 // the match sets it needs, all joined through the in-process hub, stepped frame by frame in turn.
-// Each peer's local champion follows a scripted intent, so the match paints, moves and fires.
+// Each peer's local champion follows a scripted intent, so the match paints, moves and fires, or
+// is driven by a bot as "--bot-pilot" drives it.
 #pragma once
 
 #include <array>
@@ -18,10 +19,12 @@
 #include "modes/match_end.hpp"
 #include "net/room_join.hpp"
 #include "net/room_socket.hpp"
+#include "profile/profile.hpp"
 #include "shared/game_mode.hpp"
 #include "shared/lobby.hpp"
 #include "sim/champion.hpp"
 #include "support/match_runner.hpp"
+#include "ui/menu_actions.hpp"
 
 namespace quillmere::testing {
 
@@ -57,11 +60,22 @@ class CountingSocket final : public eng::RoomSocket {
   std::shared_ptr<SentBytes> sent_;
 };
 
+// Who drives a peer's own champion: the scripted circle, or the game's bot (options.bot_pilot).
+enum class Pilot { Circle, Bot };
+
 class OnlinePeer {
  public:
-  OnlinePeer(eng::FakeRoomHub& hub, LaunchOptions options, std::uint32_t seed)
-      : runner_(MatchSetup{}, seed, options), sent_(std::make_shared<SentBytes>()) {
+  OnlinePeer(eng::FakeRoomHub& hub, LaunchOptions options, std::uint32_t seed,
+             profile::Profile profile = {})
+      : runner_(MatchSetup{}, seed, options),
+        pilot_(options.bot_pilot ? Pilot::Bot : Pilot::Circle),
+        sent_(std::make_shared<SentBytes>()) {
     eng::App& app = runner_.app();
+    runner_.resource<profile::Profile>() = std::move(profile);
+    if (pilot_ == Pilot::Bot) {
+      quillmere::app::register_input_systems(app);
+      quillmere::app::register_bot_systems(app);
+    }
     quillmere::app::register_simulate_systems(app);
     quillmere::app::register_apply_events_systems(app);
     quillmere::app::register_score_systems(app);
@@ -76,9 +90,8 @@ class OnlinePeer {
   // As the start-up router joins for "--room": the active loadout announced, then the socket.
   void join(const std::string& room, modes::GameMode mode) {
     net::Lobby& lobby = runner_.resource<net::Lobby>();
-    lobby.local_entry = net::LobbyEntry{0, 0, 0};
-    lobby.chosen_mode = static_cast<std::uint8_t>(mode);
-    lobby.level = 1;
+    ui::fill_local_entry(lobby, runner_.resource<profile::Profile>(),
+                         static_cast<std::uint8_t>(mode));
     eng::CommandQueue queue;
     eng::Commands commands(runner_.world(), queue);
     net::open_room_socket(commands, lobby, "ws://127.0.0.1:1", std::nullopt, room);
@@ -86,8 +99,10 @@ class OnlinePeer {
     runner_.request(AppState::Lobby);
   }
 
-  // The local champion runs a circle of its own, turning as it goes, and fires ahead.
+  // The local champion runs a circle of its own, turning as it goes, and fires ahead; a bot
+  // pilot steers it itself.
   void steer(float t) {
+    if (pilot_ == Pilot::Bot) return;
     eng::Query<const sim::Champion&, sim::Intent&> champions(runner_.world(), {});
     for (auto [entity, champion, intent] : champions) {
       if (!champion.controller.is_local()) continue;
@@ -110,20 +125,30 @@ class OnlinePeer {
 
  private:
   MatchRunner runner_;
+  Pilot pilot_;
   std::shared_ptr<SentBytes> sent_;
+};
+
+// How a room's peers play: who drives their own champions, and each one's profile in join
+// order (peers past the list play a new profile).
+struct RoomPlay {
+  Pilot pilot = Pilot::Circle;
+  std::vector<profile::Profile> profiles;
 };
 
 class OnlineRoom {
  public:
   // Every peer waits for all of them before the host starts (its "--auto-start").
-  OnlineRoom(std::size_t peers, float length,
-             modes::GameMode mode = modes::GameMode::PaintControl) {
+  OnlineRoom(std::size_t peers, float length, modes::GameMode mode = modes::GameMode::PaintControl,
+             RoomPlay play = {}) {
     LaunchOptions options;
     options.auto_start = peers;
     options.duration = length;
+    options.bot_pilot = play.pilot == Pilot::Bot;
     for (std::size_t i = 0; i < peers; ++i) {
-      peers_.push_back(
-          std::make_unique<OnlinePeer>(hub_, options, RUNNER_SEED + static_cast<std::uint32_t>(i)));
+      profile::Profile profile = i < play.profiles.size() ? play.profiles[i] : profile::Profile{};
+      peers_.push_back(std::make_unique<OnlinePeer>(
+          hub_, options, RUNNER_SEED + static_cast<std::uint32_t>(i), std::move(profile)));
     }
     for (auto& peer : peers_) peer->join("LOOP", mode);
     gone_.assign(peers, false);
