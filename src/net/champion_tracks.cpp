@@ -2,7 +2,9 @@
 #include "net/champion_tracks.hpp"
 
 #include <algorithm>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <limits>
 
 namespace quillmere::net {
 namespace {
@@ -20,6 +22,34 @@ bool near(const Whereabout& w, glm::vec3 point, float carry) {
   const float to = glm::distance(point, w.to);
   return glm::distance(point, w.from) + to <= w.span + 2.0f * carry && to <= w.to_within + carry;
 }
+
+// Every place a shape holds lies within this ball: half its span about its middle, or its cap
+// about its end.
+struct Ball {
+  glm::vec3 centre{0.0f};
+  float radius = 0.0f;
+};
+
+Ball bounding_ball(const Whereabout& w) {
+  if (w.to_within < 0.5f * w.span) return {w.to, w.to_within};
+  return {0.5f * (w.from + w.to), 0.5f * w.span};
+}
+
+// A box that holds every shape: a point far from it is far from all of them, so a far hit is
+// turned down without a look at each shape.
+struct Bounds {
+  glm::vec3 min{std::numeric_limits<float>::infinity()};
+  glm::vec3 max{-std::numeric_limits<float>::infinity()};
+
+  explicit Bounds(std::span<const Whereabout> shapes) {
+    for (const Whereabout& w : shapes) {
+      const Ball b = bounding_ball(w);
+      min = glm::min(min, b.centre - glm::vec3{b.radius});
+      max = glm::max(max, b.centre + glm::vec3{b.radius});
+    }
+  }
+  float distance(glm::vec3 p) const { return glm::distance(p, glm::clamp(p, min, max)); }
+};
 
 }  // namespace
 
@@ -76,22 +106,19 @@ void ChampionTrack::whereabouts(double since, double now, float speed,
 }
 
 bool within_reach(std::span<const Whereabout> a, std::span<const Whereabout> b, float carry) {
+  const Bounds bounds(a);
   for (const Whereabout& q : b) {
-    // Every place of q lies within half its span of its middle, and within its cap of its end.
-    glm::vec3 centre = 0.5f * (q.from + q.to);
-    float radius = 0.5f * q.span;
-    if (q.to_within < radius) {
-      centre = q.to;
-      radius = q.to_within;
-    }
+    const Ball ball = bounding_ball(q);
+    if (bounds.distance(ball.centre) > carry + ball.radius) continue;
     for (const Whereabout& p : a) {
-      if (near(p, centre, carry + radius)) return true;
+      if (near(p, ball.centre, carry + ball.radius)) return true;
     }
   }
   return false;
 }
 
 bool within_reach(std::span<const Whereabout> a, glm::vec3 point, float carry) {
+  if (Bounds(a).distance(point) > carry) return false;
   return std::any_of(a.begin(), a.end(),
                      [&](const Whereabout& p) { return near(p, point, carry); });
 }
