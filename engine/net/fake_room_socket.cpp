@@ -16,11 +16,20 @@ namespace {
 
 constexpr std::size_t MAX_ROOM_PEERS = 16;
 
+// A packet on its way, and the receives it still waits.
+struct DelayedPacket {
+  PeerId from;
+  std::size_t channel = 0;
+  std::vector<std::uint8_t> data;
+  int polls = 0;
+};
+
 struct FakeMember {
   explicit FakeMember(std::vector<ChannelConfig> channels) : book(std::move(channels)) {}
   PeerBook book;
   std::string room;
   bool changes_held = false;
+  std::vector<DelayedPacket> delayed;
 };
 
 }  // namespace
@@ -28,6 +37,7 @@ struct FakeMember {
 struct FakeHubState {
   std::uint64_t next_high = 1;
   bool down = false;
+  std::map<std::size_t, int> delays;
   std::map<std::string, std::vector<std::shared_ptr<FakeMember>>> rooms;
 
   std::shared_ptr<FakeMember> find(const std::string& room, const PeerId& id) {
@@ -50,6 +60,19 @@ struct FakeHubState {
 
 namespace {
 
+// Into the receiver's inbound queue; false when it overflows, and then the receiver drops the
+// link (and the caller the sender's end), as the real socket closes the data channels on
+// overflow.
+bool deliver(const std::shared_ptr<FakeMember>& receiver, const PeerId& from, std::size_t channel,
+             std::vector<std::uint8_t> data) {
+  if (receiver->book.push_inbound(from, channel, std::move(data)) !=
+      InboundResult::ReliableOverflow) {
+    return true;
+  }
+  receiver->book.link_closed(from);
+  return false;
+}
+
 class FakeRoomSocket final : public RoomSocket {
  public:
   FakeRoomSocket(std::shared_ptr<FakeHubState> hub, std::shared_ptr<FakeMember> member)
@@ -63,6 +86,15 @@ class FakeRoomSocket final : public RoomSocket {
   }
   std::vector<PeerId> connected_peers() const override { return member_->book.connected_peers(); }
   std::vector<Packet> receive(std::size_t channel) override {
+    std::vector<DelayedPacket>& delayed = member_->delayed;
+    for (DelayedPacket& packet : delayed) {
+      if (packet.channel != channel || --packet.polls > 0) continue;
+      if (deliver(member_, packet.from, channel, std::move(packet.data))) continue;
+      if (auto sender = hub_->find(member_->room, packet.from))
+        sender->book.link_closed(*member_->book.own_id());
+    }
+    std::erase_if(delayed,
+                  [&](const DelayedPacket& p) { return p.channel == channel && p.polls <= 0; });
     return member_->book.take_inbound(channel);
   }
 
@@ -75,15 +107,15 @@ class FakeRoomSocket final : public RoomSocket {
     if (!book.is_open(to, channel) || !book.own_id()) return SendStatus::NotConnected;
     auto receiver = hub_->find(member_->room, to);
     if (!receiver) return SendStatus::NotConnected;
-    auto result = receiver->book.push_inbound(
-        *book.own_id(), channel, std::vector<std::uint8_t>(packet.begin(), packet.end()));
-    if (result == InboundResult::ReliableOverflow) {
-      // Both ends drop the link, as the real socket closes the data channels on overflow.
-      receiver->book.link_closed(*book.own_id());
-      book.link_closed(to);
-      return SendStatus::QueueFull;
+    std::vector<std::uint8_t> data(packet.begin(), packet.end());
+    const auto delay = hub_->delays.find(channel);
+    if (delay != hub_->delays.end() && delay->second > 0) {
+      receiver->delayed.push_back({*book.own_id(), channel, std::move(data), delay->second});
+      return SendStatus::Sent;
     }
-    return SendStatus::Sent;
+    if (deliver(receiver, *book.own_id(), channel, std::move(data))) return SendStatus::Sent;
+    book.link_closed(to);
+    return SendStatus::QueueFull;
   }
 
   void close() override {
@@ -160,6 +192,8 @@ void FakeRoomHub::hold_changes(const PeerId& observer, bool held) {
     }
   }
 }
+
+void FakeRoomHub::delay(std::size_t channel, int polls) { state_->delays[channel] = polls; }
 
 void FakeRoomHub::shut_down() {
   state_->down = true;

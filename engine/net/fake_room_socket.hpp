@@ -39,6 +39,11 @@ class FakeRoomHub {
   // receives packets: it learns of a drop later than the others, as one peer of a room can.
   void hold_changes(const PeerId& observer, bool held);
 
+  // Packets sent on the channel from now on reach their receiver only at its `polls`-th
+  // receive of that channel after the send, in order: a link with latency, and channels that
+  // keep apart in time as a reliable and an unreliable channel do.
+  void delay(std::size_t channel, int polls);
+
  private:
   // Takes the peer out of its room and ends its own book with `end`.
   void leave(const PeerId& peer, void (*end)(PeerBook&));

@@ -128,9 +128,37 @@ void expect_start_loadouts(MatchRunner& runner, std::span<const profile::Profile
   }
 }
 
-class StressRoom : public ::testing::TestWithParam<modes::GameMode> {};
+// How the room's links delay what they carry, in frames of each receiver: at once, or with
+// the gameplay events a few frames behind the snapshots, or the snapshots behind the events.
+struct Links {
+  const char* name = "instant";
+  int reliable = 0;
+  int unreliable = 0;
+};
+
+constexpr Links INSTANT{};
+constexpr Links EVENTS_LATE{"events_late", 9, 2};
+constexpr Links SNAPSHOTS_LATE{"snapshots_late", 2, 12};
+
+struct StressCase {
+  modes::GameMode mode = modes::GameMode::PaintControl;
+  Links links;
+};
+
+std::string stress_case_name(const ::testing::TestParamInfo<StressCase>& info) {
+  return fmt::format("{}_{}", modes::mode_info(info.param.mode).name, info.param.links.name);
+}
+
+std::vector<StressCase> every_mode_at_once() {
+  std::vector<StressCase> cases;
+  for (const modes::GameMode mode : EVERY_MODE) cases.push_back({mode, INSTANT});
+  return cases;
+}
+
+class StressRoom : public ::testing::TestWithParam<StressCase> {};
 
 TEST_P(StressRoom, NoPeerRefusesWhatTheOthersSendAndAllEndWithOneResult) {
+  const modes::GameMode mode = GetParam().mode;
   RoomPlay play{Pilot::Bot, {}};
   for (const StressLoadout& loadout : STRESS_LOADOUTS)
     play.profiles.push_back(stress_profile(loadout));
@@ -139,7 +167,9 @@ TEST_P(StressRoom, NoPeerRefusesWhatTheOthersSendAndAllEndWithOneResult) {
 
   LogCapture warnings("quillmere::net", LOG_LINES, spdlog::level::warn);
   LogCapture results("quillmere", LOG_LINES, spdlog::level::info);
-  OnlineRoom room(STRESS_LOADOUTS.size(), LENGTH, GetParam(), std::move(play));
+  OnlineRoom room(STRESS_LOADOUTS.size(), LENGTH, mode, std::move(play));
+  room.hub().delay(0, GetParam().links.reliable);
+  room.hub().delay(1, GetParam().links.unreliable);
   // The room joins in peer id order and the levels are equal: peer i plays slot i.
   std::vector<SentKinds> sent(room.size());
   for (std::size_t p = 0; p < room.size(); ++p) {
@@ -203,12 +233,20 @@ TEST_P(StressRoom, NoPeerRefusesWhatTheOthersSendAndAllEndWithOneResult) {
   EXPECT_GT(total(sent, &SentKinds::records, record_kind<net::DeviceRecord>()), 0u) << used;
   EXPECT_GT(total(sent, &SentKinds::records, record_kind<net::ThrowRecord>()), 0u) << used;
   EXPECT_GT(specials, 0u) << used;
-  if (GetParam() == modes::GameMode::Harvest) {
+  if (mode == modes::GameMode::Harvest) {
     EXPECT_GT(total(sent, &SentKinds::events, event_kind<net::Core>()), 0u) << used;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, StressRoom, ::testing::ValuesIn(EVERY_MODE), mode_case_name);
+INSTANTIATE_TEST_SUITE_P(EveryMode, StressRoom, ::testing::ValuesIn(every_mode_at_once()),
+                         stress_case_name);
+// Links that keep the two channels apart in time, in the modes where knock-outs and cores
+// cross between peers most.
+INSTANTIATE_TEST_SUITE_P(Lagged, StressRoom,
+                         ::testing::Values(StressCase{modes::GameMode::Knockout, EVENTS_LATE},
+                                           StressCase{modes::GameMode::Harvest, EVENTS_LATE},
+                                           StressCase{modes::GameMode::Harvest, SNAPSHOTS_LATE}),
+                         stress_case_name);
 
 }  // namespace
 }  // namespace quillmere::testing
