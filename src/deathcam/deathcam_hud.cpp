@@ -28,8 +28,10 @@ constexpr glm::vec3 LINE_RAISE{0.0f, 1.1f, 0.0f};
 constexpr glm::vec3 MARKER_RAISE{0.0f, 2.3f, 0.0f};
 constexpr glm::vec2 MARKER_OFFSET{70.0f, 26.0f};
 constexpr glm::vec2 MARKER_MARGIN{80.0f, 50.0f};
-// The marker's extent around its point: two lines of text, 140 px wide.
-constexpr ui::ScreenRect MARKER_BOX{{-70.0f, -26.0f}, {70.0f, 15.0f}};
+// The marker's extent: two lines of text, 140 px wide, from its node's corner and around its
+// point.
+constexpr glm::vec2 MARKER_SIZE{140.0f, 41.0f};
+constexpr ui::ScreenRect MARKER_BOX{-MARKER_OFFSET, MARKER_SIZE - MARKER_OFFSET};
 constexpr eng::Color LINE_COLOUR = eng::Color::srgb(1.0f, 0.2f, 0.15f, 1.0f);
 // Wide enough to follow across the arena at 1280 x 720, with a dark edge against bright ground.
 constexpr eng::GizmoStroke LINE_STROKE{4.0f, 1.5f};
@@ -148,6 +150,11 @@ std::string deathcam_hint(input::InputDevice device, std::string_view loadout_na
   const DeviceWords words = device_words(device);
   return fmt::format("{} to call them out   |   Next life: {}  {}", words.ping, loadout_name,
                      words.change);
+}
+
+ui::ScreenRect killer_marker_rect(const eng::Style& marker) {
+  const glm::vec2 corner{marker.left.value, marker.top.value};
+  return {corner, corner + MARKER_SIZE};
 }
 
 std::string killer_marker_text(float distance) { return fmt::format("KILLER\n{:.0f} m", distance); }

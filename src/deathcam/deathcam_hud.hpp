@@ -42,6 +42,9 @@ inline constexpr float KILLER_LINE_SECONDS = 2.5f;
 // "{ping} to call them out   |   Next life: {loadout}  {change}" in the device's words.
 std::string deathcam_hint(input::InputDevice device, std::string_view loadout_name);
 
+// Where the killer marker placed with this style stands on screen, in layout units.
+ui::ScreenRect killer_marker_rect(const eng::Style& marker);
+
 // "KILLER\n{metres} m".
 std::string killer_marker_text(float distance);
 
