@@ -12,9 +12,11 @@
 #include <tuple>
 #include <utility>
 
+#include "arena/arena_queries.hpp"
 #include "eng/app/state.hpp"
 #include "profile/loadout_resolution.hpp"
 #include "shared/app_state.hpp"
+#include "sim/hit_boxes.hpp"
 #include "sim/local_champion.hpp"
 #include "ui/edge_pin.hpp"
 #include "ui/hud_common.hpp"
@@ -262,12 +264,21 @@ void update_recap_health(
   }
 }
 
+glm::vec3 killer_line_end(glm::vec3 from, const sim::Champion& killer) {
+  const glm::vec3 chest = killer.position + LINE_RAISE;
+  const sim::ChampionHitBox body = sim::hit_box_of(killer);
+  const std::optional<float> enters = arena::segment_hits_box(from, chest, body.min, body.max);
+  return enters ? from + (chest - from) * *enters : chest;
+}
+
 void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
                       eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
   const sim::Champion* killer = killer_up(champions, *recap);
   if (killer == nullptr || recap->time_down >= KILLER_LINE_SECONDS || !gizmos) return;
-  gizmos->line(recap->fall_position + LINE_RAISE, killer->position + LINE_RAISE,
-               LINE_COLOUR.to_linear(), LINE_STROKE);
+  const glm::vec3 from = recap->fall_position + LINE_RAISE;
+  const glm::vec3 to = killer_line_end(from, *killer);
+  // Fallen inside the killer's body, there is no line to draw outside it.
+  if (to != from) gizmos->line(from, to, LINE_COLOUR.to_linear(), LINE_STROKE);
 }
 
 void place_killer_marker(

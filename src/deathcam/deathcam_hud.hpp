@@ -52,6 +52,10 @@ std::string killer_marker_text(float distance);
 // stored at the knock-out.
 float shown_killer_health(const sim::Champion* killer, float stored_health);
 
+// Where the line from `from` toward the killer's chest meets the killer's body, so it never runs
+// through it; the chest itself when it misses the body (a killer swimming low).
+glm::vec3 killer_line_end(glm::vec3 from, const sim::Champion& killer);
+
 // Counts the time down while knocked out; once up again the recap is cleared.
 void step_recap_clock(DeathRecap& recap, bool knocked_out, float dt);
 
@@ -82,7 +86,7 @@ void update_recap_health(
     eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
     eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::BackgroundColor>, eng::With<HudRecapHealth>>
         health);
-// For the first seconds down, while the killer is up.
+// For the first seconds down, while the killer is up, from the fall to the killer's body.
 void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
                       eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
 // Over the killer while it is up and the main camera is there; hidden otherwise. Pinned to the
