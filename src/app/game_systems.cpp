@@ -556,6 +556,11 @@ void register_hud_systems(eng::App& app) {
       .run_if(eng::in_state(AppState::Match))
       .before(eng::TRANSFORM_PROPAGATE)
       .before(eng::UI_LAYOUT);
+  // Reads where this frame's layout put the recap panel.
+  app.add_systems(eng::PostUpdate, {system<deathcam::cover_marks_under_recap>()})
+      .in_set(sets::HUD)
+      .run_if(eng::in_state(AppState::Match))
+      .after(eng::UI_LAYOUT);
 }
 
 void register_game_systems(eng::App& app) {

@@ -75,9 +75,10 @@ void spawn_panel(eng::Commands& cmd) {
   box.padding = eng::UiRect::axes(eng::px(18.0f), eng::px(12.0f));
   box.flex_direction = eng::FlexDirection::Column;
   box.align_items = eng::AlignItems::Center;
-  const eng::Entity panel = cmd.spawn_child(
-      top, box, eng::BorderRadius::all(eng::px(10.0f)),
-      eng::BackgroundColor{eng::Color::srgb(0.03f, 0.04f, 0.07f, 0.78f)}, ui::MarkerKeepOut{});
+  const eng::Entity panel =
+      cmd.spawn_child(top, box, eng::BorderRadius::all(eng::px(10.0f)),
+                      eng::BackgroundColor{eng::Color::srgb(0.03f, 0.04f, 0.07f, 0.78f)},
+                      HudRecapPanel{}, ui::MarkerKeepOut{});
   text_child(cmd, panel, "TAKEN DOWN BY", 14.0f, eng::Color::srgb(0.65f, 0.68f, 0.75f, 1.0f));
   // The recap's texts fit the panel: they shrink, then break between their parts, and the hint
   // cuts a long loadout name.
@@ -279,6 +280,16 @@ void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<Death
   const glm::vec3 to = killer_line_end(from, *killer);
   // Fallen inside the killer's body, there is no line to draw outside it.
   if (to != from) gizmos->line(from, to, LINE_COLOUR.to_linear(), LINE_STROKE);
+}
+
+void cover_marks_under_recap(eng::Query<const eng::ComputedNode&, eng::With<HudRecapPanel>> panel,
+                             eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
+  if (!gizmos) return;
+  if (const auto item = panel.single()) {
+    const eng::ComputedNode& node = std::get<1>(*item);
+    if (node.visible && !node.rect().is_empty())
+      gizmos->cover({node.position, node.position + node.size});
+  }
 }
 
 void place_killer_marker(

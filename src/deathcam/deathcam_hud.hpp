@@ -30,6 +30,8 @@
 namespace quillmere::deathcam {
 
 struct HudRecap {};
+// The panel's dark box inside the full-width root.
+struct HudRecapPanel {};
 struct HudRecapHeadline {};
 struct HudRecapHealth {};
 struct HudRecapDetail {};
@@ -89,6 +91,10 @@ void update_recap_health(
 // For the first seconds down, while the killer is up, from the fall to the killer's body.
 void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
                       eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
+// Post-update, after the layout: the world's marks (the killer line, the pings' rings and beams)
+// are not drawn under the recap panel as this frame lays it out, so none shows through it.
+void cover_marks_under_recap(eng::Query<const eng::ComputedNode&, eng::With<HudRecapPanel>> panel,
+                             eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
 // Over the killer while it is up and the main camera is there; hidden otherwise. Pinned to the
 // edge, it keeps clear of the HUD's panels.
 void place_killer_marker(

@@ -1,6 +1,7 @@
 // The deathcam's texts and rules: the hint in each device's words, the killer marker's text, the
 // killer health shown, where the killer line stops, and the recap clock that counts while down
-// and clears once up; then its systems in a small world through a knock-out and the way back up.
+// and clears once up; the panel hiding the world's marks under it; then its systems in a small
+// world through a knock-out and the way back up.
 #include "deathcam/deathcam_hud.hpp"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,26 @@ TEST(StepRecapClock, CountsWhileDownAndClearsOnceUp) {
   EXPECT_FALSE(recap.recap.has_value());
   EXPECT_FALSE(recap.has_killer);
   EXPECT_EQ(recap.time_down, 0.0f);
+}
+
+// The recap panel as the layout placed it covers the world's marks only while it shows.
+TEST(CoverMarksUnderRecap, WhileThePanelShows) {
+  for (const bool shown : {true, false}) {
+    eng::App app;
+    app.init_resource<eng::Gizmos>();
+    app.add_systems(eng::Update, {eng::system<cover_marks_under_recap>()});
+    eng::ComputedNode node;
+    node.position = {360.0f, 500.0f};
+    node.size = {560.0f, 148.0f};
+    node.visible = shown;
+    app.world().spawn(HudRecapPanel{}, node);
+    app.update();
+    const std::vector<eng::GizmoCover>& covers = app.world().resource<eng::Gizmos>()->covers();
+    ASSERT_EQ(covers.size(), shown ? 1u : 0u);
+    if (!shown) continue;
+    EXPECT_EQ(covers[0].min, glm::vec2(360.0f, 500.0f));
+    EXPECT_EQ(covers[0].max, glm::vec2(920.0f, 648.0f));
+  }
 }
 
 // The deathcam's systems in their order over a local champion knocked out by the one in slot 4,
