@@ -15,6 +15,10 @@ void Gizmos::line(glm::vec3 from, glm::vec3 to, glm::vec4 color, GizmoStroke str
   strokes_.push_back(stroke);
 }
 
+void Gizmos::cover(GizmoCover rect) {
+  if (covers_.size() < MAX_GIZMO_COVERS) covers_.push_back(rect);
+}
+
 void Gizmos::circle(glm::vec3 centre, glm::vec3 normal, float radius, glm::vec4 color,
                     std::uint32_t segments, GizmoStroke stroke) {
   if (!config.enabled || !(glm::dot(normal, normal) > 0.0f)) return;

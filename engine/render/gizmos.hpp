@@ -2,6 +2,7 @@
 // frame, the renderer draws and clears them in Last.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
@@ -37,6 +38,14 @@ struct StrokeVertex {
   float width;       // window pixels
 };
 
+// A window rectangle, in window pixels from the top-left corner, that this frame's lines are not
+// drawn under: a panel over the world hides the marks behind it, however see-through it is.
+struct GizmoCover {
+  glm::vec2 min{0.0f};
+  glm::vec2 max{0.0f};
+};
+inline constexpr std::size_t MAX_GIZMO_COVERS = 4;
+
 class Gizmos;
 
 // Two triangles a line: every dark edge first, then the lines over them, so one line's edge
@@ -51,18 +60,24 @@ class Gizmos {
   void circle(glm::vec3 centre, glm::vec3 normal, float radius, glm::vec4 color,
               std::uint32_t segments = 32, GizmoStroke stroke = {});
 
+  // At most MAX_GIZMO_COVERS a frame; later ones are ignored.
+  void cover(GizmoCover rect);
+
   GizmoConfig config;
   const std::vector<GizmoVertex>& vertices() const { return vertices_; }
+  const std::vector<GizmoCover>& covers() const { return covers_; }
   // One per line, in the order of the vertex pairs.
   const std::vector<GizmoStroke>& strokes() const { return strokes_; }
   void clear() {
     vertices_.clear();
     strokes_.clear();
+    covers_.clear();
   }
 
  private:
   std::vector<GizmoVertex> vertices_;  // pairs of line ends
   std::vector<GizmoStroke> strokes_;
+  std::vector<GizmoCover> covers_;
 };
 
 }  // namespace eng

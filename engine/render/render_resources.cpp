@@ -57,6 +57,8 @@ void init_gl(RenderState& s) {
     s.gizmo_view_projection = glGetUniformLocation(s.gizmo_program, "u_view_projection");
     s.gizmo_viewport = glGetUniformLocation(s.gizmo_program, "u_viewport");
     s.gizmo_pixel_scale = glGetUniformLocation(s.gizmo_program, "u_pixel_scale");
+    s.gizmo_cover_count = glGetUniformLocation(s.gizmo_program, "u_cover_count");
+    s.gizmo_covers = glGetUniformLocation(s.gizmo_program, "u_covers");
   }
   glUseProgram(0);
   s.gl_ready = true;

@@ -101,6 +101,8 @@ struct RenderState {
   GLint gizmo_view_projection = -1;
   GLint gizmo_viewport = -1;
   GLint gizmo_pixel_scale = -1;
+  GLint gizmo_cover_count = -1;
+  GLint gizmo_covers = -1;
   GLuint frame_ubo = 0;
   GLuint instance_buffer = 0;
   GLuint instance_texture = 0;

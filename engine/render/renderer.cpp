@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -381,6 +382,24 @@ void draw_items(RenderState& s, World& world, const std::vector<DrawItem>& items
   glDisable(GL_CULL_FACE);
 }
 
+static_assert(MAX_GIZMO_COVERS == 4, "the gizmo fragment shader holds four covers");
+
+// The covers in target pixels from the bottom-left corner, as the fragment shader sees them.
+void upload_gizmo_covers(const RenderState& s, const std::vector<GizmoCover>& covers,
+                         glm::uvec2 scene, glm::uvec2 window) {
+  const glm::vec2 scale = glm::vec2(scene) / glm::vec2(glm::max(window, glm::uvec2(1u)));
+  const float height = float(window.y);
+  std::array<glm::vec4, MAX_GIZMO_COVERS> rects{};
+  const std::size_t count = std::min(covers.size(), MAX_GIZMO_COVERS);
+  for (std::size_t i = 0; i < count; ++i) {
+    const GizmoCover& c = covers[i];
+    rects[i] =
+        glm::vec4(c.min.x, height - c.max.y, c.max.x, height - c.min.y) * glm::vec4(scale, scale);
+  }
+  glUniform1i(s.gizmo_cover_count, GLint(count));
+  glUniform4fv(s.gizmo_covers, GLsizei(MAX_GIZMO_COVERS), &rects[0][0]);
+}
+
 // `scene` is the target's size and `window` the window's, which the widths are given in.
 void draw_gizmos(RenderState& s, World& world, const glm::mat4& view_projection, glm::uvec2 scene,
                  glm::uvec2 window) {
@@ -411,6 +430,7 @@ void draw_gizmos(RenderState& s, World& world, const glm::mat4& view_projection,
   glUniformMatrix4fv(s.gizmo_view_projection, 1, GL_FALSE, &view_projection[0][0]);
   glUniform2f(s.gizmo_viewport, float(scene.x), float(scene.y));
   glUniform1f(s.gizmo_pixel_scale, float(scene.y) / float(std::max(window.y, 1u)));
+  upload_gizmo_covers(s, gizmos->covers(), scene, window);
   glBindVertexArray(s.gizmo_vao);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size()));
   glBindVertexArray(0);

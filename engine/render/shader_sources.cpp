@@ -377,9 +377,18 @@ void main() {
 
 const char* gizmo_fragment_source() {
   return R"(#version 330 core
+uniform int u_cover_count;
+uniform vec4 u_covers[4];  // target pixels from the bottom-left: min x, min y, max x, max y
 in vec4 v_color;
 out vec4 frag_color;
-void main() { frag_color = v_color; }
+void main() {
+  for (int i = 0; i < u_cover_count; ++i) {
+    vec4 c = u_covers[i];
+    if (all(greaterThanEqual(gl_FragCoord.xy, c.xy)) && all(lessThan(gl_FragCoord.xy, c.zw)))
+      discard;
+  }
+  frag_color = v_color;
+}
 )";
 }
 

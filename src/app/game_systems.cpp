@@ -537,11 +537,6 @@ void register_hud_systems(eng::App& app) {
                       system<minimap::update_map_zones>(),
                       system<minimap::update_map_cores>(),
                       system<minimap::update_map_pings>(),
-                      system<callouts::place_ping_markers>(),
-                      system<callouts::draw_ping_marks>(),
-                      system<callouts::tint_ping_diamonds>(),
-                      system<callouts::update_ping_labels>(),
-                      system<callouts::update_callout_subtitles>(),
                       system<deathcam::show_crosshair_while_up>(),
                       system<deathcam::step_deathcam_clock>(),
                       system<deathcam::show_recap_panel>(),
@@ -551,11 +546,21 @@ void register_hud_systems(eng::App& app) {
                       system<deathcam::update_recap_health>(),
                       system<deathcam::draw_killer_line>(),
                       system<deathcam::place_killer_marker>(),
+                      system<callouts::place_ping_markers>(),
+                      system<callouts::draw_ping_marks>(),
+                      system<callouts::tint_ping_diamonds>(),
+                      system<callouts::update_ping_labels>(),
+                      system<callouts::update_callout_subtitles>(),
                   })
       .in_set(sets::HUD)
       .run_if(eng::in_state(AppState::Match))
       .before(eng::TRANSFORM_PROPAGATE)
       .before(eng::UI_LAYOUT);
+  // Reads where this frame's layout put the recap panel.
+  app.add_systems(eng::PostUpdate, {system<deathcam::cover_marks_under_recap>()})
+      .in_set(sets::HUD)
+      .run_if(eng::in_state(AppState::Match))
+      .after(eng::UI_LAYOUT);
 }
 
 void register_game_systems(eng::App& app) {

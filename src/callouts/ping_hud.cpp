@@ -16,6 +16,7 @@
 #include "sim/local_champion.hpp"
 #include "ui/edge_pin.hpp"
 #include "ui/hud_common.hpp"
+#include "ui/marker_stack.hpp"
 
 namespace quillmere::callouts {
 namespace {
@@ -105,11 +106,21 @@ void place_ping_markers(
     eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
         cameras,
     eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers,
+    eng::Query<const eng::Style&, const eng::Visibility&, eng::With<deathcam::HudKiller>> killer,
     ui::KeepOutPanels panels) {
   const eng::Window* screen = window ? &*window : nullptr;
   const auto camera = cameras.single();
   const std::vector<PingRecord>& active = pings->active;
   const std::vector<ui::ScreenRect> keep_out = ui::keep_out_rects(panels);
+  // The killer's marker keeps its place; the pings stack around it and each other in list order,
+  // so an older ping keeps its place when a new one comes.
+  std::vector<ui::ScreenRect> boxes;
+  if (const auto item = killer.single()) {
+    const auto& [entity, style, visibility] = *item;
+    if (visibility != eng::Visibility::Hidden) boxes.push_back(deathcam::killer_marker_rect(style));
+  }
+  const std::size_t first_ping = boxes.size();
+  std::vector<glm::vec2> points;
   for (auto [entity, marker, style, visibility] : markers) {
     const bool shown = marker_shown(marker, active, camera.has_value());
     visibility.set_if_changed(ui::shown_or_hidden(shown));
@@ -118,6 +129,16 @@ void place_ping_markers(
     const glm::vec2 at = ui::marker_point(projection, transform, screen, ui_scale->value,
                                           active[marker.index].position + MARKER_RAISE,
                                           MARKER_MARGIN, MARKER_BOX, keep_out);
+    points.push_back(at);
+    boxes.push_back({at + MARKER_BOX.min, at + MARKER_BOX.max});
+  }
+  const std::vector<float> moves =
+      ui::stack_markers(boxes, keep_out, ui::layout_screen_size(screen, ui_scale->value).y);
+  std::size_t next = 0;
+  for (auto [entity, marker, style, visibility] : markers) {
+    if (!marker_shown(marker, active, camera.has_value())) continue;
+    const glm::vec2 at = points[next] + glm::vec2(0.0f, moves[first_ping + next]);
+    ++next;
     eng::Style wanted = style.read();
     wanted.left = eng::px(at.x - MARKER_OFFSET.x);
     wanted.top = eng::px(at.y - MARKER_OFFSET.y);

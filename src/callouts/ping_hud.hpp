@@ -8,6 +8,7 @@
 #include <string>
 
 #include "callouts/pings.hpp"
+#include "deathcam/deathcam_hud.hpp"
 #include "eng/app/system_param.hpp"
 #include "eng/ecs/commands.hpp"
 #include "eng/ecs/mut.hpp"
@@ -54,13 +55,15 @@ void spawn_callout_hud(eng::Commands cmd);
 
 // Post-update in Match, before transforms are propagated, in this order.
 // Marker i over the i-th active ping; all hidden without the main camera. A marker pinned to the
-// edge keeps clear of the HUD's panels as the last layout placed them.
+// edge keeps clear of the HUD's panels as the last layout placed them; one that would overlap
+// the killer's marker (placed before) or an earlier ping's moves up or down out of its way.
 void place_ping_markers(
     eng::Res<Pings> pings, eng::Res<eng::UiScale> ui_scale,
     eng::Option<eng::Res<eng::Window>> window,
     eng::Query<const eng::Projection&, const eng::GlobalTransform&, eng::With<render::MainCamera>>
         cameras,
     eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers,
+    eng::Query<const eng::Style&, const eng::Visibility&, eng::With<deathcam::HudKiller>> killer,
     ui::KeepOutPanels panels);
 // A ring and a beam in the world at each ping a marker shows, in the markers' order.
 void draw_ping_marks(

@@ -12,9 +12,11 @@
 #include <tuple>
 #include <utility>
 
+#include "arena/arena_queries.hpp"
 #include "eng/app/state.hpp"
 #include "profile/loadout_resolution.hpp"
 #include "shared/app_state.hpp"
+#include "sim/hit_boxes.hpp"
 #include "sim/local_champion.hpp"
 #include "ui/edge_pin.hpp"
 #include "ui/hud_common.hpp"
@@ -28,8 +30,10 @@ constexpr glm::vec3 LINE_RAISE{0.0f, 1.1f, 0.0f};
 constexpr glm::vec3 MARKER_RAISE{0.0f, 2.3f, 0.0f};
 constexpr glm::vec2 MARKER_OFFSET{70.0f, 26.0f};
 constexpr glm::vec2 MARKER_MARGIN{80.0f, 50.0f};
-// The marker's extent around its point: two lines of text, 140 px wide.
-constexpr ui::ScreenRect MARKER_BOX{{-70.0f, -26.0f}, {70.0f, 15.0f}};
+// The marker's extent: two lines of text, 140 px wide, from its node's corner and around its
+// point.
+constexpr glm::vec2 MARKER_SIZE{140.0f, 41.0f};
+constexpr ui::ScreenRect MARKER_BOX{-MARKER_OFFSET, MARKER_SIZE - MARKER_OFFSET};
 constexpr eng::Color LINE_COLOUR = eng::Color::srgb(1.0f, 0.2f, 0.15f, 1.0f);
 // Wide enough to follow across the arena at 1280 x 720, with a dark edge against bright ground.
 constexpr eng::GizmoStroke LINE_STROKE{4.0f, 1.5f};
@@ -71,9 +75,10 @@ void spawn_panel(eng::Commands& cmd) {
   box.padding = eng::UiRect::axes(eng::px(18.0f), eng::px(12.0f));
   box.flex_direction = eng::FlexDirection::Column;
   box.align_items = eng::AlignItems::Center;
-  const eng::Entity panel = cmd.spawn_child(
-      top, box, eng::BorderRadius::all(eng::px(10.0f)),
-      eng::BackgroundColor{eng::Color::srgb(0.03f, 0.04f, 0.07f, 0.78f)}, ui::MarkerKeepOut{});
+  const eng::Entity panel =
+      cmd.spawn_child(top, box, eng::BorderRadius::all(eng::px(10.0f)),
+                      eng::BackgroundColor{eng::Color::srgb(0.03f, 0.04f, 0.07f, 0.78f)},
+                      HudRecapPanel{}, ui::MarkerKeepOut{});
   text_child(cmd, panel, "TAKEN DOWN BY", 14.0f, eng::Color::srgb(0.65f, 0.68f, 0.75f, 1.0f));
   // The recap's texts fit the panel: they shrink, then break between their parts, and the hint
   // cuts a long loadout name.
@@ -148,6 +153,11 @@ std::string deathcam_hint(input::InputDevice device, std::string_view loadout_na
   const DeviceWords words = device_words(device);
   return fmt::format("{} to call them out   |   Next life: {}  {}", words.ping, loadout_name,
                      words.change);
+}
+
+ui::ScreenRect killer_marker_rect(const eng::Style& marker) {
+  const glm::vec2 corner{marker.left.value, marker.top.value};
+  return {corner, corner + MARKER_SIZE};
 }
 
 std::string killer_marker_text(float distance) { return fmt::format("KILLER\n{:.0f} m", distance); }
@@ -255,12 +265,31 @@ void update_recap_health(
   }
 }
 
+glm::vec3 killer_line_end(glm::vec3 from, const sim::Champion& killer) {
+  const glm::vec3 chest = killer.position + LINE_RAISE;
+  const sim::ChampionHitBox body = sim::hit_box_of(killer);
+  const std::optional<float> enters = arena::segment_hits_box(from, chest, body.min, body.max);
+  return enters ? from + (chest - from) * *enters : chest;
+}
+
 void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
                       eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
   const sim::Champion* killer = killer_up(champions, *recap);
   if (killer == nullptr || recap->time_down >= KILLER_LINE_SECONDS || !gizmos) return;
-  gizmos->line(recap->fall_position + LINE_RAISE, killer->position + LINE_RAISE,
-               LINE_COLOUR.to_linear(), LINE_STROKE);
+  const glm::vec3 from = recap->fall_position + LINE_RAISE;
+  const glm::vec3 to = killer_line_end(from, *killer);
+  // Fallen inside the killer's body, there is no line to draw outside it.
+  if (to != from) gizmos->line(from, to, LINE_COLOUR.to_linear(), LINE_STROKE);
+}
+
+void cover_marks_under_recap(eng::Query<const eng::ComputedNode&, eng::With<HudRecapPanel>> panel,
+                             eng::Option<eng::ResMut<eng::Gizmos>> gizmos) {
+  if (!gizmos) return;
+  if (const auto item = panel.single()) {
+    const eng::ComputedNode& node = std::get<1>(*item);
+    if (node.visible && !node.rect().is_empty())
+      gizmos->cover({node.position, node.position + node.size});
+  }
 }
 
 void place_killer_marker(

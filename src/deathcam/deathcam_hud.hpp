@@ -30,6 +30,8 @@
 namespace quillmere::deathcam {
 
 struct HudRecap {};
+// The panel's dark box inside the full-width root.
+struct HudRecapPanel {};
 struct HudRecapHeadline {};
 struct HudRecapHealth {};
 struct HudRecapDetail {};
@@ -42,12 +44,19 @@ inline constexpr float KILLER_LINE_SECONDS = 2.5f;
 // "{ping} to call them out   |   Next life: {loadout}  {change}" in the device's words.
 std::string deathcam_hint(input::InputDevice device, std::string_view loadout_name);
 
+// Where the killer marker placed with this style stands on screen, in layout units.
+ui::ScreenRect killer_marker_rect(const eng::Style& marker);
+
 // "KILLER\n{metres} m".
 std::string killer_marker_text(float distance);
 
 // The killer's health to show: its own while it is found (0 once it is down), else the health
 // stored at the knock-out.
 float shown_killer_health(const sim::Champion* killer, float stored_health);
+
+// Where the line from `from` toward the killer's chest meets the killer's body, so it never runs
+// through it; the chest itself when it misses the body (a killer swimming low).
+glm::vec3 killer_line_end(glm::vec3 from, const sim::Champion& killer);
 
 // Counts the time down while knocked out; once up again the recap is cleared.
 void step_recap_clock(DeathRecap& recap, bool knocked_out, float dt);
@@ -79,9 +88,13 @@ void update_recap_health(
     eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
     eng::Query<eng::Mut<eng::Style>, eng::Mut<eng::BackgroundColor>, eng::With<HudRecapHealth>>
         health);
-// For the first seconds down, while the killer is up.
+// For the first seconds down, while the killer is up, from the fall to the killer's body.
 void draw_killer_line(eng::Query<const sim::Champion&> champions, eng::Res<DeathRecap> recap,
                       eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
+// Post-update, after the layout: the world's marks (the killer line, the pings' rings and beams)
+// are not drawn under the recap panel as this frame lays it out, so none shows through it.
+void cover_marks_under_recap(eng::Query<const eng::ComputedNode&, eng::With<HudRecapPanel>> panel,
+                             eng::Option<eng::ResMut<eng::Gizmos>> gizmos);
 // Over the killer while it is up and the main camera is there; hidden otherwise. Pinned to the
 // edge, it keeps clear of the HUD's panels.
 void place_killer_marker(

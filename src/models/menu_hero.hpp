@@ -15,6 +15,7 @@
 #include "models/champion_assets.hpp"
 #include "profile/profile.hpp"
 #include "shared/app_state.hpp"
+#include "shared/podium_line.hpp"
 
 namespace quillmere::models {
 
@@ -23,8 +24,6 @@ struct MenuHero {
   std::array<std::uint8_t, 3> loadout{};
 };
 
-// Where the menu hero and the podium line stand, metres.
-inline constexpr glm::vec3 FIGURE_CENTRE{0.0f, 2.5f, 0.0f};
 // The hero turned -1.75 rad about +Y, toward the menu camera.
 inline constexpr glm::quat MENU_HERO_ROTATION{0.6409969f, 0.0f, -0.7675435f, 0.0f};
 

@@ -8,26 +8,24 @@
 #include "eng/app/state.hpp"
 #include "eng/transform/visibility.hpp"
 #include "models/champion_visuals.hpp"
-#include "models/menu_hero.hpp"
 #include "shared/app_state.hpp"
 
 namespace quillmere::models {
 
 eng::Transform podium_transform(std::size_t i, std::size_t n) {
-  const float d = (static_cast<float>(i) - static_cast<float>(n - 1) / 2.0f) * PODIUM_SPACING;
-  eng::Transform transform = eng::Transform::from_translation(FIGURE_CENTRE + PODIUM_LINE * d);
+  eng::Transform transform = eng::Transform::from_translation(podium_spot(i, n));
   transform.rotation = PODIUM_ROTATION;
   return transform;
 }
 
 void spawn_podium(eng::Commands commands, eng::Res<ChampionAssets> assets,
                   eng::Res<MatchResult> result) {
-  if (!result->winner) return;
+  const std::size_t n = podium_size(*result);
+  if (n == 0) return;
   const std::uint8_t team = *result->winner;
   std::vector<PodiumLoadout> winners;
   std::copy_if(result->loadouts.begin(), result->loadouts.end(), std::back_inserter(winners),
                [team](const PodiumLoadout& entry) { return entry.team == team; });
-  const std::size_t n = std::min(winners.size(), PODIUM_PLACES);
   for (std::size_t i = 0; i < n; ++i) {
     const eng::Entity figure =
         commands.spawn(PodiumChampion{}, podium_transform(i, n), eng::Visibility::Inherited,

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "input/camera_boom.hpp"
+#include "shared/podium_line.hpp"
 #include "sim/local_champion.hpp"
 
 namespace quillmere::render {
@@ -67,6 +68,30 @@ glm::quat ease(glm::quat value, glm::quat target, float k) {
 eng::Transform facing(eng::Transform from, glm::vec3 target) {
   from.look_at(target);
   return from;
+}
+
+// The heading about +Y, seen from the results eye, of the middle of the first two of `n` podium
+// figures (of the one when n is 1). Every spot on the podium lies ahead of the eye toward -x and
+// -z, so the headings never wrap around.
+float podium_front_heading(std::size_t n) {
+  const auto heading = [](glm::vec3 spot) {
+    const glm::vec3 d = spot - RESULTS_VIEW.eye;
+    return std::atan2(d.x, d.z);
+  };
+  const std::size_t second = std::min<std::size_t>(n, 2) - 1;
+  return 0.5f * (heading(models::podium_spot(0, n)) + heading(models::podium_spot(second, n)));
+}
+
+// The results panel leaves the right of the screen free, where a full team's first two figures
+// stand. With fewer winners (a room of two has one) the view turns about the eye so that theirs
+// stand there too, instead of behind the panel.
+SwayingView results_view(std::size_t podium_figures) {
+  SwayingView view = RESULTS_VIEW;
+  if (podium_figures == 0 || podium_figures >= models::PODIUM_PLACES) return view;
+  const float turn =
+      podium_front_heading(podium_figures) - podium_front_heading(models::PODIUM_PLACES);
+  view.target = view.eye + glm::angleAxis(turn, Y_AXIS) * (view.target - view.eye);
+  return view;
 }
 
 CameraStep swaying_step(const eng::Transform& current, const SwayingView& view, float dt,
@@ -145,7 +170,8 @@ CameraStep camera_step(const arena::Arena& arena, const eng::Transform& current,
     return scene.local->knocked_out ? knocked_out_step(arena, current, scene)
                                     : follow_step(arena, current, scene);
   }
-  const SwayingView& view = scene.state == AppState::Results ? RESULTS_VIEW : MENU_VIEW;
+  const SwayingView view =
+      scene.state == AppState::Results ? results_view(scene.podium_figures) : MENU_VIEW;
   return swaying_step(current, view, scene.dt, scene.elapsed);
 }
 

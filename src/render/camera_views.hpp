@@ -1,9 +1,11 @@
 // Where the main camera looks in each state: the fixed views of the command line, the follow
 // view over the local champion's shoulder with kick and shake, the killer and downed views while
-// it is knocked out, and the gently swaying menu and results views; all eased frame by frame
-// from wherever the camera was, field of view included.
+// it is knocked out, and the gently swaying menu and results views, the latter turned toward the
+// podium's winners; all eased frame by frame from wherever the camera was, field of view
+// included.
 #pragma once
 
+#include <cstddef>
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
 
@@ -19,6 +21,7 @@
 #include "shared/death_recap.hpp"
 #include "shared/launch_options.hpp"
 #include "shared/main_camera.hpp"
+#include "shared/match_result.hpp"
 #include "sim/champion.hpp"
 
 namespace quillmere::render {
@@ -44,6 +47,8 @@ struct CameraScene {
   const sim::Champion* killer = nullptr;
   // Seconds since the local champion was knocked out.
   float time_down = 0.0f;
+  // The winners standing on the podium behind the results screen.
+  std::size_t podium_figures = 0;
   vfx::CameraFx fx;
 };
 
@@ -83,6 +88,7 @@ void update_main_camera(
     eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<eng::State<AppState>> state,
     eng::Query<const sim::Champion&> champions, eng::Res<vfx::CameraFx> fx,
     eng::Res<LaunchOptions> options, eng::Res<deathcam::DeathRecap> recap,
+    eng::Res<MatchResult> result,
     eng::Query<eng::Transform&, eng::Projection&, eng::With<MainCamera>> cameras);
 
 }  // namespace quillmere::render

@@ -1,5 +1,6 @@
 // The main camera's system: gathers what the state's view follows and moves the one camera.
 #include "render/camera_views.hpp"
+#include "shared/podium_line.hpp"
 #include "sim/local_champion.hpp"
 
 namespace quillmere::render {
@@ -8,6 +9,7 @@ void update_main_camera(
     eng::Res<eng::Time> time, eng::Res<arena::Arena> arena, eng::Res<eng::State<AppState>> state,
     eng::Query<const sim::Champion&> champions, eng::Res<vfx::CameraFx> fx,
     eng::Res<LaunchOptions> options, eng::Res<deathcam::DeathRecap> recap,
+    eng::Res<MatchResult> result,
     eng::Query<eng::Transform&, eng::Projection&, eng::With<MainCamera>> cameras) {
   auto camera = cameras.single();
   if (!camera) return;
@@ -26,6 +28,7 @@ void update_main_camera(
     scene.killer = find_live_champion_in_slot_for_camera(champions, recap->killer_slot);
   }
   scene.time_down = recap->time_down;
+  scene.podium_figures = models::podium_size(*result);
   scene.fx = *fx;
   const CameraStep step = camera_step(*arena, transform, scene);
   transform = step.transform;

@@ -1,9 +1,12 @@
 // The deathcam's texts and rules: the hint in each device's words, the killer marker's text, the
-// killer health shown, and the recap clock that counts while down and clears once up; then its
-// systems in a small world through a knock-out and the way back up.
+// killer health shown, where the killer line stops, and the recap clock that counts while down
+// and clears once up; the panel hiding the world's marks under it; then its systems in a small
+// world through a knock-out and the way back up.
 #include "deathcam/deathcam_hud.hpp"
 
 #include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
 
 #include "eng/app/app.hpp"
 #include "support/node_writes.hpp"
@@ -41,6 +44,31 @@ TEST(ShownKillerHealth, OwnWhileUpEmptyOnceDownStoredWhenGone) {
   EXPECT_EQ(shown_killer_health(nullptr, 80.0f), 80.0f);
 }
 
+TEST(KillerLineEnd, StopsWhereTheLineMeetsTheKillersBody) {
+  struct Case {
+    const char* name;
+    glm::vec3 from;
+    bool submerged;
+    glm::vec3 end;
+  };
+  // The killer stands at (3, 0, 4); its body is 0.8 m wide and 1.8 m tall, 0.5 m submerged.
+  const Case cases[] = {
+      {"from the side: its near face", {0.0f, 1.1f, 0.0f}, false, {2.7f, 1.1f, 3.6f}},
+      {"from above: the top of its head", {3.0f, 6.0f, 4.0f}, false, {3.0f, 1.8f, 4.0f}},
+      {"fallen inside it: no line", {3.1f, 1.1f, 4.2f}, false, {3.1f, 1.1f, 4.2f}},
+      {"swimming low, missed: its chest", {0.0f, 1.1f, 0.0f}, true, {3.0f, 1.1f, 4.0f}},
+  };
+  for (const Case& c : cases) {
+    sim::Champion killer;
+    killer.position = {3.0f, 0.0f, 4.0f};
+    killer.submerged = c.submerged;
+    const glm::vec3 end = killer_line_end(c.from, killer);
+    EXPECT_NEAR(end.x, c.end.x, 1e-4f) << c.name;
+    EXPECT_NEAR(end.y, c.end.y, 1e-4f) << c.name;
+    EXPECT_NEAR(end.z, c.end.z, 1e-4f) << c.name;
+  }
+}
+
 TEST(StepRecapClock, CountsWhileDownAndClearsOnceUp) {
   DeathRecap recap;
   recap.recap = Recap{"Champion 5   Splattershot   12 m   Mid", ""};
@@ -56,6 +84,26 @@ TEST(StepRecapClock, CountsWhileDownAndClearsOnceUp) {
   EXPECT_FALSE(recap.recap.has_value());
   EXPECT_FALSE(recap.has_killer);
   EXPECT_EQ(recap.time_down, 0.0f);
+}
+
+// The recap panel as the layout placed it covers the world's marks only while it shows.
+TEST(CoverMarksUnderRecap, WhileThePanelShows) {
+  for (const bool shown : {true, false}) {
+    eng::App app;
+    app.init_resource<eng::Gizmos>();
+    app.add_systems(eng::Update, {eng::system<cover_marks_under_recap>()});
+    eng::ComputedNode node;
+    node.position = {360.0f, 500.0f};
+    node.size = {560.0f, 148.0f};
+    node.visible = shown;
+    app.world().spawn(HudRecapPanel{}, node);
+    app.update();
+    const std::vector<eng::GizmoCover>& covers = app.world().resource<eng::Gizmos>()->covers();
+    ASSERT_EQ(covers.size(), shown ? 1u : 0u);
+    if (!shown) continue;
+    EXPECT_EQ(covers[0].min, glm::vec2(360.0f, 500.0f));
+    EXPECT_EQ(covers[0].max, glm::vec2(920.0f, 648.0f));
+  }
 }
 
 // The deathcam's systems in their order over a local champion knocked out by the one in slot 4,
@@ -148,7 +196,10 @@ TEST_F(DeathcamHud, ShowsTheRecapWhileDownAndClearsItOnceUp) {
   EXPECT_EQ(world().get<eng::Style>(single<HudRecapHealth>())->width, eng::percent(63.0f));
   EXPECT_EQ(visibility<HudKiller>(), eng::Visibility::Inherited);
   EXPECT_EQ(text<HudKiller>(), "KILLER\n5 m");
-  EXPECT_EQ(line_ends(), 2u);
+  ASSERT_EQ(line_ends(), 2u);
+  // From the fall to the near face of the killer's body, not into it.
+  const glm::vec3 end = world().resource<eng::Gizmos>()->vertices()[1].position;
+  EXPECT_NEAR(glm::distance(end, glm::vec3(2.7f, 1.1f, 3.6f)), 0.0f, 1e-4f);
   EXPECT_FLOAT_EQ(world().resource<DeathRecap>()->time_down, 0.5f);
 
   // Still down, nothing on show differs: no node is written, the line stays while it is early.

@@ -1,6 +1,6 @@
 // The main camera's views: field-of-view targets, the follow view with kick and dip, the killer
-// and downed views, the swaying views, the fixed views of the command line, and the system on
-// the one camera entity.
+// and downed views, the swaying views with the results framing of the podium, the fixed views of
+// the command line, and the system on the one camera entity.
 #include "render/camera_views.hpp"
 
 #include <gtest/gtest.h>
@@ -8,12 +8,14 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <string>
+#include <vector>
 
 #include "arena/arena.hpp"
 #include "arena/arena_queries.hpp"
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "input/camera_boom.hpp"
+#include "shared/podium_line.hpp"
 
 namespace quillmere::render {
 namespace {
@@ -236,6 +238,52 @@ TEST(SwayingViews, ResultsEyeStaysClearOfTheArenaAndSeesThePodium) {
   }
 }
 
+// The screen columns, at 1280 x 720 through `camera`, of the chests of a podium of n figures.
+std::vector<float> podium_columns(const eng::Transform& camera, std::size_t n) {
+  const eng::Projection projection{glm::radians(RESULTS_FIELD_OF_VIEW), 1280.0f / 720.0f, 0.1f,
+                                   1000.0f};
+  std::vector<float> columns;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto at =
+        eng::world_to_viewport(projection, eng::GlobalTransform{camera.matrix()}, {1280.0f, 720.0f},
+                               models::podium_spot(i, n) + glm::vec3(0, 1.2f, 0));
+    EXPECT_TRUE(at);
+    columns.push_back(at ? at->x : 0.0f);
+  }
+  return columns;
+}
+
+// The same through the results view at `elapsed` seconds, eased the whole way.
+std::vector<float> results_podium_columns(std::size_t n, float elapsed) {
+  CameraScene scene;
+  scene.state = AppState::Results;
+  scene.dt = 0.5f;  // eases the whole way in one step
+  scene.elapsed = elapsed;
+  scene.podium_figures = n;
+  return podium_columns(
+      camera_step(arena::Arena{}, eng::Transform::from_xyz(0, 30, 40), scene).transform, n);
+}
+
+// The results panel covers the screen's left two thirds and a full team's first two figures stand
+// right of it. Fewer winners (a room of two has one) stand there too, however the view sways; the
+// middle of their first two (or their one) where a full team's is.
+TEST(SwayingViews, ResultsFrameAnyPodiumsFirstTwoWhereAFullTeamsStand) {
+  const std::vector<float> full = results_podium_columns(4, 0.0f);
+  for (std::size_t n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<float> columns = results_podium_columns(n, 0.0f);
+    const std::size_t second = std::min<std::size_t>(n, 2) - 1;
+    EXPECT_NEAR((columns[0] + columns[second]) / 2.0f, (full[0] + full[1]) / 2.0f, 12.0f);
+    for (float t = 0.0f; t < 63.0f; t += 1.5f) {
+      const std::vector<float> swayed = results_podium_columns(n, t);
+      for (std::size_t i = 0; i <= second; ++i) {
+        EXPECT_GT(swayed[i], 0.66f * 1280.0f) << "figure " << i << " at t = " << t;
+        EXPECT_LT(swayed[i], 1280.0f) << "figure " << i << " at t = " << t;
+      }
+    }
+  }
+}
+
 TEST(FixedViews, CameraOptionThenOverviewAndNeitherNaNWhenDegenerate) {
   struct Case {
     std::string name;
@@ -281,6 +329,7 @@ class MainCameraSystem : public ::testing::Test {
     app_.insert_resource(arena::Arena{});
     app_.insert_resource(vfx::CameraFx{});
     app_.insert_resource(deathcam::DeathRecap{});
+    app_.init_resource<MatchResult>();
     app_.add_systems(eng::PostUpdate, eng::system<update_main_camera>());
     sim::Champion runner = champion_at({5, 0, 5});
     runner.velocity = {0, 0, -8};
@@ -310,6 +359,25 @@ TEST_F(MainCameraSystem, FixedViewKeepsTheSpawnFieldOfView) {
   for (int i = 0; i < 30; ++i) app_.update();
   expect_near(app_.world().get<eng::Transform>(camera)->translation, {0, 52, 30});
   EXPECT_EQ(app_.world().get<eng::Projection>(camera)->fov_y, RADIANS_72);
+}
+
+// After an online match in a room of two, the one winner stands beside the results panel where
+// a full team's first two would.
+TEST_F(MainCameraSystem, FramesTheResultsPodiumOfTheMatchJustPlayed) {
+  app_.insert_resource(LaunchOptions{});
+  MatchResult result;
+  result.loadouts = {{0, 1, 1, 1}, {1, 2, 2, 2}};
+  result.winner = 1;
+  app_.insert_resource(result);
+  app_.world().resource_mut<eng::NextState<AppState>>()->set(AppState::Results);
+  const eng::Entity camera = app_.world().spawn(
+      eng::Transform::from_xyz(0, 30, 40),
+      eng::Projection{glm::radians(RESULTS_FIELD_OF_VIEW), 1280.0f / 720.0f, 0.1f, 1000.0f},
+      MainCamera{});
+  for (int i = 0; i < 300; ++i) app_.update();
+  const float column = podium_columns(*app_.world().get<eng::Transform>(camera), 1)[0];
+  const std::vector<float> full = results_podium_columns(4, 5.0f);
+  EXPECT_NEAR(column, (full[0] + full[1]) / 2.0f, 24.0f);
 }
 
 TEST_F(MainCameraSystem, TwoMainCamerasAreLeftAlone) {

@@ -309,6 +309,26 @@ TEST_F(RenderGl, GizmoLinesDrawOnlyWhileTheGroupIsOn) {
   EXPECT_LT(draw_line(), 20);
 }
 
+// A cover over the window's left half, down past its middle, and one over its right quarter: a
+// wide line across the middle shows only between them.
+TEST_F(RenderGl, GizmoLinesAreNotDrawnUnderACover) {
+  spawn_camera({0, 0, 3}, {0, 0, 0});
+  world().insert_resource(eng::ClearColor{{0, 0, 0, 1}});
+  eng::Gizmos& gizmos = *world().resource_mut<eng::Gizmos>();
+  gizmos.line({-3, 0, 0}, {3, 0, 0}, {0, 1, 0, 1}, {8.0f, 0.0f});
+  gizmos.cover({{0, 0}, {WIDTH / 2.0f, HEIGHT / 2.0f + 8.0f}});
+  gizmos.cover({{WIDTH * 0.75f, 0}, {float(WIDTH), float(HEIGHT)}});
+  app_->update();
+  for (const int x : {10, WIDTH / 4, WIDTH / 2 - 2, WIDTH * 3 / 4 + 2, WIDTH - 10})
+    EXPECT_LT(pixel(x, HEIGHT / 2).g, 20) << x;
+  for (const int x : {WIDTH / 2 + 2, WIDTH * 5 / 8, WIDTH * 3 / 4 - 2})
+    EXPECT_GT(pixel(x, HEIGHT / 2).g, 150) << x;
+  // The covers last one frame, like the lines.
+  world().resource_mut<eng::Gizmos>()->line({-3, 0, 0}, {3, 0, 0}, {0, 1, 0, 1}, {8.0f, 0.0f});
+  app_->update();
+  EXPECT_GT(pixel(10, HEIGHT / 2).g, 150);
+}
+
 TEST_F(RenderGl, AWideGizmoStrokeKeepsItsPixelWidthWithADarkEdgeAtAnyDepth) {
   spawn_camera({0, 0, 3}, {0, 0, 0});
   world().insert_resource(eng::ClearColor{{1, 1, 1, 1}});
