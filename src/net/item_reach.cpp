@@ -11,6 +11,7 @@
 #include "arena/arena_layout.hpp"
 #include "catalogue/catalogue.hpp"
 #include "events/event_handlers.hpp"
+#include "net/emitter_numbers.hpp"
 #include "net/item_growth.hpp"
 #include "sim/movement.hpp"
 #include "weapons/projectile.hpp"
@@ -24,7 +25,6 @@ using catalogue::SlotKind;
 using catalogue::SpecialKind;
 
 constexpr float PI = 3.14159265f;
-constexpr float CM = 100.0f;
 
 // The most two heights a champion or a splat can have in the arena differ by: the tallest
 // column with a jet's hover and a slam's leap above it.
@@ -35,48 +35,26 @@ constexpr float PELLET_SPEED_GROWTH = 1.1f;  // a pellet's speed jitter at its l
 constexpr float BLAST_REACH = 0.4f;          // a blast reaches this far past its radius
 constexpr float CONTACT_REACH = 3.5f;        // a roller's contact point to the victim's feet
 constexpr float STROKE_AHEAD = 0.9f;         // a roller's stroke splat ahead of its feet
-constexpr float ROLL_SPLAT_GROWTH = 1.19f;   // the stroke's radius over the paint radius
 constexpr float ROLL_CONTACT_COOLDOWN = 0.4f;
-constexpr float CHARGE_SPLAT_GROWTH = 1.55f;  // a charger's end splat at full charge
-constexpr float HITSCAN_TRAIL_RADIUS = 0.9f;
-constexpr float TRAIL_RADIUS = 0.55f;  // a flying shot's trail splat
-constexpr float TRAIL_DROP = 14.0f;    // trail paint lands at most this far below its shot
-constexpr float BLADE_CHEST = 0.9f;    // a swing reaches from the chest
+constexpr float TRAIL_DROP = 14.0f;  // trail paint lands at most this far below its shot
+constexpr float BLADE_CHEST = 0.9f;  // a swing reaches from the chest
 constexpr float BLADE_SPLAT_AHEAD = 1.2f;
 constexpr float BLADE_BLOB_SPEED = 18.2f;  // (18, 2, 18) m/s at its longest
-constexpr float BLADE_BLOB_SHARE = 0.45f;
-constexpr float BLADE_BLOB_PAINT = 0.9f;
-constexpr float CLUSTER_OFFSET = 3.1f;  // its small blasts' centres, lifted, from its own
+constexpr float CLUSTER_OFFSET = 3.1f;     // its small blasts' centres, lifted, from its own
 constexpr float CLUSTER_SHARE = 0.55f;
 constexpr float CLUSTER_RADIUS = 0.7f;
 constexpr float CLUSTER_DAMAGE = 1.0f + 4.0f * CLUSTER_SHARE;  // all five on one champion
 constexpr float STATUS_PAINT = 0.6f;      // a glare's, a tar's or a tracer's splat share
 constexpr float MIST_PULSE_SHARE = 0.5f;  // a mist hurts for half its damage every half second
-constexpr float CURLER_PAINT = 0.9f;
-constexpr float SPRINKLER_PAINT = 0.8f;
-constexpr float RAIN_SHARE = 0.25f;  // a rain cloud hurts for a quarter every quarter second
-constexpr float RAIN_PAINT = 1.3f;
-constexpr float SENTRY_PAINT = 0.7f;
-constexpr float SENTRY_INTERVAL = 0.2f;
-constexpr float ROCKET_PAINT = 0.8f;  // a rocket's splat over the special's radius
-constexpr float CANNON_SPEED = 30.0f;
+constexpr float RAIN_SHARE = 0.25f;       // a rain cloud hurts for a quarter every quarter second
 constexpr float CANNON_INTERVAL = 0.8f;
-constexpr float JET_SPEED = 34.0f;
-constexpr float JET_INTERVAL = 0.42f;
-constexpr float FRENZY_SPEED = 15.0f;
-constexpr float FRENZY_FUSE = 0.7f;
-constexpr float FRENZY_INTERVAL = 0.32f;
 constexpr float LANCE_GROWTH = 0.8f;  // a lance hits boxes grown by this much
-constexpr float LANCE_PAINT = 1.2f;
 constexpr float SLAM_LIFT = 0.2f;
 constexpr float CATACLYSM_BLAST_LIFT = 2.0f;
 constexpr float CATACLYSM_PAINT_LIFT = 6.0f;
 constexpr float CATACLYSM_PAINT_SHARE = 0.8f;
-constexpr float STRIKE_SPREAD = 0.125f;  // orbital strikes land D / 8 apart
 // Devices that outlive the next activation of their special: this one's and the last one's.
 constexpr float SPECIAL_DEVICES_AT_ONCE = 2.0f;
-// A special that acts at once: the meter takes longer than this to fill again.
-constexpr float SPECIAL_PERIOD_FLOOR = 1.0f;
 constexpr float KO_BLAST_LIFT = 0.3f;
 constexpr float KO_BLAST_DELAY = 0.5f;
 
@@ -176,7 +154,7 @@ ItemLandings primary_landings(const GrownPrimary& p) {
     case HandlingKind::Blade:
       out.hits.push_back({p.damage, p.reach + BLAST_REACH + BLADE_CHEST, 0.0f});
       out.splats.push_back({cm(p.paint), BLADE_SPLAT_AHEAD, 0.0f});
-      add_shot(out, BLADE_BLOB_SHARE * p.damage, BLADE_BLOB_PAINT * p.paint,
+      add_shot(out, BLADE_BLOB_DAMAGE * p.damage, BLADE_BLOB_PAINT * p.paint,
                bullet_carry(BLADE_BLOB_SPEED), life, true);
       break;
     case HandlingKind::Bow:
@@ -335,7 +313,7 @@ float per_second(float interval) { return 1.0f / std::max(interval, 1.0f / 60.0f
 
 // The damage one use of the primary deals one champion: every pellet, round, arrow or blob.
 float primary_use_damage(const GrownPrimary& p) {
-  if (p.handling == HandlingKind::Blade) return (1.0f + BLADE_BLOB_SHARE) * p.damage;
+  if (p.handling == HandlingKind::Blade) return (1.0f + BLADE_BLOB_DAMAGE) * p.damage;
   return p.shots * p.damage;
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/perk_catalogue.hpp"
 #include "events/event_handlers.hpp"
+#include "net/emitter_numbers.hpp"
 #include "net/item_growth.hpp"
 #include "net/item_reach.hpp"
 #include "sim/movement.hpp"
@@ -24,48 +25,25 @@ using catalogue::SlotKind;
 using catalogue::SpecialKind;
 using devices::DeviceKind;
 
-constexpr float CM = 100.0f;
-
 // The numbers the emitters use, as their rules give them. Each bound below is the most the
 // rule can make of them.
-constexpr float CHARGE_SPLAT_GROWTH = 1.55f;   // a charger's end splat at full charge
-constexpr float ROLL_SPLAT_GROWTH = 1.19f;     // a roller's or brush's stroke
 constexpr float ROLL_STEP = 0.5f;              // metres rolled per stroke splat
 constexpr float FASTEST_GROUND_SPEED = 20.0f;  // above any run with every speed factor
-constexpr float TRAIL_RADIUS = 0.55f;          // a flying shot's trail splat
 constexpr float TRAIL_INTERVAL = 0.11f;
-constexpr float HITSCAN_TRAIL_RADIUS = 0.9f;  // at full charge
 constexpr float HITSCAN_TRAIL_STEP = 1.5f;
-constexpr float BLADE_BLOB_SHARE = 0.9f;
 constexpr float CLUSTER_SPLATS = 5.0f;  // its burst and four smaller ones, counted at full size
-constexpr float LANCE_TRAIL_RADIUS = 1.2f;
 constexpr float LANCE_TRAIL_STEP = 2.5f;
-constexpr float SPECIAL_ROCKET_PAINT = 0.8f;
-constexpr float JET_INTERVAL = 0.42f;
-constexpr float FRENZY_INTERVAL = 0.32f;
-constexpr float FRENZY_FUSE = 0.7f;
-constexpr float FRENZY_THROW_SPEED = 15.0f;
-constexpr float CANNON_SPEED = 30.0f;
-constexpr float JET_SPEED = 34.0f;
 constexpr float SENTRY_SPEED = 32.0f;
-constexpr float SENTRY_INTERVAL = 0.2f;
-constexpr float SENTRY_PAINT = 0.7f;
-constexpr float RAIN_PAINT = 1.3f;
 constexpr float RAIN_INTERVAL = 0.25f;
-constexpr float CURLER_PAINT = 0.9f;
 constexpr float CURLER_INTERVAL = 0.16f;
-constexpr float SPRINKLER_PAINT = 0.8f;
 constexpr float FEET_INTERVAL = 0.06f;
 constexpr float STRIKE_FIRST_DELAY = 1.0f;  // orbital strike i lands at 1 + i x D / 8
-constexpr float STRIKE_SPREAD = 0.125f;
 constexpr std::size_t STRIKES = 6;
 constexpr float STRIKE_BEAM_HEIGHT = 45.0f;
 constexpr float BLIND_SECONDS = 2.6f;  // a glare
 constexpr float SLOW_SECONDS = 3.5f;   // a tar
 // Marks: a hit of the mark-on-hit perk, a camper revealed, a vendetta.
 constexpr std::array<float, 3> MARK_SECONDS{3.0f, 5.0f, 6.0f};
-// Specials take a full meter: a champion starts one at most this often, whatever it paints.
-constexpr float SPECIAL_PERIOD_FLOOR = 1.0f;
 constexpr float INK_TANK = 100.0f;
 
 float square(float v) { return v * v; }
@@ -98,13 +76,13 @@ float special_splat(const GrownSpecial& s) {
       return s.radius;
     case SpecialKind::Cannon:
     case SpecialKind::Jet:
-      return SPECIAL_ROCKET_PAINT * s.radius;
+      return ROCKET_PAINT * s.radius;
     case SpecialKind::Monsoon:
       return RAIN_PAINT;
     case SpecialKind::Sentry:
       return SENTRY_PAINT;
     case SpecialKind::Lance:
-      return LANCE_TRAIL_RADIUS;
+      return LANCE_PAINT;
     default:
       return 0.0f;
   }
@@ -131,7 +109,7 @@ float primary_use_area(const GrownPrimary& p) {
     return end + (p.reach / HITSCAN_TRAIL_STEP + 1.0f) * square(HITSCAN_TRAIL_RADIUS * CM);
   }
   if (p.handling == HandlingKind::Blade)
-    return end + square(BLADE_BLOB_SHARE * p.paint * CM) + trail_area();
+    return end + square(BLADE_BLOB_PAINT * p.paint * CM) + trail_area();
   return p.shots * (end + (trails(p.handling) ? trail_area() : 0.0f));
 }
 
@@ -174,7 +152,7 @@ float special_use_area(const GrownSpecial& s) {
   const float r2 = square(special_splat(s) * CM);
   switch (s.kind) {
     case SpecialKind::Cataclysm:
-      return r2 * (1.0f + square(SPECIAL_ROCKET_PAINT));
+      return r2 * (1.0f + square(ROCKET_PAINT));
     case SpecialKind::Barrage:
       return static_cast<float>(STRIKES) * r2;
     case SpecialKind::Slam:
@@ -396,7 +374,7 @@ float largest_fuse() {
 }
 
 float largest_throw_speed() {
-  return std::max(FRENZY_THROW_SPEED, largest_over(catalogue::SECONDARIES, [](std::size_t i) {
+  return std::max(FRENZY_SPEED, largest_over(catalogue::SECONDARIES, [](std::size_t i) {
                     const GrownSecondary s = grown_secondary(i);
                     return thrown(s.kind) ? s.speed : 0.0f;
                   }));
