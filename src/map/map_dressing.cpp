@@ -68,7 +68,8 @@ void spawn_glow(Sink& s, MeshHandle mesh, MaterialHandle material, eng::Transfor
 
 using TrimLayer = render::ArenaMeshBuilder DressingBuilders::*;
 
-// One trim mesh: what stands in no box's place, and each box's share, seen through with its box.
+// One trim mesh: what stands in no box's place, and each box's share, gone while its box is seen
+// through.
 void spawn_trim(Sink& s, const arena::Arena& arena, ArenaTrims& trims, TrimLayer layer,
                 MaterialHandle material, bool casts_shadows) {
   std::vector<render::LayerShare> shares;
@@ -80,7 +81,8 @@ void spawn_trim(Sink& s, const arena::Arena& arena, ArenaTrims& trims, TrimLayer
   eng::Mesh shared =
       fixed.quad_count() > 0 ? render::finish_arena_mesh(std::move(fixed), false) : eng::Mesh{};
   render::spawn_sight_layer(s.commands, s.meshes, eng::MeshMaterial3d{material}, std::move(shared),
-                            std::move(shares), render::SightKind::ArenaBox, casts_shadows);
+                            std::move(shares),
+                            {render::SightKind::ArenaBox, render::LAID_ON_OPACITY, casts_shadows});
 }
 
 // Made facing +z in its own plane, turned -90 degrees about x to lie flat, facing up.
@@ -101,7 +103,7 @@ void spawn_standing_trim(Sink& s, const ArenaTrims& trims, MaterialHandle metal)
     }
   }
   render::spawn_sight_layer(s.commands, s.meshes, eng::MeshMaterial3d{metal}, {}, std::move(shares),
-                            render::SightKind::Dressing, true);
+                            {render::SightKind::Dressing, render::SEE_THROUGH_OPACITY, true});
 }
 
 // The metal (with the standing pieces), dark, hazard-striped and marking meshes.

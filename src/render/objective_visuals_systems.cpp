@@ -30,7 +30,8 @@ void spawn_objective_visuals(eng::Commands commands, eng::Res<modes::ModeState> 
                            eng::MeshMaterial3d{materials->add(zone_part_material(layout.alpha))},
                            eng::Transform::from_translation(layout.offset),
                            eng::Visibility::Inherited, eng::NotShadowCaster{},
-                           SightBlocker{std::nullopt, SightKind::Zone}, eng::SeeThrough{});
+                           SightBlocker{std::nullopt, SightKind::Zone, SEE_THROUGH_OPACITY},
+                           eng::SeeThrough{});
     }
   }
   commands.insert_resource(CoreMesh{meshes->add(core_mesh())});

@@ -107,8 +107,8 @@ eng::Aabb placed_bounds(const eng::Aabb& box, const glm::mat4& placement) {
   return out;
 }
 
-float eased_opacity(float opacity, bool in_the_way, float dt) {
-  const float target = in_the_way ? SEE_THROUGH_OPACITY : 1.0f;
+float eased_opacity(float opacity, bool in_the_way, float dt, float faded) {
+  const float target = in_the_way ? faded : 1.0f;
   const float next = opacity + (target - opacity) * std::min(SEE_THROUGH_RATE * dt, 1.0f);
   return std::abs(target - next) < SNAP ? target : next;
 }

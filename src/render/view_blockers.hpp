@@ -45,11 +45,22 @@ enum class SightKind : std::uint8_t {
   Zone,
 };
 
+// What is left of a blocker's opacity while it is in the way, and how fast it gets there and
+// back (per second). A box of the arena keeps less: it is large, often pale in the sun, and seen
+// through a few faces deep (a stair's steps). What is laid on its faces (its paint and trims) goes
+// altogether: over the faces it would only thicken them, and glowing trims stay bright at any
+// share.
+inline constexpr float SEE_THROUGH_OPACITY = 0.3f;
+inline constexpr float BOX_SEE_THROUGH_OPACITY = 0.15f;
+inline constexpr float LAID_ON_OPACITY = 0.0f;
+inline constexpr float SEE_THROUGH_RATE = 12.0f;
+
 // On a mesh entity that may stand in the view; `bounds` is its world box, measured from its
-// mesh when not given.
+// mesh when not given; `faded` its opacity while in the way.
 struct SightBlocker {
   std::optional<eng::Aabb> bounds;
   SightKind kind = SightKind::Dressing;
+  float faded = SEE_THROUGH_OPACITY;
 };
 
 // On a prop's scene root: the meshes of its scene become SightBlockers once it is spawned, of the
@@ -82,11 +93,6 @@ eng::Aabb box_bounds(const arena::ArenaBox& box);
 void add_layer_share(std::vector<LayerShare>& shares, const eng::Aabb& bounds,
                      ArenaMeshBuilder&& builder, bool tangents);
 
-// What is left of a blocker's opacity while it is in the way, and how fast it gets there and
-// back (per second).
-inline constexpr float SEE_THROUGH_OPACITY = 0.3f;
-inline constexpr float SEE_THROUGH_RATE = 12.0f;
-
 // How a prop of this model, placed at `at`, stands in the view: with the box of the arena it
 // fills when it is one that the arena mesh leaves out for its look (containers, barriers, silos,
 // the pump and the drums), on its own for the others, not at all for the pads lying flat on the
@@ -110,28 +116,34 @@ bool mesh_in_the_way(const eng::Mesh& mesh, const glm::mat4& placement, glm::vec
 // The world box around `box` placed by `placement`.
 eng::Aabb placed_bounds(const eng::Aabb& box, const glm::mat4& placement);
 
-// One frame of easing toward see-through while in the way, else back to opaque; it lands on the
+// One frame of easing toward `faded` while in the way, else back to opaque; it lands on the
 // target once within a hundredth of it.
-float eased_opacity(float opacity, bool in_the_way, float dt);
+float eased_opacity(float opacity, bool in_the_way, float dt, float faded = SEE_THROUGH_OPACITY);
 
 // The layer's fixed part and the shares that are merged now, as one mesh.
 eng::Mesh merged_shares(const SightLayer& layer);
 
+// How a layer's pieces stand in the view and are drawn.
+struct LayerLook {
+  SightKind kind = SightKind::ArenaBox;
+  float faded = SEE_THROUGH_OPACITY;
+  bool casts_shadows = true;
+};
+
 // Spawns a layer of `shares` and `fixed` (all with the same attributes) and a hidden piece per
-// share, a blocker of `kind` over its bounds, its mesh about their centre. Returns the layer's
-// entity and then the pieces', to take the material.
+// share, a blocker over its bounds as `look` says, its mesh about their centre. Returns the
+// layer's entity and then the pieces', to take the material.
 std::vector<eng::Entity> spawn_sight_layer_meshes(eng::Commands& commands,
                                                   eng::Assets<eng::Mesh>& meshes, eng::Mesh fixed,
-                                                  std::vector<LayerShare> shares, SightKind kind,
-                                                  bool casts_shadows);
+                                                  std::vector<LayerShare> shares, LayerLook look);
 
 // The same under `material`, a MeshMaterial3d or an extended material's component.
 template <class Material>
 void spawn_sight_layer(eng::Commands& commands, eng::Assets<eng::Mesh>& meshes,
                        const Material& material, eng::Mesh fixed, std::vector<LayerShare> shares,
-                       SightKind kind, bool casts_shadows) {
-  for (const eng::Entity e : spawn_sight_layer_meshes(commands, meshes, std::move(fixed),
-                                                      std::move(shares), kind, casts_shadows)) {
+                       LayerLook look) {
+  for (const eng::Entity e :
+       spawn_sight_layer_meshes(commands, meshes, std::move(fixed), std::move(shares), look)) {
     commands.entity(e).insert(material);
   }
 }

@@ -8,8 +8,7 @@ namespace quillmere::render {
 
 std::vector<eng::Entity> spawn_sight_layer_meshes(eng::Commands& commands,
                                                   eng::Assets<eng::Mesh>& meshes, eng::Mesh fixed,
-                                                  std::vector<LayerShare> shares, SightKind kind,
-                                                  bool casts_shadows) {
+                                                  std::vector<LayerShare> shares, LayerLook look) {
   SightLayer layer{std::move(fixed), {}, {}, std::vector<bool>(shares.size(), true)};
   std::vector<eng::Entity> spawned{eng::Entity{}};
   for (LayerShare& share : shares) {
@@ -17,10 +16,11 @@ std::vector<eng::Entity> spawn_sight_layer_meshes(eng::Commands& commands,
     const glm::vec3 centre = share.bounds.center();
     eng::Mesh own = share.mesh;
     eng::translate_mesh(own, -centre);
-    const eng::Entity piece = commands.spawn(
-        eng::Mesh3d{meshes.add(std::move(own))}, eng::Transform::from_translation(centre),
-        eng::Visibility::Hidden, SightBlocker{share.bounds, kind}, eng::SeeThrough{});
-    if (!casts_shadows) commands.entity(piece).insert(eng::NotShadowCaster{});
+    const eng::Entity piece =
+        commands.spawn(eng::Mesh3d{meshes.add(std::move(own))},
+                       eng::Transform::from_translation(centre), eng::Visibility::Hidden,
+                       SightBlocker{share.bounds, look.kind, look.faded}, eng::SeeThrough{});
+    if (!look.casts_shadows) commands.entity(piece).insert(eng::NotShadowCaster{});
     layer.pieces.push_back(piece);
     layer.shares.push_back(std::move(share.mesh));
     spawned.push_back(piece);
@@ -28,7 +28,7 @@ std::vector<eng::Entity> spawn_sight_layer_meshes(eng::Commands& commands,
   const eng::Handle<eng::Mesh> merged = meshes.add(merged_shares(layer));
   spawned.front() = commands.spawn(eng::Mesh3d{merged}, eng::Transform{},
                                    eng::Visibility::Inherited, std::move(layer));
-  if (!casts_shadows) commands.entity(spawned.front()).insert(eng::NotShadowCaster{});
+  if (!look.casts_shadows) commands.entity(spawned.front()).insert(eng::NotShadowCaster{});
   return spawned;
 }
 
@@ -39,7 +39,8 @@ void mark_prop_sight_blockers(
     eng::Query<const eng::Children&> nodes, eng::Query<const eng::Mesh3d&> meshes) {
   for (auto [root, instance, prop] : props) {
     const SightBlocker blocker =
-        prop.box ? SightBlocker{prop.box, SightKind::ArenaBox} : SightBlocker{};
+        prop.box ? SightBlocker{prop.box, SightKind::ArenaBox, BOX_SEE_THROUGH_OPACITY}
+                 : SightBlocker{};
     for (const eng::Entity node : instance.nodes) {
       const auto children = nodes.get(node);
       if (!children) continue;
@@ -85,7 +86,8 @@ void fade_sight_blockers(eng::Res<eng::Time> time, eng::Res<eng::Assets<eng::Mes
       const eng::Mesh* mesh = meshes->get(mesh3d.mesh);
       in_the_way = mesh != nullptr && mesh_in_the_way(*mesh, global.matrix, eye, lines);
     }
-    see_through.set_if_changed({eased_opacity(see_through.read().opacity, in_the_way, dt)});
+    see_through.set_if_changed(
+        {eased_opacity(see_through.read().opacity, in_the_way, dt, blocker.read().faded)});
   }
 }
 

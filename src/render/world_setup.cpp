@@ -134,11 +134,15 @@ BoxShares box_shares(const arena::Arena& arena) {
   return out;
 }
 
+// A box's own faces stay faintly drawn while it is seen through; what is laid on them goes.
+constexpr LayerLook FACES{SightKind::ArenaBox, BOX_SEE_THROUGH_OPACITY, true};
+constexpr LayerLook LAID_ON{SightKind::ArenaBox, LAID_ON_OPACITY, true};
+constexpr LayerLook GLOWING{SightKind::ArenaBox, LAID_ON_OPACITY, false};
+
 void spawn_box_layer(eng::Commands& commands, eng::Assets<eng::Mesh>& meshes,
                      eng::Handle<eng::StandardMaterial> material, std::vector<LayerShare> shares,
-                     bool casts_shadows = true) {
-  spawn_sight_layer(commands, meshes, eng::MeshMaterial3d{material}, {}, std::move(shares),
-                    SightKind::ArenaBox, casts_shadows);
+                     LayerLook look) {
+  spawn_sight_layer(commands, meshes, eng::MeshMaterial3d{material}, {}, std::move(shares), look);
 }
 
 // The floor and wall meshes under the embedded textures, normal-mapped.
@@ -158,8 +162,8 @@ void spawn_arena_surfaces(eng::Commands& commands, BoxShares& shares,
                                    .perceptual_roughness = 0.48f,
                                    .metallic = 0.4f,
                                    .normal_map_texture = wall_normal});
-  spawn_box_layer(commands, meshes, floor, std::move(shares.floor));
-  spawn_box_layer(commands, meshes, wall, std::move(shares.wall));
+  spawn_box_layer(commands, meshes, floor, std::move(shares.floor), FACES);
+  spawn_box_layer(commands, meshes, wall, std::move(shares.wall), FACES);
 }
 
 // Lips, light bands and team strips (the glowing ones cast no shadow), and the dark ground
@@ -171,13 +175,13 @@ void spawn_trims_and_ground(eng::Commands& commands, const arena::Arena& arena, 
       materials.add({.base_color = eng::srgb_to_linear(glm::vec4(0.90f, 0.91f, 0.94f, 1.0f)),
                      .perceptual_roughness = 0.28f,
                      .metallic = 0.7f});
-  spawn_box_layer(commands, meshes, lip, std::move(shares.lip));
+  spawn_box_layer(commands, meshes, lip, std::move(shares.lip), LAID_ON);
   const auto band = materials.add({.emissive = {5.0f, 6.0f, 7.0f, 1.0f}});
-  spawn_box_layer(commands, meshes, band, std::move(shares.band), false);
+  spawn_box_layer(commands, meshes, band, std::move(shares.band), GLOWING);
   for (std::uint8_t team = 0; team < 2; ++team) {
     const auto strip =
         materials.add({.base_color = team_linear(team), .emissive = 9.0f * team_linear(team)});
-    spawn_box_layer(commands, meshes, strip, std::move(shares.strips[team]), false);
+    spawn_box_layer(commands, meshes, strip, std::move(shares.strips[team]), GLOWING);
   }
   const auto ground =
       materials.add({.base_color = eng::srgb_to_linear(glm::vec4(0.07f, 0.07f, 0.08f, 1.0f)),
@@ -194,7 +198,7 @@ void spawn_paint_overlay(eng::Commands& commands, BoxShares& shares, eng::Assets
   const auto material = paint_materials.add(PaintMaterial{.base = {.perceptual_roughness = 0.2f},
                                                           .extension = paint_extension(coverage)});
   spawn_sight_layer(commands, meshes, eng::ExtendedMaterial3d<PaintExtension>{material}, {},
-                    std::move(shares.overlay), SightKind::ArenaBox, true);
+                    std::move(shares.overlay), LAID_ON);
   commands.insert_resource(PaintCoverage{coverage, 0.0f});
 }
 

@@ -77,8 +77,9 @@ TEST_F(MapDressing, SpawnsItsMeshesPropsAnimatedPiecesAndLights) {
   EXPECT_EQ((query<const eng::PointLight&, const eng::Transform&>().count()), 10u);
 }
 
-// Each standing piece is a blocker over exactly its own box; each box's trim one over that box.
-// All are hidden at first, their layers drawing them merged: a layer's mesh is all its shares.
+// Each standing piece is a blocker over exactly its own box, seen through; each box's trim one
+// over that box, gone while the box is seen through. All are hidden at first, their layers drawing
+// them merged: a layer's mesh is all its shares.
 TEST_F(MapDressing, TrimPiecesAreBlockersOverTheirBoxesMergedInTheirLayers) {
   const arena::Arena arena = arena::build_arena_boxes();
   const auto is_box = [&](const eng::Aabb& bounds) {
@@ -98,9 +99,12 @@ TEST_F(MapDressing, TrimPiecesAreBlockersOverTheirBoxesMergedInTheirLayers) {
     if (blocker.kind == render::SightKind::Dressing) {
       ++standing;
       EXPECT_FALSE(world().has<eng::NotShadowCaster>(entity));
+      EXPECT_EQ(blocker.faded, render::SEE_THROUGH_OPACITY);
     } else {
+      // Trim laid on a box goes while the box is seen through.
       ASSERT_EQ(blocker.kind, render::SightKind::ArenaBox);
       EXPECT_TRUE(is_box(*blocker.bounds));
+      EXPECT_EQ(blocker.faded, render::LAID_ON_OPACITY);
       ++boxes;
     }
   }

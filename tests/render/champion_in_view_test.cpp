@@ -178,7 +178,7 @@ TEST_P(ChampionInView, EveryPieceBetweenTheEyeAndTheBodyIsSeenThrough) {
             << local->position.y << ", " << local->position.z << ") from the eye at (" << eye.x
             << ", " << eye.y << ", " << eye.z << ")";
         if (in_the_way[i] >= MOMENT) {
-          EXPECT_EQ(opacity, render::SEE_THROUGH_OPACITY);
+          EXPECT_EQ(opacity, world().get<render::SightBlocker>(piece)->faded);
         }
       }
     }

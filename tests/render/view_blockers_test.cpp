@@ -140,6 +140,10 @@ TEST(SeeThroughOpacity, EasesTowardItsTargetAndLandsOnIt) {
     opacity = eased_opacity(opacity, true, dt);
   EXPECT_EQ(opacity, SEE_THROUGH_OPACITY);
   EXPECT_LT(frames, 30);  // under half a second
+  // Toward another share of opacity, as what is laid on a box has it.
+  EXPECT_FLOAT_EQ(eased_opacity(1.0f, true, dt, 0.0f), 1.0f - 12.0f * dt);
+  EXPECT_EQ(eased_opacity(1.0f, true, 0.5f, 0.0f), 0.0f);
+  EXPECT_EQ(eased_opacity(0.0f, false, 0.5f, 0.0f), 1.0f);
 }
 
 TEST(SeeThroughProps, BoxesLooksFadeWithTheirBoxOthersOnTheirOwnAndFlatPadsNot) {
@@ -245,9 +249,9 @@ TEST_F(ViewBlockerSystems, ALayerMergesItsOpaquePiecesAndShowsTheSeeThroughOnes)
                        [&](eng::Commands commands, eng::ResMut<eng::Assets<eng::Mesh>> meshes) {
                          std::vector<LayerShare> shares{post_share({0.4f, 1.0f, 2.2f}),
                                                         post_share({2.0f, 1.0f, 2.2f})};
-                         spawned =
-                             spawn_sight_layer_meshes(commands, *meshes, fixed, std::move(shares),
-                                                      SightKind::Dressing, false);
+                         spawned = spawn_sight_layer_meshes(
+                             commands, *meshes, fixed, std::move(shares),
+                             {SightKind::Dressing, SEE_THROUGH_OPACITY, false});
                        },
                        "spawn_test_layer")});
   const auto vertices = [&] {
@@ -281,7 +285,8 @@ TEST_F(ViewBlockerSystems, ALayerMergesItsOpaquePiecesAndShowsTheSeeThroughOnes)
   EXPECT_TRUE(shown(spawned[0]));
 }
 
-// A layer whose every piece is see-through has nothing left to draw.
+// A layer whose every piece is see-through has nothing left to draw; what is laid on a box goes
+// altogether, still casting its shadow.
 TEST_F(ViewBlockerSystems, ALayerOfSeeThroughPiecesIsHidden) {
   const eng::Aabb bounds = around({0.4f, 1.0f, 2.2f}, {0.28f, 2.0f, 0.28f});
   eng::Mesh mesh = eng::cuboid(bounds.max - bounds.min);
@@ -290,14 +295,17 @@ TEST_F(ViewBlockerSystems, ALayerOfSeeThroughPiecesIsHidden) {
   app_.add_systems(eng::Startup,
                    {eng::system(
                        [&](eng::Commands commands, eng::ResMut<eng::Assets<eng::Mesh>> meshes) {
-                         spawned = spawn_sight_layer_meshes(commands, *meshes, {}, {{bounds, mesh}},
-                                                            SightKind::ArenaBox, true);
+                         spawned =
+                             spawn_sight_layer_meshes(commands, *meshes, {}, {{bounds, mesh}},
+                                                      {SightKind::ArenaBox, LAID_ON_OPACITY, true});
                        },
                        "spawn_test_layer")});
   frames(2);
   EXPECT_EQ(*world().get<eng::Visibility>(spawned[0]), eng::Visibility::Hidden);
   EXPECT_EQ(*world().get<eng::Visibility>(spawned[1]), eng::Visibility::Inherited);
   EXPECT_FALSE(world().has<eng::NotShadowCaster>(spawned[1]));
+  frames(30);
+  EXPECT_EQ(opacity(spawned[1]), LAID_ON_OPACITY);
 }
 
 // A zone's column moves with its zone: measured again every frame, and only its wall counts.
@@ -341,6 +349,7 @@ TEST_F(ViewBlockerSystems, ASpawnedPropsMeshesBecomeBlockersWhenItMayFade) {
   ASSERT_TRUE(world().has<SightBlocker>(boxed));
   EXPECT_EQ(world().get<SightBlocker>(boxed)->kind, SightKind::ArenaBox);
   EXPECT_EQ(world().get<SightBlocker>(boxed)->bounds->max, box.max);
+  EXPECT_EQ(world().get<SightBlocker>(boxed)->faded, BOX_SEE_THROUGH_OPACITY);
   EXPECT_FALSE(world().has<SightBlocker>(staying));
 }
 

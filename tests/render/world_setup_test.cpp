@@ -305,11 +305,14 @@ TEST_F(ArenaWorldSetup, EveryBoxIsAPieceOfTheArenasMeshes) {
   std::vector<std::size_t> layer_vertices;
   for (auto [entity, layer] : eng::Query<const SightLayer&>(world(), {0, world().change_tick()})) {
     std::size_t vertices = 0;
+    // The floor and wall faces stay faintly drawn, the trims and the paint go.
+    const float faded = layer_vertices.size() < 2 ? BOX_SEE_THROUGH_OPACITY : LAID_ON_OPACITY;
     for (std::size_t i = 0; i < layer.shares.size(); ++i) {
       vertices += layer.shares[i].positions.size();
       const SightBlocker* piece = world().get<SightBlocker>(layer.pieces[i]);
       ASSERT_NE(piece, nullptr);
       EXPECT_EQ(piece->kind, SightKind::ArenaBox);
+      EXPECT_EQ(piece->faded, faded);
       const eng::Aabb share = *eng::compute_aabb(layer.shares[i]);
       // Trims stand a little proud of their box's sides (the strips keep their own heights).
       for (const int axis : {0, 2}) {
