@@ -1,8 +1,8 @@
 // The per-frame cost of keeping the view of the local champion clear, in the real arena world and
-// dressing: every piece (each box's faces, paint and trims, the 216 standing pieces) tested
+// dressing: every blocker (each box's faces, paint and trims, the 216 standing posts) tested
 // against the lines from the eye to the champion, with the champion just behind a tall wall's end
 // as a frame of play has it; the same while the champion steps in and out from behind it every
-// frame, so the layers merge their pieces anew each time; and the world without the fade, to
+// frame, so the layers merge their blockers anew each time; and the world without the fade, to
 // subtract.
 #include <benchmark/benchmark.h>
 
@@ -67,10 +67,10 @@ void dressed_frame(benchmark::State& state, Fade fade) {
     app.update();
   }
   int see_through = 0;
-  eng::Query<const eng::SeeThrough&> pieces(app.world(), {0, app.world().change_tick()});
-  for (auto [entity, piece] : pieces) see_through += piece.opacity < 1.0f ? 1 : 0;
+  eng::Query<const eng::SeeThrough&> blockers(app.world(), {0, app.world().change_tick()});
+  for (auto [entity, blocker] : blockers) see_through += blocker.opacity < 1.0f ? 1 : 0;
   state.counters["see_through"] = see_through;
-  state.counters["pieces"] = double(pieces.count());
+  state.counters["blockers"] = double(blockers.count());
 }
 BENCHMARK_CAPTURE(dressed_frame, with_fade, Fade::Steady)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(dressed_frame, stepping_in_and_out, Fade::Changing)

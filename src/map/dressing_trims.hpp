@@ -1,7 +1,7 @@
 // The dressing's box-shaped trim, for seven meshes: edge posts, hazard lips, tread
 // plates, railings and girders derived from the arena's boxes by their kind, the floor
 // markings, the team bands of the tall walls and the base sheds' lamps; and the standing
-// pieces (buttresses and corner posts), listed one by one.
+// posts (buttresses and corner posts), listed one by one.
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
 // The dressing's start-up build: the trim meshes under their materials, the props, the glowing
-// and animated pieces and the lights.
+// and animated parts and the lights.
 #include "map/map_dressing.hpp"
 
 #include <array>
@@ -92,21 +92,21 @@ eng::Mesh flat_annulus(float inner, float outer, std::uint32_t segments) {
   return ring;
 }
 
-// The standing pieces, in metal, each a blocker over its own box.
+// The standing posts and buttresses, in metal, each a blocker over its own box.
 void spawn_standing_trim(Sink& s, const ArenaTrims& trims, MaterialHandle metal) {
   std::vector<render::LayerShare> shares;
   for (const DressingBuilders& box : trims.boxes) {
-    for (const eng::Aabb& piece : box.standing) {
+    for (const eng::Aabb& post : box.standing) {
       render::ArenaMeshBuilder builder;
-      render::add_box(builder, piece.min, piece.max, METAL_COLOUR);
-      render::add_layer_share(shares, piece, std::move(builder), false);
+      render::add_box(builder, post.min, post.max, METAL_COLOUR);
+      render::add_layer_share(shares, post, std::move(builder), false);
     }
   }
   render::spawn_sight_layer(s.commands, s.meshes, eng::MeshMaterial3d{metal}, {}, std::move(shares),
                             {render::SightKind::Dressing, render::SEE_THROUGH_OPACITY, true});
 }
 
-// The metal (with the standing pieces), dark, hazard-striped and marking meshes.
+// The metal (with the standing posts), dark, hazard-striped and marking meshes.
 void spawn_box_trim(Sink& s, const arena::Arena& arena, ArenaTrims& trims) {
   const MaterialHandle metal = s.materials.add({.perceptual_roughness = 0.42f, .metallic = 0.85f});
   spawn_standing_trim(s, trims, metal);

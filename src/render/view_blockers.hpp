@@ -69,18 +69,18 @@ struct SightBlockingProp {
   std::optional<eng::Aabb> box;
 };
 
-// A merged mesh that draws many blockers at once. Each blocker (a piece) has its own entity with
-// its share of the mesh, hidden while it is opaque; once it is seen through, its share leaves the
-// merged mesh and the piece is drawn in its place until it is opaque again. A frame with nothing
-// in the way draws one mesh for them all.
+// A merged mesh that draws many blockers at once. Each blocker has its own entity with its share
+// of the mesh, hidden while it is opaque; once it is seen through, its share leaves the merged
+// mesh and the blocker is drawn in its place until it is opaque again. A frame with nothing in
+// the way draws one mesh for them all.
 struct SightLayer {
-  eng::Mesh fixed;                  // what stands in no piece's place, in world space
-  std::vector<eng::Entity> pieces;  // the pieces' entities...
-  std::vector<eng::Mesh> shares;    // ...their shares, in world space...
-  std::vector<bool> merged;         // ...and whether each is in the merged mesh now
+  eng::Mesh fixed;                    // what stands in no blocker's place, in world space
+  std::vector<eng::Entity> blockers;  // the blockers' entities...
+  std::vector<eng::Mesh> shares;      // ...their shares, in world space...
+  std::vector<bool> merged;           // ...and whether each is in the merged mesh now
 };
 
-// One piece of a layer: its bounds and its share of the mesh, in world space.
+// One blocker of a layer: its bounds and its share of the mesh, in world space.
 struct LayerShare {
   eng::Aabb bounds;
   eng::Mesh mesh;
@@ -123,16 +123,16 @@ float eased_opacity(float opacity, bool in_the_way, float dt, float faded = SEE_
 // The layer's fixed part and the shares that are merged now, as one mesh.
 eng::Mesh merged_shares(const SightLayer& layer);
 
-// How a layer's pieces stand in the view and are drawn.
+// How a layer's blockers stand in the view and are drawn.
 struct LayerLook {
   SightKind kind = SightKind::ArenaBox;
   float faded = SEE_THROUGH_OPACITY;
   bool casts_shadows = true;
 };
 
-// Spawns a layer of `shares` and `fixed` (all with the same attributes) and a hidden piece per
-// share, a blocker over its bounds as `look` says, its mesh about their centre. Returns the
-// layer's entity and then the pieces', to take the material.
+// Spawns a layer of `shares` and `fixed` (all with the same attributes) and a hidden blocker per
+// share over its bounds as `look` says, its mesh about their centre. Returns the layer's entity
+// and then the blockers', to take the material.
 std::vector<eng::Entity> spawn_sight_layer_meshes(eng::Commands& commands,
                                                   eng::Assets<eng::Mesh>& meshes, eng::Mesh fixed,
                                                   std::vector<LayerShare> shares, LayerLook look);
@@ -164,13 +164,13 @@ void fade_sight_blockers(eng::Res<eng::Time> time, eng::Res<eng::Assets<eng::Mes
                                     const eng::Mesh3d&, const eng::GlobalTransform&>
                              blockers);
 
-// Right after: every layer whose pieces turned see-through or opaque again merges the opaque
-// ones' shares anew and shows the others' pieces; a layer left with nothing is hidden.
+// Right after: every layer whose blockers turned see-through or opaque again merges the opaque
+// ones' shares anew and shows the others on their own; a layer left with nothing is hidden.
 void merge_opaque_sight_blockers(
     eng::ResMut<eng::Assets<eng::Mesh>> meshes,
     eng::Query<eng::Mut<SightLayer>, const eng::Mesh3d&, eng::Mut<eng::Visibility>> layers,
     eng::Query<const eng::SeeThrough&, eng::Mut<eng::Visibility>, eng::With<SightBlocker>,
                eng::Without<SightLayer>>
-        pieces);
+        blockers);
 
 }  // namespace quillmere::render

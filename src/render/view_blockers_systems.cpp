@@ -1,6 +1,6 @@
-// The view blockers' systems and their spawning: layers with their pieces, props' meshes marked
+// The view blockers' systems and their spawning: layers with their blockers, props' meshes marked
 // once spawned, every blocker faded in and out each frame by where the camera and the local
-// champion are, and the layers merging their opaque pieces again.
+// champion are, and the layers merging their opaque blockers again.
 #include "render/view_blockers.hpp"
 #include "sim/local_champion.hpp"
 
@@ -12,18 +12,18 @@ std::vector<eng::Entity> spawn_sight_layer_meshes(eng::Commands& commands,
   SightLayer layer{std::move(fixed), {}, {}, std::vector<bool>(shares.size(), true)};
   std::vector<eng::Entity> spawned{eng::Entity{}};
   for (LayerShare& share : shares) {
-    // About its centre, so that see-through pieces sort back to front among the blended draws.
+    // About its centre, so that see-through blockers sort back to front among the blended draws.
     const glm::vec3 centre = share.bounds.center();
     eng::Mesh own = share.mesh;
     eng::translate_mesh(own, -centre);
-    const eng::Entity piece =
+    const eng::Entity blocker =
         commands.spawn(eng::Mesh3d{meshes.add(std::move(own))},
                        eng::Transform::from_translation(centre), eng::Visibility::Hidden,
                        SightBlocker{share.bounds, look.kind, look.faded}, eng::SeeThrough{});
-    if (!look.casts_shadows) commands.entity(piece).insert(eng::NotShadowCaster{});
-    layer.pieces.push_back(piece);
+    if (!look.casts_shadows) commands.entity(blocker).insert(eng::NotShadowCaster{});
+    layer.blockers.push_back(blocker);
     layer.shares.push_back(std::move(share.mesh));
-    spawned.push_back(piece);
+    spawned.push_back(blocker);
   }
   const eng::Handle<eng::Mesh> merged = meshes.add(merged_shares(layer));
   spawned.front() = commands.spawn(eng::Mesh3d{merged}, eng::Transform{},
@@ -96,19 +96,19 @@ void merge_opaque_sight_blockers(
     eng::Query<eng::Mut<SightLayer>, const eng::Mesh3d&, eng::Mut<eng::Visibility>> layers,
     eng::Query<const eng::SeeThrough&, eng::Mut<eng::Visibility>, eng::With<SightBlocker>,
                eng::Without<SightLayer>>
-        pieces) {
+        blockers) {
   for (auto [entity, layer, mesh3d, visibility] : layers) {
     bool changed = false;
     const SightLayer& now = layer.read();
-    for (std::size_t i = 0; i < now.pieces.size(); ++i) {
-      const auto piece = pieces.get(now.pieces[i]);
-      const bool opaque = !piece || std::get<1>(*piece).opacity >= 1.0f;
+    for (std::size_t i = 0; i < now.blockers.size(); ++i) {
+      const auto blocker = blockers.get(now.blockers[i]);
+      const bool opaque = !blocker || std::get<1>(*blocker).opacity >= 1.0f;
       if (opaque == now.merged[i]) continue;
       changed = true;
       layer->merged[i] = opaque;
-      if (piece) {
-        std::get<2>(*piece).set_if_changed(opaque ? eng::Visibility::Hidden
-                                                  : eng::Visibility::Inherited);
+      if (blocker) {
+        std::get<2>(*blocker).set_if_changed(opaque ? eng::Visibility::Hidden
+                                                    : eng::Visibility::Inherited);
       }
     }
     if (!changed) continue;

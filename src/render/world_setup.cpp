@@ -103,8 +103,8 @@ void spawn_mesh(eng::Commands& commands, eng::Handle<eng::Mesh> mesh,
   if (!casts_shadows) commands.entity(e).insert(eng::NotShadowCaster{});
 }
 
-// Each box's share of the arena's meshes, by the mesh it goes to: every box its own piece, seen
-// through while it stands between the camera and the player.
+// Each box's share of the arena's meshes, by the mesh it goes to: every box a blocker of its own,
+// seen through while it stands between the camera and the player.
 struct BoxShares {
   std::vector<LayerShare> floor, wall, overlay, lip, band;
   std::array<std::vector<LayerShare>, 2> strips;

@@ -110,7 +110,7 @@ eng::Image decode_embedded_texture(std::span<const std::uint8_t> bytes, bool srg
 
 // Start-up system: everything above, in its fixed order, and the PaintCoverage and SceneAssets
 // resources (in place from the first frame). The floor, wall, trim and overlay meshes merge each
-// box's share, which is also a piece of its own, seen through while its box stands in the view.
+// box's share, which is also drawn on its own, seen through while its box stands in the view.
 void setup_arena_world(eng::Commands commands, eng::Res<arena::Arena> arena,
                        eng::Res<eng::AssetServer> server,
                        eng::ResMut<eng::Assets<eng::Mesh>> meshes,

@@ -1,5 +1,5 @@
 // The dressing's start-up run on the real level in a headless world: its entities by kind, the
-// animated pieces' start values, the lights and the glowing materials.
+// animated parts' start values, the lights and the glowing materials.
 #include "map/map_dressing.hpp"
 
 #include <gtest/gtest.h>
@@ -50,15 +50,15 @@ class MapDressing : public ::testing::Test {
   eng::App app_ = dressed(arena::build_arena_boxes());
 };
 
-TEST_F(MapDressing, SpawnsItsMeshesPropsAnimatedPiecesAndLights) {
-  // 7 trim meshes and the 216 standing pieces' (4 corner posts on each of 44 blocks and walls, 40
+TEST_F(MapDressing, SpawnsItsMeshesPropsAnimatedPartsAndLights) {
+  // 7 trim meshes and the 216 standing posts' (4 corner posts on each of 44 blocks and walls, 40
   // buttresses), 2 base rings, 4 lift columns, 16 rings, 90 embers, 30 puffs, 6 vent plates.
   // (Props whose files load add their meshes as children.)
   EXPECT_EQ((query<const eng::Mesh3d&, const eng::MeshMaterial3d&, eng::Without<eng::Parent>,
                    eng::Without<render::SightBlocker>>()
                  .count()),
             156u);
-  // The trim meshes merge their pieces; only the metal and dark ones and the standing pieces'
+  // The trim meshes merge their blockers; only the metal and dark ones and the standing posts'
   // cast shadows.
   EXPECT_EQ((query<const render::SightLayer&>().count()), 8u);
   EXPECT_EQ((query<const render::SightLayer&, eng::Without<eng::NotShadowCaster>>().count()), 3u);
@@ -77,10 +77,10 @@ TEST_F(MapDressing, SpawnsItsMeshesPropsAnimatedPiecesAndLights) {
   EXPECT_EQ((query<const eng::PointLight&, const eng::Transform&>().count()), 10u);
 }
 
-// Each standing piece is a blocker over exactly its own box, seen through; each box's trim one
+// Each standing post is a blocker over exactly its own box, seen through; each box's trim one
 // over that box, gone while the box is seen through. All are hidden at first, their layers drawing
 // them merged: a layer's mesh is all its shares.
-TEST_F(MapDressing, TrimPiecesAreBlockersOverTheirBoxesMergedInTheirLayers) {
+TEST_F(MapDressing, TrimIsBlockersOverItsBoxesMergedInItsLayers) {
   const arena::Arena arena = arena::build_arena_boxes();
   const auto is_box = [&](const eng::Aabb& bounds) {
     return std::any_of(arena.boxes.begin(), arena.boxes.end(), [&](const arena::ArenaBox& b) {
@@ -115,7 +115,7 @@ TEST_F(MapDressing, TrimPiecesAreBlockersOverTheirBoxesMergedInTheirLayers) {
     std::size_t vertices = layer.fixed.positions.size();
     for (const eng::Mesh& share : layer.shares) vertices += share.positions.size();
     EXPECT_EQ(meshes.get(mesh3d.mesh)->positions.size(), vertices);
-    EXPECT_EQ(layer.pieces.size(), layer.shares.size());
+    EXPECT_EQ(layer.blockers.size(), layer.shares.size());
   }
 }
 

@@ -1,6 +1,6 @@
 // The local champion stays in view of its own camera: in bot-piloted matches of every mode, with
 // the real arena world, dressing and zone visuals, every sampled frame's lines from the eye to the
-// champion's chest and head either pass clear of the scenery or every piece they pass through is
+// champion's chest and head either pass clear of the scenery or everything they pass through is
 // drawn see-through, and fully so once it has stood in the way for a moment.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ namespace {
 constexpr std::array<float, 2> BODY{1.2f, 1.7f};
 constexpr int SAMPLE_FRAMES = 15;
 constexpr float PLAY_SECONDS = 30.0f;
-// After this long in the way a piece has finished fading.
+// After this long in the way a blocker has finished fading.
 constexpr float MOMENT = 0.5f;
 
 // Every box with a look: drawn, or the undrawn ones on the floor that props fill. The invisible
@@ -82,19 +82,19 @@ class ChampionInView : public ::testing::TestWithParam<modes::GameMode> {
     return eng::Query<Terms...>(world(), {0, world().change_tick()});
   }
 
-  // Whether a piece is drawn see-through now: drawn on its own, out of its layer's mesh.
-  bool see_through(eng::Entity piece, float& opacity) {
-    opacity = world().get<eng::SeeThrough>(piece)->opacity;
-    return opacity < 1.0f && *world().get<eng::Visibility>(piece) != eng::Visibility::Hidden &&
-           !merged_.count(piece);
+  // Whether a blocker is drawn see-through now: drawn on its own, out of its layer's mesh.
+  bool see_through(eng::Entity blocker, float& opacity) {
+    opacity = world().get<eng::SeeThrough>(blocker)->opacity;
+    return opacity < 1.0f && *world().get<eng::Visibility>(blocker) != eng::Visibility::Hidden &&
+           !merged_.count(blocker);
   }
 
-  // The pieces that are in a layer's merged mesh now.
+  // The blockers that are in a layer's merged mesh now.
   void gather_merged() {
     merged_.clear();
     for (auto [entity, layer] : query<const render::SightLayer&>()) {
-      for (std::size_t i = 0; i < layer.pieces.size(); ++i) {
-        if (layer.merged[i]) merged_[layer.pieces[i]] = true;
+      for (std::size_t i = 0; i < layer.blockers.size(); ++i) {
+        if (layer.merged[i]) merged_[layer.blockers[i]] = true;
       }
     }
   }
@@ -103,33 +103,33 @@ class ChampionInView : public ::testing::TestWithParam<modes::GameMode> {
   std::map<eng::Entity, bool> merged_;
 };
 
-TEST_P(ChampionInView, EveryPieceBetweenTheEyeAndTheBodyIsSeenThrough) {
+TEST_P(ChampionInView, EverythingBetweenTheEyeAndTheBodyIsSeenThrough) {
   suite_.runner().request(AppState::Match);
   suite_.runner().step(2);
   const arena::Arena& arena = suite_.resource<arena::Arena>();
-  // Each piece of scenery, by the box it stands over: the arena's boxes, whose pieces (faces,
-  // paint, trims) share their box's bounds, and the dressing's standing pieces over their own.
+  // The scenery's blockers by the box they stand over: the arena's boxes, whose blockers (faces,
+  // paint, trims) share their box's bounds, and the dressing's standing posts over their own.
   // (Props load no models here: a box they fill counts through its paint.)
-  std::vector<std::pair<eng::Aabb, std::vector<eng::Entity>>> pieces;
+  std::vector<std::pair<eng::Aabb, std::vector<eng::Entity>>> boxes;
   for (const arena::ArenaBox& box : arena.boxes) {
-    if (has_look(box)) pieces.push_back({render::box_bounds(box), {}});
+    if (has_look(box)) boxes.push_back({render::box_bounds(box), {}});
   }
   for (auto [entity, layer] : query<const render::SightLayer&>()) {
-    for (const eng::Entity piece : layer.pieces) {
-      const eng::Aabb bounds = *world().get<render::SightBlocker>(piece)->bounds;
-      auto found = std::find_if(pieces.begin(), pieces.end(),
+    for (const eng::Entity blocker : layer.blockers) {
+      const eng::Aabb bounds = *world().get<render::SightBlocker>(blocker)->bounds;
+      auto found = std::find_if(boxes.begin(), boxes.end(),
                                 [&](const auto& p) { return same_box(p.first, bounds); });
-      if (found == pieces.end()) found = pieces.insert(pieces.end(), {bounds, {}});
-      found->second.push_back(piece);
+      if (found == boxes.end()) found = boxes.insert(boxes.end(), {bounds, {}});
+      found->second.push_back(blocker);
     }
   }
-  // Every drawn box has its own pieces.
+  // Every drawn box has its own blockers.
   for (const arena::ArenaBox& box : arena.boxes) {
     if (!box.drawn) continue;
-    const auto found = std::find_if(pieces.begin(), pieces.end(), [&](const auto& p) {
+    const auto found = std::find_if(boxes.begin(), boxes.end(), [&](const auto& p) {
       return same_box(p.first, render::box_bounds(box));
     });
-    ASSERT_NE(found, pieces.end());
+    ASSERT_NE(found, boxes.end());
     EXPECT_FALSE(found->second.empty());
   }
   // Each zone's column, and whether it stood between the eye and the body last frame.
@@ -139,7 +139,7 @@ TEST_P(ChampionInView, EveryPieceBetweenTheEyeAndTheBodyIsSeenThrough) {
   }
 
   const auto& clock = suite_.resource<sim::MatchClock>();
-  std::vector<float> in_the_way(pieces.size(), 0.0f);
+  std::vector<float> in_the_way(boxes.size(), 0.0f);
   int samples = 0, blocked = 0;
   float played = 0.0f;
   for (int frame = 0; played < PLAY_SECONDS; ++frame) {
@@ -159,8 +159,8 @@ TEST_P(ChampionInView, EveryPieceBetweenTheEyeAndTheBodyIsSeenThrough) {
     const glm::vec3 eye = std::get<1>(*camera).translation;
     gather_merged();
     bool any = false;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      const auto& [bounds, entities] = pieces[i];
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const auto& [bounds, entities] = boxes[i];
       const bool between = std::any_of(BODY.begin(), BODY.end(), [&](float height) {
         return arena::segment_hits_box(eye, local->position + glm::vec3(0.0f, height, 0.0f),
                                        bounds.min, bounds.max)
@@ -169,16 +169,16 @@ TEST_P(ChampionInView, EveryPieceBetweenTheEyeAndTheBodyIsSeenThrough) {
       in_the_way[i] = between ? in_the_way[i] + float(testing::RUNNER_FRAME) : 0.0f;
       if (!between || !sampled) continue;
       any = true;
-      for (const eng::Entity piece : entities) {
+      for (const eng::Entity blocker : entities) {
         float opacity = 1.0f;
-        EXPECT_TRUE(see_through(piece, opacity))
-            << "at " << played << " s a piece over (" << bounds.min.x << ", " << bounds.min.y
+        EXPECT_TRUE(see_through(blocker, opacity))
+            << "at " << played << " s a blocker over (" << bounds.min.x << ", " << bounds.min.y
             << ", " << bounds.min.z << ")-(" << bounds.max.x << ", " << bounds.max.y << ", "
             << bounds.max.z << ") hides the champion at (" << local->position.x << ", "
             << local->position.y << ", " << local->position.z << ") from the eye at (" << eye.x
             << ", " << eye.y << ", " << eye.z << ")";
         if (in_the_way[i] >= MOMENT) {
-          EXPECT_EQ(opacity, world().get<render::SightBlocker>(piece)->faded);
+          EXPECT_EQ(opacity, world().get<render::SightBlocker>(blocker)->faded);
         }
       }
     }

@@ -234,7 +234,7 @@ TEST_F(ViewBlockerSystems, ABlockerInTheWayTurnsSeeThroughAndBackOnceClear) {
 }
 
 // A layer of two posts' shares and a fixed part, as the dressing spawns one.
-TEST_F(ViewBlockerSystems, ALayerMergesItsOpaquePiecesAndShowsTheSeeThroughOnes) {
+TEST_F(ViewBlockerSystems, ALayerMergesItsOpaqueBlockersAndShowsTheSeeThroughOnes) {
   const auto post_share = [](glm::vec3 at) {
     const eng::Aabb bounds = around(at, {0.28f, 2.0f, 0.28f});
     eng::Mesh mesh = eng::cuboid(bounds.max - bounds.min);
@@ -265,7 +265,7 @@ TEST_F(ViewBlockerSystems, ALayerMergesItsOpaquePiecesAndShowsTheSeeThroughOnes)
   frames(2);  // placed by the first frame's propagation
   ASSERT_EQ(spawned.size(), 3u);
   const eng::Entity before = spawned[1], beside = spawned[2];
-  // Each piece is a blocker about its centre, out of the shadows as its layer is.
+  // Each blocker stands about its centre, out of the shadows as its layer is.
   EXPECT_EQ(world().get<eng::Transform>(before)->translation, glm::vec3(0.4f, 1.0f, 2.2f));
   EXPECT_TRUE(world().has<eng::NotShadowCaster>(before));
   EXPECT_TRUE(world().has<eng::NotShadowCaster>(spawned[0]));
@@ -285,9 +285,9 @@ TEST_F(ViewBlockerSystems, ALayerMergesItsOpaquePiecesAndShowsTheSeeThroughOnes)
   EXPECT_TRUE(shown(spawned[0]));
 }
 
-// A layer whose every piece is see-through has nothing left to draw; what is laid on a box goes
+// A layer whose every blocker is see-through has nothing left to draw; what is laid on a box goes
 // altogether, still casting its shadow.
-TEST_F(ViewBlockerSystems, ALayerOfSeeThroughPiecesIsHidden) {
+TEST_F(ViewBlockerSystems, ALayerOfSeeThroughBlockersIsHidden) {
   const eng::Aabb bounds = around({0.4f, 1.0f, 2.2f}, {0.28f, 2.0f, 0.28f});
   eng::Mesh mesh = eng::cuboid(bounds.max - bounds.min);
   eng::translate_mesh(mesh, bounds.center());

@@ -297,9 +297,9 @@ TEST_F(ArenaWorldSetup, BuildsTheWorldResourcesLightsAndOneMainCamera) {
   }
 }
 
-// Each box is its own piece of the arena's meshes: the floor, wall and overlay layers hold every
-// drawn or placed face, box by box, each share over its box, with a hidden piece in its material.
-TEST_F(ArenaWorldSetup, EveryBoxIsAPieceOfTheArenasMeshes) {
+// Each box has its own share of the arena's meshes: the floor, wall and overlay layers hold every
+// drawn or placed face, box by box, each share over its box, with a hidden blocker in its material.
+TEST_F(ArenaWorldSetup, EveryBoxHasItsOwnShareOfTheArenasMeshes) {
   const ArenaFaceBuilders faces = build_arena_faces(level());
   const std::size_t overlay = build_paint_overlay(level()).positions.size();
   std::vector<std::size_t> layer_vertices;
@@ -309,18 +309,18 @@ TEST_F(ArenaWorldSetup, EveryBoxIsAPieceOfTheArenasMeshes) {
     const float faded = layer_vertices.size() < 2 ? BOX_SEE_THROUGH_OPACITY : LAID_ON_OPACITY;
     for (std::size_t i = 0; i < layer.shares.size(); ++i) {
       vertices += layer.shares[i].positions.size();
-      const SightBlocker* piece = world().get<SightBlocker>(layer.pieces[i]);
-      ASSERT_NE(piece, nullptr);
-      EXPECT_EQ(piece->kind, SightKind::ArenaBox);
-      EXPECT_EQ(piece->faded, faded);
+      const SightBlocker* blocker = world().get<SightBlocker>(layer.blockers[i]);
+      ASSERT_NE(blocker, nullptr);
+      EXPECT_EQ(blocker->kind, SightKind::ArenaBox);
+      EXPECT_EQ(blocker->faded, faded);
       const eng::Aabb share = *eng::compute_aabb(layer.shares[i]);
       // Trims stand a little proud of their box's sides (the strips keep their own heights).
       for (const int axis : {0, 2}) {
-        EXPECT_LE(piece->bounds->min[axis] - 0.05f, share.min[axis]);
-        EXPECT_LE(share.max[axis], piece->bounds->max[axis] + 0.05f);
+        EXPECT_LE(blocker->bounds->min[axis] - 0.05f, share.min[axis]);
+        EXPECT_LE(share.max[axis], blocker->bounds->max[axis] + 0.05f);
       }
-      EXPECT_EQ(*world().get<eng::Visibility>(layer.pieces[i]), eng::Visibility::Hidden);
-      EXPECT_EQ(world().has<eng::ExtendedMaterial3d<PaintExtension>>(layer.pieces[i]),
+      EXPECT_EQ(*world().get<eng::Visibility>(layer.blockers[i]), eng::Visibility::Hidden);
+      EXPECT_EQ(world().has<eng::ExtendedMaterial3d<PaintExtension>>(layer.blockers[i]),
                 world().has<eng::ExtendedMaterial3d<PaintExtension>>(entity));
     }
     layer_vertices.push_back(vertices);
