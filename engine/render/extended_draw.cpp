@@ -1,6 +1,7 @@
 // Drawing extended materials: their programs (the standard vertex stage with
 // the extension's fragment shader after the standard include), per-material
 // uniform buffers and textures, and their draws in the frame's lists.
+#include <algorithm>
 #include <cstring>
 
 #include "eng/asset/shader_source.hpp"
@@ -25,7 +26,8 @@ constexpr const char* EXTENSION_INCLUDE = R"(
 //        (uniform buffer binding 3, laid out as the extension's uniforms())
 //   101, 2-D texture and 102, its sampler: `extension_texture` (texture unit
 //        5), sampled with the image's own sampler.
-// The shader has no #version line; its main writes frag_color. It runs in
+// The shader has no #version line; its main writes frag_color, whose alpha
+// should follow u_base_color's: a see-through draw lowers that. It runs in
 // the depth/normal prepass too (PREPASS defined, frag_color then unused), so
 // a discard drops the fragment there as well.
 uniform sampler2D extension_texture;
@@ -172,7 +174,8 @@ void push_draw(RenderState& s, const FrameCamera& camera, const ExtendedMaterial
     item.skin = static_cast<std::int32_t>(s.skins.size());
     s.skins.push_back(&d.joints->matrices);
   }
-  if (slot.alpha_mode == AlphaMode::Opaque) {
+  item.opacity = std::clamp(d.opacity, 0.0f, 1.0f);
+  if (slot.alpha_mode == AlphaMode::Opaque && item.opacity >= 1.0f) {
     // After the standard programs of the same features; kinds apart.
     item.key = (std::uint64_t(1) << 63) | (std::uint64_t(kind & 3u) << 61) |
                (std::uint64_t(slot.features | (skinned ? FEATURE_SKINNED : 0u)) << 56) |
@@ -198,6 +201,7 @@ void collect_extended_draws(RenderState& s, World& world, const FrameCamera& cam
     // Until its shader has loaded (or when it never does) nothing of the kind is drawn.
     if (shaders == nullptr || shaders->get(kind.shader) == nullptr) continue;
     kind.for_each_draw(world, [&](const ExtendedMaterialDraw& d) {
+      if (d.opacity <= 0.0f) return;  // wholly see-through
       const auto mesh = mesh_slot(s, world, d.mesh);
       const auto material =
           mesh ? extended_slot(s, world, k, kind, d.material, data) : std::nullopt;
@@ -248,7 +252,13 @@ void draw_extended(RenderState& s, World& world, const DrawItem& first, GLsizei 
   standard.alpha_mode = slot.alpha_mode;
   standard.cull_back = slot.cull_back;
   standard.textures = slot.textures;
-  bind_material(world, program->standard, standard, slot.base);
+  if (first.opacity < 1.0f) {
+    StandardMaterial faded = *slot.base;
+    faded.base_color.a *= first.opacity;
+    bind_material(world, program->standard, standard, &faded);
+  } else {
+    bind_material(world, program->standard, standard, slot.base);
+  }
   glBindBufferBase(GL_UNIFORM_BUFFER, EXTENSION_UNIFORM_BINDING, slot.ubo);
   glActiveTexture(GL_TEXTURE0 + EXTENSION_TEXTURE_UNIT);
   glBindTexture(GL_TEXTURE_2D, slot.texture);

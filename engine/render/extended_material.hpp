@@ -67,6 +67,7 @@ struct ExtendedMaterialDraw {
   const GlobalTransform* global = nullptr;
   const SkinnedMeshJoints* joints = nullptr;
   bool shadow_caster = true;  // false: marked NotShadowCaster
+  float opacity = 1.0f;       // its SeeThrough, as for standard materials
 };
 
 // An extension type without its type: how the renderer finds its draws and data.
@@ -106,12 +107,12 @@ struct ExtendedMaterialPlugin final : Plugin {
                             const std::function<void(const ExtendedMaterialDraw&)>& sink) {
       Query<const Mesh3d&, const ExtendedMaterial3d<E>&, const GlobalTransform&,
             Option<const SkinnedMeshJoints&>, Option<const InheritedVisibility&>,
-            Option<const NotShadowCaster&>>
+            Option<const NotShadowCaster&>, Option<const SeeThrough&>>
           draws(world, ChangeWindow{0, world.change_tick()});
-      for (auto [entity, mesh, material, global, joints, shown, no_shadow] : draws) {
+      for (auto [entity, mesh, material, global, joints, shown, no_shadow, see_through] : draws) {
         if (shown != nullptr && !shown->visible) continue;
         sink(ExtendedMaterialDraw{mesh.mesh, material.material.id.value, &global, joints,
-                                  no_shadow == nullptr});
+                                  no_shadow == nullptr, see_through ? see_through->opacity : 1.0f});
       }
     };
     kind.read = [](const World& world, std::uint64_t id, ExtendedMaterialData& out) {

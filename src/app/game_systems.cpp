@@ -478,11 +478,13 @@ void register_sound_systems(eng::App& app) {
 }
 
 void register_post_update_systems(eng::App& app) {
-  app.add_systems(eng::PostUpdate,
-                  {
-                      system<render::update_main_camera>(),
-                      system<render::fade_sight_blockers>().after<render::update_main_camera>(),
-                  })
+  app.add_systems(
+         eng::PostUpdate,
+         {
+             system<render::update_main_camera>(),
+             system<render::fade_sight_blockers>().after<render::update_main_camera>(),
+             system<render::merge_opaque_sight_blockers>().after<render::fade_sight_blockers>(),
+         })
       .in_set(sets::POST_UPDATE)
       .before(eng::TRANSFORM_PROPAGATE);
   // The zone the camera stands in, once the camera has moved.

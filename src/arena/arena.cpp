@@ -109,14 +109,16 @@ PaintSurface make_surface(const ArenaBox& box, std::uint32_t axis, std::uint8_t 
   return surface;
 }
 
+// A box standing on the floor has no bottom face at all.
+bool has_bottom_face(const ArenaBox& box) { return box.min.y > 0; }
+
 void add_surfaces(Arena& arena) {
   arena.surfaces.clear();
   for (const ArenaBox& box : arena.boxes) {
     for (std::uint32_t axis = 0; axis < 3; ++axis) {
       for (std::uint8_t side = 0; side < 2; ++side) {
         const bool bottom = axis == 1 && side == 0;
-        // A box standing on the floor has no bottom face at all.
-        if (bottom && box.min.y <= 0) {
+        if (bottom && !has_bottom_face(box)) {
           continue;
         }
         PaintSurface surface = make_surface(box, axis, side);
@@ -273,6 +275,20 @@ Arena layout_paint_surfaces(std::vector<ArenaBox> boxes) {
   arena.box_grid = BoxGrid(boxes_in_metres(arena.boxes));
   arena.face_grid = face_grid_of(arena.surfaces);
   return arena;
+}
+
+std::vector<std::span<const PaintSurface>> faces_by_box(const Arena& arena) {
+  std::vector<std::span<const PaintSurface>> faces;
+  faces.reserve(arena.boxes.size());
+  std::size_t first = 0;
+  for (const ArenaBox& box : arena.boxes) {
+    const std::size_t count = has_bottom_face(box) ? 6 : 5;
+    CHECK(first + count <= arena.surfaces.size(), "the arena's surfaces follow its boxes");
+    faces.emplace_back(arena.surfaces.data() + first, count);
+    first += count;
+  }
+  CHECK(first == arena.surfaces.size(), "the arena's surfaces follow its boxes");
+  return faces;
 }
 
 bool has_box_grid(const Arena& arena) {

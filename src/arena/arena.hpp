@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "arena/box_grid.hpp"
@@ -110,6 +111,11 @@ Arena build_arena_boxes();
 // Adds faces, atlas places, mask, pads, spawn points, the box grid and the face grid to a box
 // list. Stops the program when the faces do not fit in the atlas.
 Arena layout_paint_surfaces(std::vector<ArenaBox> boxes);
+
+// Each box's faces among the surfaces, in box order: a laid-out arena lists them box after box,
+// five for a box standing on the floor (no bottom face), six for one above it. An arena whose
+// surfaces do not add up to its boxes' stops the program.
+std::vector<std::span<const PaintSurface>> faces_by_box(const Arena& arena);
 
 // True when the box grid was built from the arena's box list: always for a laid-out arena, not
 // for one whose boxes were set by hand.

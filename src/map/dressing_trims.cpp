@@ -210,13 +210,16 @@ void add_shed_lights(DressingBuilders& builders) {
   }
 }
 
-DressingBuilders build_dressing_trims(const arena::Arena& arena) {
-  DressingBuilders builders;
-  for (const arena::ArenaBox& box : arena.boxes) add_box_trim(builders, box);
-  add_floor_markings(builders);
-  for (const arena::ArenaBox& box : arena.boxes) add_team_bands(builders, box);
-  add_shed_lights(builders);
-  return builders;
+ArenaTrims build_dressing_trims(const arena::Arena& arena) {
+  ArenaTrims trims;
+  add_floor_markings(trims.fixed);
+  add_shed_lights(trims.fixed);
+  trims.boxes.resize(arena.boxes.size());
+  for (std::size_t i = 0; i < arena.boxes.size(); ++i) {
+    add_box_trim(trims.boxes[i], arena.boxes[i]);
+    add_team_bands(trims.boxes[i], arena.boxes[i]);
+  }
+  return trims;
 }
 
 }  // namespace quillmere::map

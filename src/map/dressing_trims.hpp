@@ -1,7 +1,7 @@
-// The dressing's box-shaped trim, merged into seven meshes: edge posts, hazard lips, tread
+// The dressing's box-shaped trim, for seven meshes: edge posts, hazard lips, tread
 // plates, railings and girders derived from the arena's boxes by their kind, the floor
 // markings, the team bands of the tall walls and the base sheds' lamps; and the standing
-// pieces (buttresses and corner posts), listed one by one.
+// posts (buttresses and corner posts), listed one by one.
 #pragma once
 
 #include <array>
@@ -50,7 +50,12 @@ void add_team_bands(DressingBuilders& builders, const arena::ArenaBox& box);
 // The shed lamps, their wall strips and the light bars under the central walkway, both sides.
 void add_shed_lights(DressingBuilders& builders);
 
-// Everything above for the whole arena, in the dressing's order.
-DressingBuilders build_dressing_trims(const arena::Arena& arena);
+// Everything above for the whole arena: what stands in no box's place (the floor markings and the
+// sheds' lamps), and each box's own trim, in box order, to be seen through with its box.
+struct ArenaTrims {
+  DressingBuilders fixed;
+  std::vector<DressingBuilders> boxes;
+};
+ArenaTrims build_dressing_trims(const arena::Arena& arena);
 
 }  // namespace quillmere::map

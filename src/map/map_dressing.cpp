@@ -1,5 +1,5 @@
 // The dressing's start-up build: the trim meshes under their materials, the props, the glowing
-// and animated pieces and the lights.
+// and animated parts and the lights.
 #include "map/map_dressing.hpp"
 
 #include <array>
@@ -66,14 +66,23 @@ void spawn_glow(Sink& s, MeshHandle mesh, MaterialHandle material, eng::Transfor
                    std::forward<Extra>(extra)...);
 }
 
-void spawn_trim(Sink& s, render::ArenaMeshBuilder&& builder, MaterialHandle material,
-                bool casts_shadows) {
-  const MeshHandle mesh = s.meshes.add(render::finish_arena_mesh(std::move(builder), false));
-  if (casts_shadows) {
-    s.commands.spawn(eng::Mesh3d{mesh}, eng::MeshMaterial3d{material}, eng::Transform{});
-  } else {
-    spawn_glow(s, mesh, material, eng::Transform{});
+using TrimLayer = render::ArenaMeshBuilder DressingBuilders::*;
+
+// One trim mesh: what stands in no box's place, and each box's share, gone while its box is seen
+// through.
+void spawn_trim(Sink& s, const arena::Arena& arena, ArenaTrims& trims, TrimLayer layer,
+                MaterialHandle material, bool casts_shadows) {
+  std::vector<render::LayerShare> shares;
+  for (std::size_t i = 0; i < arena.boxes.size(); ++i) {
+    const eng::Aabb box = render::box_bounds(arena.boxes[i]);
+    render::add_layer_share(shares, box, std::move(trims.boxes[i].*layer), false);
   }
+  render::ArenaMeshBuilder& fixed = trims.fixed.*layer;
+  eng::Mesh shared =
+      fixed.quad_count() > 0 ? render::finish_arena_mesh(std::move(fixed), false) : eng::Mesh{};
+  render::spawn_sight_layer(s.commands, s.meshes, eng::MeshMaterial3d{material}, std::move(shared),
+                            std::move(shares),
+                            {render::SightKind::ArenaBox, render::LAID_ON_OPACITY, casts_shadows});
 }
 
 // Made facing +z in its own plane, turned -90 degrees about x to lie flat, facing up.
@@ -83,39 +92,32 @@ eng::Mesh flat_annulus(float inner, float outer, std::uint32_t segments) {
   return ring;
 }
 
-// The standing pieces, in metal: one merged mesh, which casts their shadows, and each piece on
-// its own, stretched from one cube over its box, to be drawn in the merged mesh's place while
-// one of them stands between the camera and the player and is seen through.
-void spawn_standing_trim(Sink& s, const std::vector<eng::Aabb>& pieces, MaterialHandle metal) {
-  render::ArenaMeshBuilder all;
-  for (const eng::Aabb& piece : pieces) render::add_box(all, piece.min, piece.max, METAL_COLOUR);
-  s.commands.spawn(eng::Mesh3d{s.meshes.add(render::finish_arena_mesh(std::move(all), false))},
-                   eng::MeshMaterial3d{metal}, eng::Transform{}, render::MergedSightBlockers{},
-                   eng::SeeThrough{});
-  render::ArenaMeshBuilder cube;
-  render::add_box(cube, glm::vec3(-0.5f), glm::vec3(0.5f), METAL_COLOUR);
-  const MeshHandle mesh = s.meshes.add(render::finish_arena_mesh(std::move(cube), false));
-  const eng::Entity parent =
-      s.commands.spawn(eng::Transform{}, eng::Visibility::Hidden, render::SightBlockerPieces{});
-  for (const eng::Aabb& piece : pieces) {
-    s.commands.spawn_child(
-        parent, eng::Mesh3d{mesh}, eng::MeshMaterial3d{metal},
-        eng::Transform{piece.center(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), piece.max - piece.min},
-        render::SightBlocker{piece}, eng::SeeThrough{}, eng::NotShadowCaster{});
+// The standing posts and buttresses, in metal, each a blocker over its own box.
+void spawn_standing_trim(Sink& s, const ArenaTrims& trims, MaterialHandle metal) {
+  std::vector<render::LayerShare> shares;
+  for (const DressingBuilders& box : trims.boxes) {
+    for (const eng::Aabb& post : box.standing) {
+      render::ArenaMeshBuilder builder;
+      render::add_box(builder, post.min, post.max, METAL_COLOUR);
+      render::add_layer_share(shares, post, std::move(builder), false);
+    }
   }
+  render::spawn_sight_layer(s.commands, s.meshes, eng::MeshMaterial3d{metal}, {}, std::move(shares),
+                            {render::SightKind::Dressing, render::SEE_THROUGH_OPACITY, true});
 }
 
-// The metal (with the standing pieces), dark, hazard-striped and marking meshes.
-void spawn_box_trim(Sink& s, DressingBuilders& b) {
+// The metal (with the standing posts), dark, hazard-striped and marking meshes.
+void spawn_box_trim(Sink& s, const arena::Arena& arena, ArenaTrims& trims) {
   const MaterialHandle metal = s.materials.add({.perceptual_roughness = 0.42f, .metallic = 0.85f});
-  spawn_standing_trim(s, b.standing, metal);
-  spawn_trim(s, std::move(b.metal), metal, true);
-  spawn_trim(s, std::move(b.dark),
+  spawn_standing_trim(s, trims, metal);
+  spawn_trim(s, arena, trims, &DressingBuilders::metal, metal, true);
+  spawn_trim(s, arena, trims, &DressingBuilders::dark,
              s.materials.add({.perceptual_roughness = 0.6f, .metallic = 0.6f}), true);
   const auto stripes = s.images.add(hazard_stripe_image());
-  spawn_trim(s, std::move(b.hazard),
+  spawn_trim(s, arena, trims, &DressingBuilders::hazard,
              s.materials.add({.base_color_texture = stripes, .perceptual_roughness = 0.7f}), false);
-  spawn_trim(s, std::move(b.marking), s.materials.add({.perceptual_roughness = 0.75f}), false);
+  spawn_trim(s, arena, trims, &DressingBuilders::marking,
+             s.materials.add({.perceptual_roughness = 0.75f}), false);
 }
 
 void spawn_base_rings(Sink& s) {
@@ -154,13 +156,15 @@ void spawn_lift_columns(Sink& s, const arena::Arena& arena) {
   }
 }
 
-void spawn_team_bands(Sink& s, DressingBuilders& b) {
-  spawn_trim(s, std::move(b.west_band), render::team_material(s.materials, 0, TEAM_GLOW), false);
-  spawn_trim(s, std::move(b.east_band), render::team_material(s.materials, 1, TEAM_GLOW), false);
+void spawn_team_bands(Sink& s, const arena::Arena& arena, ArenaTrims& trims) {
+  spawn_trim(s, arena, trims, &DressingBuilders::west_band,
+             render::team_material(s.materials, 0, TEAM_GLOW), false);
+  spawn_trim(s, arena, trims, &DressingBuilders::east_band,
+             render::team_material(s.materials, 1, TEAM_GLOW), false);
 }
 
 // The sheds' warm lamps with their lights, the centre light under the walkway, the crucible's.
-void spawn_warm_lights(Sink& s, DressingBuilders& b) {
+void spawn_warm_lights(Sink& s, const arena::Arena& arena, ArenaTrims& trims) {
   const auto warm = s.materials.add(
       {.base_color = linear({1.0f, 0.75f, 0.45f, 1.0f}), .emissive = {9.0f, 5.0f, 2.2f, 1.0f}});
   for (const float side : {1.0f, -1.0f}) {
@@ -169,7 +173,7 @@ void spawn_warm_lights(Sink& s, DressingBuilders& b) {
                   {lamp.x * side, SHED_LAMP_LIGHT_Y, lamp.y * side});
     }
   }
-  spawn_trim(s, std::move(b.lamp), warm, false);
+  spawn_trim(s, arena, trims, &DressingBuilders::lamp, warm, false);
   spawn_light(s, {1.0f, 0.75f, 0.5f}, 260000.0f, 11.0f, {0.0f, 1.8f, 0.0f});
   spawn_light(s, {1.0f, 0.5f, 0.15f}, 2400000.0f, 45.0f, {0.0f, 10.7f, 0.0f});
 }
@@ -229,15 +233,15 @@ void build_map_dressing(eng::Commands commands, eng::Res<arena::Arena> arena,
   for (const render::PropPlacement& prop : dressing_props(*arena)) {
     const eng::Entity root =
         commands.spawn(eng::SceneRoot{server->load<eng::Scene>(prop.file)}, prop.transform);
-    if (render::prop_fades_in_the_way(prop.file))
-      commands.entity(root).insert(render::SightBlockingProp{});
+    if (auto sight = render::prop_sight(*arena, prop.file, prop.transform.translation))
+      commands.entity(root).insert(std::move(*sight));
   }
-  DressingBuilders trims = build_dressing_trims(*arena);
-  spawn_box_trim(s, trims);
+  ArenaTrims trims = build_dressing_trims(*arena);
+  spawn_box_trim(s, *arena, trims);
   spawn_base_rings(s);
   spawn_lift_columns(s, *arena);
-  spawn_team_bands(s, trims);
-  spawn_warm_lights(s, trims);
+  spawn_team_bands(s, *arena, trims);
+  spawn_warm_lights(s, *arena, trims);
   spawn_embers(s);
   spawn_steam_vents(s);
 }

@@ -111,7 +111,8 @@ eng::Transform zone_column_pose(bool from_inside);
 eng::Transform core_pose(const modes::Core& core, double t);
 
 // On entering a match, right after the mode state is made: every zone's ring, disc and column,
-// and the core mesh (also in modes without cores).
+// each seen through while it stands between the camera and the local champion, and the core mesh
+// (also in modes without cores).
 void spawn_objective_visuals(eng::Commands commands, eng::Res<modes::ModeState> state,
                              eng::ResMut<eng::Assets<eng::Mesh>> meshes,
                              eng::ResMut<eng::Assets<eng::StandardMaterial>> materials);

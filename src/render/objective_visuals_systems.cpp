@@ -7,6 +7,7 @@
 #include "eng/transform/visibility.hpp"
 #include "modes/zone_status.hpp"
 #include "render/objective_visuals.hpp"
+#include "render/view_blockers.hpp"
 #include "shared/app_state.hpp"
 #include "sim/local_champion.hpp"
 
@@ -28,7 +29,9 @@ void spawn_objective_visuals(eng::Commands commands, eng::Res<modes::ModeState> 
       commands.spawn_child(parent, ZonePart{layout.alpha}, eng::Mesh3d{part_meshes[part]},
                            eng::MeshMaterial3d{materials->add(zone_part_material(layout.alpha))},
                            eng::Transform::from_translation(layout.offset),
-                           eng::Visibility::Inherited, eng::NotShadowCaster{});
+                           eng::Visibility::Inherited, eng::NotShadowCaster{},
+                           SightBlocker{std::nullopt, SightKind::Zone, SEE_THROUGH_OPACITY},
+                           eng::SeeThrough{});
     }
   }
   commands.insert_resource(CoreMesh{meshes->add(core_mesh())});

@@ -10,10 +10,11 @@
 namespace quillmere::render {
 namespace {
 
-// Props that fill a box of the arena or lie flat on its floor.
-constexpr std::array<std::string_view, 7> STAYING_PROPS{
-    "models/container.glb", "models/barrier.glb", "models/silo.glb",    "models/pump.glb",
-    "models/drums.glb",     "models/pad.glb",     "models/lift_pad.glb"};
+// Props that are the look of a box the arena mesh leaves out, and those lying flat on the floor.
+constexpr std::array<std::string_view, 5> BOX_PROPS{"models/container.glb", "models/barrier.glb",
+                                                    "models/silo.glb", "models/pump.glb",
+                                                    "models/drums.glb"};
+constexpr std::array<std::string_view, 2> FLAT_PROPS{"models/pad.glb", "models/lift_pad.glb"};
 
 // Metres above the feet.
 constexpr std::array<float, 3> BODY_HEIGHTS{0.4f, 1.2f, 1.7f};
@@ -39,8 +40,20 @@ bool segment_crosses_triangle(glm::vec3 a, glm::vec3 b, glm::vec3 p0, glm::vec3 
 
 }  // namespace
 
-bool prop_fades_in_the_way(std::string_view file) {
-  return std::find(STAYING_PROPS.begin(), STAYING_PROPS.end(), file) == STAYING_PROPS.end();
+std::optional<SightBlockingProp> prop_sight(const arena::Arena& arena, std::string_view file,
+                                            glm::vec3 at) {
+  const auto listed = [&](std::span<const std::string_view> files) {
+    return std::find(files.begin(), files.end(), file) != files.end();
+  };
+  if (listed(FLAT_PROPS)) return std::nullopt;
+  if (!listed(BOX_PROPS)) return SightBlockingProp{};
+  for (const arena::ArenaBox& box : arena.boxes) {
+    const eng::Aabb bounds = box_bounds(box);
+    if (!box.drawn && glm::all(glm::lessThanEqual(bounds.min, at)) &&
+        glm::all(glm::lessThanEqual(at, bounds.max)))
+      return SightBlockingProp{bounds};
+  }
+  return SightBlockingProp{};
 }
 
 std::array<glm::vec3, 4> sight_points(glm::vec3 position, float yaw) {
@@ -50,6 +63,11 @@ std::array<glm::vec3, 4> sight_points(glm::vec3 position, float yaw) {
   }
   points.back() = input::boom_pivot(position, yaw);
   return points;
+}
+
+std::span<const glm::vec3> points_for(SightKind kind, const std::array<glm::vec3, 4>& points) {
+  if (kind == SightKind::Dressing) return points;
+  return std::span<const glm::vec3>(points).subspan(1, 2);  // chest and head
 }
 
 bool box_in_the_way(const eng::Aabb& box, glm::vec3 eye, std::span<const glm::vec3> points) {
@@ -89,10 +107,39 @@ eng::Aabb placed_bounds(const eng::Aabb& box, const glm::mat4& placement) {
   return out;
 }
 
-float eased_opacity(float opacity, bool in_the_way, float dt) {
-  const float target = in_the_way ? SEE_THROUGH_OPACITY : 1.0f;
+float eased_opacity(float opacity, bool in_the_way, float dt, float faded) {
+  const float target = in_the_way ? faded : 1.0f;
   const float next = opacity + (target - opacity) * std::min(SEE_THROUGH_RATE * dt, 1.0f);
   return std::abs(target - next) < SNAP ? target : next;
+}
+
+eng::Aabb box_bounds(const arena::ArenaBox& box) {
+  return {arena::box_min_m(box), arena::box_max_m(box)};
+}
+
+void add_layer_share(std::vector<LayerShare>& shares, const eng::Aabb& bounds,
+                     ArenaMeshBuilder&& builder, bool tangents) {
+  if (builder.quad_count() == 0) return;
+  shares.push_back({bounds, finish_arena_mesh(std::move(builder), tangents)});
+}
+
+eng::Mesh merged_shares(const SightLayer& layer) {
+  eng::Mesh mesh = layer.fixed;
+  const auto append = [](auto& to, const auto& from) {
+    to.insert(to.end(), from.begin(), from.end());
+  };
+  for (std::size_t i = 0; i < layer.shares.size(); ++i) {
+    if (!layer.merged[i]) continue;
+    const eng::Mesh& share = layer.shares[i];
+    const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+    append(mesh.positions, share.positions);
+    append(mesh.normals, share.normals);
+    append(mesh.uv0, share.uv0);
+    append(mesh.colors, share.colors);
+    append(mesh.tangents, share.tangents);
+    for (const std::uint32_t index : share.indices) mesh.indices.push_back(base + index);
+  }
+  return mesh;
 }
 
 }  // namespace quillmere::render

@@ -103,11 +103,52 @@ void spawn_mesh(eng::Commands& commands, eng::Handle<eng::Mesh> mesh,
   if (!casts_shadows) commands.entity(e).insert(eng::NotShadowCaster{});
 }
 
+// Each box's share of the arena's meshes, by the mesh it goes to: every box a blocker of its own,
+// seen through while it stands between the camera and the player.
+struct BoxShares {
+  std::vector<LayerShare> floor, wall, overlay, lip, band;
+  std::array<std::vector<LayerShare>, 2> strips;
+};
+
+BoxShares box_shares(const arena::Arena& arena) {
+  BoxShares out;
+  const std::vector<std::span<const arena::PaintSurface>> faces = arena::faces_by_box(arena);
+  for (std::size_t i = 0; i < arena.boxes.size(); ++i) {
+    // The box alone, with its faces: the level's builders make its share.
+    arena::Arena one;
+    one.boxes = {arena.boxes[i]};
+    one.surfaces.assign(faces[i].begin(), faces[i].end());
+    const eng::Aabb bounds = box_bounds(arena.boxes[i]);
+    ArenaFaceBuilders surfaces = build_arena_faces(one);
+    add_layer_share(out.floor, bounds, std::move(surfaces.floor), true);
+    add_layer_share(out.wall, bounds, std::move(surfaces.wall), true);
+    eng::Mesh overlay = build_paint_overlay(one);
+    if (!overlay.positions.empty()) out.overlay.push_back({bounds, std::move(overlay)});
+    ArenaTrimBuilders trims = build_arena_trims(one);
+    add_layer_share(out.lip, bounds, std::move(trims.lip), false);
+    add_layer_share(out.band, bounds, std::move(trims.band), false);
+    for (std::size_t team = 0; team < 2; ++team) {
+      add_layer_share(out.strips[team], bounds, std::move(trims.strips[team]), false);
+    }
+  }
+  return out;
+}
+
+// A box's own faces stay faintly drawn while it is seen through; what is laid on them goes.
+constexpr LayerLook FACES{SightKind::ArenaBox, BOX_SEE_THROUGH_OPACITY, true};
+constexpr LayerLook LAID_ON{SightKind::ArenaBox, LAID_ON_OPACITY, true};
+constexpr LayerLook GLOWING{SightKind::ArenaBox, LAID_ON_OPACITY, false};
+
+void spawn_box_layer(eng::Commands& commands, eng::Assets<eng::Mesh>& meshes,
+                     eng::Handle<eng::StandardMaterial> material, std::vector<LayerShare> shares,
+                     LayerLook look) {
+  spawn_sight_layer(commands, meshes, eng::MeshMaterial3d{material}, {}, std::move(shares), look);
+}
+
 // The floor and wall meshes under the embedded textures, normal-mapped.
-void spawn_arena_surfaces(eng::Commands& commands, const arena::Arena& arena,
+void spawn_arena_surfaces(eng::Commands& commands, BoxShares& shares,
                           eng::Assets<eng::Mesh>& meshes, eng::Assets<eng::Image>& images,
                           eng::Assets<eng::StandardMaterial>& materials) {
-  ArenaFaceBuilders faces = build_arena_faces(arena);
   namespace tex = embedded_textures;
   const auto floor_tiles = images.add(decode_embedded_texture(tex::floor_tiles_jpg(), true));
   const auto floor_normal = images.add(decode_embedded_texture(tex::floor_normal_png(), false));
@@ -121,28 +162,26 @@ void spawn_arena_surfaces(eng::Commands& commands, const arena::Arena& arena,
                                    .perceptual_roughness = 0.48f,
                                    .metallic = 0.4f,
                                    .normal_map_texture = wall_normal});
-  spawn_mesh(commands, meshes.add(finish_arena_mesh(std::move(faces.floor), true)), floor);
-  spawn_mesh(commands, meshes.add(finish_arena_mesh(std::move(faces.wall), true)), wall);
+  spawn_box_layer(commands, meshes, floor, std::move(shares.floor), FACES);
+  spawn_box_layer(commands, meshes, wall, std::move(shares.wall), FACES);
 }
 
 // Lips, light bands and team strips (the glowing ones cast no shadow), and the dark ground
 // below the props.
-void spawn_trims_and_ground(eng::Commands& commands, const arena::Arena& arena,
+void spawn_trims_and_ground(eng::Commands& commands, const arena::Arena& arena, BoxShares& shares,
                             eng::Assets<eng::Mesh>& meshes,
                             eng::Assets<eng::StandardMaterial>& materials) {
-  ArenaTrimBuilders trims = build_arena_trims(arena);
   const auto lip =
       materials.add({.base_color = eng::srgb_to_linear(glm::vec4(0.90f, 0.91f, 0.94f, 1.0f)),
                      .perceptual_roughness = 0.28f,
                      .metallic = 0.7f});
-  spawn_mesh(commands, meshes.add(finish_arena_mesh(std::move(trims.lip), false)), lip);
+  spawn_box_layer(commands, meshes, lip, std::move(shares.lip), LAID_ON);
   const auto band = materials.add({.emissive = {5.0f, 6.0f, 7.0f, 1.0f}});
-  spawn_mesh(commands, meshes.add(finish_arena_mesh(std::move(trims.band), false)), band, false);
+  spawn_box_layer(commands, meshes, band, std::move(shares.band), GLOWING);
   for (std::uint8_t team = 0; team < 2; ++team) {
     const auto strip =
         materials.add({.base_color = team_linear(team), .emissive = 9.0f * team_linear(team)});
-    spawn_mesh(commands, meshes.add(finish_arena_mesh(std::move(trims.strips[team]), false)), strip,
-               false);
+    spawn_box_layer(commands, meshes, strip, std::move(shares.strips[team]), GLOWING);
   }
   const auto ground =
       materials.add({.base_color = eng::srgb_to_linear(glm::vec4(0.07f, 0.07f, 0.08f, 1.0f)),
@@ -152,15 +191,14 @@ void spawn_trims_and_ground(eng::Commands& commands, const arena::Arena& arena,
 }
 
 // The coverage image, the overlay quads under the one paint material, and PaintCoverage.
-void spawn_paint_overlay(eng::Commands& commands, const arena::Arena& arena,
-                         eng::Assets<eng::Mesh>& meshes, eng::Assets<eng::Image>& images,
+void spawn_paint_overlay(eng::Commands& commands, BoxShares& shares, eng::Assets<eng::Mesh>& meshes,
+                         eng::Assets<eng::Image>& images,
                          eng::Assets<PaintMaterial>& paint_materials) {
   const eng::Handle<eng::Image> coverage = images.add(coverage_image());
-  const eng::Handle<eng::Mesh> overlay = meshes.add(build_paint_overlay(arena));
   const auto material = paint_materials.add(PaintMaterial{.base = {.perceptual_roughness = 0.2f},
                                                           .extension = paint_extension(coverage)});
-  commands.spawn(eng::Mesh3d{overlay}, eng::ExtendedMaterial3d<PaintExtension>{material},
-                 eng::Transform{});
+  spawn_sight_layer(commands, meshes, eng::ExtendedMaterial3d<PaintExtension>{material}, {},
+                    std::move(shares.overlay), LAID_ON);
   commands.insert_resource(PaintCoverage{coverage, 0.0f});
 }
 
@@ -335,13 +373,15 @@ void setup_arena_world(eng::Commands commands, eng::Res<arena::Arena> arena,
                        eng::ResMut<eng::Assets<eng::Image>> images,
                        eng::ResMut<eng::Assets<eng::StandardMaterial>> materials,
                        eng::ResMut<eng::Assets<PaintMaterial>> paint_materials) {
-  spawn_arena_surfaces(commands, *arena, *meshes, *images, *materials);
-  spawn_trims_and_ground(commands, *arena, *meshes, *materials);
-  spawn_paint_overlay(commands, *arena, *meshes, *images, *paint_materials);
+  BoxShares shares = box_shares(*arena);
+  spawn_arena_surfaces(commands, shares, *meshes, *images, *materials);
+  spawn_trims_and_ground(commands, *arena, shares, *meshes, *materials);
+  spawn_paint_overlay(commands, shares, *meshes, *images, *paint_materials);
   for (const PropPlacement& prop : stadium_props()) {
     const eng::Entity root =
         commands.spawn(eng::SceneRoot{server->load<eng::Scene>(prop.file)}, prop.transform);
-    if (prop_fades_in_the_way(prop.file)) commands.entity(root).insert(SightBlockingProp{});
+    if (auto sight = prop_sight(*arena, prop.file, prop.transform.translation))
+      commands.entity(root).insert(std::move(*sight));
   }
   commands.insert_resource(build_scene_assets(*meshes, *materials, *server));
   spawn_sky_lights_and_camera(commands, *images);

@@ -109,7 +109,8 @@ eng::Mesh build_paint_overlay(const arena::Arena& arena);
 eng::Image decode_embedded_texture(std::span<const std::uint8_t> bytes, bool srgb);
 
 // Start-up system: everything above, in its fixed order, and the PaintCoverage and SceneAssets
-// resources (in place from the first frame).
+// resources (in place from the first frame). The floor, wall, trim and overlay meshes merge each
+// box's share, which is also drawn on its own, seen through while its box stands in the view.
 void setup_arena_world(eng::Commands commands, eng::Res<arena::Arena> arena,
                        eng::Res<eng::AssetServer> server,
                        eng::ResMut<eng::Assets<eng::Mesh>> meshes,

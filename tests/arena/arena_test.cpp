@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace quillmere::arena {
 namespace {
@@ -208,6 +210,31 @@ TEST(LayoutPaintSurfaces, GivesAFloatingBoxABottomFaceWithoutAPlace) {
   EXPECT_EQ(z_face.width, 110);  // x
   EXPECT_EQ(z_face.columns, 4);  // the trailing 10 cm has no cell
   EXPECT_FALSE(arena.surfaces[7].atlas_place.has_value());
+}
+
+// Every face lies on its own box: its plane on the box's side, its rectangle the box's.
+TEST_F(BuiltArena, ListsEachBoxsFacesInBoxOrder) {
+  const std::vector<std::span<const PaintSurface>> faces = faces_by_box(arena());
+  ASSERT_EQ(faces.size(), arena().boxes.size());
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const ArenaBox& box = arena().boxes[i];
+    EXPECT_EQ(faces[i].size(), box.min.y > 0 ? 6u : 5u) << i;
+    total += faces[i].size();
+    for (const PaintSurface& f : faces[i]) {
+      EXPECT_EQ(f.plane, f.side == 1 ? box.max[f.axis] : box.min[f.axis]) << i;
+      EXPECT_EQ(f.u_origin, box.min[u_axis(f.axis)]) << i;
+      EXPECT_EQ(f.v_origin + f.height, box.max[v_axis(f.axis)]) << i;
+    }
+  }
+  EXPECT_EQ(total, arena().surfaces.size());
+}
+
+TEST(FacesByBoxDeathTest, StopsWhenTheSurfacesAreNotTheBoxes) {
+  Arena arena =
+      layout_paint_surfaces({{{0, 0, 0}, {100, 100, 100}, {}, BoxKind::Block, true, true}});
+  arena.surfaces.pop_back();
+  EXPECT_DEATH(faces_by_box(arena), "surfaces follow its boxes");
 }
 
 TEST(LayoutPaintSurfacesDeathTest, StopsWhenTheFacesDoNotFitTheAtlas) {

@@ -219,9 +219,40 @@ TEST(TeamBands, TallWallsGetTheirSidesBandsAndASecondOnePastThreeAndAHalfMetres)
   EXPECT_FLOAT_EQ(raised.west_band.positions[1].y, 6.82f);
   EXPECT_FLOAT_EQ(raised.west_band.positions[0].x, -3.8f);
   // The level is mirrored, so both teams get as many bands.
-  const DressingBuilders all = build_dressing_trims(level());
-  EXPECT_GT(boxes_in(all.west_band), 0u);
-  EXPECT_EQ(boxes_in(all.west_band), boxes_in(all.east_band));
+  std::size_t west = 0, east = 0;
+  for (const DressingBuilders& each : build_dressing_trims(level()).boxes) {
+    west += boxes_in(each.west_band);
+    east += boxes_in(each.east_band);
+  }
+  EXPECT_GT(west, 0u);
+  EXPECT_EQ(west, east);
+}
+
+// Each box's trim stays about its box (railings rise a metre over a deck, girders hang under it,
+// posts and bands stand proud of the sides), so it can be seen through with it; the markings and
+// lamps belong to no box.
+TEST(ArenaTrims, EachBoxHoldsOnlyItsOwnTrim) {
+  const ArenaTrims trims = build_dressing_trims(level());
+  ASSERT_EQ(trims.boxes.size(), level().boxes.size());
+  EXPECT_GT(boxes_in(trims.fixed.marking), 0u);
+  EXPECT_GT(boxes_in(trims.fixed.lamp), 0u);
+  EXPECT_EQ(boxes_in(trims.fixed.metal) + boxes_in(trims.fixed.dark) +
+                boxes_in(trims.fixed.west_band) + boxes_in(trims.fixed.east_band),
+            0u);
+  EXPECT_TRUE(trims.fixed.standing.empty());
+  for (std::size_t i = 0; i < trims.boxes.size(); ++i) {
+    const DressingBuilders& b = trims.boxes[i];
+    const glm::vec3 lo = glm::vec3(level().boxes[i].min) / 100.0f - glm::vec3(0.3f);
+    const glm::vec3 hi = glm::vec3(level().boxes[i].max) / 100.0f + glm::vec3(0.3f, 1.1f, 0.3f);
+    for (const render::ArenaMeshBuilder* builder :
+         {&b.metal, &b.dark, &b.hazard, &b.west_band, &b.east_band}) {
+      for (const glm::vec3& p : builder->positions) {
+        EXPECT_TRUE(glm::all(glm::lessThanEqual(lo, p)) && glm::all(glm::lessThanEqual(p, hi)))
+            << "box " << i;
+      }
+    }
+    EXPECT_EQ(boxes_in(b.marking) + boxes_in(b.lamp), 0u) << i;
+  }
 }
 
 TEST(FloorMarkings, DashesSquareAndStripedBaseLines) {

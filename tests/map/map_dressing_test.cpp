@@ -1,5 +1,5 @@
 // The dressing's start-up run on the real level in a headless world: its entities by kind, the
-// animated pieces' start values, the lights and the glowing materials.
+// animated parts' start values, the lights and the glowing materials.
 #include "map/map_dressing.hpp"
 
 #include <gtest/gtest.h>
@@ -50,45 +50,73 @@ class MapDressing : public ::testing::Test {
   eng::App app_ = dressed(arena::build_arena_boxes());
 };
 
-TEST_F(MapDressing, SpawnsItsMeshesPropsAnimatedPiecesAndLights) {
-  // 7 trim meshes, 2 base rings, 4 lift columns, 16 rings, 90 embers, 30 puffs, 6 vent plates,
-  // and the merged mesh of the 216 standing pieces: 4 corner posts on each of 44 blocks and
-  // walls, 40 buttresses. (Props whose files load add their meshes as children.)
-  EXPECT_EQ(
-      (query<const eng::Mesh3d&, const eng::MeshMaterial3d&, eng::Without<eng::Parent>>().count()),
-      156u);
-  // Of those, only the metal and dark trim and the standing pieces cast shadows.
-  EXPECT_EQ(
-      (query<const eng::Mesh3d&, eng::Without<eng::NotShadowCaster>, eng::Without<eng::Parent>>()
-           .count()),
-      3u);
-  EXPECT_EQ((query<const render::MergedSightBlockers&, const eng::SeeThrough&>().count()), 1u);
-  // Each standing piece is also a blocker of the view of its own over exactly its box, under a
-  // parent that keeps them hidden while the merged mesh draws them.
-  std::size_t standing = 0;
-  for (auto [entity, blocker, see_through, transform, parent] :
-       query<const render::SightBlocker&, const eng::SeeThrough&, const eng::Transform&,
-             const eng::Parent&>()) {
-    ASSERT_TRUE(blocker.bounds.has_value());
-    EXPECT_EQ(transform.translation, blocker.bounds->center());
-    EXPECT_EQ(transform.scale, blocker.bounds->max - blocker.bounds->min);
-    EXPECT_EQ(see_through.opacity, 1.0f);
-    EXPECT_TRUE(world().has<eng::NotShadowCaster>(entity));
-    EXPECT_TRUE(world().has<render::SightBlockerPieces>(parent.entity));
-    EXPECT_EQ(*world().get<eng::Visibility>(parent.entity), eng::Visibility::Hidden);
-    ++standing;
-  }
-  EXPECT_EQ(standing, 216u);
+TEST_F(MapDressing, SpawnsItsMeshesPropsAnimatedPartsAndLights) {
+  // 7 trim meshes and the 216 standing posts' (4 corner posts on each of 44 blocks and walls, 40
+  // buttresses), 2 base rings, 4 lift columns, 16 rings, 90 embers, 30 puffs, 6 vent plates.
+  // (Props whose files load add their meshes as children.)
+  EXPECT_EQ((query<const eng::Mesh3d&, const eng::MeshMaterial3d&, eng::Without<eng::Parent>,
+                   eng::Without<render::SightBlocker>>()
+                 .count()),
+            156u);
+  // The trim meshes merge their blockers; only the metal and dark ones and the standing posts'
+  // cast shadows.
+  EXPECT_EQ((query<const render::SightLayer&>().count()), 8u);
+  EXPECT_EQ((query<const render::SightLayer&, eng::Without<eng::NotShadowCaster>>().count()), 3u);
   EXPECT_EQ((query<const eng::SceneRoot&, const eng::Transform&>().count()), 84u);
-  // Of the props, the 30 pipe runs, the crane, the crucible and the 12 buildings may be seen
-  // through; the covers, silos and pumps are their boxes' look, and the pads lie flat.
-  EXPECT_EQ((query<const eng::SceneRoot&, const render::SightBlockingProp&>().count()), 44u);
+  // Every prop but the six pads lying flat may be seen through: the 28 covers, 4 silos and 2
+  // pumps with the box they are the look of.
+  EXPECT_EQ((query<const eng::SceneRoot&, const render::SightBlockingProp&>().count()), 78u);
+  std::size_t boxed = 0;
+  for (auto [entity, prop] : query<const render::SightBlockingProp&>()) boxed += prop.box ? 1 : 0;
+  EXPECT_EQ(boxed, 34u);
   EXPECT_EQ((query<const LiftRing&, const eng::Mesh3d&, const eng::NotShadowCaster&>().count()),
             16u);
   EXPECT_EQ((query<const Ember&, const eng::Mesh3d&, const eng::NotShadowCaster&>().count()), 90u);
   EXPECT_EQ((query<const Steam&, const eng::Mesh3d&, const eng::NotShadowCaster&>().count()), 30u);
   // Four lift pads, four shed lamps, the centre and the crucible.
   EXPECT_EQ((query<const eng::PointLight&, const eng::Transform&>().count()), 10u);
+}
+
+// Each standing post is a blocker over exactly its own box, seen through; each box's trim one
+// over that box, gone while the box is seen through. All are hidden at first, their layers drawing
+// them merged: a layer's mesh is all its shares.
+TEST_F(MapDressing, TrimIsBlockersOverItsBoxesMergedInItsLayers) {
+  const arena::Arena arena = arena::build_arena_boxes();
+  const auto is_box = [&](const eng::Aabb& bounds) {
+    return std::any_of(arena.boxes.begin(), arena.boxes.end(), [&](const arena::ArenaBox& b) {
+      const eng::Aabb box = render::box_bounds(b);
+      return box.min == bounds.min && box.max == bounds.max;
+    });
+  };
+  std::size_t standing = 0, boxes = 0;
+  for (auto [entity, blocker, see_through, transform, visibility] :
+       query<const render::SightBlocker&, const eng::SeeThrough&, const eng::Transform&,
+             const eng::Visibility&>()) {
+    ASSERT_TRUE(blocker.bounds.has_value());
+    EXPECT_EQ(transform.translation, blocker.bounds->center());
+    EXPECT_EQ(see_through.opacity, 1.0f);
+    EXPECT_EQ(visibility, eng::Visibility::Hidden);
+    if (blocker.kind == render::SightKind::Dressing) {
+      ++standing;
+      EXPECT_FALSE(world().has<eng::NotShadowCaster>(entity));
+      EXPECT_EQ(blocker.faded, render::SEE_THROUGH_OPACITY);
+    } else {
+      // Trim laid on a box goes while the box is seen through.
+      ASSERT_EQ(blocker.kind, render::SightKind::ArenaBox);
+      EXPECT_TRUE(is_box(*blocker.bounds));
+      EXPECT_EQ(blocker.faded, render::LAID_ON_OPACITY);
+      ++boxes;
+    }
+  }
+  EXPECT_EQ(standing, 216u);
+  EXPECT_GT(boxes, 100u);
+  const auto& meshes = *world().resource<eng::Assets<eng::Mesh>>();
+  for (auto [entity, layer, mesh3d] : query<const render::SightLayer&, const eng::Mesh3d&>()) {
+    std::size_t vertices = layer.fixed.positions.size();
+    for (const eng::Mesh& share : layer.shares) vertices += share.positions.size();
+    EXPECT_EQ(meshes.get(mesh3d.mesh)->positions.size(), vertices);
+    EXPECT_EQ(layer.blockers.size(), layer.shares.size());
+  }
 }
 
 TEST_F(MapDressing, LiftRingsRiseFromEachPadFourAQuarterCycleApart) {
@@ -158,7 +186,11 @@ TEST(MapDressingWithoutLiftPads, LeavesOutColumnsRingsAndPadLightsOnly) {
   eng::World& world = app.world();
   EXPECT_EQ((query_of<const LiftRing&>(world).count()), 0u);
   // The 156 meshes of the full level less its 4 columns and 16 rings.
-  EXPECT_EQ((query_of<const eng::Mesh3d&, eng::Without<eng::Parent>>(world).count()), 136u);
+  EXPECT_EQ(
+      (query_of<const eng::Mesh3d&, eng::Without<eng::Parent>, eng::Without<render::SightBlocker>>(
+           world)
+           .count()),
+      136u);
   // 84 props less the 4 lift pads.
   EXPECT_EQ((query_of<const eng::SceneRoot&>(world).count()), 80u);
   EXPECT_EQ((query_of<const eng::PointLight&>(world).count()), 6u);

@@ -1,16 +1,21 @@
 // What counts as standing in the view of the local champion (boxes and meshes against the lines
-// from the eye to its legs, chest, head and the boom's pivot), the opacity's easing, which props
-// may fade, and the systems that mark a spawned prop's meshes and fade the blockers in a world.
+// from the eye to its legs, chest, head and the boom's pivot, or only to its chest and head), the
+// opacity's easing, how props stand in the view, and the systems that mark a spawned prop's
+// meshes, fade the blockers and merge the opaque ones of a layer in a world.
 #include "render/view_blockers.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/constants.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "eng/app/app.hpp"
 #include "eng/app/minimal_plugins.hpp"
 #include "eng/render/primitives.hpp"
+#include "eng/transform/propagate.hpp"
 
 namespace quillmere::render {
 namespace {
@@ -53,6 +58,29 @@ TEST(InTheWay, BoxesOnALineFromTheEyeToTheChampionOrItsPivotCount) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(box_in_the_way(c.box, EYE, points), c.in_the_way) << c.name;
+  }
+}
+
+// The arena's boxes and the zones keep only the lines to the chest and head clear; the dressing
+// also those to the legs and the pivot.
+TEST(InTheWay, EachKindKeepsItsOwnLinesClear) {
+  const std::array<glm::vec3, 4> points = sight_points(CHAMPION, 0.0f);
+  const struct {
+    std::string name;
+    eng::Aabb box;
+    bool dressing, body;
+  } cases[] = {
+      {"post before the chest", around({0.4f, 1.0f, 2.2f}, {0.28f, 2.0f, 0.28f}), true, true},
+      {"post on the crosshair", around({0.75f, 1.0f, 2.2f}, {0.15f, 2.0f, 0.28f}), true, false},
+      {"step across the line to the legs", around({0.2f, 0.5f, 1.5f}, {1.0f, 1.0f, 0.5f}), true,
+       false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(box_in_the_way(c.box, EYE, points_for(SightKind::Dressing, points)), c.dressing)
+        << c.name;
+    for (const SightKind kind : {SightKind::ArenaBox, SightKind::Zone}) {
+      EXPECT_EQ(box_in_the_way(c.box, EYE, points_for(kind, points)), c.body) << c.name;
+    }
   }
 }
 
@@ -112,17 +140,43 @@ TEST(SeeThroughOpacity, EasesTowardItsTargetAndLandsOnIt) {
     opacity = eased_opacity(opacity, true, dt);
   EXPECT_EQ(opacity, SEE_THROUGH_OPACITY);
   EXPECT_LT(frames, 30);  // under half a second
+  // Toward another share of opacity, as what is laid on a box has it.
+  EXPECT_FLOAT_EQ(eased_opacity(1.0f, true, dt, 0.0f), 1.0f - 12.0f * dt);
+  EXPECT_EQ(eased_opacity(1.0f, true, 0.5f, 0.0f), 0.0f);
+  EXPECT_EQ(eased_opacity(0.0f, false, 0.5f, 0.0f), 1.0f);
 }
 
-TEST(SeeThroughProps, AllButTheBoxesLookAndTheFlatPadsMayFade) {
-  for (const char* file : {"models/floodlight.glb", "models/crane.glb", "models/pipes.glb",
-                           "models/grandstand.glb", "models/tower.glb"}) {
-    EXPECT_TRUE(prop_fades_in_the_way(file)) << file;
-  }
-  for (const char* file :
-       {"models/container.glb", "models/barrier.glb", "models/silo.glb", "models/pump.glb",
-        "models/drums.glb", "models/pad.glb", "models/lift_pad.glb"}) {
-    EXPECT_FALSE(prop_fades_in_the_way(file)) << file;
+TEST(SeeThroughProps, BoxesLooksFadeWithTheirBoxOthersOnTheirOwnAndFlatPadsNot) {
+  const arena::Arena arena = arena::build_arena_boxes();
+  // The first cover box, which a container fills, and the drums' column.
+  const auto cover = std::find_if(arena.boxes.begin(), arena.boxes.end(),
+                                  [](const auto& b) { return b.kind == arena::BoxKind::Cover; });
+  ASSERT_NE(cover, arena.boxes.end());
+  const eng::Aabb cover_box = box_bounds(*cover);
+  const struct {
+    std::string file;
+    glm::vec3 at;
+    bool sight;
+    std::optional<eng::Aabb> box;
+  } cases[] = {
+      {"models/container.glb", cover_box.center(), true, cover_box},
+      {"models/drums.glb", {-3.0f, 0.966f, -20.0f}, true, eng::Aabb{{-4, 0, -21}, {-2, 1.7f, -19}}},
+      {"models/silo.glb", {-34.0f, 4.05f, -22.0f}, true, eng::Aabb{{-36, 0, -24}, {-32, 8, -20}}},
+      // Where no box is left out for it, a box's look fades on its own.
+      {"models/barrier.glb", {0.0f, 0.5f, -10.0f}, true, std::nullopt},
+      {"models/floodlight.glb", {-46.0f, 19.9f, -30.0f}, true, std::nullopt},
+      {"models/pipes.glb", {0.0f, 3.75f, -24.55f}, true, std::nullopt},
+      {"models/pad.glb", {-31.0f, 1.5f, 0.0f}, false, std::nullopt},
+      {"models/lift_pad.glb", {-9.0f, 0.1f, -15.0f}, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<SightBlockingProp> sight = prop_sight(arena, c.file, c.at);
+    ASSERT_EQ(sight.has_value(), c.sight) << c.file;
+    if (!sight) continue;
+    ASSERT_EQ(sight->box.has_value(), c.box.has_value()) << c.file;
+    if (!c.box) continue;
+    EXPECT_EQ(sight->box->min, c.box->min) << c.file;
+    EXPECT_EQ(sight->box->max, c.box->max) << c.file;
   }
 }
 
@@ -130,11 +184,13 @@ TEST(SeeThroughProps, AllButTheBoxesLookAndTheFlatPadsMayFade) {
 class ViewBlockerSystems : public ::testing::Test {
  protected:
   ViewBlockerSystems() {
-    app_.add_plugins(eng::MinimalPlugins{});
+    app_.add_plugins(eng::MinimalPlugins{}, eng::TransformPlugin{});
     app_.insert_resource(eng::TimeUpdateStrategy::manual(1.0 / 60.0));
     app_.init_resource<eng::Assets<eng::Mesh>>();
     app_.add_systems(eng::Update, {eng::system<mark_prop_sight_blockers>()});
-    app_.add_systems(eng::PostUpdate, {eng::system<fade_sight_blockers>()});
+    app_.add_systems(eng::PostUpdate,
+                     {eng::system<fade_sight_blockers>(),
+                      eng::system<merge_opaque_sight_blockers>().after<fade_sight_blockers>()});
     sim::Champion champion;
     champion.position = CHAMPION;
     champion_ = world().spawn(champion);
@@ -177,42 +233,123 @@ TEST_F(ViewBlockerSystems, ABlockerInTheWayTurnsSeeThroughAndBackOnceClear) {
   EXPECT_EQ(opacity(before), 1.0f);
 }
 
-TEST_F(ViewBlockerSystems, AMergedMeshGivesWayToItsPiecesWhileOneIsSeeThrough) {
-  const eng::Entity merged =
-      world().spawn(MergedSightBlockers{}, eng::SeeThrough{}, eng::Mesh3d{cube_});
-  const eng::Entity pieces = world().spawn(SightBlockerPieces{}, eng::Visibility::Hidden);
-  const eng::Entity piece = post({0.4f, 1.0f, 2.2f});
-  const auto merged_opacity = [&] { return world().get<eng::SeeThrough>(merged)->opacity; };
-  const auto pieces_shown = [&] {
-    return *world().get<eng::Visibility>(pieces) == eng::Visibility::Inherited;
+// A layer of two posts' shares and a fixed part, as the dressing spawns one.
+TEST_F(ViewBlockerSystems, ALayerMergesItsOpaqueBlockersAndShowsTheSeeThroughOnes) {
+  const auto post_share = [](glm::vec3 at) {
+    const eng::Aabb bounds = around(at, {0.28f, 2.0f, 0.28f});
+    eng::Mesh mesh = eng::cuboid(bounds.max - bounds.min);
+    eng::translate_mesh(mesh, at);
+    return LayerShare{bounds, std::move(mesh)};
   };
-  frames(1);
-  EXPECT_LT(opacity(piece), 1.0f);
-  EXPECT_EQ(merged_opacity(), 0.0f);
-  EXPECT_TRUE(pieces_shown());
-  // Back to opaque, the merged mesh draws them all again.
+  eng::Mesh fixed = eng::cuboid(glm::vec3(1.0f));
+  eng::translate_mesh(fixed, {10.0f, 0.0f, 0.0f});
+  std::vector<eng::Entity> spawned;
+  app_.add_systems(eng::Startup,
+                   {eng::system(
+                       [&](eng::Commands commands, eng::ResMut<eng::Assets<eng::Mesh>> meshes) {
+                         std::vector<LayerShare> shares{post_share({0.4f, 1.0f, 2.2f}),
+                                                        post_share({2.0f, 1.0f, 2.2f})};
+                         spawned = spawn_sight_layer_meshes(
+                             commands, *meshes, fixed, std::move(shares),
+                             {SightKind::Dressing, SEE_THROUGH_OPACITY, false});
+                       },
+                       "spawn_test_layer")});
+  const auto vertices = [&] {
+    const eng::Handle<eng::Mesh> merged = world().get<eng::Mesh3d>(spawned[0])->mesh;
+    return world().resource<eng::Assets<eng::Mesh>>()->get(merged)->positions.size();
+  };
+  const auto shown = [&](eng::Entity e) {
+    return *world().get<eng::Visibility>(e) != eng::Visibility::Hidden;
+  };
+  const std::size_t cube = fixed.positions.size();
+  frames(2);  // placed by the first frame's propagation
+  ASSERT_EQ(spawned.size(), 3u);
+  const eng::Entity before = spawned[1], beside = spawned[2];
+  // Each blocker stands about its centre, out of the shadows as its layer is.
+  EXPECT_EQ(world().get<eng::Transform>(before)->translation, glm::vec3(0.4f, 1.0f, 2.2f));
+  EXPECT_TRUE(world().has<eng::NotShadowCaster>(before));
+  EXPECT_TRUE(world().has<eng::NotShadowCaster>(spawned[0]));
+  // The post in the way leaves the merged mesh and is drawn on its own, see-through.
+  EXPECT_LT(opacity(before), 1.0f);
+  EXPECT_TRUE(shown(before));
+  EXPECT_FALSE(shown(beside));
+  EXPECT_EQ(vertices(), 2 * cube);
+  frames(30);
+  EXPECT_EQ(opacity(before), SEE_THROUGH_OPACITY);
+  // Clear again, it is merged back once wholly opaque.
   world().get_mut<sim::Champion>(champion_)->position.x = -3.0f;
   frames(30);
-  EXPECT_EQ(opacity(piece), 1.0f);
-  EXPECT_EQ(merged_opacity(), 1.0f);
-  EXPECT_FALSE(pieces_shown());
+  EXPECT_EQ(opacity(before), 1.0f);
+  EXPECT_FALSE(shown(before));
+  EXPECT_EQ(vertices(), 3 * cube);
+  EXPECT_TRUE(shown(spawned[0]));
+}
+
+// A layer whose every blocker is see-through has nothing left to draw; what is laid on a box goes
+// altogether, still casting its shadow.
+TEST_F(ViewBlockerSystems, ALayerOfSeeThroughBlockersIsHidden) {
+  const eng::Aabb bounds = around({0.4f, 1.0f, 2.2f}, {0.28f, 2.0f, 0.28f});
+  eng::Mesh mesh = eng::cuboid(bounds.max - bounds.min);
+  eng::translate_mesh(mesh, bounds.center());
+  std::vector<eng::Entity> spawned;
+  app_.add_systems(eng::Startup,
+                   {eng::system(
+                       [&](eng::Commands commands, eng::ResMut<eng::Assets<eng::Mesh>> meshes) {
+                         spawned =
+                             spawn_sight_layer_meshes(commands, *meshes, {}, {{bounds, mesh}},
+                                                      {SightKind::ArenaBox, LAID_ON_OPACITY, true});
+                       },
+                       "spawn_test_layer")});
+  frames(2);
+  EXPECT_EQ(*world().get<eng::Visibility>(spawned[0]), eng::Visibility::Hidden);
+  EXPECT_EQ(*world().get<eng::Visibility>(spawned[1]), eng::Visibility::Inherited);
+  EXPECT_FALSE(world().has<eng::NotShadowCaster>(spawned[1]));
+  frames(30);
+  EXPECT_EQ(opacity(spawned[1]), LAID_ON_OPACITY);
+}
+
+// A zone's column moves with its zone: measured again every frame, and only its wall counts.
+TEST_F(ViewBlockerSystems, AZoneColumnIsMeasuredWhereItStandsNow) {
+  const eng::Handle<eng::Mesh> column =
+      world().resource_mut<eng::Assets<eng::Mesh>>()->add(eng::cylinder(3.0f, 7.0f, 48, 1, false));
+  const auto placed = [](glm::vec3 at) {
+    return eng::GlobalTransform{eng::Transform::from_translation(at).matrix()};
+  };
+  // Its wall between the eye and the champion.
+  const eng::Entity zone =
+      world().spawn(SightBlocker{std::nullopt, SightKind::Zone}, eng::SeeThrough{},
+                    eng::Mesh3d{column}, placed({0.0f, 3.5f, 5.0f}));
+  frames(30);
+  EXPECT_EQ(opacity(zone), SEE_THROUGH_OPACITY);
+  // Moved round the champion and its eye: both inside, no wall between them.
+  *world().get_mut<eng::GlobalTransform>(zone) = placed({0.5f, 3.5f, 2.0f});
+  frames(30);
+  EXPECT_EQ(opacity(zone), 1.0f);
 }
 
 TEST_F(ViewBlockerSystems, ASpawnedPropsMeshesBecomeBlockersWhenItMayFade) {
   // A root, a node and the node's mesh, as a scene spawns them.
-  const auto prop = [&](bool fades) {
+  const auto prop = [&](std::optional<SightBlockingProp> sight) {
     const eng::Entity node = world().spawn(eng::Transform{});
     const eng::Entity mesh = world().spawn(eng::Mesh3d{cube_}, eng::Transform{});
     world().add_child(node, mesh);
     const eng::Entity root = world().spawn(eng::SceneInstance{{node}});
-    if (fades) world().insert(root, SightBlockingProp{});
+    if (sight) world().insert(root, *sight);
     return mesh;
   };
-  const eng::Entity fading = prop(true);
-  const eng::Entity staying = prop(false);
+  const eng::Aabb box = around({5.0f, 1.0f, 5.0f}, glm::vec3(2.0f));
+  const eng::Entity fading = prop(SightBlockingProp{});
+  const eng::Entity boxed = prop(SightBlockingProp{box});
+  const eng::Entity staying = prop(std::nullopt);
   frames(1);
-  EXPECT_TRUE(world().has<SightBlocker>(fading));
+  ASSERT_TRUE(world().has<SightBlocker>(fading));
   EXPECT_TRUE(world().has<eng::SeeThrough>(fading));
+  EXPECT_EQ(world().get<SightBlocker>(fading)->kind, SightKind::Dressing);
+  // A box's look is a blocker over that box.
+  ASSERT_TRUE(world().has<SightBlocker>(boxed));
+  EXPECT_EQ(world().get<SightBlocker>(boxed)->kind, SightKind::ArenaBox);
+  EXPECT_EQ(world().get<SightBlocker>(boxed)->bounds->max, box.max);
+  EXPECT_EQ(world().get<SightBlocker>(boxed)->faded, BOX_SEE_THROUGH_OPACITY);
   EXPECT_FALSE(world().has<SightBlocker>(staying));
 }
 

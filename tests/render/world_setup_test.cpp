@@ -20,6 +20,7 @@
 #include "eng/scene/scene.hpp"
 #include "render/main_camera.hpp"
 #include "render/scene_assets.hpp"
+#include "render/view_blockers.hpp"
 
 namespace quillmere::render {
 namespace {
@@ -264,12 +265,17 @@ TEST_F(ArenaWorldSetup, BuildsTheWorldResourcesLightsAndOneMainCamera) {
   ASSERT_TRUE(world().has_resource<SceneAssets>());
 
   // Floor, wall, lip, band, two strips, ground; the overlay; 24 props; sun; 4 lamps; camera.
-  // (Props whose files load add their meshes as children.)
-  EXPECT_EQ((count<const eng::Mesh3d&, const eng::MeshMaterial3d&, eng::Without<eng::Parent>>()),
+  // (Props whose files load add their meshes as children.) All but the ground merge each box's
+  // share, seen through on its own.
+  EXPECT_EQ((count<const eng::Mesh3d&, const eng::MeshMaterial3d&, eng::Without<eng::Parent>,
+                   eng::Without<SightBlocker>>()),
             7u);
-  EXPECT_EQ((count<const eng::Mesh3d&, const eng::ExtendedMaterial3d<PaintExtension>&>()), 1u);
+  EXPECT_EQ((count<const SightLayer&>()), 7u);
+  EXPECT_EQ((count<const eng::Mesh3d&, const eng::ExtendedMaterial3d<PaintExtension>&,
+                   const SightLayer&>()),
+            1u);
   EXPECT_EQ((count<const eng::SceneRoot&>()), 24u);
-  EXPECT_EQ((count<const eng::Mesh3d&, const eng::NotShadowCaster&>()), 3u);
+  EXPECT_EQ((count<const eng::Mesh3d&, const SightLayer&, const eng::NotShadowCaster&>()), 3u);
   EXPECT_EQ((count<const eng::PointLight&>()), 4u);
   EXPECT_EQ((count<const MainCamera&, const eng::Camera3d&, const eng::Skybox&,
                    const eng::EnvironmentMapLight&, const eng::DistanceFog&>()),
@@ -289,6 +295,41 @@ TEST_F(ArenaWorldSetup, BuildsTheWorldResourcesLightsAndOneMainCamera) {
     EXPECT_LT(forward.x, 0.0f);
     EXPECT_LT(forward.z, 0.0f);
   }
+}
+
+// Each box has its own share of the arena's meshes: the floor, wall and overlay layers hold every
+// drawn or placed face, box by box, each share over its box, with a hidden blocker in its material.
+TEST_F(ArenaWorldSetup, EveryBoxHasItsOwnShareOfTheArenasMeshes) {
+  const ArenaFaceBuilders faces = build_arena_faces(level());
+  const std::size_t overlay = build_paint_overlay(level()).positions.size();
+  std::vector<std::size_t> layer_vertices;
+  for (auto [entity, layer] : eng::Query<const SightLayer&>(world(), {0, world().change_tick()})) {
+    std::size_t vertices = 0;
+    // The floor and wall faces stay faintly drawn, the trims and the paint go.
+    const float faded = layer_vertices.size() < 2 ? BOX_SEE_THROUGH_OPACITY : LAID_ON_OPACITY;
+    for (std::size_t i = 0; i < layer.shares.size(); ++i) {
+      vertices += layer.shares[i].positions.size();
+      const SightBlocker* blocker = world().get<SightBlocker>(layer.blockers[i]);
+      ASSERT_NE(blocker, nullptr);
+      EXPECT_EQ(blocker->kind, SightKind::ArenaBox);
+      EXPECT_EQ(blocker->faded, faded);
+      const eng::Aabb share = *eng::compute_aabb(layer.shares[i]);
+      // Trims stand a little proud of their box's sides (the strips keep their own heights).
+      for (const int axis : {0, 2}) {
+        EXPECT_LE(blocker->bounds->min[axis] - 0.05f, share.min[axis]);
+        EXPECT_LE(share.max[axis], blocker->bounds->max[axis] + 0.05f);
+      }
+      EXPECT_EQ(*world().get<eng::Visibility>(layer.blockers[i]), eng::Visibility::Hidden);
+      EXPECT_EQ(world().has<eng::ExtendedMaterial3d<PaintExtension>>(layer.blockers[i]),
+                world().has<eng::ExtendedMaterial3d<PaintExtension>>(entity));
+    }
+    layer_vertices.push_back(vertices);
+  }
+  ASSERT_EQ(layer_vertices.size(), 7u);
+  // In spawn order: floor, wall, lip, band, the strips, then the overlay.
+  EXPECT_EQ(layer_vertices[0], faces.floor.positions.size());
+  EXPECT_EQ(layer_vertices[1], faces.wall.positions.size());
+  EXPECT_EQ(layer_vertices[6], overlay);
 }
 
 TEST_F(ArenaWorldSetup, SceneAssetsTeamPairsHoldTeamColouredMaterials) {

@@ -1,7 +1,7 @@
 // Arena paint over the overlay quads: team 0's colour where the coverage texel's red is set,
 // team 1's where its green is, and nothing where neither is, so the surface 1.5 cm behind shows.
 // The coverage texture is filtered linearly, so cutting at half coverage rounds the cells'
-// staircase into soft blobs.
+// staircase into soft blobs. Its opacity is the base colour's, which a see-through draw lowers.
 layout(std140) uniform Extension {
   vec4 team_a;
   vec4 team_b;
@@ -16,5 +16,5 @@ void main() {
   // A slightly darker rim where the paint thins out toward its edge.
   float inner = smoothstep(0.5, params.y, amount);
   base.rgb *= 1.0 - params.z * (1.0 - inner);
-  frag_color = vec4(standard_color(base, vec3(0.0)), 1.0);
+  frag_color = vec4(standard_color(base, vec3(0.0)), u_base_color.a);
 }

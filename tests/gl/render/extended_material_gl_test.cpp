@@ -1,5 +1,5 @@
 // Extended materials on a real GL context: team colours from a coverage
-// texture with unpainted texels discarded, material edits, a broken shader
+// texture with unpainted texels discarded, material edits, see-through draws, a broken shader
 // that leaves the rest of the frame drawn, dirty-rectangle texture updates
 // and the texture readiness query.
 #include <epoxy/gl.h>
@@ -41,7 +41,8 @@ constexpr int HEIGHT = 120;
 
 using Rgb = glm::ivec3;
 
-// Red marks team 0's paint, green team 1's; neither: no paint (discarded).
+// Red marks team 0's paint, green team 1's; neither: no paint (discarded). Its opacity is the base
+// colour's, as a see-through draw sets it.
 constexpr std::string_view PAINT_SHADER = R"(
 layout(std140) uniform Extension {
   vec4 team_a;
@@ -53,7 +54,7 @@ void main() {
   vec4 cover = texture(extension_texture, v_uv0);
   if (cover.r < 0.5 && cover.g < 0.5) discard;
   vec4 base = cover.r >= 0.5 ? team_a : team_b;
-  frag_color = vec4(standard_color(base * u_base_color, vec3(0.0)), 1.0);
+  frag_color = vec4(standard_color(base * u_base_color, vec3(0.0)), u_base_color.a);
 }
 )";
 
@@ -320,6 +321,30 @@ TEST_F(ExtendedMaterialGl, HiddenEntitiesAreNotDrawn) {
   }
   ASSERT_EQ(painted.size(), 1u);
   world().insert(painted[0], eng::Visibility::Hidden);
+  app_->update();
+  EXPECT_TRUE(grey(column(0))) << text(column(0));
+}
+
+TEST_F(ExtendedMaterialGl, SeeThroughBlendsOverWhatIsBehindAndNothingIsDrawnAtZero) {
+  const auto coverage =
+      add_image(coverage_image({TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL, TEAM_0_TEXEL}));
+  spawn_paint<Paint>(coverage);
+  update_until_loaded();
+  const Rgb opaque = column(0);
+  ASSERT_TRUE(team_0(opaque)) << text(opaque);
+  eng::Entity painted;
+  for (auto [entity] :
+       eng::Query<eng::With<eng::ExtendedMaterial3d<Paint>>>(world(), {0, world().change_tick()})) {
+    painted = entity;
+  }
+  world().insert(painted, eng::SeeThrough{0.5f});
+  app_->update();
+  // Half the paint over the grey behind: redder than the grey, darker than the paint.
+  const Rgb half = column(0);
+  EXPECT_FALSE(grey(half)) << text(half);
+  EXPECT_GT(half.r, half.g + 30) << text(half);
+  EXPECT_LT(half.r, opaque.r - 20) << text(half);
+  world().insert(painted, eng::SeeThrough{0.0f});
   app_->update();
   EXPECT_TRUE(grey(column(0))) << text(column(0));
 }
