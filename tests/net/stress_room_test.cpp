@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -144,6 +145,10 @@ struct StressCase {
   modes::GameMode mode = modes::GameMode::PaintControl;
   Links links;
 };
+
+void PrintTo(const StressCase& c, std::ostream* out) {
+  *out << modes::mode_info(c.mode).name << " over " << c.links.name << " links";
+}
 
 std::string stress_case_name(const ::testing::TestParamInfo<StressCase>& info) {
   return fmt::format("{}_{}", modes::mode_info(info.param.mode).name, info.param.links.name);
