@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <optional>
 #include <vector>
 
 #include "arena/arena_layout.hpp"
@@ -102,6 +103,13 @@ float most_of(std::span<const Landing> landings) {
   return most;
 }
 
+// Whether the sender drives the slot in this view, or will once this view sees the take-over
+// that hands it the slot.
+bool drives_or_inherits(const Admission& a, std::size_t slot) {
+  return (a.driven && a.driven->drives(slot)) ||
+         (a.after_takeover && a.after_takeover->drives(slot));
+}
+
 // One more thing that ends at `ends` beside those still standing fits within so many per
 // champion the sender drives, and one more for each knock-out one of them made within `life`:
 // a knock-out can reset its champion's secondary.
@@ -110,9 +118,7 @@ bool keep_live(const Admission& a, std::vector<double>& live, double ends, std::
   std::erase_if(live, [&](double end) { return end <= a.now; });
   std::size_t cap = 0;
   for (std::size_t slot = 0; slot < NAMED_SLOTS; ++slot) {
-    const bool drives = (a.driven && a.driven->drives(slot)) ||
-                        (a.after_takeover && a.after_takeover->drives(slot));
-    if (!drives) continue;
+    if (!drives_or_inherits(a, slot)) continue;
     const std::vector<double>& kos = a.match.slots[slot].knockouts;
     cap +=
         per_champion + static_cast<std::size_t>(std::count_if(
@@ -154,9 +160,15 @@ struct EventBounds {
   // from where the slot's champion stood. What this peer has not seen stand anywhere is in reach.
   template <class Target>
   bool reaches(unsigned slot, std::span<const Landing> landings, const Target& target) const {
+    std::vector<Whereabout> from;
+    std::optional<float> window;
     for (const Landing& landing : landings) {
       if (landing.carry >= arena_span()) return true;
-      const std::vector<Whereabout> from = places(slot, landing.window);
+      // An item's landings mostly share one window: the places are worked out once for it.
+      if (window != landing.window) {
+        from = places(slot, landing.window);
+        window = landing.window;
+      }
       if (from.empty() || within_reach(from, target, landing.carry + BODY_SLACK)) return true;
     }
     return false;
@@ -202,11 +214,11 @@ struct EventBounds {
     if (e.team != o->team) return refuse("PaintSplat", "team", "not its champion's team");
     if (!spawn_splat(e, at)) {
       std::vector<Landing> landings = splat_landings(slot);
+      const float most = most_of(landings);
       std::erase_if(landings, [&](const Landing& l) { return l.most < e.radius; });
       if (landings.empty()) {
         warn_drop(a, "PaintSplat", "radius",
-                  "radius {} cm is above the {:.0f} cm its champion's items make", e.radius,
-                  most_of(splat_landings(slot)));
+                  "radius {} cm is above the {:.0f} cm its champion's items make", e.radius, most);
         return Verdict::refuse();
       }
       if (!reaches(painter, landings, at)) {
@@ -384,9 +396,7 @@ struct RecordBounds {
   std::size_t shots_cap() const {
     std::size_t cap = 0;
     for (std::size_t slot = 0; slot < NAMED_SLOTS; ++slot) {
-      const bool drives = (a.driven && a.driven->drives(slot)) ||
-                          (a.after_takeover && a.after_takeover->drives(slot));
-      if (!drives) continue;
+      if (!drives_or_inherits(a, slot)) continue;
       for (const SlotKind kind : KINDS) {
         cap += static_cast<std::size_t>(
             largest_of(a.match.slots[slot], kind, [](SlotKind k, std::size_t r) {
