@@ -107,14 +107,20 @@ void place_ping_markers(
         cameras,
     eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers,
     eng::Query<const eng::Style&, const eng::Visibility&, eng::With<deathcam::HudKiller>> killer,
+    eng::Query<const eng::Style&, const eng::Visibility&, eng::With<ui::HudZoneMarker>> zones,
     ui::KeepOutPanels panels) {
   const eng::Window* screen = window ? &*window : nullptr;
   const auto camera = cameras.single();
   const std::vector<PingRecord>& active = pings->active;
   const std::vector<ui::ScreenRect> keep_out = ui::keep_out_rects(panels);
-  // The killer's marker keeps its place; the pings stack around it and each other in list order,
-  // so an older ping keeps its place when a new one comes.
+  // The zones' markers and the killer's keep their places; the pings stack around them and each
+  // other in list order, so an older ping keeps its place when a new one comes.
   std::vector<ui::ScreenRect> boxes;
+  for (auto [entity, style, visibility] : zones) {
+    if (visibility == eng::Visibility::Hidden) continue;
+    const glm::vec2 corner{style.left.value, style.top.value};
+    boxes.push_back({corner, corner + glm::vec2(ui::MARKER_SIZE)});
+  }
   if (const auto item = killer.single()) {
     const auto& [entity, style, visibility] = *item;
     if (visibility != eng::Visibility::Hidden) boxes.push_back(deathcam::killer_marker_rect(style));

@@ -23,6 +23,7 @@
 #include "shared/main_camera.hpp"
 #include "sim/champion.hpp"
 #include "ui/edge_pin.hpp"
+#include "ui/mode_hud.hpp"
 
 namespace quillmere::callouts {
 
@@ -64,6 +65,7 @@ void place_ping_markers(
         cameras,
     eng::Query<const HudPing&, eng::Mut<eng::Style>, eng::Mut<eng::Visibility>> markers,
     eng::Query<const eng::Style&, const eng::Visibility&, eng::With<deathcam::HudKiller>> killer,
+    eng::Query<const eng::Style&, const eng::Visibility&, eng::With<ui::HudZoneMarker>> zones,
     ui::KeepOutPanels panels);
 // A ring and a beam in the world at each ping a marker shows, in the markers' order.
 void draw_ping_marks(

@@ -147,5 +147,33 @@ TEST_F(PingHud, MarkersThatWouldOverlapStackClearOfTheKillersAndEachOther) {
   }
 }
 
+// A zone's marker floats where a ping's label would stand: the label moves clear of it, and the
+// zone's marker keeps its place.
+TEST_F(PingHud, APingLabelStaysClearOfAZonesMarker) {
+  eng::World& world = app_.world();
+  place_ping(*world.resource_mut<Pings>(), 1, "Champion 2", PingKind::Enemy, {0.0f, 0.0f, 0.0f});
+  const glm::vec2 label = seen({0.0f, 1.2f, 0.0f}) - glm::vec2(0.0f, 20.0f);
+  eng::Style zone_style;
+  zone_style.left = eng::px(label.x - 12.0f);
+  zone_style.top = eng::px(label.y - 12.0f);
+  world.spawn(ui::HudZoneMarker{0}, zone_style, eng::Visibility::Inherited);
+  app_.update();
+
+  const glm::vec2 zone_corner{zone_style.left.value, zone_style.top.value};
+  const ui::ScreenRect zone{zone_corner, zone_corner + glm::vec2(ui::MARKER_SIZE)};
+  eng::Query<const HudPing&, const eng::Style&, const eng::Visibility&> markers(world, {});
+  std::size_t shown = 0;
+  for (auto [entity, marker, style, visibility] : markers) {
+    if (visibility == eng::Visibility::Hidden) continue;
+    ++shown;
+    const glm::vec2 corner{style.left.value, style.top.value};
+    const ui::ScreenRect box{corner, corner + glm::vec2(190.0f, 58.0f)};
+    const bool apart = box.max.x <= zone.min.x || zone.max.x <= box.min.x ||
+                       box.max.y <= zone.min.y || zone.max.y <= box.min.y;
+    EXPECT_TRUE(apart);
+  }
+  EXPECT_EQ(shown, 1u);
+}
+
 }  // namespace
 }  // namespace quillmere::callouts
