@@ -12,6 +12,7 @@ inline constexpr float TRAIL_RADIUS = 0.55f;         // a flying shot's trail sp
 inline constexpr float HITSCAN_TRAIL_RADIUS = 0.9f;  // a charger's at full charge
 inline constexpr float BLADE_BLOB_PAINT = 0.9f;      // a swing's ink blob, of the paint radius
 inline constexpr float BLADE_BLOB_DAMAGE = 0.45f;    // and of the damage
+inline constexpr float CLUSTER_SMALL = 0.7f;         // a cluster's four small blasts, of its radius
 inline constexpr float CURLER_PAINT = 0.9f;
 inline constexpr float SPRINKLER_PAINT = 0.8f;
 inline constexpr float RAIN_PAINT = 1.3f;

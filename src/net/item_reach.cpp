@@ -42,7 +42,6 @@ constexpr float BLADE_SPLAT_AHEAD = 1.2f;
 constexpr float BLADE_BLOB_SPEED = 18.2f;  // (18, 2, 18) m/s at its longest
 constexpr float CLUSTER_OFFSET = 3.1f;     // its small blasts' centres, lifted, from its own
 constexpr float CLUSTER_SHARE = 0.55f;
-constexpr float CLUSTER_RADIUS = 0.7f;
 constexpr float CLUSTER_DAMAGE = 1.0f + 4.0f * CLUSTER_SHARE;  // all five on one champion
 constexpr float STATUS_PAINT = 0.6f;      // a glare's, a tar's or a tracer's splat share
 constexpr float MIST_PULSE_SHARE = 0.5f;  // a mist hurts for half its damage every half second
@@ -192,11 +191,11 @@ ItemLandings secondary_landings(const GrownSecondary& s) {
     case SecondaryKind::Barrier:
       break;
     case SecondaryKind::Cluster: {
-      const float small = CLUSTER_OFFSET + CLUSTER_RADIUS * s.radius;
+      const float small = CLUSTER_OFFSET + CLUSTER_SMALL * s.radius;
       out.hits.push_back({s.damage, thrown_to + blast, window});
       out.hits.push_back({CLUSTER_SHARE * s.damage, thrown_to + small + BLAST_REACH, window});
       out.splats.push_back({cm(s.radius), thrown_to, window});
-      out.splats.push_back({cm(CLUSTER_RADIUS * s.radius), thrown_to + CLUSTER_OFFSET, window});
+      out.splats.push_back({cm(CLUSTER_SMALL * s.radius), thrown_to + CLUSTER_OFFSET, window});
       break;
     }
     case SecondaryKind::Curler:

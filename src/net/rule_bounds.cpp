@@ -31,7 +31,6 @@ constexpr float ROLL_STEP = 0.5f;              // metres rolled per stroke splat
 constexpr float FASTEST_GROUND_SPEED = 20.0f;  // above any run with every speed factor
 constexpr float TRAIL_INTERVAL = 0.11f;
 constexpr float HITSCAN_TRAIL_STEP = 1.5f;
-constexpr float CLUSTER_SPLATS = 5.0f;  // its burst and four smaller ones, counted at full size
 constexpr float LANCE_TRAIL_STEP = 2.5f;
 constexpr float SENTRY_SPEED = 32.0f;
 constexpr float RAIN_INTERVAL = 0.25f;
@@ -128,7 +127,10 @@ float primary_rate(const GrownPrimary& p) {
 }
 
 float secondary_use_area(const GrownSecondary& s) {
-  float area = CLUSTER_SPLATS * square(secondary_splat(s) * CM);
+  // A throw bursts once where it lands; a cluster then four times more, smaller.
+  const float bursts =
+      s.kind == SecondaryKind::Cluster ? 1.0f + 4.0f * square(CLUSTER_SMALL) : 1.0f;
+  float area = bursts * square(secondary_splat(s) * CM);
   if (s.kind == SecondaryKind::Pistol || s.kind == SecondaryKind::Knife) area += trail_area();
   // A device paints for its whole life at the fastest pulse any device has.
   if (device_of(s.kind))
