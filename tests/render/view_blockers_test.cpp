@@ -308,6 +308,26 @@ TEST_F(ViewBlockerSystems, ALayerOfSeeThroughBlockersIsHidden) {
   EXPECT_EQ(opacity(spawned[1]), LAID_ON_OPACITY);
 }
 
+// What is laid on a box may hang below it, as the trims under a bridge do: the blocker stands
+// where its share is drawn, not only over the box.
+TEST_F(ViewBlockerSystems, AShareReachingPastItsBoxStandsInTheViewWhereItIsDrawn) {
+  const eng::Aabb box = around({0.4f, 3.0f, 2.2f}, {2.0f, 1.0f, 0.28f});  // over every line
+  const eng::Aabb drawn{{box.min.x, 1.5f, box.min.z}, box.max};
+  eng::Mesh mesh = eng::cuboid(drawn.max - drawn.min);
+  eng::translate_mesh(mesh, drawn.center());
+  std::vector<eng::Entity> spawned;
+  app_.add_systems(eng::Startup,
+                   {eng::system(
+                       [&](eng::Commands commands, eng::ResMut<eng::Assets<eng::Mesh>> meshes) {
+                         spawned = spawn_sight_layer_meshes(commands, *meshes, {}, {{box, mesh}},
+                                                            {SightKind::ArenaBox, LAID_ON_OPACITY});
+                       },
+                       "spawn_test_layer")});
+  frames(30);
+  EXPECT_EQ(world().get<SightBlocker>(spawned[1])->bounds->min.y, 1.5f);
+  EXPECT_EQ(opacity(spawned[1]), LAID_ON_OPACITY);
+}
+
 // A zone's column moves with its zone: measured again every frame, and only its wall counts.
 TEST_F(ViewBlockerSystems, AZoneColumnIsMeasuredWhereItStandsNow) {
   const eng::Handle<eng::Mesh> column =
