@@ -60,7 +60,8 @@ float clear_top(const ScreenRect& box, std::span<const TopSpan> by_markers,
     }
     return best;
   };
-  return nearest(true).value_or(nearest(false).value_or(own));
+  if (const std::optional<float> clear = nearest(true)) return *clear;
+  return nearest(false).value_or(own);
 }
 
 }  // namespace
