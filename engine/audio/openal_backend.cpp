@@ -134,7 +134,7 @@ class OpenAlBackend final : public AudioBackend {
   bool open_sdl_device(std::string& error) {
     snd_lib_error_set_handler(&alsa_message);
     if (try_open_sdl(error)) return true;
-    log::logger("eng::audio")->info("no audio device ({}), mixing into SDL's dummy driver", error);
+    log::logger("eng::audio")->warn("no sound device ({}): the game plays without sound", error);
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     const bool opened = try_open_sdl(error);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);

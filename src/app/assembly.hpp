@@ -28,9 +28,12 @@ struct WindowSize {
 // range gives its maximum), else 1280 x 720.
 WindowSize window_size(const LaunchOptions& options);
 
-// The size the window opens at: window_size, or 1280 x 720 when a side of that is 0 pixels (a
-// "--window" side below 1, negative or not a number), since no window can be made of it; then
-// also the warning that says so.
+// The smallest window the screens and the HUD can be laid out in.
+inline constexpr WindowSize MIN_WINDOW{320, 180};
+
+// The size the window opens at: window_size, or 1280 x 720 with a warning when "--window" cannot
+// make a usable window: a side below MIN_WINDOW's or above the largest the engine opens (not a
+// number, infinite or negative included), or a value that is not WIDTHxHEIGHT at all.
 struct OpenedWindow {
   WindowSize size;
   std::optional<std::string> warning;

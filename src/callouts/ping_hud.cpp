@@ -115,17 +115,17 @@ void place_ping_markers(
   const std::vector<ui::ScreenRect> keep_out = ui::keep_out_rects(panels);
   // The zones' markers and the killer's keep their places; the pings stack around them and each
   // other in list order, so an older ping keeps its place when a new one comes.
-  std::vector<ui::ScreenRect> boxes;
+  std::vector<ui::ScreenRect> fixed;
   for (auto [entity, style, visibility] : zones) {
     if (visibility == eng::Visibility::Hidden) continue;
     const glm::vec2 corner{style.left.value, style.top.value};
-    boxes.push_back({corner, corner + glm::vec2(ui::MARKER_SIZE)});
+    fixed.push_back({corner, corner + glm::vec2(ui::MARKER_SIZE)});
   }
   if (const auto item = killer.single()) {
     const auto& [entity, style, visibility] = *item;
-    if (visibility != eng::Visibility::Hidden) boxes.push_back(deathcam::killer_marker_rect(style));
+    if (visibility != eng::Visibility::Hidden) fixed.push_back(deathcam::killer_marker_rect(style));
   }
-  const std::size_t first_ping = boxes.size();
+  std::vector<ui::ScreenRect> boxes;
   std::vector<glm::vec2> points;
   for (auto [entity, marker, style, visibility] : markers) {
     const bool shown = marker_shown(marker, active, camera.has_value());
@@ -139,11 +139,11 @@ void place_ping_markers(
     boxes.push_back({at + MARKER_BOX.min, at + MARKER_BOX.max});
   }
   const std::vector<float> moves =
-      ui::stack_markers(boxes, keep_out, ui::layout_screen_size(screen, ui_scale->value).y);
+      ui::stack_markers(fixed, boxes, keep_out, ui::layout_screen_size(screen, ui_scale->value).y);
   std::size_t next = 0;
   for (auto [entity, marker, style, visibility] : markers) {
     if (!marker_shown(marker, active, camera.has_value())) continue;
-    const glm::vec2 at = points[next] + glm::vec2(0.0f, moves[first_ping + next]);
+    const glm::vec2 at = points[next] + glm::vec2(0.0f, moves[next]);
     ++next;
     eng::Style wanted = style.read();
     wanted.left = eng::px(at.x - MARKER_OFFSET.x);

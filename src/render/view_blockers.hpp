@@ -131,8 +131,8 @@ struct LayerLook {
 };
 
 // Spawns a layer of `shares` and `fixed` (all with the same attributes) and a hidden blocker per
-// share over its bounds as `look` says, its mesh about their centre. Returns the layer's entity
-// and then the blockers', to take the material.
+// share over its bounds and all its mesh as `look` says, its mesh about their centre. Returns the
+// layer's entity and then the blockers', to take the material.
 std::vector<eng::Entity> spawn_sight_layer_meshes(eng::Commands& commands,
                                                   eng::Assets<eng::Mesh>& meshes, eng::Mesh fixed,
                                                   std::vector<LayerShare> shares, LayerLook look);

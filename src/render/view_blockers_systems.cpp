@@ -12,6 +12,12 @@ std::vector<eng::Entity> spawn_sight_layer_meshes(eng::Commands& commands,
   SightLayer layer{std::move(fixed), {}, {}, std::vector<bool>(shares.size(), true)};
   std::vector<eng::Entity> spawned{eng::Entity{}};
   for (LayerShare& share : shares) {
+    // What is laid on a box may reach past it (trims hang under a bridge, lips overhang its
+    // edge): the blocker stands wherever its share is drawn.
+    if (const std::optional<eng::Aabb> drawn = eng::compute_aabb(share.mesh)) {
+      share.bounds = {glm::min(share.bounds.min, drawn->min),
+                      glm::max(share.bounds.max, drawn->max)};
+    }
     // About its centre, so that see-through blockers sort back to front among the blended draws.
     const glm::vec3 centre = share.bounds.center();
     eng::Mesh own = share.mesh;

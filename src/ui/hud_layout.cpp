@@ -208,7 +208,7 @@ void spawn_hud(eng::Commands cmd) {
       .insert(HudDamage{});
   cmd.entity(hud_text(cmd, cmd.spawn_child(root, centred_strip(eng::percent(18.0f))), "", 34.0f,
                       eng::WHITE))
-      .insert(HudBanner{});
+      .insert(HudBanner{}, MarkerKeepOut{});
   cmd.entity(hud_text(cmd, cmd.spawn_child(root, centred_strip(eng::percent(62.0f))), "", 22.0f,
                       eng::Color::srgb(1.0f, 0.55f, 0.3f)))
       .insert(HudInkWarning{});
@@ -217,7 +217,7 @@ void spawn_hud(eng::Commands cmd) {
                         eng::px(5.0f)),
                   eng::BackgroundColor{eng::WHITE});
   cmd.entity(hud_text(cmd, cmd.spawn_child(root, centred_strip(eng::percent(28.0f))), "", 56.0f))
-      .insert(HudCenter{}, eng::TextLayout{eng::Justify::Center});
+      .insert(HudCenter{}, eng::TextLayout{eng::Justify::Center}, MarkerKeepOut{});
 
   spawn_status_panel(cmd, root);
   cmd.entity(

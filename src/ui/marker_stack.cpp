@@ -2,7 +2,7 @@
 #include "ui/marker_stack.hpp"
 
 #include <cmath>
-#include <limits>
+#include <optional>
 
 namespace quillmere::ui {
 namespace {
@@ -37,41 +37,41 @@ bool blocked(std::span<const TopSpan> spans, float top) {
   return false;
 }
 
-// The clear top nearest to the box's own; its own when nothing clear fits on screen. Each span's
-// ends are the spots just clear of one obstacle, so the nearest clear top is one of them.
+// The clear top nearest to the box's own, clear of the markers and, where one is on screen, of
+// the panels too; its own when nothing clear of the markers fits on screen. Each span's ends are
+// the spots just clear of one obstacle, so the nearest clear top is one of them.
 float clear_top(const ScreenRect& box, std::span<const TopSpan> by_markers,
                 std::span<const TopSpan> by_panels, float screen_height) {
   const float own = box.min.y;
-  if (!blocked(by_markers, own)) return own;
   const float height = box.max.y - box.min.y;
-  float best = own;
-  float best_move = std::numeric_limits<float>::infinity();
-  const auto consider = [&](float top) {
-    if (top < 0.0f || top + height > screen_height) return;
-    if (blocked(by_markers, top) || blocked(by_panels, top)) return;
-    if (std::abs(top - own) < best_move) {
-      best = top;
-      best_move = std::abs(top - own);
+  const auto nearest = [&](bool of_panels) -> std::optional<float> {
+    if (!blocked(by_markers, own) && !(of_panels && blocked(by_panels, own))) return own;
+    std::optional<float> best;
+    const auto consider = [&](float top) {
+      if (top < 0.0f || top + height > screen_height) return;
+      if (blocked(by_markers, top) || (of_panels && blocked(by_panels, top))) return;
+      if (!best || std::abs(top - own) < std::abs(*best - own)) best = top;
+    };
+    for (const std::span<const TopSpan> spans : {by_markers, by_panels}) {
+      for (const TopSpan& span : spans) {
+        consider(span.low);
+        consider(span.high);
+      }
     }
+    return best;
   };
-  const auto consider_ends = [&](std::span<const TopSpan> spans) {
-    for (const TopSpan& span : spans) {
-      consider(span.low);
-      consider(span.high);
-    }
-  };
-  consider_ends(by_markers);
-  consider_ends(by_panels);
-  return best;
+  if (const std::optional<float> clear = nearest(true)) return *clear;
+  return nearest(false).value_or(own);
 }
 
 }  // namespace
 
-std::vector<float> stack_markers(std::span<const ScreenRect> boxes,
+std::vector<float> stack_markers(std::span<const ScreenRect> fixed,
+                                 std::span<const ScreenRect> boxes,
                                  std::span<const ScreenRect> panels, float screen_height) {
-  std::vector<ScreenRect> placed;
+  std::vector<ScreenRect> placed(fixed.begin(), fixed.end());
   std::vector<float> moves;
-  placed.reserve(boxes.size());
+  placed.reserve(fixed.size() + boxes.size());
   moves.reserve(boxes.size());
   for (const ScreenRect& box : boxes) {
     const std::vector<TopSpan> by_markers = blocked_tops(box, placed);

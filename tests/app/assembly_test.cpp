@@ -8,6 +8,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/command_line.hpp"
 #include "catalogue/catalogue.hpp"
@@ -29,41 +31,48 @@ TEST(Assembly, WindowSizeDropsFractionsAndClamps) {
   EXPECT_EQ(window_size(with_window(std::nanf(""), 1e20f)), (WindowSize{0, 4294967295u}));
 }
 
-// "--window" from the command line to the window that opens: a size with a side of no pixel
-// opens at the default with one warning naming the value; every other size opens as asked (one
-// larger than the desktop is fitted to it when the window opens).
-TEST(Assembly, AWindowSizeWithASideOfNoPixelOpensAtTheDefaultWithAWarning) {
+// "--window" from the command line to the window that opens: a size that cannot make a usable
+// window, or a value that is no size at all, opens at the default with one warning naming the
+// value; every other size opens as asked (one larger than the desktop is fitted to it when the
+// window opens).
+TEST(Assembly, AWindowSizeThatMakesNoUsableWindowOpensAtTheDefaultWithAWarning) {
   struct Case {
-    const char* value;
+    std::vector<std::string> args;
     WindowSize opened;
-    const char* warning;  // null: none
+    std::optional<std::string> warning;
+  };
+  const auto refused = [](std::string shown, bool sized) {
+    return "--window " + shown + " is not a window size (" +
+           (sized ? "each side a number of pixels from 320x180 to 16384x16384"
+                  : "give it as WIDTHxHEIGHT, such as 1600x900") +
+           "): the window opens at 1280x720";
   };
   const Case cases[] = {
-      {"1600x900", {1600, 900}, nullptr},
-      {"1x1", {1, 1}, nullptr},
-      {"infxinf", {4294967295u, 4294967295u}, nullptr},
-      {"1600X900", {1280, 720}, nullptr},  // malformed: no "--window" at all
-      {"", {1280, 720}, nullptr},
-      {"0x0", {1280, 720}, "--window 0x0 is not a window size (it comes to 0x0 pixels)"},
-      {"-640x-480",
-       {1280, 720},
-       "--window -640x-480 is not a window size (it comes to 0x0 pixels)"},
-      {"nanxinf",
-       {1280, 720},
-       "--window nanxinf is not a window size (it comes to 0x4294967295 pixels)"},
-      {"0.5x600", {1280, 720}, "--window 0.5x600 is not a window size (it comes to 0x600 pixels)"},
-      {"800x-1", {1280, 720}, "--window 800x-1 is not a window size (it comes to 800x0 pixels)"},
+      {{}, {1280, 720}, std::nullopt},
+      {{"--window", "1600x900"}, {1600, 900}, std::nullopt},
+      {{"--window", "320.9x180"}, {320, 180}, std::nullopt},
+      {{"--window", "16384x16384"}, {16384, 16384}, std::nullopt},
+      // An earlier size stays when a later value is no size.
+      {{"--window", "800x600", "--window", "abc"}, {800, 600}, std::nullopt},
+      {{"--window", "0x0"}, {1280, 720}, refused("0x0", true)},
+      {{"--window", "-640x-480"}, {1280, 720}, refused("-640x-480", true)},
+      {{"--window", "1x1"}, {1280, 720}, refused("1x1", true)},
+      {{"--window", "319x720"}, {1280, 720}, refused("319x720", true)},
+      {{"--window", "0.5x600"}, {1280, 720}, refused("0.5x600", true)},
+      {{"--window", "nanxinf"}, {1280, 720}, refused("nanxinf", true)},
+      {{"--window", "infxinf"}, {1280, 720}, refused("infxinf", true)},
+      {{"--window", "99999x99999"}, {1280, 720}, refused("99999x99999", true)},
+      {{"--window", "abc"}, {1280, 720}, refused("abc", false)},
+      {{"--window", "1600X900"}, {1280, 720}, refused("1600X900", false)},
+      {{"--window", "1600x"}, {1280, 720}, refused("1600x", false)},
+      {{"--window"}, {1280, 720}, refused("", false)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(c.args.empty() ? "no --window" : c.args.back());
     std::ostringstream ignored;
-    const OpenedWindow opened = opened_window(parse_launch_options({"--window", c.value}, ignored));
+    const OpenedWindow opened = opened_window(parse_launch_options(c.args, ignored));
     EXPECT_EQ(opened.size, c.opened);
-    if (c.warning == nullptr) {
-      EXPECT_EQ(opened.warning, std::nullopt);
-    } else {
-      EXPECT_EQ(opened.warning, std::string(c.warning) + ": the window opens at 1280x720");
-    }
+    EXPECT_EQ(opened.warning, c.warning);
   }
 }
 

@@ -82,10 +82,12 @@ TEST_F(MapDressing, SpawnsItsMeshesPropsAnimatedPartsAndLights) {
 // them merged: a layer's mesh is all its shares.
 TEST_F(MapDressing, TrimIsBlockersOverItsBoxesMergedInItsLayers) {
   const arena::Arena arena = arena::build_arena_boxes();
-  const auto is_box = [&](const eng::Aabb& bounds) {
+  // Over a box, and over what of its trim reaches past it.
+  const auto holds_box = [&](const eng::Aabb& bounds) {
     return std::any_of(arena.boxes.begin(), arena.boxes.end(), [&](const arena::ArenaBox& b) {
       const eng::Aabb box = render::box_bounds(b);
-      return box.min == bounds.min && box.max == bounds.max;
+      return glm::all(glm::lessThanEqual(bounds.min, box.min)) &&
+             glm::all(glm::lessThanEqual(box.max, bounds.max));
     });
   };
   std::size_t standing = 0, boxes = 0;
@@ -103,7 +105,7 @@ TEST_F(MapDressing, TrimIsBlockersOverItsBoxesMergedInItsLayers) {
     } else {
       // Trim laid on a box goes while the box is seen through.
       ASSERT_EQ(blocker.kind, render::SightKind::ArenaBox);
-      EXPECT_TRUE(is_box(*blocker.bounds));
+      EXPECT_TRUE(holds_box(*blocker.bounds));
       EXPECT_EQ(blocker.faded, render::LAID_ON_OPACITY);
       ++boxes;
     }

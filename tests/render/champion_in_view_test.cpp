@@ -32,12 +32,6 @@ constexpr float PLAY_SECONDS = 30.0f;
 // After this long in the way a blocker has finished fading.
 constexpr float MOMENT = 0.5f;
 
-// Every box with a look: drawn, or the undrawn ones on the floor that props fill. The invisible
-// limits above the boundary walls have none.
-bool has_look(const arena::ArenaBox& box) { return box.drawn || box.min.y <= 0; }
-
-bool same_box(const eng::Aabb& a, const eng::Aabb& b) { return a.min == b.min && a.max == b.max; }
-
 // Whether the segment passes through the wall of an upright open cylinder, found by walking it.
 bool crosses_column(glm::vec3 a, glm::vec3 b, glm::vec3 centre, float radius, float half_height) {
   const auto inside = [&](glm::vec3 p) {
@@ -107,30 +101,29 @@ TEST_P(ChampionInView, EverythingBetweenTheEyeAndTheBodyIsSeenThrough) {
   suite_.runner().request(AppState::Match);
   suite_.runner().step(2);
   const arena::Arena& arena = suite_.resource<arena::Arena>();
-  // The scenery's blockers by the box they stand over: the arena's boxes, whose blockers (faces,
-  // paint, trims) share their box's bounds, and the dressing's standing posts over their own.
-  // (Props load no models here: a box they fill counts through its paint.)
-  std::vector<std::pair<eng::Aabb, std::vector<eng::Entity>>> boxes;
-  for (const arena::ArenaBox& box : arena.boxes) {
-    if (has_look(box)) boxes.push_back({render::box_bounds(box), {}});
-  }
+  // Every layer's blockers with what each draws, in world space: the arena's boxes' faces, paint
+  // and trims, which may reach past their box, and the dressing's standing posts. (Props load no
+  // models here: a box they fill counts through its paint.)
+  struct Drawn {
+    eng::Entity blocker;
+    const eng::Mesh* mesh;
+    eng::Aabb bounds;
+  };
+  std::vector<Drawn> drawn;
   for (auto [entity, layer] : query<const render::SightLayer&>()) {
-    for (const eng::Entity blocker : layer.blockers) {
-      const eng::Aabb bounds = *world().get<render::SightBlocker>(blocker)->bounds;
-      auto found = std::find_if(boxes.begin(), boxes.end(),
-                                [&](const auto& p) { return same_box(p.first, bounds); });
-      if (found == boxes.end()) found = boxes.insert(boxes.end(), {bounds, {}});
-      found->second.push_back(blocker);
+    for (std::size_t i = 0; i < layer.blockers.size(); ++i) {
+      drawn.push_back({layer.blockers[i], &layer.shares[i], *eng::compute_aabb(layer.shares[i])});
     }
   }
-  // Every drawn box has its own blockers.
+  // Every drawn box has blockers of its own.
   for (const arena::ArenaBox& box : arena.boxes) {
     if (!box.drawn) continue;
-    const auto found = std::find_if(boxes.begin(), boxes.end(), [&](const auto& p) {
-      return same_box(p.first, render::box_bounds(box));
-    });
-    ASSERT_NE(found, boxes.end());
-    EXPECT_FALSE(found->second.empty());
+    const eng::Aabb bounds = render::box_bounds(box);
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+      const eng::Aabb& own = *world().get<render::SightBlocker>(d.blocker)->bounds;
+      return glm::all(glm::lessThanEqual(own.min, bounds.min)) &&
+             glm::all(glm::lessThanEqual(bounds.max, own.max));
+    }));
   }
   // Each zone's column, and whether it stood between the eye and the body last frame.
   std::map<eng::Entity, bool> columns;
@@ -139,7 +132,7 @@ TEST_P(ChampionInView, EverythingBetweenTheEyeAndTheBodyIsSeenThrough) {
   }
 
   const auto& clock = suite_.resource<sim::MatchClock>();
-  std::vector<float> in_the_way(boxes.size(), 0.0f);
+  std::vector<float> in_the_way(drawn.size(), 0.0f);
   int samples = 0, blocked = 0;
   float played = 0.0f;
   for (int frame = 0; played < PLAY_SECONDS; ++frame) {
@@ -157,29 +150,29 @@ TEST_P(ChampionInView, EverythingBetweenTheEyeAndTheBodyIsSeenThrough) {
     const auto camera = query<const eng::Transform&, eng::With<render::MainCamera>>().single();
     ASSERT_TRUE(camera);
     const glm::vec3 eye = std::get<1>(*camera).translation;
+    std::array<glm::vec3, BODY.size()> body{};
+    for (std::size_t i = 0; i < BODY.size(); ++i) {
+      body[i] = local->position + glm::vec3(0.0f, BODY[i], 0.0f);
+    }
     gather_merged();
     bool any = false;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      const auto& [bounds, entities] = boxes[i];
-      const bool between = std::any_of(BODY.begin(), BODY.end(), [&](float height) {
-        return arena::segment_hits_box(eye, local->position + glm::vec3(0.0f, height, 0.0f),
-                                       bounds.min, bounds.max)
-            .has_value();
-      });
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      const Drawn& d = drawn[i];
+      // Where its triangles cross a line from the eye to the body.
+      const bool between = render::box_in_the_way(d.bounds, eye, body) &&
+                           render::mesh_in_the_way(*d.mesh, glm::mat4(1.0f), eye, body);
       in_the_way[i] = between ? in_the_way[i] + float(testing::RUNNER_FRAME) : 0.0f;
       if (!between || !sampled) continue;
       any = true;
-      for (const eng::Entity blocker : entities) {
-        float opacity = 1.0f;
-        EXPECT_TRUE(see_through(blocker, opacity))
-            << "at " << played << " s a blocker over (" << bounds.min.x << ", " << bounds.min.y
-            << ", " << bounds.min.z << ")-(" << bounds.max.x << ", " << bounds.max.y << ", "
-            << bounds.max.z << ") hides the champion at (" << local->position.x << ", "
-            << local->position.y << ", " << local->position.z << ") from the eye at (" << eye.x
-            << ", " << eye.y << ", " << eye.z << ")";
-        if (in_the_way[i] >= MOMENT) {
-          EXPECT_EQ(opacity, world().get<render::SightBlocker>(blocker)->faded);
-        }
+      float opacity = 1.0f;
+      EXPECT_TRUE(see_through(d.blocker, opacity))
+          << "at " << played << " s a blocker drawn over (" << d.bounds.min.x << ", "
+          << d.bounds.min.y << ", " << d.bounds.min.z << ")-(" << d.bounds.max.x << ", "
+          << d.bounds.max.y << ", " << d.bounds.max.z << ") hides the champion at ("
+          << local->position.x << ", " << local->position.y << ", " << local->position.z
+          << ") from the eye at (" << eye.x << ", " << eye.y << ", " << eye.z << ")";
+      if (in_the_way[i] >= MOMENT) {
+        EXPECT_EQ(opacity, world().get<render::SightBlocker>(d.blocker)->faded);
       }
     }
     if (!sampled) continue;

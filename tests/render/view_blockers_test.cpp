@@ -205,6 +205,18 @@ class ViewBlockerSystems : public ::testing::Test {
                          eng::GlobalTransform{placed.matrix()});
   }
   float opacity(eng::Entity e) { return world().get<eng::SeeThrough>(e)->opacity; }
+  // Spawns a layer at start-up; `spawned` gets its entity, then its blockers'.
+  void spawn_layer(std::vector<eng::Entity>& spawned, eng::Mesh fixed,
+                   std::vector<LayerShare> shares, LayerLook look) {
+    app_.add_systems(eng::Startup,
+                     {eng::system(
+                         [&spawned, fixed = std::move(fixed), shares = std::move(shares), look](
+                             eng::Commands commands, eng::ResMut<eng::Assets<eng::Mesh>> meshes) {
+                           spawned =
+                               spawn_sight_layer_meshes(commands, *meshes, fixed, shares, look);
+                         },
+                         "spawn_test_layer")});
+  }
   void frames(int n) {
     for (int i = 0; i < n; ++i) app_.update();
   }
@@ -244,16 +256,8 @@ TEST_F(ViewBlockerSystems, ALayerMergesItsOpaqueBlockersAndShowsTheSeeThroughOne
   eng::Mesh fixed = eng::cuboid(glm::vec3(1.0f));
   eng::translate_mesh(fixed, {10.0f, 0.0f, 0.0f});
   std::vector<eng::Entity> spawned;
-  app_.add_systems(eng::Startup,
-                   {eng::system(
-                       [&](eng::Commands commands, eng::ResMut<eng::Assets<eng::Mesh>> meshes) {
-                         std::vector<LayerShare> shares{post_share({0.4f, 1.0f, 2.2f}),
-                                                        post_share({2.0f, 1.0f, 2.2f})};
-                         spawned = spawn_sight_layer_meshes(
-                             commands, *meshes, fixed, std::move(shares),
-                             {SightKind::Dressing, SEE_THROUGH_OPACITY, false});
-                       },
-                       "spawn_test_layer")});
+  spawn_layer(spawned, fixed, {post_share({0.4f, 1.0f, 2.2f}), post_share({2.0f, 1.0f, 2.2f})},
+              {SightKind::Dressing, SEE_THROUGH_OPACITY, false});
   const auto vertices = [&] {
     const eng::Handle<eng::Mesh> merged = world().get<eng::Mesh3d>(spawned[0])->mesh;
     return world().resource<eng::Assets<eng::Mesh>>()->get(merged)->positions.size();
@@ -292,19 +296,26 @@ TEST_F(ViewBlockerSystems, ALayerOfSeeThroughBlockersIsHidden) {
   eng::Mesh mesh = eng::cuboid(bounds.max - bounds.min);
   eng::translate_mesh(mesh, bounds.center());
   std::vector<eng::Entity> spawned;
-  app_.add_systems(eng::Startup,
-                   {eng::system(
-                       [&](eng::Commands commands, eng::ResMut<eng::Assets<eng::Mesh>> meshes) {
-                         spawned =
-                             spawn_sight_layer_meshes(commands, *meshes, {}, {{bounds, mesh}},
-                                                      {SightKind::ArenaBox, LAID_ON_OPACITY, true});
-                       },
-                       "spawn_test_layer")});
+  spawn_layer(spawned, {}, {{bounds, mesh}}, {SightKind::ArenaBox, LAID_ON_OPACITY, true});
   frames(2);
   EXPECT_EQ(*world().get<eng::Visibility>(spawned[0]), eng::Visibility::Hidden);
   EXPECT_EQ(*world().get<eng::Visibility>(spawned[1]), eng::Visibility::Inherited);
   EXPECT_FALSE(world().has<eng::NotShadowCaster>(spawned[1]));
   frames(30);
+  EXPECT_EQ(opacity(spawned[1]), LAID_ON_OPACITY);
+}
+
+// What is laid on a box may hang below it, as the trims under a bridge do: the blocker stands
+// where its share is drawn, not only over the box.
+TEST_F(ViewBlockerSystems, AShareReachingPastItsBoxStandsInTheViewWhereItIsDrawn) {
+  const eng::Aabb box = around({0.4f, 3.0f, 2.2f}, {2.0f, 1.0f, 0.28f});  // over every line
+  const eng::Aabb drawn{{box.min.x, 1.5f, box.min.z}, box.max};
+  eng::Mesh mesh = eng::cuboid(drawn.max - drawn.min);
+  eng::translate_mesh(mesh, drawn.center());
+  std::vector<eng::Entity> spawned;
+  spawn_layer(spawned, {}, {{box, mesh}}, {SightKind::ArenaBox, LAID_ON_OPACITY});
+  frames(30);
+  EXPECT_EQ(world().get<SightBlocker>(spawned[1])->bounds->min.y, 1.5f);
   EXPECT_EQ(opacity(spawned[1]), LAID_ON_OPACITY);
 }
 
