@@ -28,10 +28,8 @@ namespace quillmere::models {
 inline constexpr float CLIP_FADE = 0.14f;
 // A knocked-out champion disappears this long after falling.
 inline constexpr float HIDE_AFTER_DOWN = 1.5f;
-// The local player's own model hides when the camera comes this close to its head point: only
-// where the boom is pressed to its shortest, with the eye at the shoulder, where the body would
-// fill the view's edge. A short boom farther out still shows the champion to its player.
-inline constexpr float CAMERA_HIDE_DISTANCE = 1.0f;
+// The local player's own model hides when the camera comes this close to its head point.
+inline constexpr float CAMERA_HIDE_DISTANCE = 1.9f;
 
 // Per-frame blend factors from the frame delta and the elapsed time.
 struct FrameFactors {

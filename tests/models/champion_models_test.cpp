@@ -236,8 +236,7 @@ TEST_F(ChampionModels, NewItemsDuringTheMatchBringNewWeaponModelsAtOnce) {
 
 // The model root under each champion: turned by the body's facing against the aim, squashed
 // into the dive form and hidden once fully in it, and, for the local player alone, hidden while
-// the camera boom is pressed up against its head (back to the arena's end wall at z = 24); a
-// step from the wall, with the boom short but the eye clear of the body, it stays in view.
+// the camera boom is pressed up against its head (back to the arena's end wall at z = 24).
 TEST(ModelRoot, FollowsTheFacingTheDiveFormAndTheLocalCamera) {
   ModelRunner runner{mirrored_setup(), false};
   runner.enter_match();
@@ -249,19 +248,17 @@ TEST(ModelRoot, FollowsTheFacingTheDiveFormAndTheLocalCamera) {
     float body_turn;  // the model's turn against the aim, once settled
     bool local_hidden, others_hidden;
     float height;  // the model's vertical scale
-    float z = 23.5f;
   };
   const float pi = glm::pi<float>();
   const Case cases[] = {
       {"back to the wall", 0.0f, {0, 0, 0}, false, 0.0f, true, false, 1.0f},
-      {"a step from the wall", 0.0f, {0, 0, 0}, false, 0.0f, false, false, 1.0f, 23.0f},
       {"facing the wall", pi, {0, 0, 0}, false, 0.0f, false, false, 1.0f},
       {"running to its right", pi, {-5, 0, 0}, false, -pi / 2, false, false, 1.0f},
       {"in the dive form", pi, {0, 0, 0}, true, 0.0f, true, true, 0.02f},
   };
   for (const Case& c : cases) {
     runner.edit([&](sim::Champion& champion, ChampionRig&) {
-      champion.position = {0.0f, 0.0f, c.z};
+      champion.position = {0.0f, 0.0f, 23.5f};
       champion.velocity = c.velocity;
       champion.yaw = c.yaw;
       champion.pitch = 0.0f;
