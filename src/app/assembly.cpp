@@ -34,23 +34,18 @@ WindowSize window_size(const LaunchOptions& options) {
 
 OpenedWindow opened_window(const LaunchOptions& options) {
   const WindowSize fallback;
-  const auto refused = [&](std::string_view asked, std::string_view why) {
-    return OpenedWindow{fallback, fmt::format("--window {} is not a window size ({}): the window "
-                                              "opens at {}x{}",
-                                              asked, why, fallback.width, fallback.height)};
-  };
-  if (!options.window) {
-    if (!options.malformed_window) return {fallback, std::nullopt};
-    return refused(*options.malformed_window, "give it as WIDTHxHEIGHT, such as 1600x900");
-  }
+  if (!options.window) return {fallback, std::nullopt};
   const WindowSize asked = window_size(options);
   const bool usable = asked.width >= MIN_WINDOW.width && asked.height >= MIN_WINDOW.height &&
                       asked.width <= eng::MAX_WINDOW_EXTENT &&
                       asked.height <= eng::MAX_WINDOW_EXTENT;
   if (usable) return {asked, std::nullopt};
-  return refused(fmt::format("{}x{}", options.window->first, options.window->second),
-                 fmt::format("each side a number of pixels from {}x{} to {}x{}", MIN_WINDOW.width,
-                             MIN_WINDOW.height, eng::MAX_WINDOW_EXTENT, eng::MAX_WINDOW_EXTENT));
+  return {fallback,
+          fmt::format("--window {}x{} is not a window size (each side a number of pixels from "
+                      "{}x{} to {}x{}): the window opens at {}x{}",
+                      options.window->first, options.window->second, MIN_WINDOW.width,
+                      MIN_WINDOW.height, eng::MAX_WINDOW_EXTENT, eng::MAX_WINDOW_EXTENT,
+                      fallback.width, fallback.height)};
 }
 
 profile::Profile apply_profile_overrides(profile::Profile p, const LaunchOptions& o) {

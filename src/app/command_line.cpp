@@ -58,13 +58,10 @@ constexpr Flag FLAGS[] = {
 
 void set_window(LaunchOptions& o, std::string_view v) {
   const auto x = v.find('x');
-  const auto w = x == std::string_view::npos ? std::nullopt : parse_float(v.substr(0, x));
-  const auto h = x == std::string_view::npos ? std::nullopt : parse_float(v.substr(x + 1));
-  if (w && h) {
-    o.window = std::pair{*w, *h};
-  } else {
-    o.malformed_window = std::string(v);  // the earlier value stays
-  }
+  if (x == std::string_view::npos) return;  // malformed: the earlier value stays
+  const auto w = parse_float(v.substr(0, x));
+  const auto h = parse_float(v.substr(x + 1));
+  if (w && h) o.window = std::pair{*w, *h};
 }
 
 void add_shot(LaunchOptions& o, std::string_view v) {

@@ -41,7 +41,6 @@ struct LaunchOptions {
   std::optional<std::uint32_t> reforges;
   std::optional<std::array<float, 6>> camera;  // eye x, y, z, target x, y, z
   std::optional<std::pair<float, float>> window;
-  std::optional<std::string> malformed_window;  // the last "--window" text that did not parse
   std::uint32_t rematches = 0;
   std::optional<std::uint8_t> weapon;
   std::optional<std::uint8_t> secondary;

@@ -32,20 +32,19 @@ TEST(Assembly, WindowSizeDropsFractionsAndClamps) {
 }
 
 // "--window" from the command line to the window that opens: a size that cannot make a usable
-// window, or a value that is no size at all, opens at the default with one warning naming the
-// value; every other size opens as asked (one larger than the desktop is fitted to it when the
-// window opens).
+// window opens at the default with one warning naming the value, a value that is no size at all
+// is ignored as every value that does not parse; every other size opens as asked (one larger than
+// the desktop is fitted to it when the window opens).
 TEST(Assembly, AWindowSizeThatMakesNoUsableWindowOpensAtTheDefaultWithAWarning) {
   struct Case {
     std::vector<std::string> args;
     WindowSize opened;
     std::optional<std::string> warning;
   };
-  const auto refused = [](std::string shown, bool sized) {
-    return "--window " + shown + " is not a window size (" +
-           (sized ? "each side a number of pixels from 320x180 to 16384x16384"
-                  : "give it as WIDTHxHEIGHT, such as 1600x900") +
-           "): the window opens at 1280x720";
+  const auto refused = [](std::string shown) {
+    return "--window " + shown +
+           " is not a window size (each side a number of pixels from 320x180 to 16384x16384): "
+           "the window opens at 1280x720";
   };
   const Case cases[] = {
       {{}, {1280, 720}, std::nullopt},
@@ -54,18 +53,18 @@ TEST(Assembly, AWindowSizeThatMakesNoUsableWindowOpensAtTheDefaultWithAWarning) 
       {{"--window", "16384x16384"}, {16384, 16384}, std::nullopt},
       // An earlier size stays when a later value is no size.
       {{"--window", "800x600", "--window", "abc"}, {800, 600}, std::nullopt},
-      {{"--window", "0x0"}, {1280, 720}, refused("0x0", true)},
-      {{"--window", "-640x-480"}, {1280, 720}, refused("-640x-480", true)},
-      {{"--window", "1x1"}, {1280, 720}, refused("1x1", true)},
-      {{"--window", "319x720"}, {1280, 720}, refused("319x720", true)},
-      {{"--window", "0.5x600"}, {1280, 720}, refused("0.5x600", true)},
-      {{"--window", "nanxinf"}, {1280, 720}, refused("nanxinf", true)},
-      {{"--window", "infxinf"}, {1280, 720}, refused("infxinf", true)},
-      {{"--window", "99999x99999"}, {1280, 720}, refused("99999x99999", true)},
-      {{"--window", "abc"}, {1280, 720}, refused("abc", false)},
-      {{"--window", "1600X900"}, {1280, 720}, refused("1600X900", false)},
-      {{"--window", "1600x"}, {1280, 720}, refused("1600x", false)},
-      {{"--window"}, {1280, 720}, refused("", false)},
+      {{"--window", "0x0"}, {1280, 720}, refused("0x0")},
+      {{"--window", "-640x-480"}, {1280, 720}, refused("-640x-480")},
+      {{"--window", "1x1"}, {1280, 720}, refused("1x1")},
+      {{"--window", "319x720"}, {1280, 720}, refused("319x720")},
+      {{"--window", "0.5x600"}, {1280, 720}, refused("0.5x600")},
+      {{"--window", "nanxinf"}, {1280, 720}, refused("nanxinf")},
+      {{"--window", "infxinf"}, {1280, 720}, refused("infxinf")},
+      {{"--window", "99999x99999"}, {1280, 720}, refused("99999x99999")},
+      {{"--window", "abc"}, {1280, 720}, std::nullopt},
+      {{"--window", "1600X900"}, {1280, 720}, std::nullopt},
+      {{"--window", "1600x"}, {1280, 720}, std::nullopt},
+      {{"--window"}, {1280, 720}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no --window" : c.args.back());
