@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -205,17 +206,19 @@ struct EventBounds {
     if (!a.driven->drives(painter) || !o) return knockout_splat(e, at);
     if (!ledger(painter)) return refuse("PaintSplat", "slot", "no such champion");
     SlotLedger& slot = *ledger(painter);
-    const std::uint16_t largest = slot_splat_bound(slot);
-    if (e.radius > largest) {
+    const SlotLedger::Paint& paints = slot_paints(slot);
+    if (e.radius > paints.largest_cm) {
       warn_drop(a, "PaintSplat", "radius",
-                "radius {} cm is above the {} cm its champion's items make", e.radius, largest);
+                "radius {} cm is above the {} cm its champion's items make", e.radius,
+                paints.largest_cm);
       return Verdict::refuse();
     }
     if (e.team != o->team) return refuse("PaintSplat", "team", "not its champion's team");
     if (!spawn_splat(e, at)) {
-      std::vector<Landing> landings = splat_landings(slot);
-      const float most = most_of(landings);
-      std::erase_if(landings, [&](const Landing& l) { return l.most < e.radius; });
+      const float most = most_of(paints.landings);
+      std::vector<Landing> landings;
+      std::copy_if(paints.landings.begin(), paints.landings.end(), std::back_inserter(landings),
+                   [&](const Landing& l) { return l.most >= e.radius; });
       if (landings.empty()) {
         warn_drop(a, "PaintSplat", "radius",
                   "radius {} cm is above the {:.0f} cm its champion's items make", e.radius, most);
@@ -228,9 +231,9 @@ struct EventBounds {
         return Verdict::wait_for(WaitCause::Reach);
       }
     }
-    const auto [rate, burst] = slot_paint_bounds(slot);
     const double cost = static_cast<double>(e.radius) * e.radius;
-    if (!slot.paint.spend(a.now, rate, rate * PAINT_AHEAD_SECONDS + burst, cost))
+    if (!slot.paint.spend(a.now, paints.rate, paints.rate * PAINT_AHEAD_SECONDS + paints.burst,
+                          cost))
       return Verdict::wait_for_credit();
     return Verdict::admit();
   }
@@ -243,25 +246,22 @@ struct EventBounds {
     return static_cast<std::uint16_t>(spawns::SPAWN_SPLAT_RADIUS * 100.0f);
   }
 
-  static std::uint16_t slot_splat_bound(const SlotLedger& slot) {
-    std::uint16_t largest = 0;
+  // What the slot's items paint: its landings, its largest splat, and paint per second and at
+  // once, each kind at its largest over the items the slot was seen with.
+  static const SlotLedger::Paint& slot_paints(SlotLedger& slot) {
+    if (slot.paints) return *slot.paints;
+    SlotLedger::Paint& p = slot.paints.emplace();
+    p.landings = splat_landings(slot);
+    p.rate = common_paint_rate();
+    p.burst = common_paint_burst();
     for (const SlotKind kind : KINDS) {
       for_each_item(slot, kind, [&](std::size_t row) {
-        largest = std::max(largest, largest_splat_cm(kind, row));
+        p.largest_cm = std::max(p.largest_cm, largest_splat_cm(kind, row));
       });
+      p.rate += largest_of(slot, kind, item_paint_rate);
+      p.burst += largest_of(slot, kind, item_paint_burst);
     }
-    return largest;
-  }
-
-  // Paint per second and at once of the slot's items: each kind at its largest over the items
-  // the slot was seen with.
-  static std::pair<double, double> slot_paint_bounds(const SlotLedger& slot) {
-    double rate = common_paint_rate(), burst = common_paint_burst();
-    for (const SlotKind kind : KINDS) {
-      rate += largest_of(slot, kind, item_paint_rate);
-      burst += largest_of(slot, kind, item_paint_burst);
-    }
-    return {rate, burst};
+    return p;
   }
 
   Verdict operator()(const Hit& e) const {

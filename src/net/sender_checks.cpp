@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -254,9 +255,12 @@ SenderLedger& MatchLedger::of(const PeerId& sender) {
 void MatchLedger::note_items(std::uint8_t slot, const LoadoutRows& rows) {
   if (slot >= slots.size()) return;
   SlotLedger& ledger = slots[slot];
+  const auto seen = std::tuple{ledger.primaries, ledger.secondaries, ledger.specials};
   ledger.primaries.set(rows.primary % catalogue::PRIMARIES.size());
   ledger.secondaries.set(rows.secondary % catalogue::SECONDARIES.size());
   ledger.specials.set(rows.special % catalogue::SPECIALS.size());
+  if (seen != std::tuple{ledger.primaries, ledger.secondaries, ledger.specials})
+    ledger.paints.reset();
 }
 
 void MatchLedger::note_position(std::uint8_t slot, double now, glm::vec3 position, bool jumped) {

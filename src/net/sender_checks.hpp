@@ -17,6 +17,7 @@
 #include "eng/core/line_limiter.hpp"
 #include "modes/mode_state.hpp"
 #include "net/champion_tracks.hpp"
+#include "net/item_reach.hpp"
 #include "net/rule_bounds.hpp"
 #include "shared/combat_record.hpp"
 #include "shared/lobby.hpp"
@@ -160,6 +161,14 @@ struct SlotLedger {
   std::bitset<40> primaries;
   std::bitset<18> secondaries;
   std::bitset<14> specials;
+  // What those items paint, worked out once for every splat until another item is seen.
+  struct Paint {
+    std::vector<Landing> landings;
+    std::uint16_t largest_cm = 0;
+    double rate = 0.0;
+    double burst = 0.0;
+  };
+  std::optional<Paint> paints;
   ChampionTrack track;
   std::vector<double> knockouts;
   Credit paint;
